@@ -1,0 +1,10 @@
+# Third-party libraries, all from Debian packages (scripts/install-deps.sh). Their headers come in as
+# system includes so that their own warnings do not fail our warnings-as-errors build.
+find_package(PkgConfig REQUIRED)
+find_package(fmt 9 REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+find_package(Threads REQUIRED)
+
+if(VN_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

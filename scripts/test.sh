@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test, then
+# builds the ThreadSanitizer configuration and runs the tests labelled `concurrency` under it.
+# Extra arguments go to the first ctest run (for example `-L dsp`).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+
+jobs=$(nproc)
+status=0
+
+configure_and_build() {  # <build dir> <sanitizers>
+  cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DVN_SANITIZE="$2" -DBUILD_TESTING=ON >/dev/null
+  cmake --build "$1" -j "$jobs"
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+configure_and_build "$root/build/test" "address;undefined"
+ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" "$@" || status=1
+
+configure_and_build "$root/build/tsan" "thread"
+ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L concurrency || status=1
+
+exit $status
