@@ -84,15 +84,51 @@ Result<std::vector<std::string>> Names(const Database& database, std::string_vie
     }
 }
 
+Result<void> Upsert(const Database& database, int64_t id, std::string_view name, ValueType type,
+                    std::span<const uint8_t> data) {
+    if (data.size() > INT_MAX) return std::unexpected(Failure(ErrorCode::InvalidArgument, "value too large"));
+    // A key deleted meanwhile by another process fails the foreign key and reports NotFound.
+    auto upsert = database.Prepare(
+        "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+    if (!upsert) return std::unexpected(upsert.error());
+    upsert->Bind(1, id);
+    upsert->Bind(2, name);
+    upsert->Bind(3, static_cast<int64_t>(static_cast<uint32_t>(type)));
+    upsert->BindBlob(4, data);
+    if (auto done = upsert->Step(); !done) return std::unexpected(done.error());
+    return {};
+}
+
 }  // namespace
 
-Result<Key> Key::Open(Hive hive, std::string_view path, Mode mode) {
+Result<std::filesystem::path> Key::HiveFile(Hive hive, Mode mode) {
     if (hive == Hive::LocalMachine && mode != Mode::Read) {
         return std::unexpected(Failure(ErrorCode::AccessDenied, "the machine hive is read-only"));
     }
-    const auto file = HiveDatabasePath(hive);
+    return HiveDatabasePath(hive);
+}
+
+Result<Key> Key::Open(Hive hive, std::string_view path, Mode mode) {
+    const auto file = HiveFile(hive, mode);
     if (!file) return std::unexpected(file.error());
     return OpenIn(*file, path, mode, hive == Hive::CurrentUser);
+}
+
+Result<void> Key::CreateAndWrite(Hive hive, std::string_view path, std::string_view name, ValueType type,
+                                 std::span<const uint8_t> data) {
+    const auto file = HiveFile(hive, Mode::Create);
+    if (!file) return std::unexpected(file.error());
+    const auto segments = SplitPath(path);
+    if (!segments) return std::unexpected(segments.error());
+    auto database = Database::Open(*file, Database::Mode::Create, hive == Hive::CurrentUser);
+    if (!database) return std::unexpected(database.error());
+    auto transaction = Transaction::Begin(*database);
+    if (!transaction) return std::unexpected(transaction.error());
+    const auto id = Walk(*database, Detail::kRootKeyId, *segments, true);
+    if (!id) return std::unexpected(id.error());
+    if (auto written = Upsert(*database, *id, name, type, data); !written) return written;
+    return transaction->Commit();
 }
 
 Result<Key> Key::OpenDatabase(const std::filesystem::path& file, std::string_view path, Mode mode) {
@@ -157,19 +193,8 @@ Result<Value> Key::Read(std::string_view name) const {
 
 Result<void> Key::Write(std::string_view name, ValueType type, std::span<const uint8_t> data) {
     if (auto allowed = RequireWritable(); !allowed) return allowed;
-    if (data.size() > INT_MAX) return std::unexpected(Failure(ErrorCode::InvalidArgument, "value too large"));
-    // One statement, so SQLite commits it as one transaction. A key deleted meanwhile by another process
-    // fails the foreign key and reports NotFound.
-    auto upsert = database.Prepare(
-        "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
-        "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
-    if (!upsert) return std::unexpected(upsert.error());
-    upsert->Bind(1, id);
-    upsert->Bind(2, name);
-    upsert->Bind(3, static_cast<int64_t>(static_cast<uint32_t>(type)));
-    upsert->BindBlob(4, data);
-    if (auto done = upsert->Step(); !done) return std::unexpected(done.error());
-    return {};
+    // One statement, so SQLite commits it as one transaction.
+    return Upsert(database, id, name, type, data);
 }
 
 Result<void> Key::DeleteValue(std::string_view name) {
