@@ -263,10 +263,15 @@ TEST_F(RegistryKey, ConcurrentProcessesLoseNothing) {
             int failures = 0;
             for (int i = 0; i < kValuesEach; ++i) {
                 const std::string name = "p" + std::to_string(p) + "_" + std::to_string(i);
-                auto shared = Key::Open(Hive::CurrentUser, "SOFTWARE\\Shared\\" + std::to_string(i % 5),
-                                        Key::Mode::Create);
+                const std::string path = "SOFTWARE\\Shared\\" + std::to_string(i % 5);
                 const uint8_t bytes[4] = {static_cast<uint8_t>(p), static_cast<uint8_t>(i), 0, 0};
-                if (!shared || !shared->Write(name, ValueType::Dword, bytes)) ++failures;
+                // Both ways of writing: through an open key, and creating and writing at once.
+                if (i % 2 == 0) {
+                    auto shared = Key::Open(Hive::CurrentUser, path, Key::Mode::Create);
+                    if (!shared || !shared->Write(name, ValueType::Dword, bytes)) ++failures;
+                } else if (!Key::CreateAndWrite(Hive::CurrentUser, path, name, ValueType::Dword, bytes)) {
+                    ++failures;
+                }
             }
             _exit(failures == 0 ? 0 : 1);
         }
