@@ -100,6 +100,20 @@ Result<void> Upsert(const Database& database, int64_t id, std::string_view name,
     return {};
 }
 
+// Creates the missing keys of a path from the root and runs then(id of the last key) in the same
+// transaction, so a failure of either leaves the database as it was.
+template <class Then>
+Result<int64_t> CreateKeys(const Database& database, const std::vector<std::string_view>& segments,
+                           Then then) {
+    auto transaction = Transaction::Begin(database);
+    if (!transaction) return std::unexpected(transaction.error());
+    const auto id = Walk(database, Detail::kRootKeyId, segments, true);
+    if (!id) return std::unexpected(id.error());
+    if (auto done = then(*id); !done) return std::unexpected(done.error());
+    if (auto committed = transaction->Commit(); !committed) return std::unexpected(committed.error());
+    return id;
+}
+
 }  // namespace
 
 Result<std::filesystem::path> Key::HiveFile(Hive hive, Mode mode) {
@@ -123,12 +137,10 @@ Result<void> Key::CreateAndWrite(Hive hive, std::string_view path, std::string_v
     if (!segments) return std::unexpected(segments.error());
     auto database = Database::Open(*file, Database::Mode::Create, hive == Hive::CurrentUser);
     if (!database) return std::unexpected(database.error());
-    auto transaction = Transaction::Begin(*database);
-    if (!transaction) return std::unexpected(transaction.error());
-    const auto id = Walk(*database, Detail::kRootKeyId, *segments, true);
-    if (!id) return std::unexpected(id.error());
-    if (auto written = Upsert(*database, *id, name, type, data); !written) return written;
-    return transaction->Commit();
+    const auto written =
+        CreateKeys(*database, *segments, [&](int64_t id) { return Upsert(*database, id, name, type, data); });
+    if (!written) return std::unexpected(written.error());
+    return {};
 }
 
 Result<Key> Key::OpenDatabase(const std::filesystem::path& file, std::string_view path, Mode mode) {
@@ -157,16 +169,9 @@ Result<Key> Key::OpenIn(const std::filesystem::path& file, std::string_view path
         if (!id) return std::unexpected(id.error());
         return Key(std::move(*database), *id, mode == Mode::Write);
     }
-    int64_t id = Detail::kRootKeyId;
-    {
-        auto transaction = Transaction::Begin(*database);
-        if (!transaction) return std::unexpected(transaction.error());
-        const auto created = Walk(*database, Detail::kRootKeyId, *segments, true);
-        if (!created) return std::unexpected(created.error());
-        if (auto committed = transaction->Commit(); !committed) return std::unexpected(committed.error());
-        id = *created;
-    }
-    return Key(std::move(*database), id, true);
+    const auto id = CreateKeys(*database, *segments, [](int64_t) { return Result<void>(); });
+    if (!id) return std::unexpected(id.error());
+    return Key(std::move(*database), *id, true);
 }
 
 Result<void> Key::RequireWritable() const {
