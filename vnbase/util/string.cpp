@@ -8,10 +8,6 @@
 
 namespace {
 
-bool IsWhiteSpace(char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
 char LowerAscii(char byte) {
     return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
 }
@@ -244,9 +240,9 @@ String String::ToUpper() const {
 
 String String::Trim() const {
     if (IsEmpty()) return *this;
-    const auto first = std::ranges::find_if_not(utf8, IsWhiteSpace);
+    const auto first = std::ranges::find_if_not(utf8, String::IsWhiteSpace);
     if (first == utf8.end()) return String(std::string());
-    const auto last = std::find_if_not(utf8.rbegin(), utf8.rend(), IsWhiteSpace).base();
+    const auto last = std::find_if_not(utf8.rbegin(), utf8.rend(), String::IsWhiteSpace).base();
     return String(std::string(first, last));
 }
 
@@ -255,7 +251,7 @@ String String::Simplify() const {
     std::string out;
     bool pendingBlank = false;
     for (const char byte : utf8) {
-        if (IsWhiteSpace(byte)) {
+        if (String::IsWhiteSpace(byte)) {
             pendingBlank = !out.empty();
             continue;
         }

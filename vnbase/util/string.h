@@ -8,6 +8,7 @@
 #pragma once
 
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,6 +122,10 @@ public:
 
     // ---- case and white space (white space: blank and TAB, LF, VT, FF, CR; ASCII only) ------------------
 
+    /// The white space of Trim, Simplify and the number parsers: blank, TAB, LF, VT, FF and CR.
+    [[nodiscard]] static constexpr bool IsWhiteSpace(char byte) noexcept {
+        return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    }
     /// From the C form, ASCII letters only; null stays null.
     [[nodiscard]] String ToLower() const;
     [[nodiscard]] String ToUpper() const;
@@ -165,13 +170,23 @@ public:
     [[nodiscard]] String Arg(unsigned value, int radix = 10, std::optional<uint32_t> width = {}) const {
         return ArgUInt(value, radix, width);
     }
+    /// short and long long take a width, not a radix, as their second argument.
     [[nodiscard]] String Arg(short value, std::optional<uint32_t> width = {}) const;
+    /// Takes a plain integer width: with std::optional alone, Arg(short{5}, 3) would be ambiguous.
+    template <std::integral W>
+    [[nodiscard]] String Arg(short value, W width) const {
+        return Arg(value, std::optional<uint32_t>(static_cast<uint32_t>(width)));
+    }
     [[nodiscard]] String Arg(unsigned short value, int radix = 10, std::optional<uint32_t> width = {}) const;
     /// Radix 16: a value in the 32-bit range prints its 32 bits as unsigned (-1 gives FFFFFFFF); wider values
     /// print all 64 bits. Other radixes: signed decimal.
     [[nodiscard]] String Arg(long value, int radix = 10, std::optional<uint32_t> width = {}) const;
     [[nodiscard]] String Arg(unsigned long value, int radix = 10, std::optional<uint32_t> width = {}) const;
     [[nodiscard]] String Arg(long long value, std::optional<uint32_t> width = {}) const;
+    template <std::integral W>
+    [[nodiscard]] String Arg(long long value, W width) const {
+        return Arg(value, std::optional<uint32_t>(static_cast<uint32_t>(width)));
+    }
     [[nodiscard]] String Arg(unsigned long long value, int radix = 10,
                              std::optional<uint32_t> width = {}) const;
     /// FromDouble of the widened value; precision -1 means none.

@@ -60,10 +60,6 @@ std::optional<std::chars_format> FloatFormatOf(char letter) {
     }
 }
 
-bool IsWhiteSpace(char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
 // The value of a digit in radixes up to 36, or a value no radix accepts.
 int DigitValue(char byte) {
     if (byte >= '0' && byte <= '9') return byte - '0';
@@ -80,7 +76,7 @@ struct ParsedInteger {
 // White space, one sign, digits of the radix accumulated in 32 bits, white space, and nothing else.
 std::optional<ParsedInteger> ParseInteger(std::string_view text, int radix, bool minusAllowed) {
     std::size_t i = 0;
-    while (i < text.size() && IsWhiteSpace(text[i]))
+    while (i < text.size() && String::IsWhiteSpace(text[i]))
         ++i;
     ParsedInteger parsed;
     if (i < text.size() && (text[i] == '+' || (minusAllowed && text[i] == '-'))) {
@@ -93,7 +89,7 @@ std::optional<ParsedInteger> ParseInteger(std::string_view text, int radix, bool
         value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(DigitValue(text[i]));
         if (value > std::numeric_limits<uint32_t>::max()) return std::nullopt;
     }
-    while (i < text.size() && IsWhiteSpace(text[i]))
+    while (i < text.size() && String::IsWhiteSpace(text[i]))
         ++i;
     if (i != text.size()) return std::nullopt;
     parsed.magnitude = static_cast<uint32_t>(value);
