@@ -65,6 +65,11 @@ TEST(StringArg, LeavesTheTemplateUnchanged) {
 
 // ---- number formatting ------------------------------------------------------------------------------------
 
+// The expected texts are written with "." as the user's decimal separator, whatever the machine's locale.
+class StringNumber : public ::testing::Test {
+    Util::ScopedDecimalSeparatorOverride separator{'.'};
+};
+
 struct FormatCase {
     const char* name;
     std::function<String()> run;
@@ -144,7 +149,7 @@ const FormatCase kFormatCases[] = {
     {"FromDouble, f negative infinity", [] { return String::FromDouble(-HUGE_VAL); }, "-inf"},
 };
 
-TEST(StringNumber, FormatsTheStatedText) {
+TEST_F(StringNumber, FormatsTheStatedText) {
     for (const auto& c : kFormatCases) {
         SCOPED_TRACE(c.name);
         ExpectText(c.run(), c.expected);
@@ -152,7 +157,7 @@ TEST(StringNumber, FormatsTheStatedText) {
 }
 
 // The printf text of the C locale is the reference for every letter and precision.
-TEST(StringNumber, FromDoubleMatchesCLocalePrintf) {
+TEST_F(StringNumber, FromDoubleMatchesCLocalePrintf) {
     std::mt19937 random(20261215);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     std::uniform_int_distribution<int> exponent(-30, 30);
@@ -177,7 +182,7 @@ TEST(StringNumber, FromDoubleMatchesCLocalePrintf) {
 
 // ---- the user's decimal separator -------------------------------------------------------------------------
 
-TEST(StringNumber, FormatsWithTheUserDecimalSeparator) {
+TEST_F(StringNumber, FormatsWithTheUserDecimalSeparator) {
     struct SeparatorCase {
         char separator;
         const char* expected;
@@ -191,7 +196,7 @@ TEST(StringNumber, FormatsWithTheUserDecimalSeparator) {
     }
 }
 
-TEST(StringNumber, ParsesWithTheUserDecimalSeparator) {
+TEST_F(StringNumber, ParsesWithTheUserDecimalSeparator) {
     struct SeparatorCase {
         char separator;
         const char* text;
@@ -214,7 +219,7 @@ TEST(StringNumber, ParsesWithTheUserDecimalSeparator) {
 
 // ---- parsing ----------------------------------------------------------------------------------------------
 
-TEST(StringNumber, NormalizesNumberText) {
+TEST_F(StringNumber, NormalizesNumberText) {
     struct NormalizeCase {
         const char* name;
         String text;
@@ -243,7 +248,7 @@ TEST(StringNumber, NormalizesNumberText) {
     }
 }
 
-TEST(StringNumber, ToFloat) {
+TEST_F(StringNumber, ToFloat) {
     struct FloatCase {
         const char* name;
         String text;
@@ -284,7 +289,7 @@ TEST(StringNumber, ToFloat) {
     }
 }
 
-TEST(StringNumber, ToInt) {
+TEST_F(StringNumber, ToInt) {
     struct IntCase {
         const char* name;
         String text;
@@ -318,7 +323,7 @@ TEST(StringNumber, ToInt) {
     }
 }
 
-TEST(StringNumber, ToUInt) {
+TEST_F(StringNumber, ToUInt) {
     struct UIntCase {
         const char* name;
         String text;
@@ -352,7 +357,7 @@ TEST(StringNumber, ToUInt) {
     }
 }
 
-TEST(StringNumber, ToBool) {
+TEST_F(StringNumber, ToBool) {
     struct BoolCase {
         String text;
         std::optional<bool> expected;
@@ -373,6 +378,9 @@ TEST(StringNumber, ToBool) {
 
 TEST(StringFormat, FormatsFieldsInOrder) {
     EXPECT_EQ(String::Format("dsp.{}.{}", String("Tessaly"), 3), "dsp.Tessaly.3");
+    const String element("Harmonizer");
+    const std::string param("Gain");
+    EXPECT_EQ(String::Format("{}/{}/{}", element, param, "dB"), "Harmonizer/Gain/dB");
     EXPECT_EQ(String::Format("{}", 12.0f), "12");
     EXPECT_EQ(String::Format("{}", 0.1f), "0.1");
     const String empty = String::Format("");

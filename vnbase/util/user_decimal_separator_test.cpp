@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 TEST(UserDecimalSeparator, ReadsTheLocaleItem) {
@@ -16,6 +18,18 @@ TEST(UserDecimalSeparator, ReadsTheLocaleItem) {
         SCOPED_TRACE(c.locale);
         EXPECT_EQ(Util::DecimalSeparatorOfLocale(c.locale), c.expected);
     }
+}
+
+// The value is read once per process, so the environment is set in a fresh child process.
+TEST(UserDecimalSeparatorDeathTest, ComesFromTheEnvironmentsLocale) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto readWith = [](const char* locale) {
+        setenv("LC_ALL", locale, 1);
+        std::exit(UserDecimalSeparator());
+    };
+    EXPECT_EXIT(readWith("de_DE.UTF-8"), ::testing::ExitedWithCode(','), "");
+    EXPECT_EXIT(readWith("C"), ::testing::ExitedWithCode('.'), "");
+    EXPECT_EXIT(readWith("xx_NOWHERE.UTF-8"), ::testing::ExitedWithCode('.'), "");
 }
 
 TEST(UserDecimalSeparator, OverrideLastsForItsScope) {
