@@ -55,12 +55,12 @@ public:
 
 protected:
     void Run() override {
-        ++runs;
         mostActive = std::max(mostActive.load(), ++active);
         threadId = Kernel::CurrentThreadId();
         nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         policy = sched_getscheduler(0);
         name = Kernel::GetThreadName();
+        ++runs;  // last, so that a test that sees the count sees what this run recorded
         if (gate) gate->Pass();
         --active;
     }
