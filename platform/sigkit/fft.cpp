@@ -52,6 +52,22 @@ bool Aligned(const float* array) {
     return fftwf_alignment_of(const_cast<float*>(array)) == 0;
 }
 
+bool AnyNull(const float* source, const float* destination, const RealFftSpec* spec, const void* work) {
+    return source == nullptr || destination == nullptr || spec == nullptr || work == nullptr;
+}
+
+// The work buffer holds, 64-byte aligned, a copy of the input and room for an output that cannot go
+// straight to a misaligned destination.
+struct WorkLayout {
+    float* input;
+    float* output;
+};
+
+WorkLayout SplitWork(void* work, std::uint32_t order) {
+    float* input = AlignUp(work);
+    return {input, input + PackedBytes(order) / sizeof(float)};
+}
+
 bool Overlap(const float* a, std::size_t aCount, const float* b, std::size_t bCount) {
     return a < b + bCount && b < a + aCount;
 }
@@ -113,24 +129,20 @@ std::uint32_t RealFftOrder(const RealFftSpec& spec) noexcept {
 
 FftStatus ForwardRealToPacked(const float* source, float* destination, const RealFftSpec* spec,
                               void* work) noexcept {
-    if (source == nullptr || destination == nullptr || spec == nullptr || work == nullptr) {
-        return FftStatus::kNullArgument;
-    }
+    if (AnyNull(source, destination, spec, work)) return FftStatus::kNullArgument;
     const std::size_t n = spec->size;
     if (spec->order == 0) {
         destination[0] = source[0];
         destination[1] = 0.0f;
         return FftStatus::kOk;
     }
-    float* copy = AlignUp(work);
-    float* staged = copy + PackedBytes(spec->order) / sizeof(float);
-
+    const WorkLayout staging = SplitWork(work, spec->order);
     const float* input = source;
     if (!Aligned(source) || Overlap(source, n, destination, n + 2)) {
-        std::memcpy(copy, source, n * sizeof(float));
-        input = copy;
+        std::memcpy(staging.input, source, n * sizeof(float));
+        input = staging.input;
     }
-    float* output = Aligned(destination) ? destination : staged;
+    float* output = Aligned(destination) ? destination : staging.output;
     fftwf_execute_dft_r2c(spec->forward, const_cast<float*>(input), reinterpret_cast<fftwf_complex*>(output));
     // The packed form promises exact zeros here, whatever the chosen algorithm leaves.
     output[1] = 0.0f;
@@ -141,21 +153,17 @@ FftStatus ForwardRealToPacked(const float* source, float* destination, const Rea
 
 FftStatus InverseRealFromPacked(const float* source, float* destination, const RealFftSpec* spec,
                                 void* work) noexcept {
-    if (source == nullptr || destination == nullptr || spec == nullptr || work == nullptr) {
-        return FftStatus::kNullArgument;
-    }
+    if (AnyNull(source, destination, spec, work)) return FftStatus::kNullArgument;
     const std::size_t n = spec->size;
     if (spec->order == 0) {
         destination[0] = source[0];
         return FftStatus::kOk;
     }
-    float* copy = AlignUp(work);
-    float* staged = copy + PackedBytes(spec->order) / sizeof(float);
-
     // FFTW's complex-to-real transform overwrites its input: it always runs on a copy.
-    std::memcpy(copy, source, (n + 2) * sizeof(float));
-    float* output = Aligned(destination) ? destination : staged;
-    fftwf_execute_dft_c2r(spec->inverse, reinterpret_cast<fftwf_complex*>(copy), output);
+    const WorkLayout staging = SplitWork(work, spec->order);
+    std::memcpy(staging.input, source, (n + 2) * sizeof(float));
+    float* output = Aligned(destination) ? destination : staging.output;
+    fftwf_execute_dft_c2r(spec->inverse, reinterpret_cast<fftwf_complex*>(staging.input), output);
     const float scale = spec->scale;
     for (std::size_t i = 0; i < n; ++i)
         destination[i] = output[i] * scale;
