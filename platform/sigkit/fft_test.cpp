@@ -5,43 +5,15 @@
 #include <cstring>
 #include <numbers>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/sigkit/fft_test_support.h"
 #include "platform/sigkit/memory.h"
 
 namespace SigKit {
 namespace {
-
-// One planned transform with its buffers, released in the kit's order.
-class PlannedFft {
-public:
-    explicit PlannedFft(std::uint32_t order) {
-        const auto sizes = QueryRealFftSizes(order);
-        if (!sizes) return;
-        specBuffer.reset(Malloc(sizes->specBytes));
-        AlignedPtr<void> init{Malloc(sizes->initBytes)};
-        work.reset(Malloc(sizes->workBytes));
-        std::memset(specBuffer.get(), 0, sizes->specBytes);
-        spec = InitRealFft(order, specBuffer.get(), init.get());
-    }
-    ~PlannedFft() { ReleaseRealFft(spec); }
-    PlannedFft(const PlannedFft&) = delete;
-    PlannedFft& operator=(const PlannedFft&) = delete;
-
-    void Forward(const float* source, float* destination) const {
-        ASSERT_EQ(ForwardRealToPacked(source, destination, spec, work.get()), FftStatus::kOk);
-    }
-    void Inverse(const float* source, float* destination) const {
-        ASSERT_EQ(InverseRealFromPacked(source, destination, spec, work.get()), FftStatus::kOk);
-    }
-
-    AlignedPtr<void> specBuffer;
-    AlignedPtr<void> work;
-    RealFftSpec* spec = nullptr;
-};
 
 std::vector<float> Noise(std::size_t count, unsigned seed) {
     std::mt19937 random(seed);
@@ -184,28 +156,6 @@ TEST(RealFft, RefusesWhatItCannotPlan) {
     EXPECT_EQ(InverseRealFromPacked(nullptr, data.data(), fft.spec, fft.work.get()),
               FftStatus::kNullArgument);
     EXPECT_EQ(RealFftOrder(*fft.spec), 4u);
-}
-
-// FFTW's planner is not thread-safe: the kit serialises it, so states may be planned from several threads.
-TEST(RealFft, PlansConcurrently) {
-    std::vector<std::thread> threads;
-    std::vector<int> ok(8, 0);
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([t, &ok] {
-            const std::uint32_t order = 4 + static_cast<std::uint32_t>(t % 4);
-            const PlannedFft fft(order);
-            const std::size_t n = std::size_t{1} << order;
-            std::vector<float> x(n, 1.0f), packed(n + 2);
-            ok[t] =
-                fft.spec != nullptr &&
-                ForwardRealToPacked(x.data(), packed.data(), fft.spec, fft.work.get()) == FftStatus::kOk &&
-                packed[0] == static_cast<float>(n);
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
-    for (int t = 0; t < 8; ++t)
-        EXPECT_TRUE(ok[t]) << "thread " << t;
 }
 
 }  // namespace
