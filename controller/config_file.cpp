@@ -1,9 +1,10 @@
 #include "controller/config_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -44,16 +45,18 @@ constexpr Acceptable kBytes{ValueType::Binary, std::nullopt};
 template <class T>
 std::array<uint8_t, sizeof(T)> LittleEndian(T value) {
     std::array<uint8_t, sizeof(T)> bytes{};
-    for (size_t i = 0; i < sizeof(T); ++i)
+    for (size_t i = 0; i < sizeof(T); ++i) {
         bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+    }
     return bytes;
 }
 
 template <class T>
 T FromLittleEndian(std::span<const uint8_t> bytes) {
     uint64_t value = 0;
-    for (size_t i = 0; i < sizeof(T) && i < bytes.size(); ++i)
+    for (size_t i = 0; i < sizeof(T) && i < bytes.size(); ++i) {
         value |= uint64_t{bytes[i]} << (8 * i);
+    }
     return static_cast<T>(value);
 }
 
@@ -123,7 +126,8 @@ bool WriteValue(Hive root, const String& keyPath, const String& name, ValueType 
         .has_value();
 }
 
-enum class Listing { SubKeys, Values };
+// Key::SubKeyNames or Key::ValueNames.
+using Listing = Platform::Registry::Result<std::vector<std::string>> (Key::*)() const;
 
 void ListNames(Hive root, const String& keyPath, const String& subPath, Listing listing,
                std::vector<String>& names) {
@@ -135,18 +139,11 @@ void ListNames(Hive root, const String& keyPath, const String& subPath, Listing 
     for (const Hive hive : {root, Hive::LocalMachine}) {
         const auto key = Key::Open(hive, resolved);
         if (!key) continue;
-        auto found = [&] {
-            switch (listing) {
-                case Listing::SubKeys:
-                    return key->SubKeyNames();
-                case Listing::Values:
-                    return key->ValueNames();
-            }
-            return key->ValueNames();
-        }();
+        auto found = ((*key).*listing)();
         if (!found) continue;
-        for (auto& name : *found)
+        for (auto& name : *found) {
             names.emplace_back(std::move(name));
+        }
         if (!names.empty()) return;
     }
 }
@@ -185,11 +182,11 @@ String ConfigFile::ValueNameOf(const String& name) {
 }
 
 void ConfigFile::GetSubKeyNames(std::vector<String>& names, const String& subPath) const {
-    ListNames(rootKey, keyPath, subPath, Listing::SubKeys, names);
+    ListNames(rootKey, keyPath, subPath, &Key::SubKeyNames, names);
 }
 
 void ConfigFile::GetValueNames(std::vector<String>& names, const String& subPath) const {
-    ListNames(rootKey, keyPath, subPath, Listing::Values, names);
+    ListNames(rootKey, keyPath, subPath, &Key::ValueNames, names);
 }
 
 String ConfigFile::GetString(const String& name, const String& defaultValue) const {
@@ -254,6 +251,8 @@ void ConfigFile::GetBinary(const String& name, std::vector<uint8_t>& bytes) cons
 }
 
 bool ConfigFile::SetBinary(const String& name, const std::vector<uint8_t>& bytes) {
+    // A registry value counts its bytes in 32 bits; a cut block must not be stored as if whole.
+    if (bytes.size() > UINT32_MAX) return false;
     return SetBinaryData(name, bytes.empty() ? nullptr : bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
