@@ -6,6 +6,9 @@
 #include <array>
 #include <string>
 
+#include "platform/shell/open_with_shell.h"
+#include "platform/shell/xdg_folders.h"
+
 namespace Util {
 
 namespace {
@@ -31,7 +34,11 @@ FilePath GetModuleFilePath() {
 }
 
 std::vector<FilePath> GetSystemFontFolders() {
-    return {FilePath::WithTrailingSeparator(FilePath("/usr/share/fonts"))};
+    return {FilePath::WithTrailingSeparator(FilePath(Platform::Shell::FontsFolder()))};
+}
+
+bool OpenWithShell(const String& target) {
+    return Platform::Shell::OpenWithShell(target.Utf8());
 }
 
 }  // namespace Util

@@ -16,4 +16,9 @@ namespace Util {
 /// The folders that hold the system's fonts, each ending in "/"; exactly one.
 [[nodiscard]] std::vector<FilePath> GetSystemFontFolders();
 
+/// Opens a document, a "file://" address or a web address with the desktop's program for it. The target
+/// goes to the opener as one argument, never through a shell, so text from outside cannot add arguments.
+/// Whether the opener took it.
+[[nodiscard]] bool OpenWithShell(const String& target);
+
 }  // namespace Util

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/shell/open_with_shell.h"
 
 namespace {
 
@@ -17,6 +24,31 @@ TEST(PlatformFolders, OneFontFolderEndingInSlash) {
     const auto folders = Util::GetSystemFontFolders();
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0], "/usr/share/fonts/");
+}
+
+// The opener gets the target as one argument: a recording script shows what arrived.
+TEST(PlatformFolders, OpenWithShellPassesTheTargetWhole) {
+    const auto script = std::filesystem::temp_directory_path() / ("vn_opener_" + std::to_string(getpid()));
+    const auto record = std::filesystem::path(script.string() + ".out");
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << record.string() << "'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    Platform::Shell::SetOpenerProgram(script.string());
+    const String target("file:///tmp/a b.html --new-window; rm -rf x");
+    const bool opened = Util::OpenWithShell(target);
+    Platform::Shell::SetOpenerProgram("false");
+    const bool refused = Util::OpenWithShell(String("https://example.invalid/"));
+    Platform::Shell::SetOpenerProgram("");
+
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(refused);
+    std::ifstream in(record);
+    const std::string arrived{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(arrived, "1|" + target.Utf8());
+    std::filesystem::remove(script);
+    std::filesystem::remove(record);
 }
 
 }  // namespace
