@@ -202,12 +202,12 @@ std::expected<void, File::Error> File::Seek(uint64_t position) {
     if (!open)
         return std::unexpected(
             MakeError(Error::kSeekOrTime, "Attempt to seek to %1 when not open").AddArg(position));
-    if (position > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) ||
-        fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0) {
-        const int error =
-            position > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) ? EINVAL : errno;
-        return std::unexpected(MakeError(Error::kSeekOrTime, "Seek to %1 failed", error).AddArg(position));
-    }
+    // Positions past off_t's range are refused before they turn negative.
+    const bool representable = position <= static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+    if (!representable || fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
+        return std::unexpected(
+            MakeError(Error::kSeekOrTime, "Seek to %1 failed", representable ? errno : EINVAL)
+                .AddArg(position));
     return {};
 }
 

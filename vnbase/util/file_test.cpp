@@ -1,6 +1,7 @@
 #include "vnbase/util/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -166,6 +167,39 @@ TEST_F(FileTest, WriteToReadOnlyStreamFailsWithCounts) {
     EXPECT_EQ(written.error().GetCode(), 4);
     EXPECT_EQ(written.error().GetMessage(), "Attempt to write 3 bytes, only wrote 0 bytes");
     EXPECT_EQ(written.error().GetErrno(), EBADF);
+}
+
+// Failures only the system can produce: a full device at the flush, a pipe that cannot seek.
+TEST_F(FileTest, CloseAndSeekFailuresCarryErrno) {
+    File full(FilePath("/dev/full"));
+    ASSERT_TRUE(full.Open(File::OpenMode::Write));
+    ASSERT_TRUE(full.Write("x", 1));  // buffered
+    const auto closed = full.Close();
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.error().GetCode(), 5);
+    EXPECT_EQ(closed.error().GetMessage(), "Close failed");
+    EXPECT_EQ(closed.error().GetErrno(), ENOSPC);
+    EXPECT_FALSE(full.IsOpen());  // closed all the same
+
+    ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
+    File pipe(PathOf("pipe"));
+    ASSERT_TRUE(pipe.Open(File::OpenMode::ReadWrite));
+    const auto seek = pipe.Seek(3);
+    ASSERT_FALSE(seek);
+    EXPECT_EQ(seek.error().GetCode(), 0);
+    EXPECT_EQ(seek.error().GetMessage(), "Seek to 3 failed");
+    EXPECT_EQ(seek.error().GetErrno(), ESPIPE);
+}
+
+TEST_F(FileTest, ReadAllRefusesWhatA32BitCountCannotHold) {
+    Put("huge", "");
+    std::filesystem::resize_file(root / "huge", 0x100000001ull);  // sparse: nothing is written
+    File file(PathOf("huge"));
+    ASSERT_TRUE(file.Open(File::OpenMode::Read));
+    const auto all = file.ReadAll();
+    ASSERT_FALSE(all);
+    EXPECT_EQ(all.error().GetCode(), 3);
+    EXPECT_EQ(all.error().GetMessage(), "File of 4294967297 bytes is too large to read whole");
 }
 
 TEST_F(FileTest, NothingToReadOrWriteSucceeds) {
