@@ -5,23 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "vnbase/util/data_stream_testing.h"
 #include "vnbase/util/exception.h"
 
 namespace {
 
 using Util::ByteStream;
 using Bytes = std::vector<uint8_t>;
-
-// Runs the call, which must throw DataStreamIO, and returns its message.
-template <class F>
-String ThrownMessage(F&& call) {
-    try {
-        call();
-    } catch (const Util::Exception::DataStreamIO& e) {
-        return e.GetMessage();
-    }
-    return String("nothing thrown");
-}
 
 TEST(ByteStream, ByteOrders) {
     struct Case {

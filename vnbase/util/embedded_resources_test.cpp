@@ -1,11 +1,12 @@
 #include "vnbase/util/embedded_resources.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "vnbase/util/scratch_folder_testing.h"
 
 namespace {
 
@@ -33,23 +34,18 @@ protected:
                                          EmbeddedResources::kResourceName, archive);
         ASSERT_TRUE(reader.Load(Module(), String(EmbeddedResources::kResourceName)));
 
-        folder = std::filesystem::temp_directory_path() /
-                 ("vn_override_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "UI/png/knobs");
     }
     void TearDown() override {
         Platform::RegisterModuleResource(Module(), EmbeddedResources::kResourceType,
                                          EmbeddedResources::kResourceName, {});
-        std::filesystem::remove_all(folder);
     }
 
     // Each test gets a module handle of its own, so registrations never meet.
     [[nodiscard]] Platform::ModuleHandle Module() const { return this; }
 
     void Put(const std::string& name, const std::string& bytes, int secondsAhead = 0) const {
-        std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << bytes;
+        scratch.Put(name, bytes);
         // Versions are keyed by whole seconds: give each rewrite a time of its own.
         std::filesystem::last_write_time(folder / name, std::filesystem::file_time_type::clock::now() +
                                                             std::chrono::seconds(secondsAhead));
@@ -58,7 +54,8 @@ protected:
 
     Bytes archive;
     EmbeddedResources reader;
-    std::filesystem::path folder;
+    ScratchFolder scratch;
+    const std::filesystem::path& folder = scratch.Root();
 };
 
 TEST_F(EmbeddedResourcesTest, ArchiveLookups) {

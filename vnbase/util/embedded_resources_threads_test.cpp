@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -9,14 +8,14 @@
 #include <vector>
 
 #include "vnbase/util/embedded_resources.h"
+#include "vnbase/util/scratch_folder_testing.h"
 
 namespace {
 
 // Instance and editor threads look files up through the override while one of them changes on disk.
 TEST(EmbeddedResourcesThreads, OverrideLookupsFromSeveralThreads) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("vn_override_threads_" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
+    const ScratchFolder scratch;
+    const std::filesystem::path& folder = scratch.Root();
     std::filesystem::create_directories(folder / "UI");
     const auto write = [&](int version) {
         std::ofstream(folder / "UI/style.json", std::ios::trunc) << "version " << version;
@@ -48,7 +47,6 @@ TEST(EmbeddedResourcesThreads, OverrideLookupsFromSeveralThreads) {
     for (auto& thread : readers)
         thread.join();
     EXPECT_EQ(badReads.load(), 0);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "vnbase/util/file_path.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 #include "vnbase/util/file_error.h"
+#include "vnbase/util/scratch_folder_testing.h"
 
 namespace {
 
@@ -152,29 +151,17 @@ TEST(FilePath, RelativePathsGetTheCurrentDirectory) {
     EXPECT_EQ(FilePath::Simplified(FilePath(" a")), current + " a");  // trimmed only to test for blank
 }
 
-// A fresh directory under the system's temporary folder, removed afterwards.
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("vn_path_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    [[nodiscard]] FilePath Under(const std::string& relative) const {
-        return FilePath((root / relative).string());
-    }
-    std::filesystem::path root;
+    [[nodiscard]] FilePath Under(const std::string& relative) const { return scratch.PathOf(relative); }
+
+    ScratchFolder scratch;
+    const std::filesystem::path& root = scratch.Root();
 };
 
 TEST_F(TempFolder, IsDirectoryOnlyForExistingDirectories) {
     std::filesystem::create_directories(root / "d");
-    {
-        std::FILE* f = std::fopen((root / "f").c_str(), "w");
-        std::fclose(f);
-    }
+    scratch.Put("f", "");
     EXPECT_TRUE(FilePath::IsDirectory(Under("d")));
     EXPECT_TRUE(FilePath::IsDirectory(Under("d/")));
     EXPECT_TRUE(FilePath::IsDirectory(Under("d/../d")));
@@ -224,10 +211,7 @@ TEST_F(TempFolder, CreateDirectoryWithParentsCreatesWhatASeparatorFollows) {
 }
 
 TEST_F(TempFolder, CreateDirectoryWithParentsFailsOnAFileInTheWay) {
-    {
-        std::FILE* f = std::fopen((root / "file").c_str(), "w");
-        std::fclose(f);
-    }
+    scratch.Put("file", "");
     const auto failed = FilePath::CreateDirectory(Under("file/sub/"), true);
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().GetMessage(), "_wmkdir() failed");

@@ -1,45 +1,26 @@
 #include "vnbase/util/file_stream.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <vector>
 
+#include "vnbase/util/data_stream_testing.h"
 #include "vnbase/util/exception.h"
+#include "vnbase/util/scratch_folder_testing.h"
 
 namespace {
 
 using Util::File;
 using Util::FileStream;
 
-template <class F>
-String ThrownMessage(F&& call) {
-    try {
-        call();
-    } catch (const Util::Exception::DataStreamIO& e) {
-        return e.GetMessage();
-    }
-    return String("nothing thrown");
-}
-
 class FileStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        path = std::filesystem::temp_directory_path() /
-               ("vn_stream_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { std::filesystem::remove(path); }
-    void Put(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
-    [[nodiscard]] std::string Contents() const {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    [[nodiscard]] FilePath Path() const { return FilePath(path.string()); }
+    void Put(const std::string& bytes) const { scratch.Put("stream", bytes); }
+    [[nodiscard]] std::string Contents() const { return scratch.Contents("stream"); }
+    [[nodiscard]] FilePath Path() const { return scratch.PathOf("stream"); }
 
-    std::filesystem::path path;
+    ScratchFolder scratch;
 };
 
 TEST_F(FileStreamTest, MissingFileThrowsWithTheErrorMessage) {

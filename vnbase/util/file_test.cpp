@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "vnbase/util/scratch_folder_testing.h"
 
 namespace {
 
@@ -16,25 +15,12 @@ using Util::File;
 
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("vn_file_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    [[nodiscard]] FilePath PathOf(const char* name) const { return scratch.PathOf(name); }
+    void Put(const char* name, const std::string& bytes) const { scratch.Put(name, bytes); }
+    [[nodiscard]] std::string Contents(const char* name) const { return scratch.Contents(name); }
 
-    [[nodiscard]] FilePath PathOf(const char* name) const { return FilePath((root / name).string()); }
-    void Put(const char* name, const std::string& bytes) const {
-        std::ofstream(root / name, std::ios::binary) << bytes;
-    }
-    [[nodiscard]] std::string Contents(const char* name) const {
-        std::ifstream in(root / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    std::filesystem::path root;
+    ScratchFolder scratch;
+    const std::filesystem::path& root = scratch.Root();
 };
 
 // What each open mode does to a missing file and to an existing one holding "old".

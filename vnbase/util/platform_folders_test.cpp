@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/shell/open_with_shell.h"
+#include "vnbase/util/scratch_folder_testing.h"
 
 namespace {
 
@@ -28,8 +27,9 @@ TEST(PlatformFolders, OneFontFolderEndingInSlash) {
 
 // The opener gets the target as one argument: a recording script shows what arrived.
 TEST(PlatformFolders, OpenWithShellPassesTheTargetWhole) {
-    const auto script = std::filesystem::temp_directory_path() / ("vn_opener_" + std::to_string(getpid()));
-    const auto record = std::filesystem::path(script.string() + ".out");
+    const ScratchFolder scratch;
+    const auto script = scratch.Root() / "opener";
+    const auto record = scratch.Root() / "arrived";
     {
         std::ofstream out(script);
         out << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << record.string() << "'\n";
@@ -47,8 +47,6 @@ TEST(PlatformFolders, OpenWithShellPassesTheTargetWhole) {
     std::ifstream in(record);
     const std::string arrived{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(arrived, "1|" + target.Utf8());
-    std::filesystem::remove(script);
-    std::filesystem::remove(record);
 }
 
 }  // namespace
