@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/sigkit/vector.h"
 
 namespace DSP {
 
@@ -68,7 +69,7 @@ void BypassCrossfade::Process(uint32_t frames, float* const* dry, float* const* 
                 break;
             case kDry:
                 for (uint32_t c = 0; c < numChannels; ++c)
-                    std::copy_n(dry[c] + done, remaining, processed[c] + done);
+                    SigKit::Copy(dry[c] + done, processed[c] + done, remaining);
                 done = frames;
                 break;
             case kFadingToDry:

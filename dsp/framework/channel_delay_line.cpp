@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include "platform/sigkit/vector.h"
 
 namespace DSP {
 
@@ -47,15 +48,19 @@ void ChannelDelayLine::Process(std::span<const float> input, std::span<float> ou
         } else {
             output[i] = buffer[readIndex];
         }
-        writeIndex = (writeIndex + 1) % capacity;
-        readIndex = (readIndex + 1) % capacity;
-        secondReadIndex = fading ? (secondReadIndex + 1) % capacity : readIndex;
+        // A compare instead of a division per sample: indices never pass capacity.
+        if (++writeIndex == capacity) writeIndex = 0;
+        if (++readIndex == capacity) readIndex = 0;
+        if (!fading)
+            secondReadIndex = readIndex;
+        else if (++secondReadIndex == capacity)
+            secondReadIndex = 0;
     }
 }
 
 void ChannelDelayLine::Reset() noexcept {
     const uint32_t delay = GetDelay();
-    std::fill(buffer.begin(), buffer.end(), 0.0f);
+    SigKit::Zero(buffer.data(), buffer.size());
     fading = false;
     delayPending = false;
     crossfadeWeight = 0.0f;

@@ -1,6 +1,7 @@
 #include "dsp/framework/data_tail.h"
 
 #include <algorithm>
+#include "platform/sigkit/vector.h"
 
 namespace DSP {
 
@@ -33,7 +34,7 @@ void DataTail::SetCapacity(int newCapacity) {
 
 void DataTail::Append(float* const* sources, int frames, int sourceOffset) noexcept {
     for (size_t c = 0; c < buffers.size(); ++c)
-        std::copy_n(sources[c] + sourceOffset, frames, buffers[c].begin() + fill);
+        SigKit::Copy(sources[c] + sourceOffset, buffers[c].data() + fill, static_cast<size_t>(frames));
     fill += frames;
 }
 
@@ -43,7 +44,7 @@ void DataTail::Discard(int frames) noexcept {
     keep = std::min(keep, tailLength + capacity - frames);
     keep = std::max(keep, 0);
     for (auto& buffer : buffers)
-        std::copy_n(buffer.begin() + frames, keep, buffer.begin());
+        SigKit::Move(buffer.data() + frames, buffer.data(), static_cast<size_t>(keep));
     fill = keep;
 }
 

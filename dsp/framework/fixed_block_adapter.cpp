@@ -1,6 +1,7 @@
 #include "dsp/framework/fixed_block_adapter.h"
 
 #include <algorithm>
+#include "platform/sigkit/vector.h"
 
 namespace DSP {
 
@@ -29,7 +30,7 @@ void FixedBlockAdapter::Reset() noexcept {
     resetDone = true;
     if (callActive) {
         for (auto& queue : outputQueues)
-            std::fill(queue.begin(), queue.end(), 0.0f);
+            SigKit::Zero(queue.data(), queue.size());
         return;
     }
     for (auto& buffer : inputBuffers)
@@ -113,7 +114,7 @@ void FixedBlockAdapter::Pull(bool copy) noexcept {
     if (fromQueue > 0) {
         if (copy) {
             for (uint32_t c = 0; c < callOutputChannels; ++c)
-                std::copy_n(outputQueues[c].begin() + queueReadPos, fromQueue, OutputOf(c));
+                SigKit::Copy(outputQueues[c].data() + queueReadPos, OutputOf(c), fromQueue);
         }
         queueReadPos += fromQueue;
         if (queueReadPos == outputQueues[0].size()) {
@@ -129,7 +130,7 @@ void FixedBlockAdapter::Pull(bool copy) noexcept {
     const uint32_t rest = frames - fromQueue;
     if (copy && rest > 0) {
         for (uint32_t c = 0; c < callOutputChannels; ++c)
-            std::copy_n(processedOf(c), rest, OutputOf(c) + fromQueue);
+            SigKit::Copy(processedOf(c), OutputOf(c) + fromQueue, rest);
     }
     if (processed > rest) {
         for (uint32_t c = 0; c < callOutputChannels; ++c) {

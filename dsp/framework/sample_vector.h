@@ -5,8 +5,11 @@
 
 #include <vector>
 
+#include "platform/sigkit/memory.h"
+
 namespace DSP {
 
-using SampleVector = std::vector<float>;
+// 64-byte aligned, as the kit's vector routines and FFTs prefer.
+using SampleVector = std::vector<float, SigKit::AlignedAllocator<float>>;
 
 }  // namespace DSP

@@ -11,6 +11,12 @@ void TestElementHost::Reserve(uint32_t bytes) {
     memory.Reserve(bytes);
 }
 
+void TestElementHost::PrepareFFT(uint32_t order) {
+    // A prepared order is known from the mask without taking the pool's lock.
+    if (order < 32 && (fftPool.GetPreparedMask() & (1u << order)) != 0) return;
+    fftPool.Prepare(order);
+}
+
 void TestElementHost::OnCommandPosted(Element* element, DSPCommand* command) {
     if (element == nullptr || command == nullptr) return;
     outstanding.emplace_back(element, command);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dsp/framework/element_host.h"
+#include "dsp/framework/kernels/fft_pool.h"
 #include "dsp/framework/processing_memory_block.h"
 #include "vnbase/util/critical_section.h"
 
@@ -27,10 +28,10 @@ public:
     [[nodiscard]] uint32_t GetUsedBytes() const override { return memory.GetUsedBytes(); }
     [[nodiscard]] uint32_t GetReservedBytes() const { return memory.GetReservedBytes(); }
 
-    // FFT pool: no states
-    void PrepareFFT(uint32_t /*order*/) override {}
-    [[nodiscard]] IPP::FFTState_Float* GetFFT(uint32_t /*order*/) override { return nullptr; }
-    [[nodiscard]] uint8_t* GetWorkBuffer() override { return nullptr; }
+    // FFT pool: a pool of the host's own, as the plug-in keeps one per instance
+    void PrepareFFT(uint32_t order) override;
+    [[nodiscard]] IPP::FFTState_Float* GetFFT(uint32_t order) override { return fftPool.Get(order); }
+    [[nodiscard]] uint8_t* GetWorkBuffer() override { return fftPool.GetWorkBuffer(); }
 
     [[nodiscard]] bool IsProcessingLive() const override { return live; }
     [[nodiscard]] Atomic::CriticalSection* GetProcessingLock() override { return &processingLock; }
@@ -77,6 +78,7 @@ private:
     size_t firstOutstanding = 0;
     Atomic::CriticalSection processingLock{"Test Processing CritSec"};
     ProcessingMemoryBlock memory;
+    Util::FFTPool fftPool{"TestFFTPool"};
     uint32_t blockOffset = 0;
     std::array<uint32_t, 64> blockOffsets{};
     size_t blockOffsetCount = 0;
