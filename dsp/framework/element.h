@@ -15,19 +15,18 @@
 #include <boost/any.hpp>
 
 #include "dsp/framework/dsp_command.h"
+#include "dsp/framework/element_param.h"
 #include "vnbase/util/signal.h"
 #include "vnbase/util/string.h"
 
 namespace Controller {
+class ControllerSet;
 class KVCObject;
-}
+}  // namespace Controller
 
 namespace DSP {
 
 struct ElementParamData;
-template <class T>
-class ElementParam;
-class ElementParamEnum;
 
 class Element {
 public:
@@ -89,6 +88,31 @@ public:
     [[nodiscard]] virtual int GetTag() const = 0;
     [[nodiscard]] virtual uint32_t GetNumStreams() const = 0;
 
+    // parameters (UI side). An element without a parameter table has none; the element dispatcher
+    // overrides these.
+
+    [[nodiscard]] virtual uint32_t GetNumParams() const { return 0; }
+    /// The named parameter's value on that side; {float, 0} for an unknown name.
+    [[nodiscard]] virtual ParamValue GetParamValueByName(int /*side*/, const String& /*name*/) const {
+        return 0.0f;
+    }
+    /// Sets the named parameter when the value's kind is the parameter's; otherwise nothing happens.
+    virtual void SetParamValueByName(int /*side*/, const String& /*name*/, const ParamValue& /*value*/) {}
+    [[nodiscard]] virtual const ParamMap& GetParamMap() const { return EmptyParamMap(); }
+    [[nodiscard]] virtual ParamMap& GetParamMap() { return EmptyParamMap(); }
+    /// The named parameter's description, or the shared empty one.
+    [[nodiscard]] virtual const ParamDescription& FindParam(const String& /*name*/) const {
+        return ParamDescription::Empty();
+    }
+    /// The controllers of the parameters, owned by the element; null without a parameter table.
+    [[nodiscard]] virtual Controller::ControllerSet* GetControllerSet() { return nullptr; }
+    /// The named handle in the parameter map, or null.
+    [[nodiscard]] const ElementParamVariant* GetParam(const String& name) const {
+        const ParamMap& map = GetParamMap();
+        const auto found = map.find(name);
+        return found == map.end() ? nullptr : &found->second;
+    }
+
     // parameter records
 
     [[nodiscard]] virtual int GetParamVersion() const { return 0; }
@@ -129,6 +153,12 @@ public:
     Signal<> Destroyed;
 
 protected:
+    // The map of elements without parameters; callers must not write it.
+    [[nodiscard]] static ParamMap& EmptyParamMap() {
+        static ParamMap empty;
+        return empty;
+    }
+
     std::map<String, boost::any> meterValues;
     std::map<String, Controller::KVCObject*> meterObjects;
 };
