@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "dsp/framework/element_dispatcher.h"
 #include "dsp/framework/test_element.h"
 #include "dsp/framework/test_element_host.h"
 
@@ -55,5 +56,49 @@ BENCHMARK(BM_ProcessStreamPassThrough)
     ->ArgNames({"frames", "metering"})
     ->ArgsProduct({{32, 256, 8192}, {0, 1}})
     ->UseManualTime();
+
+}  // namespace
+
+namespace {
+
+// A pass-through element with 16 float parameters; its processing reads none of them.
+class SixteenParams : public DSP::ElementDispatcher {
+public:
+    explicit SixteenParams(DSP::ElementHost* host) : ElementDispatcher(host, "SixteenParams", 48000.0f, 1) {
+        for (uint32_t i = 0; i < 16; ++i)
+            RegisterFloatParam(i, String::Format("P{}", i), {0.0f, 1.0f}, 0.5f, &values[i]);
+        FinishParamRegistration();
+    }
+
+    float values[16] = {};
+};
+
+// range(0): frames per block. Each block applies 16 parameter changes the GUI side queued before it; only
+// the audio call is timed (posting allocates the commands on the GUI side, Idle deletes them there).
+void BM_ProcessStreamParamChanges(benchmark::State& state) {
+    const auto frames = static_cast<uint32_t>(state.range(0));
+    DSP::TestElementHost host;
+    host.live = true;
+    SixteenParams element(&host);
+    element.Reset();
+    std::vector<float> left(frames, 0.25f), right(frames, -0.25f);
+    float* buffers[] = {left.data(), right.data()};
+    float value = 0.0f;
+    for (auto _ : state) {
+        value = value == 0.0f ? 1.0f : 0.0f;
+        for (uint32_t i = 0; i < 16; ++i)
+            element.SetFloatParamValue(DSP::kGuiSide, i, value);
+        const auto start = std::chrono::steady_clock::now();
+        element.Process(frames, buffers);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        element.Idle();
+        element.DispatchParamChanges();
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frames, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_ProcessStreamParamChanges)->ArgName("frames")->Arg(32)->Arg(256)->Arg(8192)->UseManualTime();
 
 }  // namespace
