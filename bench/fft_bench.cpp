@@ -108,18 +108,19 @@ void FftwInverse(benchmark::State& state) {
 
 // Ours and FFTW's transform in alternating batches within one run, timed separately: on a shared machine
 // (other builds, a busy hyper-thread sibling) this ratio is steadier than two separate runs.
-template <class Ours, class Theirs>
-void CostRatio(benchmark::State& state, Ours ours, Theirs theirs) {
+void CostRatio(benchmark::State& state, void (*ours)(Bench&, std::uint32_t), void (*theirs)(Bench&)) {
+    const auto order = static_cast<std::uint32_t>(state.range(0));
+    Bench& b = For(order);
     constexpr int kBatch = 32;
     using Clock = std::chrono::steady_clock;
     Clock::duration oursTime{}, theirsTime{};
     for (auto _ : state) {
         const auto start = Clock::now();
         for (int i = 0; i < kBatch; ++i)
-            ours();
+            ours(b, order);
         const auto middle = Clock::now();
         for (int i = 0; i < kBatch; ++i)
-            theirs();
+            theirs(b);
         const auto end = Clock::now();
         oursTime += middle - start;
         theirsTime += end - middle;
@@ -133,20 +134,6 @@ void CostRatio(benchmark::State& state, Ours ours, Theirs theirs) {
     state.counters["pool_over_fftw"] = nanoseconds(oursTime) / nanoseconds(theirsTime);
 }
 
-void ForwardCostRatio(benchmark::State& state) {
-    const auto order = static_cast<std::uint32_t>(state.range(0));
-    Bench& b = For(order);
-    CostRatio(
-        state, [&] { PoolForwardOnce(b, order); }, [&] { FftwForwardOnce(b); });
-}
-
-void InverseCostRatio(benchmark::State& state) {
-    const auto order = static_cast<std::uint32_t>(state.range(0));
-    Bench& b = For(order);
-    CostRatio(
-        state, [&] { PoolInverseOnce(b, order); }, [&] { FftwInverseOnce(b); });
-}
-
 // Each size runs ours and FFTW's back to back, so that drift in the machine's load or clock hits both alike.
 const bool kRegistered = [] {
     for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
@@ -154,8 +141,10 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark("FftwForward", FftwForward)->Arg(order);
     }
     for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
-        benchmark::RegisterBenchmark("ForwardCostRatio", ForwardCostRatio)->Arg(order);
-        benchmark::RegisterBenchmark("InverseCostRatio", InverseCostRatio)->Arg(order);
+        benchmark::RegisterBenchmark("ForwardCostRatio", CostRatio, PoolForwardOnce, FftwForwardOnce)
+            ->Arg(order);
+        benchmark::RegisterBenchmark("InverseCostRatio", CostRatio, PoolInverseOnce, FftwInverseOnce)
+            ->Arg(order);
     }
     for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
         benchmark::RegisterBenchmark("PoolInverse", PoolInverse)->Arg(order);
