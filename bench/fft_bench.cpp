@@ -54,12 +54,14 @@ Bench& For(std::uint32_t order) {
     return *benches[order];
 }
 
+using Transform = void (*)(Bench&, std::uint32_t order);
+
 void PoolForwardOnce(Bench& b, std::uint32_t order) {
     b.pool.Get(order)->Forward(b.samples.get(), b.output.get(), b.pool.GetWorkBuffer());
     benchmark::ClobberMemory();
 }
 
-void FftwForwardOnce(Bench& b) {
+void FftwForwardOnce(Bench& b, std::uint32_t) {
     fftwf_execute_dft_r2c(b.forward, b.samples.get(), AsComplex(b.output.get()));
     benchmark::ClobberMemory();
 }
@@ -71,7 +73,7 @@ void PoolInverseOnce(Bench& b, std::uint32_t order) {
 
 // What a caller of plain FFTW writes for the same contract: the complex-to-real transform overwrites its
 // input, so it runs on a copy of the spectrum, and the result is divided by N.
-void FftwInverseOnce(Bench& b) {
+void FftwInverseOnce(Bench& b, std::uint32_t) {
     std::memcpy(b.copy.get(), b.spectrum.get(), (static_cast<std::size_t>(b.n) + 2) * sizeof(float));
     fftwf_execute_dft_c2r(b.inverse, AsComplex(b.copy.get()), b.output.get());
     const float scale = 1.0f / static_cast<float>(b.n);
@@ -80,35 +82,17 @@ void FftwInverseOnce(Bench& b) {
     benchmark::ClobberMemory();
 }
 
-void PoolForward(benchmark::State& state) {
+// One transform per iteration, timed alone.
+void Single(benchmark::State& state, Transform transform) {
     const auto order = static_cast<std::uint32_t>(state.range(0));
     Bench& b = For(order);
     for (auto _ : state)
-        PoolForwardOnce(b, order);
-}
-
-void FftwForward(benchmark::State& state) {
-    Bench& b = For(static_cast<std::uint32_t>(state.range(0)));
-    for (auto _ : state)
-        FftwForwardOnce(b);
-}
-
-void PoolInverse(benchmark::State& state) {
-    const auto order = static_cast<std::uint32_t>(state.range(0));
-    Bench& b = For(order);
-    for (auto _ : state)
-        PoolInverseOnce(b, order);
-}
-
-void FftwInverse(benchmark::State& state) {
-    Bench& b = For(static_cast<std::uint32_t>(state.range(0)));
-    for (auto _ : state)
-        FftwInverseOnce(b);
+        transform(b, order);
 }
 
 // Ours and FFTW's transform in alternating batches within one run, timed separately: on a shared machine
 // (other builds, a busy hyper-thread sibling) this ratio is steadier than two separate runs.
-void CostRatio(benchmark::State& state, void (*ours)(Bench&, std::uint32_t), void (*theirs)(Bench&)) {
+void CostRatio(benchmark::State& state, Transform ours, Transform theirs) {
     const auto order = static_cast<std::uint32_t>(state.range(0));
     Bench& b = For(order);
     constexpr int kBatch = 32;
@@ -120,7 +104,7 @@ void CostRatio(benchmark::State& state, void (*ours)(Bench&, std::uint32_t), voi
             ours(b, order);
         const auto middle = Clock::now();
         for (int i = 0; i < kBatch; ++i)
-            theirs(b);
+            theirs(b, order);
         const auto end = Clock::now();
         oursTime += middle - start;
         theirsTime += end - middle;
@@ -137,8 +121,8 @@ void CostRatio(benchmark::State& state, void (*ours)(Bench&, std::uint32_t), voi
 // Each size runs ours and FFTW's back to back, so that drift in the machine's load or clock hits both alike.
 const bool kRegistered = [] {
     for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
-        benchmark::RegisterBenchmark("PoolForward", PoolForward)->Arg(order);
-        benchmark::RegisterBenchmark("FftwForward", FftwForward)->Arg(order);
+        benchmark::RegisterBenchmark("PoolForward", Single, PoolForwardOnce)->Arg(order);
+        benchmark::RegisterBenchmark("FftwForward", Single, FftwForwardOnce)->Arg(order);
     }
     for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
         benchmark::RegisterBenchmark("ForwardCostRatio", CostRatio, PoolForwardOnce, FftwForwardOnce)
@@ -147,8 +131,8 @@ const bool kRegistered = [] {
             ->Arg(order);
     }
     for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
-        benchmark::RegisterBenchmark("PoolInverse", PoolInverse)->Arg(order);
-        benchmark::RegisterBenchmark("FftwInverse", FftwInverse)->Arg(order);
+        benchmark::RegisterBenchmark("PoolInverse", Single, PoolInverseOnce)->Arg(order);
+        benchmark::RegisterBenchmark("FftwInverse", Single, FftwInverseOnce)->Arg(order);
     }
     return true;
 }();
