@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
+
+#include "vnbase/util/data_stream.h"
+#include "vnbase/util/exception.h"
 
 namespace DSP {
 namespace {
@@ -151,6 +155,30 @@ bool Region::Equals(const Region& other) const {
 
 std::shared_ptr<Region> Region::Clone() const {
     return std::make_shared<Region>(*this);
+}
+
+bool Region::Write(Util::DataStream& stream) const {
+    try {
+        stream << static_cast<unsigned int>(kStreamMagic) << static_cast<unsigned char>(0) << fadeTimeMs;
+        stream << static_cast<unsigned int>(data.vertexLists.size());
+        for (const RegionVertexList& list : data.vertexLists) {
+            stream << static_cast<unsigned int>(list.size());
+            for (const RegionVertex& v : list)
+                stream << v.time << v.frequency;
+        }
+        stream << static_cast<unsigned int>(data.edgeLoops.size());
+        for (const RegionEdgeLoop& loop : data.edgeLoops) {
+            stream << static_cast<unsigned int>(loop.vertexList)
+                   << static_cast<unsigned int>(loop.holes.size());
+            for (const std::uint32_t hole : loop.holes)
+                stream << static_cast<unsigned int>(hole);
+        }
+    } catch (const Util::Exception::DataStreamIO&) {
+        return false;
+    } catch (const std::bad_alloc&) {  // a memory stream that cannot grow
+        return false;
+    }
+    return true;
 }
 
 void Region::Print(int a, int b, int c) const {

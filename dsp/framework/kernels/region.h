@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+namespace Util {
+class DataStream;
+}
+
 namespace DSP {
 
 struct RegionVertex {
@@ -45,6 +49,9 @@ struct RegionData {
 
 class Region {
 public:
+    /// First value of the stream form.
+    static constexpr std::uint32_t kStreamMagic = 11004416;
+
     struct SampleRange {
         std::uint64_t first = 1;
         std::uint64_t last = 0;  // inclusive; last < first when empty
@@ -83,6 +90,10 @@ public:
     /// Same fade time, loop indices, hole lists and vertex coordinates (compared exactly).
     [[nodiscard]] virtual bool Equals(const Region& other) const;
     [[nodiscard]] virtual std::shared_ptr<Region> Clone() const;
+    /// Inserts the stream form: 11004416, a 0 byte, the fade time, the vertex lists (count, then each
+    /// with its vertex count and time/frequency pairs) and the loops (count, then each with its vertex-list
+    /// index, hole count and hole indices), in the stream's byte order. False when the stream fails.
+    [[nodiscard]] virtual bool Write(Util::DataStream& stream) const;
     /// Debug listing on standard output under the heading "PolyRegion: " with the three values.
     virtual void Print(int a, int b, int c) const;
 

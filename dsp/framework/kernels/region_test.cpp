@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vnbase/util/byte_stream.h"
+#include "vnbase/util/exception.h"
+
 namespace DSP {
 namespace {
 
@@ -139,6 +142,65 @@ TEST(Region, PrintListsLoopsAndVertices) {
               "\tPoly 0 edgeloops: 0,1\n"
               "\t edge loop 0 vertices: 0x1p+0,0x1p+1\n"
               "\t edge loop 1 vertices: 0x1p-1,0x0p+0 0x1.8p+1,0x1p+2\n");
+}
+
+TEST(Region, WritesItsStreamForm) {
+    struct Case {
+        const char* name;
+        int byteOrder;
+    };
+    constexpr Case kCases[] = {{"little-endian", 0}, {"big-endian", 2}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Region region({{1, {0}}}, {{{1.5, 20.0}}, Rectangle(0, 10, 0, 100)}, 2.5f);
+        Util::ByteStream stream;
+        stream.SetByteOrder(c.byteOrder);
+        ASSERT_TRUE(region.Write(stream));
+        stream.Seek(0);
+        EXPECT_EQ(stream.ExtractUInt(), 11004416u);
+        EXPECT_EQ(stream.ExtractUChar(), 0);
+        EXPECT_EQ(stream.ExtractFloat(), 2.5f);
+        ASSERT_EQ(stream.ExtractUInt(), 2u);
+        EXPECT_EQ(stream.ExtractUInt(), 1u);
+        EXPECT_EQ(stream.ExtractDouble(), 1.5);
+        EXPECT_EQ(stream.ExtractDouble(), 20.0);
+        ASSERT_EQ(stream.ExtractUInt(), 5u);
+        for (const RegionVertex& v : Rectangle(0, 10, 0, 100)) {
+            EXPECT_EQ(stream.ExtractDouble(), v.time);
+            EXPECT_EQ(stream.ExtractDouble(), v.frequency);
+        }
+        EXPECT_EQ(stream.ExtractUInt(), 1u);  // loops
+        EXPECT_EQ(stream.ExtractUInt(), 1u);  // its vertex list
+        EXPECT_EQ(stream.ExtractUInt(), 1u);  // one hole
+        EXPECT_EQ(stream.ExtractUInt(), 0u);
+        EXPECT_TRUE(stream.AtEnd());
+    }
+}
+
+TEST(Region, WritesAnEmptyRegion) {
+    Util::ByteStream stream;
+    ASSERT_TRUE(Region({}, {}, 4.0f).Write(stream));
+    EXPECT_EQ(stream.GetSize(), 4u + 1u + 4u + 4u + 4u);
+    stream.Seek(0);
+    EXPECT_EQ(stream.ExtractUInt(), 11004416u);
+    EXPECT_EQ(stream.ExtractUChar(), 0);
+    EXPECT_EQ(stream.ExtractFloat(), 4.0f);
+    EXPECT_EQ(stream.ExtractUInt(), 0u);
+    EXPECT_EQ(stream.ExtractUInt(), 0u);
+}
+
+// A stream that refuses every write: its exception becomes the answer false.
+class FailingStream : public Util::ByteStream {
+public:
+protected:
+    void WriteScalar(const uint8_t*, uint32_t, const ScalarValue&) override {
+        throw Util::Exception::DataStreamIO(String("full"));
+    }
+};
+
+TEST(Region, WriteReportsAFailingStream) {
+    FailingStream stream;
+    EXPECT_FALSE(RectangleRegion(0, 10, 0, 100).Write(stream));
 }
 
 TEST(SplitRegion, GroupsLoopsByTheGapBetweenThem) {
