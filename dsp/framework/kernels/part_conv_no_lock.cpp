@@ -16,6 +16,14 @@ std::uint32_t Log2(std::uint32_t powerOfTwo) noexcept {
     return IPP::OrderForSize(powerOfTwo);
 }
 
+/// Adds `count` samples into the circular accumulator of `length` (a power of two) from index `at`.
+void AddWrapped(const float* source, float* accumulator, std::uint32_t length, std::uint32_t at,
+                std::uint32_t count) noexcept {
+    const std::uint32_t first = std::min(count, length - at);
+    SigKit::AddInPlace(source, accumulator + at, first);
+    SigKit::AddInPlace(source + first, accumulator, count - first);
+}
+
 }  // namespace
 
 PartConvNoLock::PartConvNoLock(std::uint32_t irLength, std::uint32_t channelCount, std::uint32_t minimumOrder,
@@ -111,6 +119,7 @@ void PartConvNoLock::Reset() noexcept {
     }
     writePosition = 0;
     framePosition = 0;
+    frameStart = 0;
     delayIndex = 0;
 }
 
@@ -131,18 +140,19 @@ void PartConvNoLock::Process(std::uint32_t frames, const float* const* in, float
             SigKit::ComplexMulInPlace(irSpectra.data() + offsets[0], scratchSpectrum.data(), firstBins);
             first->Inverse(scratchSpectrum.data(), scratch.data(), work);
             float* accumulator = accumulators[c].data();
-            SigKit::AddInPlace(scratch.data(), accumulator + framePosition, added);
-            SigKit::Copy(accumulator + framePosition, out[c] + done, chunk);
+            AddWrapped(scratch.data(), accumulator, accumulatorLength, frameStart + framePosition, added);
+            // Frames start at multiples of s0, and 2M is one: a chunk's output never wraps.
+            SigKit::Copy(accumulator + frameStart + framePosition, out[c] + done, chunk);
         }
         done += chunk;
         framePosition += chunk;
         writePosition += chunk;
         if (framePosition == firstSize) {
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                float* accumulator = accumulators[c].data();
-                SigKit::Move(accumulator + firstSize, accumulator, accumulatorLength - firstSize);
-                SigKit::Zero(accumulator + accumulatorLength - firstSize, firstSize);
-            }
+            // The finished frame is output: cleared, it becomes the accumulators' far end, which saves
+            // shifting 2M samples per frame.
+            for (std::uint32_t c = 0; c < channels; ++c)
+                SigKit::Zero(accumulators[c].data() + frameStart, firstSize);
+            frameStart = (frameStart + firstSize) & (accumulatorLength - 1);
             framePosition = 0;
             // A segment of size w completes whenever the input time reaches a multiple of w; the ring's
             // length is a multiple of every size in use, so its write position tells.
@@ -166,7 +176,7 @@ void PartConvNoLock::ConvolveSegment(std::size_t index) noexcept {
         fft->Inverse(scratchSpectrum.data(), scratch.data(), work);
         // The partition starts w taps into the response and the segment ended w samples ago: its
         // contribution begins at the current frame start.
-        SigKit::AddInPlace(scratch.data(), accumulators[c].data(), 2 * w);
+        AddWrapped(scratch.data(), accumulators[c].data(), 2 * largestSize, frameStart, 2 * w);
     }
 }
 
@@ -192,7 +202,7 @@ void PartConvNoLock::ConvolveTail() noexcept {
                 SigKit::ComplexAddProduct(partition, segment, spectralAccumulator.data(), m + 1);
         }
         fft->Inverse(spectralAccumulator.data(), scratch.data(), work);
-        SigKit::AddInPlace(scratch.data(), accumulators[c].data(), 2 * m);
+        AddWrapped(scratch.data(), accumulators[c].data(), 2 * m, frameStart, 2 * m);
     }
     delayIndex = (delayIndex + 1) % static_cast<std::uint32_t>(tailCount);
 }

@@ -76,10 +76,11 @@ private:
 
     std::uint32_t inputLength = 0;     // the largest partition size in use
     std::vector<Buffer> inputs;        // per channel, circular
-    std::vector<Buffer> accumulators;  // per channel, 2M samples from the current frame start
+    std::vector<Buffer> accumulators;  // per channel, circular: 2M samples from the current frame start
     std::vector<Buffer> delayLines;    // per channel, tailCount spectra of 2M + 2 floats
     std::uint32_t writePosition = 0;
     std::uint32_t framePosition = 0;
+    std::uint32_t frameStart = 0;  // index of the current frame in the accumulators
     std::uint32_t delayIndex = 0;
     Buffer scratch;              // 2M samples
     Buffer scratchSpectrum;      // 2M + 2 floats
