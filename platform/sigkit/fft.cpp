@@ -143,7 +143,8 @@ FftStatus ForwardRealToPacked(const float* source, float* destination, const Rea
         input = staging.input;
     }
     float* output = Aligned(destination) ? destination : staging.output;
-    fftwf_execute_dft_r2c(setup->forward, const_cast<float*>(input), reinterpret_cast<fftwf_complex*>(output));
+    fftwf_execute_dft_r2c(setup->forward, const_cast<float*>(input),
+                          reinterpret_cast<fftwf_complex*>(output));
     // The packed form promises exact zeros here, whatever the chosen algorithm leaves.
     output[1] = 0.0f;
     output[n + 1] = 0.0f;
