@@ -12,7 +12,7 @@
 
 namespace SigKit {
 
-struct RealFftSpec {
+struct RealFftSetup {
     std::uint32_t order = 0;
     std::uint32_t size = 0;
     float scale = 1.0f;  // 1/N, exact for a power of two
@@ -52,8 +52,8 @@ bool Aligned(const float* array) {
     return fftwf_alignment_of(const_cast<float*>(array)) == 0;
 }
 
-bool AnyNull(const float* source, const float* destination, const RealFftSpec* spec, const void* work) {
-    return source == nullptr || destination == nullptr || spec == nullptr || work == nullptr;
+bool AnyNull(const float* source, const float* destination, const RealFftSetup* setup, const void* work) {
+    return source == nullptr || destination == nullptr || setup == nullptr || work == nullptr;
 }
 
 // The work buffer holds, 64-byte aligned, a copy of the input and room for an output that cannot go
@@ -77,7 +77,7 @@ bool Overlap(const float* a, std::size_t aCount, const float* b, std::size_t bCo
 std::optional<RealFftSizes> QueryRealFftSizes(std::uint32_t order) noexcept {
     if (order > kMaxFftOrder) return std::nullopt;
     RealFftSizes sizes;
-    sizes.specBytes = static_cast<std::uint32_t>(alignof(RealFftSpec) - 1 + sizeof(RealFftSpec));
+    sizes.setupBytes = static_cast<std::uint32_t>(alignof(RealFftSetup) - 1 + sizeof(RealFftSetup));
     // Planning measures on two arrays of its own; the work buffer holds a copy of the input and, for a
     // misaligned destination, the output.
     sizes.initBytes = static_cast<std::uint32_t>(kAlignment + 2 * PackedBytes(order));
@@ -85,65 +85,66 @@ std::optional<RealFftSizes> QueryRealFftSizes(std::uint32_t order) noexcept {
     return sizes;
 }
 
-RealFftSpec* InitRealFft(std::uint32_t order, void* specBuffer, void* initBuffer) noexcept {
+RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuffer) noexcept {
     const auto sizes = QueryRealFftSizes(order);
-    if (!sizes || specBuffer == nullptr || initBuffer == nullptr) return nullptr;
-    void* place = specBuffer;
-    std::size_t space = sizes->specBytes;
-    if (std::align(alignof(RealFftSpec), sizeof(RealFftSpec), place, space) == nullptr) return nullptr;
+    if (!sizes || setupBuffer == nullptr || initBuffer == nullptr) return nullptr;
+    void* place = setupBuffer;
+    std::size_t space = sizes->setupBytes;
+    if (std::align(alignof(RealFftSetup), sizeof(RealFftSetup), place, space) == nullptr) return nullptr;
 
     const std::uint32_t size = 1u << order;
-    auto* spec = new (place) RealFftSpec{order, size, 1.0f / static_cast<float>(size), nullptr, nullptr};
-    if (order == 0) return spec;  // one point: the transform is a copy, no plan needed
+    auto* setup = new (place) RealFftSetup{order, size, 1.0f / static_cast<float>(size), nullptr, nullptr};
+    if (order == 0) return setup;  // one point: the transform is a copy, no plan needed
 
     float* real = AlignUp(initBuffer);
     float* packed = real + PackedBytes(order) / sizeof(float);
     const int n = static_cast<int>(size);
     {
         const std::lock_guard lock(PlannerMutex());
-        spec->forward =
+        setup->forward =
             fftwf_plan_dft_r2c_1d(n, real, reinterpret_cast<fftwf_complex*>(packed), kPlannerFlags);
-        spec->inverse =
+        setup->inverse =
             fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(packed), real, kPlannerFlags);
     }
-    if (spec->forward == nullptr || spec->inverse == nullptr) {
-        ReleaseRealFft(spec);
+    if (setup->forward == nullptr || setup->inverse == nullptr) {
+        ReleaseRealFft(setup);
         return nullptr;
     }
-    return spec;
+    return setup;
 }
 
-void ReleaseRealFft(RealFftSpec* spec) noexcept {
-    if (spec == nullptr) return;
+void ReleaseRealFft(RealFftSetup* setup) noexcept {
+    if (setup == nullptr) return;
     {
         const std::lock_guard lock(PlannerMutex());
-        if (spec->forward != nullptr) fftwf_destroy_plan(spec->forward);
-        if (spec->inverse != nullptr) fftwf_destroy_plan(spec->inverse);
+        if (setup->forward != nullptr) fftwf_destroy_plan(setup->forward);
+        if (setup->inverse != nullptr) fftwf_destroy_plan(setup->inverse);
     }
-    spec->~RealFftSpec();
+    setup->~RealFftSetup();
 }
 
-std::uint32_t RealFftOrder(const RealFftSpec& spec) noexcept {
-    return spec.order;
+std::uint32_t RealFftOrder(const RealFftSetup& setup) noexcept {
+    return setup.order;
 }
 
-FftStatus ForwardRealToPacked(const float* source, float* destination, const RealFftSpec* spec,
+FftStatus ForwardRealToPacked(const float* source, float* destination, const RealFftSetup* setup,
                               void* work) noexcept {
-    if (AnyNull(source, destination, spec, work)) return FftStatus::kNullArgument;
-    const std::size_t n = spec->size;
-    if (spec->order == 0) {
+    if (AnyNull(source, destination, setup, work)) return FftStatus::kNullArgument;
+    const std::size_t n = setup->size;
+    if (setup->order == 0) {
         destination[0] = source[0];
         destination[1] = 0.0f;
         return FftStatus::kOk;
     }
-    const WorkLayout staging = SplitWork(work, spec->order);
+    const WorkLayout staging = SplitWork(work, setup->order);
     const float* input = source;
     if (!Aligned(source) || Overlap(source, n, destination, n + 2)) {
         std::memcpy(staging.input, source, n * sizeof(float));
         input = staging.input;
     }
     float* output = Aligned(destination) ? destination : staging.output;
-    fftwf_execute_dft_r2c(spec->forward, const_cast<float*>(input), reinterpret_cast<fftwf_complex*>(output));
+    fftwf_execute_dft_r2c(setup->forward, const_cast<float*>(input),
+                          reinterpret_cast<fftwf_complex*>(output));
     // The packed form promises exact zeros here, whatever the chosen algorithm leaves.
     output[1] = 0.0f;
     output[n + 1] = 0.0f;
@@ -151,20 +152,20 @@ FftStatus ForwardRealToPacked(const float* source, float* destination, const Rea
     return FftStatus::kOk;
 }
 
-FftStatus InverseRealFromPacked(const float* source, float* destination, const RealFftSpec* spec,
+FftStatus InverseRealFromPacked(const float* source, float* destination, const RealFftSetup* setup,
                                 void* work) noexcept {
-    if (AnyNull(source, destination, spec, work)) return FftStatus::kNullArgument;
-    const std::size_t n = spec->size;
-    if (spec->order == 0) {
+    if (AnyNull(source, destination, setup, work)) return FftStatus::kNullArgument;
+    const std::size_t n = setup->size;
+    if (setup->order == 0) {
         destination[0] = source[0];
         return FftStatus::kOk;
     }
     // FFTW's complex-to-real transform overwrites its input: it always runs on a copy.
-    const WorkLayout staging = SplitWork(work, spec->order);
+    const WorkLayout staging = SplitWork(work, setup->order);
     std::memcpy(staging.input, source, (n + 2) * sizeof(float));
     float* output = Aligned(destination) ? destination : staging.output;
-    fftwf_execute_dft_c2r(spec->inverse, reinterpret_cast<fftwf_complex*>(staging.input), output);
-    const float scale = spec->scale;
+    fftwf_execute_dft_c2r(setup->inverse, reinterpret_cast<fftwf_complex*>(staging.input), output);
+    const float scale = setup->scale;
     for (std::size_t i = 0; i < n; ++i)
         destination[i] = output[i] * scale;
     return FftStatus::kOk;

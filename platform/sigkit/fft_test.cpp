@@ -47,7 +47,7 @@ TEST(RealFft, MatchesDirectDftForEveryOrderUpTo15) {
         SCOPED_TRACE(order);
         const std::size_t n = std::size_t{1} << order;
         const PlannedFft fft(order);
-        ASSERT_NE(fft.spec, nullptr);
+        ASSERT_NE(fft.setup, nullptr);
         const auto x = Noise(n, order);
         std::vector<float> packed(n + 2);
         fft.Forward(x.data(), packed.data());
@@ -70,7 +70,7 @@ TEST(RealFft, InverseOfForwardReturnsTheInput) {
         SCOPED_TRACE(order);
         const std::size_t n = std::size_t{1} << order;
         const PlannedFft fft(order);
-        ASSERT_NE(fft.spec, nullptr);
+        ASSERT_NE(fft.setup, nullptr);
         const auto x = Noise(n, 100 + order);
         std::vector<float> packed(n + 2), back(n);
         fft.Forward(x.data(), packed.data());
@@ -143,19 +143,19 @@ TEST(RealFft, RefusesWhatItCannotPlan) {
     EXPECT_FALSE(QueryRealFftSizes(32).has_value());
 
     const auto sizes = QueryRealFftSizes(4);
-    AlignedPtr<void> specBuffer{Malloc(sizes->specBytes)}, init{Malloc(sizes->initBytes)};
-    EXPECT_EQ(InitRealFft(kMaxFftOrder + 1, specBuffer.get(), init.get()), nullptr);
+    AlignedPtr<void> setupBuffer{Malloc(sizes->setupBytes)}, init{Malloc(sizes->initBytes)};
+    EXPECT_EQ(InitRealFft(kMaxFftOrder + 1, setupBuffer.get(), init.get()), nullptr);
     EXPECT_EQ(InitRealFft(4, nullptr, init.get()), nullptr);
-    EXPECT_EQ(InitRealFft(4, specBuffer.get(), nullptr), nullptr);
+    EXPECT_EQ(InitRealFft(4, setupBuffer.get(), nullptr), nullptr);
 
     const PlannedFft fft(4);
     std::vector<float> data(18);
     EXPECT_EQ(ForwardRealToPacked(data.data(), data.data(), nullptr, fft.work.get()),
               FftStatus::kNullArgument);
-    EXPECT_EQ(ForwardRealToPacked(data.data(), data.data(), fft.spec, nullptr), FftStatus::kNullArgument);
-    EXPECT_EQ(InverseRealFromPacked(nullptr, data.data(), fft.spec, fft.work.get()),
+    EXPECT_EQ(ForwardRealToPacked(data.data(), data.data(), fft.setup, nullptr), FftStatus::kNullArgument);
+    EXPECT_EQ(InverseRealFromPacked(nullptr, data.data(), fft.setup, fft.work.get()),
               FftStatus::kNullArgument);
-    EXPECT_EQ(RealFftOrder(*fft.spec), 4u);
+    EXPECT_EQ(RealFftOrder(*fft.setup), 4u);
 }
 
 }  // namespace

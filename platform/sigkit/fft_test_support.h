@@ -16,26 +16,26 @@ public:
     explicit PlannedFft(std::uint32_t order) {
         const auto sizes = QueryRealFftSizes(order);
         if (!sizes) return;
-        specBuffer.reset(Malloc(sizes->specBytes));
+        setupBuffer.reset(Malloc(sizes->setupBytes));
         AlignedPtr<void> init{Malloc(sizes->initBytes)};
         work.reset(Malloc(sizes->workBytes));
-        std::memset(specBuffer.get(), 0, sizes->specBytes);
-        spec = InitRealFft(order, specBuffer.get(), init.get());
+        std::memset(setupBuffer.get(), 0, sizes->setupBytes);
+        setup = InitRealFft(order, setupBuffer.get(), init.get());
     }
-    ~PlannedFft() { ReleaseRealFft(spec); }
+    ~PlannedFft() { ReleaseRealFft(setup); }
     PlannedFft(const PlannedFft&) = delete;
     PlannedFft& operator=(const PlannedFft&) = delete;
 
     void Forward(const float* source, float* destination) const {
-        ASSERT_EQ(ForwardRealToPacked(source, destination, spec, work.get()), FftStatus::kOk);
+        ASSERT_EQ(ForwardRealToPacked(source, destination, setup, work.get()), FftStatus::kOk);
     }
     void Inverse(const float* source, float* destination) const {
-        ASSERT_EQ(InverseRealFromPacked(source, destination, spec, work.get()), FftStatus::kOk);
+        ASSERT_EQ(InverseRealFromPacked(source, destination, setup, work.get()), FftStatus::kOk);
     }
 
-    AlignedPtr<void> specBuffer;
+    AlignedPtr<void> setupBuffer;
     AlignedPtr<void> work;
-    RealFftSpec* spec = nullptr;
+    RealFftSetup* setup = nullptr;
 };
 
 }  // namespace SigKit

@@ -19,8 +19,8 @@ TEST(RealFft, PlansConcurrently) {
             const std::size_t n = std::size_t{1} << order;
             std::vector<float> x(n, 1.0f), packed(n + 2);
             ok[t] =
-                fft.spec != nullptr &&
-                ForwardRealToPacked(x.data(), packed.data(), fft.spec, fft.work.get()) == FftStatus::kOk &&
+                fft.setup != nullptr &&
+                ForwardRealToPacked(x.data(), packed.data(), fft.setup, fft.work.get()) == FftStatus::kOk &&
                 packed[0] == static_cast<float>(n);
         });
     }

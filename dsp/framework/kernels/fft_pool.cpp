@@ -4,7 +4,7 @@ namespace Util {
 
 FFTPool::FFTPool(const String& name) : name(name), lock(String("%1 Critical Section").Arg(name)) {}
 
-// States release their plans and spec buffers, the work buffers free themselves.
+// States release their plans and setup buffers, the work buffers free themselves.
 FFTPool::~FFTPool() = default;
 
 void FFTPool::Prepare(std::uint32_t order) {

@@ -18,11 +18,11 @@ std::unique_ptr<FFTState_Float> CreateFFTState(std::uint32_t order) {
     const auto sizes = SigKit::QueryRealFftSizes(order);
     if (!sizes) return nullptr;
     auto state = std::make_unique<FFTState_Float>();
-    state->specBuffer = ZeroedBytes(sizes->specBytes);
+    state->setupBuffer = ZeroedBytes(sizes->setupBytes);
     const auto init = ZeroedBytes(sizes->initBytes);
-    if (!state->specBuffer || !init) return nullptr;
-    state->spec = SigKit::InitRealFft(order, state->specBuffer.get(), init.get());
-    if (state->spec == nullptr) return nullptr;
+    if (!state->setupBuffer || !init) return nullptr;
+    state->setup = SigKit::InitRealFft(order, state->setupBuffer.get(), init.get());
+    if (state->setup == nullptr) return nullptr;
     state->workSize = sizes->workBytes;
     return state;
 }

@@ -23,16 +23,16 @@ namespace IPP {
     return order;
 }
 
-/// One planned transform: its spec buffer (from the kit's allocator) with the kit's transform description
+/// One planned transform: its setup buffer (from the kit's allocator) with the kit's transform description
 /// inside, and the work-buffer size that one transform needs.
 struct FFTState_Float {
     FFTState_Float() = default;
-    // The spec points into its own buffer and its plans are released once: no copies, no moves.
+    // The setup points into its own buffer and its plans are released once: no copies, no moves.
     FFTState_Float(const FFTState_Float&) = delete;
     FFTState_Float& operator=(const FFTState_Float&) = delete;
-    ~FFTState_Float() { SigKit::ReleaseRealFft(spec); }
+    ~FFTState_Float() { SigKit::ReleaseRealFft(setup); }
 
-    [[nodiscard]] std::uint32_t GetOrder() const noexcept { return SigKit::RealFftOrder(*spec); }
+    [[nodiscard]] std::uint32_t GetOrder() const noexcept { return SigKit::RealFftOrder(*setup); }
     [[nodiscard]] std::uint32_t GetSize() const noexcept { return 1u << GetOrder(); }
 
     // audio thread
@@ -40,19 +40,19 @@ struct FFTState_Float {
     /// Real N samples to the packed N + 2 floats; `work` holds workSize bytes. Source and destination may be
     /// the same buffer.
     void Forward(const float* source, float* destination, void* work) const noexcept {
-        SigKit::ForwardRealToPacked(source, destination, spec, work);
+        SigKit::ForwardRealToPacked(source, destination, setup, work);
     }
     /// Packed N + 2 floats to N real samples, divided by N.
     void Inverse(const float* source, float* destination, void* work) const noexcept {
-        SigKit::InverseRealFromPacked(source, destination, spec, work);
+        SigKit::InverseRealFromPacked(source, destination, setup, work);
     }
 
-    SigKit::AlignedPtr<unsigned char[]> specBuffer;
+    SigKit::AlignedPtr<unsigned char[]> setupBuffer;
     std::uint32_t workSize = 0;
-    SigKit::RealFftSpec* spec = nullptr;
+    SigKit::RealFftSetup* setup = nullptr;
 };
 
-/// Creates the state of `order`: the kit's sizes, a zero-filled spec buffer, initialisation through a
+/// Creates the state of `order`: the kit's sizes, a zero-filled setup buffer, initialisation through a
 /// zero-filled temporary buffer. Null when the kit cannot plan the order (above SigKit::kMaxFftOrder) or
 /// its allocator fails. Not for the audio path.
 [[nodiscard]] std::unique_ptr<FFTState_Float> CreateFFTState(std::uint32_t order);
