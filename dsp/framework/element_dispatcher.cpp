@@ -359,25 +359,33 @@ void ElementDispatcher::VisitParams(ParamVisitor& visitor) {
     }
 }
 
+namespace {
+
+// The dispatcher's parameter object behind the named handle of kind Handle, or null.
+template <class Param, class Handle>
+[[nodiscard]] Param* FindTyped(const ParamMap& map, const String& name) {
+    const auto found = map.find(name);
+    if (found == map.end()) return nullptr;
+    const auto* handle = std::get_if<Handle>(&found->second);
+    if (handle == nullptr) return nullptr;
+    if constexpr (std::is_same_v<Handle, ElementParamEnum>)
+        return dynamic_cast<Param*>(handle->GetEnum());
+    else
+        return dynamic_cast<Param*>(handle->Get());
+}
+
+}  // namespace
+
 ElementDispatcherParam<float>* ElementDispatcher::FindFloatParam(const String& name) const {
-    const auto found = paramMap.find(name);
-    if (found == paramMap.end()) return nullptr;
-    const auto* handle = std::get_if<ElementParam<float>>(&found->second);
-    return handle != nullptr ? dynamic_cast<ElementDispatcherParam<float>*>(handle->Get()) : nullptr;
+    return FindTyped<ElementDispatcherParam<float>, ElementParam<float>>(paramMap, name);
 }
 
 ElementDispatcherParam<bool>* ElementDispatcher::FindBoolParam(const String& name) const {
-    const auto found = paramMap.find(name);
-    if (found == paramMap.end()) return nullptr;
-    const auto* handle = std::get_if<ElementParam<bool>>(&found->second);
-    return handle != nullptr ? dynamic_cast<ElementDispatcherParam<bool>*>(handle->Get()) : nullptr;
+    return FindTyped<ElementDispatcherParam<bool>, ElementParam<bool>>(paramMap, name);
 }
 
 ElementDispatcherParamEnum* ElementDispatcher::FindEnumParam(const String& name) const {
-    const auto found = paramMap.find(name);
-    if (found == paramMap.end()) return nullptr;
-    const auto* handle = std::get_if<ElementParamEnum>(&found->second);
-    return handle != nullptr ? dynamic_cast<ElementDispatcherParamEnum*>(handle->GetEnum()) : nullptr;
+    return FindTyped<ElementDispatcherParamEnum, ElementParamEnum>(paramMap, name);
 }
 
 String ElementDispatcher::GetParamName(uint32_t index) const {
