@@ -49,14 +49,7 @@ function(vn_add_tests library)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    TEST_LIST ${target}_cases)
-  # Labels are set by a file that CTest reads after discovery: gtest_discover_tests flattens a list given in
-  # PROPERTIES, so "LABELS a;b" would give only the label a.
-  set(labels ${ARG_LABEL} ${ARG_EXTRA_LABELS})
-  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
-  file(WRITE "${labels_file}"
-    "if(${target}_cases)\n  set_tests_properties(\${${target}_cases} PROPERTIES LABELS \"${labels}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+    PROPERTIES LABELS "${ARG_LABEL};${ARG_EXTRA_LABELS}")
 endfunction()
 
 # vn_add_benchmark(<name> SOURCES <files...> DEPS <targets...>)
