@@ -49,7 +49,17 @@ function(vn_add_tests library)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS "${ARG_LABEL};${ARG_EXTRA_LABELS}")
+    PROPERTIES LABELS ${ARG_LABEL})
+  # Discovery writes its properties out as a flat argument list, which splits a list of labels into
+  # property names. The extra labels are set by a script that CTest reads after the discovered tests.
+  if(ARG_EXTRA_LABELS)
+    set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+    file(WRITE "${labels_script}"
+      "if(${target}_TESTS)\n"
+      "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABEL};${ARG_EXTRA_LABELS}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
+  endif()
 endfunction()
 
 # vn_add_benchmark(<name> SOURCES <files...> DEPS <targets...>)

@@ -1,0 +1,197 @@
+#include "platform/registry/sqlite_database.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+namespace Platform::Registry::Detail {
+namespace {
+
+constexpr int64_t kSchemaVersion = 1;
+// Long enough for another host process to finish a settings write; a settings write itself takes
+// milliseconds.
+constexpr int kBusyTimeoutMs = 5000;
+
+// Names compare as the Windows registry compares them, without regard to case (NOCASE folds ASCII only).
+// The root key has no parent; deleting a key takes its values and every key below it.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS keys(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+    name TEXT NOT NULL COLLATE NOCASE,
+    UNIQUE(parent, name));
+CREATE TABLE IF NOT EXISTS vals(
+    key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+    name TEXT NOT NULL COLLATE NOCASE,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    PRIMARY KEY(key, name));
+INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');
+PRAGMA user_version = 1;
+)sql";
+
+// The Error for a failed SQLite call on db, naming what was attempted.
+Error SqliteError(sqlite3* db, int code, std::string_view what) {
+    const int extended = db != nullptr ? sqlite3_extended_errcode(db) : code;
+    std::string message(what);
+    message += ": ";
+    message += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    // A value written through a key that another process deleted meanwhile: the key is gone.
+    if (extended == SQLITE_CONSTRAINT_FOREIGNKEY) return Error{ErrorCode::NotFound, std::move(message)};
+    if ((code & 0xff) == SQLITE_READONLY) return Error{ErrorCode::AccessDenied, std::move(message)};
+    return Error{ErrorCode::StoreFailure, std::move(message)};
+}
+
+}  // namespace
+
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+void Statement::Bind(int index, int64_t value) {
+    sqlite3_bind_int64(statement.get(), index, value);
+}
+
+void Statement::Bind(int index, std::string_view text) {
+    sqlite3_bind_text(statement.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::BindBlob(int index, std::span<const uint8_t> bytes) {
+    // A null pointer would bind SQL NULL; an empty block must stay an empty blob.
+    static constexpr uint8_t kNoBytes = 0;
+    sqlite3_bind_blob(statement.get(), index, bytes.empty() ? &kNoBytes : bytes.data(),
+                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::Reset() {
+    sqlite3_reset(statement.get());
+}
+
+Result<bool> Statement::Step() {
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return std::unexpected(SqliteError(db, rc, "registry query"));
+}
+
+int64_t Statement::ColumnInt64(int column) const {
+    return sqlite3_column_int64(statement.get(), column);
+}
+
+std::string Statement::ColumnText(int column) const {
+    const auto* text = sqlite3_column_text(statement.get(), column);
+    const int size = sqlite3_column_bytes(statement.get(), column);
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), size);
+}
+
+std::vector<uint8_t> Statement::ColumnBlob(int column) const {
+    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(statement.get(), column));
+    const int size = sqlite3_column_bytes(statement.get(), column);
+    return bytes == nullptr ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes, bytes + size);
+}
+
+void Database::Closer::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+Result<Database> Database::Open(const std::filesystem::path& file, Mode mode, bool useWal) {
+    std::error_code ec;
+    if (mode == Mode::Create) {
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) {
+            return std::unexpected(
+                Error{ErrorCode::StoreFailure,
+                      "cannot create " + file.parent_path().string() + ": " + ec.message()});
+        }
+    } else if (!std::filesystem::exists(file, ec)) {
+        // A hive without a database is an empty hive.
+        return std::unexpected(Error{ErrorCode::NotFound, "no database " + file.string()});
+    }
+
+    int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    if (mode == Mode::ReadOnly) flags = SQLITE_OPEN_READONLY;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    Database database(raw);  // owns the handle even when the open failed
+    if (rc != SQLITE_OK) return std::unexpected(SqliteError(raw, rc, "cannot open " + file.string()));
+
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // The file is outside data: let no schema of its own run code or write around SQLite's checks.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    if (auto done = database.Exec("PRAGMA foreign_keys = ON"); !done) return std::unexpected(done.error());
+    if (mode == Mode::Create && useWal) {
+        // Only a speed-up for readers: a database that refuses keeps its journal and works the same.
+        (void)database.Exec("PRAGMA journal_mode = WAL");
+    }
+    if (auto ready = database.PrepareSchema(mode); !ready) return std::unexpected(ready.error());
+    return database;
+}
+
+Result<void> Database::PrepareSchema(Mode mode) const {
+    auto readVersion = [this]() -> Result<int64_t> {
+        auto query = Prepare("PRAGMA user_version");
+        if (!query) return std::unexpected(query.error());
+        auto row = query->Step();
+        if (!row) return std::unexpected(row.error());
+        return *row ? query->ColumnInt64(0) : 0;
+    };
+    auto checkVersion = [](int64_t version) -> Result<void> {
+        if (version == kSchemaVersion) return {};
+        return std::unexpected(
+            Error{ErrorCode::StoreFailure, "registry database has schema " + std::to_string(version) +
+                                               ", this build reads " + std::to_string(kSchemaVersion)});
+    };
+
+    if (mode != Mode::Create) {
+        const auto version = readVersion();
+        if (!version) return std::unexpected(version.error());
+        if (*version == 0) return std::unexpected(Error{ErrorCode::NotFound, "empty registry database"});
+        return checkVersion(*version);
+    }
+    auto transaction = Transaction::Begin(*this);
+    if (!transaction) return std::unexpected(transaction.error());
+    const auto version = readVersion();
+    if (!version) return std::unexpected(version.error());
+    if (*version == 0) {
+        if (auto created = Exec(kSchema); !created) return created;
+    } else if (auto checked = checkVersion(*version); !checked) {
+        return checked;
+    }
+    return transaction->Commit();
+}
+
+Result<Statement> Database::Prepare(std::string_view sql) const {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+    Statement statement(db.get(), raw);
+    if (rc != SQLITE_OK) return std::unexpected(SqliteError(db.get(), rc, "registry statement"));
+    return statement;
+}
+
+Result<void> Database::Exec(const char* sql) const {
+    const int rc = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return std::unexpected(SqliteError(db.get(), rc, "registry statement"));
+    return {};
+}
+
+int64_t Database::Changes() const {
+    return sqlite3_changes64(db.get());
+}
+
+Result<Transaction> Transaction::Begin(const Database& database) {
+    if (auto begun = database.Exec("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error());
+    return Transaction(&database);
+}
+
+Result<void> Transaction::Commit() {
+    auto committed = database->Exec("COMMIT");
+    if (committed) database = nullptr;
+    return committed;
+}
+
+Transaction::~Transaction() {
+    if (database != nullptr) (void)database->Exec("ROLLBACK");
+}
+
+}  // namespace Platform::Registry::Detail

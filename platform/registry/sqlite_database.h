@@ -1,0 +1,96 @@
+#pragma once
+// Thin RAII layer over one SQLite connection of the registry stand-in: opening in the three modes a key
+// needs, statements, and write transactions. Every failure becomes a registry Error; nothing throws.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/registry/registry_types.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Platform::Registry::Detail {
+
+/// Id of the hive's root key; every database has it once its schema exists.
+inline constexpr int64_t kRootKeyId = 1;
+
+class Statement {
+public:
+    /// Binds are 1-based as in SQLite. Text and blobs are copied.
+    void Bind(int index, int64_t value);
+    void Bind(int index, std::string_view text);
+    void BindBlob(int index, std::span<const uint8_t> bytes);
+
+    /// Back to the first step, bindings kept for rebinding.
+    void Reset();
+    /// True with a row to read, false when done.
+    [[nodiscard]] Result<bool> Step();
+
+    [[nodiscard]] int64_t ColumnInt64(int column) const;
+    [[nodiscard]] std::string ColumnText(int column) const;
+    [[nodiscard]] std::vector<uint8_t> ColumnBlob(int column) const;
+
+private:
+    friend class Database;
+    struct Finalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    Statement(sqlite3* db, sqlite3_stmt* statement) : db(db), statement(statement) {}
+
+    sqlite3* db = nullptr;
+    std::unique_ptr<sqlite3_stmt, Finalizer> statement;
+};
+
+class Database {
+public:
+    enum class Mode {
+        ReadOnly,   // an existing file, never written
+        ReadWrite,  // an existing file with its schema
+        Create,     // creates the file, its folder and its schema when missing
+    };
+
+    /// NotFound when the file (or, outside Create, its schema) does not exist; StoreFailure when it cannot be
+    /// opened, is no database, is corrupt or comes from a newer schema. useWal asks a created database for
+    /// write-ahead logging, so that readers never wait for a writer.
+    [[nodiscard]] static Result<Database> Open(const std::filesystem::path& file, Mode mode, bool useWal);
+
+    [[nodiscard]] Result<Statement> Prepare(std::string_view sql) const;
+    /// Runs statements that return no rows.
+    [[nodiscard]] Result<void> Exec(const char* sql) const;
+    /// Rows changed by the last statement.
+    [[nodiscard]] int64_t Changes() const;
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const;
+    };
+    explicit Database(sqlite3* db) : db(db) {}
+    [[nodiscard]] Result<void> PrepareSchema(Mode mode) const;
+
+    std::unique_ptr<sqlite3, Closer> db;
+};
+
+/// A write transaction taken at once (BEGIN IMMEDIATE), so two writers wait on the busy timeout instead of
+/// failing half-way; rolled back unless committed.
+class Transaction {
+public:
+    [[nodiscard]] static Result<Transaction> Begin(const Database& database);
+    [[nodiscard]] Result<void> Commit();
+    ~Transaction();
+
+    Transaction(Transaction&& other) noexcept : database(std::exchange(other.database, nullptr)) {}
+    Transaction& operator=(Transaction&&) = delete;
+
+private:
+    explicit Transaction(const Database* database) : database(database) {}
+    const Database* database = nullptr;
+};
+
+}  // namespace Platform::Registry::Detail
