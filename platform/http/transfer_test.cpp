@@ -1,7 +1,6 @@
 #include "platform/http/transfer.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -17,13 +16,6 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using Testing::LoopbackServer;
 using ::testing::StartsWith;
-
-// libcurl honours proxy variables; a test must never leave 127.0.0.1.
-const bool kNoProxy = [] {
-    setenv("no_proxy", "*", 1);
-    setenv("NO_PROXY", "*", 1);
-    return true;
-}();
 
 std::string Text(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};

@@ -16,6 +16,14 @@
 namespace Platform::Http::Testing {
 namespace {
 
+// libcurl honours proxy variables, and a test must never leave 127.0.0.1. Set before main, while no thread
+// can be reading the environment.
+const bool kNoProxy = [] {
+    setenv("no_proxy", "*", 1);
+    setenv("NO_PROXY", "*", 1);
+    return true;
+}();
+
 // A request that stops short of a complete head (a TLS hello, say) counts as complete after this silence.
 constexpr int kQuietMs = 200;
 
