@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -54,6 +55,8 @@ std::string CutThreadName(std::string_view name) {
         --end;
     return std::string(name.substr(0, end));
 }
+
+std::atomic<int> simulatedCreationFailures{0};
 
 std::string CommPath(uint32_t threadId) {
     return "/proc/self/task/" + std::to_string(threadId) + "/comm";
@@ -117,6 +120,9 @@ std::expected<ThreadHandle, int> ThreadHandle::Create(Body body) noexcept {
         Body body;
         std::shared_ptr<Completion> completion;
     };
+    for (int left = simulatedCreationFailures.load(); left > 0;) {
+        if (simulatedCreationFailures.compare_exchange_weak(left, left - 1)) return std::unexpected(EAGAIN);
+    }
     try {
         ThreadHandle handle;
         handle.completion = std::make_shared<Completion>();
@@ -173,6 +179,10 @@ WaitResult ThreadHandle::Wait(std::optional<uint32_t> timeoutMs) {
     pthread_join(thread, nullptr);
     joined = true;
     return WaitResult::Ended;
+}
+
+void SimulateThreadCreationFailures(int count) noexcept {
+    simulatedCreationFailures.store(count);
 }
 
 void ThreadHandle::Close() noexcept {

@@ -78,4 +78,8 @@ private:
     bool joined = false;
 };
 
+/// Makes the next `count` thread creations of this process fail with EAGAIN, as when the system is out of
+/// threads. For tests of the callers' failure paths.
+void SimulateThreadCreationFailures(int count) noexcept;
+
 }  // namespace Kernel

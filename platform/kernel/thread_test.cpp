@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -60,6 +61,18 @@ TEST(ThreadHandle, ExceptionEndsOnlyTheThread) {
     auto handle = Kernel::ThreadHandle::Create([] { throw std::runtime_error("body failed"); });
     ASSERT_TRUE(handle.has_value());
     EXPECT_EQ(handle->Wait(), Kernel::WaitResult::Ended);
+}
+
+TEST(ThreadHandle, SimulatedCreationFailureRunsNothing) {
+    std::atomic<bool> ran = false;
+    Kernel::SimulateThreadCreationFailures(1);
+    auto failed = Kernel::ThreadHandle::Create([&] { ran = true; });
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), EAGAIN);
+    auto next = Kernel::ThreadHandle::Create([&] { ran = true; });  // only one creation was to fail
+    ASSERT_TRUE(next.has_value());
+    next->Wait();
+    EXPECT_TRUE(ran);
 }
 
 struct NameCase {
