@@ -63,7 +63,7 @@ const AnswerCase kAnswerCases[] = {
      500},
     {"not found", LoopbackServer::Answer(404, ""), true, kDefaultMaxBodyBytes, Failure::Status, "", 404},
     {"redirect is not followed",
-     "HTTP/1.1 302 Found\r\nLocation: http://192.0.2.1/\r\nContent-Length: 0\r\n\r\n", true,
+     "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n", true,
      kDefaultMaxBodyBytes, Failure::Status, "", 302},
     // A short body used to succeed with a zero-filled tail.
     {"body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd", true,
