@@ -84,15 +84,63 @@ Result<std::vector<std::string>> Names(const Database& database, std::string_vie
     }
 }
 
+Result<void> Upsert(const Database& database, int64_t id, std::string_view name, ValueType type,
+                    std::span<const uint8_t> data) {
+    if (data.size() > INT_MAX) return std::unexpected(Failure(ErrorCode::InvalidArgument, "value too large"));
+    // A key deleted meanwhile by another process fails the foreign key and reports NotFound.
+    auto upsert = database.Prepare(
+        "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+    if (!upsert) return std::unexpected(upsert.error());
+    upsert->Bind(1, id);
+    upsert->Bind(2, name);
+    upsert->Bind(3, static_cast<int64_t>(static_cast<uint32_t>(type)));
+    upsert->BindBlob(4, data);
+    if (auto done = upsert->Step(); !done) return std::unexpected(done.error());
+    return {};
+}
+
+// Creates the missing keys of a path from the root and runs then(id of the last key) in the same
+// transaction, so a failure of either leaves the database as it was.
+template <class Then>
+Result<int64_t> CreateKeys(const Database& database, const std::vector<std::string_view>& segments,
+                           Then then) {
+    auto transaction = Transaction::Begin(database);
+    if (!transaction) return std::unexpected(transaction.error());
+    const auto id = Walk(database, Detail::kRootKeyId, segments, true);
+    if (!id) return std::unexpected(id.error());
+    if (auto done = then(*id); !done) return std::unexpected(done.error());
+    if (auto committed = transaction->Commit(); !committed) return std::unexpected(committed.error());
+    return id;
+}
+
 }  // namespace
 
-Result<Key> Key::Open(Hive hive, std::string_view path, Mode mode) {
+Result<std::filesystem::path> Key::HiveFile(Hive hive, Mode mode) {
     if (hive == Hive::LocalMachine && mode != Mode::Read) {
         return std::unexpected(Failure(ErrorCode::AccessDenied, "the machine hive is read-only"));
     }
-    const auto file = HiveDatabasePath(hive);
+    return HiveDatabasePath(hive);
+}
+
+Result<Key> Key::Open(Hive hive, std::string_view path, Mode mode) {
+    const auto file = HiveFile(hive, mode);
     if (!file) return std::unexpected(file.error());
     return OpenIn(*file, path, mode, hive == Hive::CurrentUser);
+}
+
+Result<void> Key::CreateAndWrite(Hive hive, std::string_view path, std::string_view name, ValueType type,
+                                 std::span<const uint8_t> data) {
+    const auto file = HiveFile(hive, Mode::Create);
+    if (!file) return std::unexpected(file.error());
+    const auto segments = SplitPath(path);
+    if (!segments) return std::unexpected(segments.error());
+    auto database = Database::Open(*file, Database::Mode::Create, hive == Hive::CurrentUser);
+    if (!database) return std::unexpected(database.error());
+    const auto written =
+        CreateKeys(*database, *segments, [&](int64_t id) { return Upsert(*database, id, name, type, data); });
+    if (!written) return std::unexpected(written.error());
+    return {};
 }
 
 Result<Key> Key::OpenDatabase(const std::filesystem::path& file, std::string_view path, Mode mode) {
@@ -121,16 +169,9 @@ Result<Key> Key::OpenIn(const std::filesystem::path& file, std::string_view path
         if (!id) return std::unexpected(id.error());
         return Key(std::move(*database), *id, mode == Mode::Write);
     }
-    int64_t id = Detail::kRootKeyId;
-    {
-        auto transaction = Transaction::Begin(*database);
-        if (!transaction) return std::unexpected(transaction.error());
-        const auto created = Walk(*database, Detail::kRootKeyId, *segments, true);
-        if (!created) return std::unexpected(created.error());
-        if (auto committed = transaction->Commit(); !committed) return std::unexpected(committed.error());
-        id = *created;
-    }
-    return Key(std::move(*database), id, true);
+    const auto id = CreateKeys(*database, *segments, [](int64_t) { return Result<void>(); });
+    if (!id) return std::unexpected(id.error());
+    return Key(std::move(*database), *id, true);
 }
 
 Result<void> Key::RequireWritable() const {
@@ -157,19 +198,8 @@ Result<Value> Key::Read(std::string_view name) const {
 
 Result<void> Key::Write(std::string_view name, ValueType type, std::span<const uint8_t> data) {
     if (auto allowed = RequireWritable(); !allowed) return allowed;
-    if (data.size() > INT_MAX) return std::unexpected(Failure(ErrorCode::InvalidArgument, "value too large"));
-    // One statement, so SQLite commits it as one transaction. A key deleted meanwhile by another process
-    // fails the foreign key and reports NotFound.
-    auto upsert = database.Prepare(
-        "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
-        "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
-    if (!upsert) return std::unexpected(upsert.error());
-    upsert->Bind(1, id);
-    upsert->Bind(2, name);
-    upsert->Bind(3, static_cast<int64_t>(static_cast<uint32_t>(type)));
-    upsert->BindBlob(4, data);
-    if (auto done = upsert->Step(); !done) return std::unexpected(done.error());
-    return {};
+    // One statement, so SQLite commits it as one transaction.
+    return Upsert(database, id, name, type, data);
 }
 
 Result<void> Key::DeleteValue(std::string_view name) {

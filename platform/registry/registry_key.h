@@ -39,6 +39,11 @@ public:
     [[nodiscard]] static Result<Key> OpenDatabase(const std::filesystem::path& file, std::string_view path,
                                                   Mode mode);
 
+    /// Creates every missing key of path and writes the value, both in one transaction, so that a failed
+    /// write leaves the hive as it was. Refused with AccessDenied on the machine hive.
+    [[nodiscard]] static Result<void> CreateAndWrite(Hive hive, std::string_view path, std::string_view name,
+                                                     ValueType type, std::span<const uint8_t> data);
+
     /// The value named name ("" is the key's unnamed default value). NotFound when there is none.
     [[nodiscard]] Result<Value> Read(std::string_view name) const;
     /// Creates or replaces the value, type and bytes as given. A value keeps the spelling of its first name.
@@ -63,6 +68,8 @@ private:
         : database(std::move(database)), id(id), writable(writable) {}
     [[nodiscard]] static Result<Key> OpenIn(const std::filesystem::path& file, std::string_view path,
                                             Mode mode, bool useWal);
+    /// The hive's database file; AccessDenied when mode would write the machine hive.
+    [[nodiscard]] static Result<std::filesystem::path> HiveFile(Hive hive, Mode mode);
     [[nodiscard]] Result<void> RequireWritable() const;
     [[nodiscard]] Result<int64_t> FindBelow(std::string_view path) const;
 

@@ -2,9 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <fstream>
 #include <string>
 
@@ -70,6 +72,25 @@ TEST_F(RegistryKey, RewriteReplacesTypeAndKeepsPlaceAndSpelling) {
 
     EXPECT_EQ(*key.Read("first"), (Value{ValueType::Binary, {5}}));
     EXPECT_THAT(*key.ValueNames(), ElementsAre("First", "second"));
+}
+
+TEST_F(RegistryKey, CreateAndWriteIsOneTransaction) {
+    ASSERT_TRUE(Key::CreateAndWrite(Hive::CurrentUser, "a\\b", "v", ValueType::Dword, Bytes{4, 0, 0, 0}));
+    EXPECT_EQ(Key::Open(Hive::CurrentUser, "A\\B")->Read("V")->data, (Bytes{4, 0, 0, 0}));
+    EXPECT_EQ(Key::CreateAndWrite(Hive::LocalMachine, "a", "v", ValueType::Dword, Bytes{}).error().code,
+              ErrorCode::AccessDenied);
+
+    // A value too large for the store fails after the keys were made: they must go again. The block is
+    // reserved address space, never touched.
+    const size_t tooLarge = size_t{INT_MAX} + 1;
+    void* block = mmap(nullptr, tooLarge, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    const auto failed = Key::CreateAndWrite(Hive::CurrentUser, "a\\new\\deep", "v", ValueType::Binary,
+                                            std::span(static_cast<const uint8_t*>(block), tooLarge));
+    munmap(block, tooLarge);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().code, ErrorCode::InvalidArgument);
+    EXPECT_EQ(Key::Open(Hive::CurrentUser, "a\\new").error().code, ErrorCode::NotFound);
 }
 
 TEST_F(RegistryKey, PathsIgnoreCaseAndOnlyBackslashSeparates) {
@@ -242,10 +263,15 @@ TEST_F(RegistryKey, ConcurrentProcessesLoseNothing) {
             int failures = 0;
             for (int i = 0; i < kValuesEach; ++i) {
                 const std::string name = "p" + std::to_string(p) + "_" + std::to_string(i);
-                auto shared = Key::Open(Hive::CurrentUser, "SOFTWARE\\Shared\\" + std::to_string(i % 5),
-                                        Key::Mode::Create);
+                const std::string path = "SOFTWARE\\Shared\\" + std::to_string(i % 5);
                 const uint8_t bytes[4] = {static_cast<uint8_t>(p), static_cast<uint8_t>(i), 0, 0};
-                if (!shared || !shared->Write(name, ValueType::Dword, bytes)) ++failures;
+                // Both ways of writing: through an open key, and creating and writing at once.
+                if (i % 2 == 0) {
+                    auto shared = Key::Open(Hive::CurrentUser, path, Key::Mode::Create);
+                    if (!shared || !shared->Write(name, ValueType::Dword, bytes)) ++failures;
+                } else if (!Key::CreateAndWrite(Hive::CurrentUser, path, name, ValueType::Dword, bytes)) {
+                    ++failures;
+                }
             }
             _exit(failures == 0 ? 0 : 1);
         }

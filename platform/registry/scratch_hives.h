@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -18,7 +19,12 @@ class ScratchHives {
 public:
     ScratchHives() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vn-registry-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
+        // Without a scratch folder the tests would write the real user's settings: stop instead.
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("ScratchHives: mkdtemp");
+            std::abort();
+        }
+        folder = pattern;
         if (const char* old = std::getenv(kRegistryDirVariable)) previous = old;
         setenv(kRegistryDirVariable, folder.c_str(), 1);
     }
@@ -29,7 +35,7 @@ public:
             unsetenv(kRegistryDirVariable);
         }
         std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(folder, ignored);
     }
     ScratchHives(const ScratchHives&) = delete;  // two owners would remove the folder twice
     ScratchHives& operator=(const ScratchHives&) = delete;

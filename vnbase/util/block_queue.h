@@ -3,7 +3,9 @@
 // Single-producer single-consumer lock-free queue made of blocks linked in a ring. One thread enqueues, one
 // thread dequeues; neither ever waits for the other. Each block of N slots holds at most N - 1 values, so
 // that equal read and write indices always mean empty. The non-allocating enqueue refuses when the ring is
-// full; the allocating one (producer side, never on the audio thread) links in a new block instead.
+// full; the allocating one (producer side, never on the audio thread) links in a new block instead. A block
+// donated from another thread (DonateBlock) is linked in by the non-allocating enqueue when the ring is full,
+// so a producer that must not allocate can still be given room.
 
 #include <atomic>
 #include <bit>
@@ -65,6 +67,8 @@ public:
             delete block;
             block = next;
         } while (block != first);
+        for (Block* spare = spareBlocks.load(std::memory_order_acquire); spare;)
+            delete std::exchange(spare, spare->nextSpare);
     }
 
     BlockQueue(const BlockQueue&) = delete;
@@ -78,12 +82,25 @@ public:
         Block& block = *producerBlock.load(std::memory_order_relaxed);
         if (PutInto(block, value)) return true;
         Block* next = block.next.load(std::memory_order_relaxed);
-        if (next == consumerBlock.load(std::memory_order_acquire)) return false;
+        if (next == consumerBlock.load(std::memory_order_acquire)) return LinkDonatedBlocks(block, value);
         // The consumer has left the next block, so it is empty; its read index may stand anywhere.
         next->cachedReadIndex = next->readIndex.load(std::memory_order_acquire);
         if (!PutInto(*next, value)) return false;  // only a block of one slot, which holds nothing
         producerBlock.store(next, std::memory_order_release);
         return true;
+    }
+
+    /// Whether TryEnqueue would take a value now. Room only grows until this thread enqueues, so a true
+    /// answer holds for the next TryEnqueue.
+    [[nodiscard]] bool HasRoom() noexcept {
+        Block& block = *producerBlock.load(std::memory_order_relaxed);
+        const size_t next = (block.writeIndex.load(std::memory_order_relaxed) + 1) & block.mask;
+        if (next != block.cachedReadIndex) return true;
+        block.cachedReadIndex = block.readIndex.load(std::memory_order_acquire);
+        if (next != block.cachedReadIndex) return true;
+        if (block.next.load(std::memory_order_relaxed) != consumerBlock.load(std::memory_order_acquire))
+            return true;
+        return spareBlocks.load(std::memory_order_acquire) != nullptr;
     }
 
     /// As TryEnqueue, but a full ring gets a new block after the producer's one (512 slots, or twice the
@@ -126,6 +143,24 @@ public:
     /// Slots of the largest block made so far.
     [[nodiscard]] size_t BlockCapacity() const noexcept { return blockCapacity; }
 
+    // Any thread but the producer.
+
+    /// Allocates an empty block of `slots` slots (a power of two, at least 2) for the producer to link into
+    /// the ring the next time it finds the ring full. False when the allocation fails.
+    [[nodiscard]] bool DonateBlock(size_t slots) {
+        Block* spare = nullptr;
+        try {
+            spare = new Block(slots);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        spare->nextSpare = spareBlocks.load(std::memory_order_relaxed);
+        while (!spareBlocks.compare_exchange_weak(spare->nextSpare, spare, std::memory_order_release,
+                                                  std::memory_order_relaxed)) {
+        }
+        return true;
+    }
+
 private:
     struct Block {
         explicit Block(size_t slotCount) : slots(new Slot[slotCount]), mask(slotCount - 1) {}
@@ -142,6 +177,7 @@ private:
         alignas(64) std::atomic<size_t> writeIndex{0};
         size_t cachedReadIndex = 0;
         alignas(64) std::atomic<Block*> next{nullptr};
+        Block* nextSpare = nullptr;  // donated blocks wait in a list of their own
         struct Slot {
             alignas(T) std::byte bytes[sizeof(T)];
         };
@@ -169,6 +205,25 @@ private:
         return true;
     }
 
+    // Producer, ring full: links every donated block in after `current` and puts `value` into the one that
+    // now follows `current`.
+    // The consumer reads `current.next` only after it sees the producer leave `current`, which happens last.
+    bool LinkDonatedBlocks(Block& current, T& value) noexcept {
+        Block* spare = spareBlocks.exchange(nullptr, std::memory_order_acquire);
+        if (!spare) return false;
+        Block* front = spare;  // each block goes in right after `current`: the last one linked is next
+        for (Block* block = spare; block;) {
+            Block* following = std::exchange(block->nextSpare, nullptr);
+            block->next.store(current.next.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            current.next.store(block, std::memory_order_release);
+            front = block;
+            block = following;
+        }
+        if (!PutInto(*front, value)) return false;  // only a block of one slot, which holds nothing
+        producerBlock.store(front, std::memory_order_release);
+        return true;
+    }
+
     // Consumer: the block whose read index holds the oldest value, moving on to the next block when the
     // current one is exhausted; null when the queue is empty.
     Block* Front() noexcept {
@@ -190,6 +245,7 @@ private:
     alignas(64) std::atomic<Block*> consumerBlock{nullptr};
     alignas(64) std::atomic<Block*> producerBlock{nullptr};
     size_t blockCapacity = 0;  // producer side only
+    alignas(64) std::atomic<Block*> spareBlocks{nullptr};
 };
 
 }  // namespace Util

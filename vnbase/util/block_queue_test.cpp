@@ -70,6 +70,29 @@ TEST(BlockQueue, AllocatingEnqueueAddsOneBlockWhenFull) {
     EXPECT_FALSE(queue.TryDequeue(taken));
 }
 
+TEST(BlockQueue, NonAllocatingEnqueueLinksInDonatedBlocks) {
+    Queue queue(1020);
+    EXPECT_EQ(FillUntilRefused(queue), 1023);
+    ASSERT_TRUE(queue.DonateBlock(1024));
+    ASSERT_TRUE(queue.DonateBlock(1024));
+    int next = 1023;
+    // Both donated blocks join the ring at the first refusal: 2 x 1023 more fit without allocating.
+    while (queue.TryEnqueue(int{next}))
+        ++next;
+    EXPECT_EQ(next, 3 * 1023);
+    int taken = 0;
+    for (int i = 0; i < next; ++i) {
+        ASSERT_TRUE(queue.TryDequeue(taken));
+        EXPECT_EQ(taken, i);
+    }
+    EXPECT_FALSE(queue.TryDequeue(taken));
+}
+
+TEST(BlockQueue, UnusedDonatedBlocksAreFreedWithTheQueue) {
+    Queue queue(16);
+    ASSERT_TRUE(queue.DonateBlock(64));  // the leak check of the sanitizer build sees a lost block
+}
+
 TEST(BlockQueue, DestructionDestroysQueuedValues) {
     auto shared = std::make_shared<int>(0);
     {

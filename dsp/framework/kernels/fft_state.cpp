@@ -1,0 +1,37 @@
+#include "dsp/framework/kernels/fft_state.h"
+
+#include <cstring>
+#include <new>
+
+namespace IPP {
+namespace {
+
+SigKit::AlignedPtr<unsigned char[]> ZeroedBytes(std::uint32_t bytes) {
+    SigKit::AlignedPtr<unsigned char[]> block{static_cast<unsigned char*>(SigKit::Malloc(bytes))};
+    if (block) std::memset(block.get(), 0, bytes);
+    return block;
+}
+
+}  // namespace
+
+std::unique_ptr<FFTState_Float> CreateFFTState(std::uint32_t order) {
+    const auto sizes = SigKit::QueryRealFftSizes(order);
+    if (!sizes) return nullptr;
+    auto state = std::make_unique<FFTState_Float>();
+    state->specBuffer = ZeroedBytes(sizes->specBytes);
+    const auto init = ZeroedBytes(sizes->initBytes);
+    if (!state->specBuffer || !init) return nullptr;
+    state->spec = SigKit::InitRealFft(order, state->specBuffer.get(), init.get());
+    if (state->spec == nullptr) return nullptr;
+    state->workSize = sizes->workBytes;
+    return state;
+}
+
+FFTImpl<FFTState_Float, float>::FFTImpl(std::uint32_t size)
+    : order(OrderForSize(size)), state(CreateFFTState(order)) {
+    if (!state) throw std::bad_alloc();
+    work.reset(static_cast<unsigned char*>(SigKit::Malloc(state->workSize)));
+    if (!work) throw std::bad_alloc();
+}
+
+}  // namespace IPP

@@ -1,0 +1,69 @@
+#include "dsp/framework/kernels/windows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace DSP {
+
+double BesselI0(double x) noexcept {
+    if (std::isnan(x)) return x;
+    if (std::isinf(x)) return std::numeric_limits<double>::infinity();
+    // Power series Σ ((x/2)^k / k!)²: every term is positive, so nothing cancels and the sum is accurate to
+    // a few units in the last place over the whole range the windows use (|x| up to a few hundred).
+    const double quarterSquare = 0.25 * x * x;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = 1; k < 1000; ++k) {
+        term *= quarterSquare / (static_cast<double>(k) * static_cast<double>(k));
+        sum += term;
+        if (term <= sum * std::numeric_limits<double>::epsilon() * 0.5) break;
+    }
+    return sum;
+}
+
+void KaiserWindow(std::span<float> values, double beta, bool normaliseMean) noexcept {
+    const std::size_t n = values.size();
+    if (n == 0) return;
+    const double centre = static_cast<double>(n - 1) / 2.0;
+    const double denominator = BesselI0(beta);
+    double weightSum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double weight = 1.0;
+        // c = 0 for a single value: that value is the centre, weight 1, where the formula would divide 0 by
+        // 0.
+        if (centre > 0.0) {
+            const double r = (static_cast<double>(i) - centre) / centre;
+            weight = BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / denominator;
+        }
+        weightSum += weight;
+        values[i] = static_cast<float>(values[i] * weight);
+    }
+    if (!normaliseMean || weightSum == 0.0) return;
+    const double scale = static_cast<double>(n) / weightSum;
+    for (float& value : values)
+        value = static_cast<float>(value * scale);
+}
+
+void KaiserBesselDerivedWindow(std::span<double> window, double alpha) noexcept {
+    const std::size_t n = window.size();
+    if (n == 0 || n % 2 != 0) return;
+    const std::size_t half = n / 2;
+    // The running sums of v(0 … i) are kept in the window's own first half; v(N/2) only enters the total.
+    const double piAlpha = std::numbers::pi * alpha;
+    double running = 0.0;
+    for (std::size_t j = 0; j < half; ++j) {
+        const double r = 4.0 * static_cast<double>(j) / static_cast<double>(n) - 1.0;
+        running += BesselI0(piAlpha * std::sqrt(std::max(0.0, 1.0 - r * r)));
+        window[j] = running;
+    }
+    const double total = running + BesselI0(0.0);  // j = N/2: 4j/N − 1 = 1
+    for (std::size_t i = 0; i < half; ++i) {
+        const double w = std::sqrt(window[i] / total);
+        window[i] = w;
+        window[n - 1 - i] = w;
+    }
+}
+
+}  // namespace DSP

@@ -1,0 +1,75 @@
+#include "dsp/framework/kernels/windows.h"
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace DSP {
+namespace {
+
+TEST(BesselI0, MatchesTheStandardLibrary) {
+    EXPECT_EQ(BesselI0(0.0), 1.0);
+    for (double x : {1e-3, 0.5, 1.0, 3.7, 10.0, 14.0, 15.0, 31.4, 60.0, 200.0}) {
+        SCOPED_TRACE(x);
+        const double expected = std::cyl_bessel_i(0.0, x);
+        EXPECT_NEAR(BesselI0(x), expected, expected * 1e-14);
+        EXPECT_EQ(BesselI0(-x), BesselI0(x));
+    }
+    EXPECT_TRUE(std::isinf(BesselI0(1000.0)));
+    EXPECT_TRUE(std::isnan(BesselI0(std::nan(""))));
+}
+
+TEST(KaiserWindow, IsSymmetricWithItsPeakAtTheCentre) {
+    std::vector<float> window(9, 1.0f);
+    KaiserWindow(window, 14.0, false);
+    EXPECT_EQ(window[4], 1.0f);
+    EXPECT_FLOAT_EQ(window[0], static_cast<float>(1.0 / BesselI0(14.0)));
+    for (std::size_t i = 0; i < window.size(); ++i)
+        EXPECT_EQ(window[i], window[window.size() - 1 - i]) << i;
+    for (std::size_t i = 1; i <= 4; ++i)
+        EXPECT_LT(window[i - 1], window[i]) << i;
+}
+
+TEST(KaiserWindow, MultipliesTheValuesAlreadyThere) {
+    std::vector<float> ones(16, 1.0f), twos(16, 2.0f);
+    KaiserWindow(ones, 15.0, false);
+    KaiserWindow(twos, 15.0, false);
+    for (std::size_t i = 0; i < ones.size(); ++i)
+        EXPECT_EQ(twos[i], 2.0f * ones[i]) << i;
+}
+
+TEST(KaiserWindow, NormalisedWindowHasMeanOne) {
+    for (std::size_t n : {1u, 2u, 63u, 64u, 1000u}) {
+        SCOPED_TRACE(n);
+        std::vector<float> window(n, 1.0f);
+        KaiserWindow(window, 14.0, true);
+        const double mean = std::accumulate(window.begin(), window.end(), 0.0) / static_cast<double>(n);
+        EXPECT_NEAR(mean, 1.0, 1e-6);
+    }
+}
+
+TEST(KaiserBesselDerivedWindow, IsPowerComplementary) {
+    for (std::size_t n : {2u, 8u, 64u, 256u}) {
+        for (double alpha : {1.0, 4.0}) {
+            SCOPED_TRACE(testing::Message() << "N " << n << " alpha " << alpha);
+            std::vector<double> w(n, -1.0);
+            KaiserBesselDerivedWindow(w, alpha);
+            for (std::size_t i = 0; i < n / 2; ++i) {
+                EXPECT_NEAR(w[i] * w[i] + w[i + n / 2] * w[i + n / 2], 1.0, 1e-14) << i;
+                EXPECT_EQ(w[i], w[n - 1 - i]) << i;
+                EXPECT_GT(w[i], 0.0) << i;
+            }
+        }
+    }
+}
+
+TEST(KaiserBesselDerivedWindow, LeavesAnOddBufferUntouched) {
+    std::vector<double> w(7, -1.0);
+    KaiserBesselDerivedWindow(w, 4.0);
+    EXPECT_EQ(w, std::vector<double>(7, -1.0));
+}
+
+}  // namespace
+}  // namespace DSP

@@ -1,0 +1,61 @@
+#pragma once
+
+// Real single-precision FFTs of power-of-two sizes N = 2^order, in the packed layout every spectrum of the
+// system uses: N + 2 floats holding bins 0 … N/2 as (re, im) pairs, the imaginary parts of bins 0 and N/2
+// exactly 0. The forward transform does not scale; the inverse divides by N, so forward then inverse
+// returns the input.
+//
+// Set-up follows three steps, all off the audio path: QueryRealFftSizes gives the byte sizes of the spec
+// buffer, of a temporary buffer for initialisation and of the work buffer; InitRealFft plans the transform
+// into the spec buffer (FFTW planning, serialised process-wide, since FFTW's planner is not thread-safe);
+// ReleaseRealFft undoes it before the spec buffer is freed. The transforms themselves allocate, lock and
+// plan nothing and may run on any thread, several at once as long as each has its own work buffer.
+
+#include <cstdint>
+#include <optional>
+
+namespace SigKit {
+
+/// Largest order the kit plans: the work buffer of 2^27 points already takes a gigabyte.
+inline constexpr std::uint32_t kMaxFftOrder = 27;
+
+struct RealFftSizes {
+    std::uint32_t specBytes = 0;
+    std::uint32_t initBytes = 0;
+    std::uint32_t workBytes = 0;
+};
+
+/// Opaque; lives inside the caller's spec buffer.
+struct RealFftSpec;
+
+enum class FftStatus {
+    kOk,
+    kNullArgument,  // no spec, source, destination or work buffer
+};
+
+/// The three buffer sizes for an order, or nothing above kMaxFftOrder.
+[[nodiscard]] std::optional<RealFftSizes> QueryRealFftSizes(std::uint32_t order) noexcept;
+
+/// Plans the transforms of `order` into `specBuffer` (specBytes, any alignment, zero-filled by convention)
+/// with `initBuffer` (initBytes, any alignment) as scratch. Returns the spec inside the buffer, or nullptr
+/// when the order is too large, a buffer is missing, or FFTW cannot plan. Not for the audio path.
+[[nodiscard]] RealFftSpec* InitRealFft(std::uint32_t order, void* specBuffer, void* initBuffer) noexcept;
+
+/// Destroys the plans of a spec from InitRealFft; nullptr is ignored. Not for the audio path.
+void ReleaseRealFft(RealFftSpec* spec) noexcept;
+
+/// Order of a spec.
+[[nodiscard]] std::uint32_t RealFftOrder(const RealFftSpec& spec) noexcept;
+
+/// Forward transform: N real samples to the packed N + 2 floats. `source` and `destination` may be the
+/// same buffer (of N + 2 floats) and need no particular alignment; `work` holds workBytes bytes. Given
+/// non-null arguments it always succeeds; callers may ignore the status.
+FftStatus ForwardRealToPacked(const float* source, float* destination, const RealFftSpec* spec,
+                              void* work) noexcept;
+
+/// Inverse transform: packed N + 2 floats to N real samples, divided by N. `source` is left unchanged
+/// unless it is also the destination; otherwise as ForwardRealToPacked.
+FftStatus InverseRealFromPacked(const float* source, float* destination, const RealFftSpec* spec,
+                                void* work) noexcept;
+
+}  // namespace SigKit

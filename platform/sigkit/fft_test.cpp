@@ -1,0 +1,162 @@
+#include "platform/sigkit/fft.h"
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/sigkit/fft_test_support.h"
+#include "platform/sigkit/memory.h"
+
+namespace SigKit {
+namespace {
+
+std::vector<float> Noise(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> samples(count);
+    for (auto& s : samples)
+        s = uniform(random);
+    return samples;
+}
+
+// Bins 0 … N/2 of the direct DFT with kernel e^(-2πi jk/N), in double precision.
+std::vector<std::complex<double>> DirectDft(const std::vector<float>& x) {
+    const std::size_t n = x.size();
+    std::vector<std::complex<double>> twiddle(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double angle = -2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
+        twiddle[i] = {std::cos(angle), std::sin(angle)};
+    }
+    std::vector<std::complex<double>> bins(n / 2 + 1);
+    for (std::size_t k = 0; k <= n / 2; ++k) {
+        std::complex<double> sum = 0.0;
+        for (std::size_t j = 0; j < n; ++j)
+            sum += static_cast<double>(x[j]) * twiddle[(j * k) & (n - 1)];
+        bins[k] = sum;
+    }
+    return bins;
+}
+
+TEST(RealFft, MatchesDirectDftForEveryOrderUpTo15) {
+    for (std::uint32_t order = 1; order <= 15; ++order) {
+        SCOPED_TRACE(order);
+        const std::size_t n = std::size_t{1} << order;
+        const PlannedFft fft(order);
+        ASSERT_NE(fft.spec, nullptr);
+        const auto x = Noise(n, order);
+        std::vector<float> packed(n + 2);
+        fft.Forward(x.data(), packed.data());
+
+        const auto expected = DirectDft(x);
+        double errorSquares = 0.0, signalSquares = 0.0;
+        for (std::size_t k = 0; k <= n / 2; ++k) {
+            errorSquares += std::norm(std::complex<double>(packed[2 * k], packed[2 * k + 1]) - expected[k]);
+            signalSquares += std::norm(expected[k]);
+        }
+        // Single-precision FFT error grows about with log2 N times the rounding unit.
+        EXPECT_LT(std::sqrt(errorSquares / signalSquares), 2e-7 * order) << "relative rms error";
+        EXPECT_EQ(packed[1], 0.0f);
+        EXPECT_EQ(packed[n + 1], 0.0f);
+    }
+}
+
+TEST(RealFft, InverseOfForwardReturnsTheInput) {
+    for (std::uint32_t order = 0; order <= 15; ++order) {
+        SCOPED_TRACE(order);
+        const std::size_t n = std::size_t{1} << order;
+        const PlannedFft fft(order);
+        ASSERT_NE(fft.spec, nullptr);
+        const auto x = Noise(n, 100 + order);
+        std::vector<float> packed(n + 2), back(n);
+        fft.Forward(x.data(), packed.data());
+        fft.Inverse(packed.data(), back.data());
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_NEAR(back[i], x[i], 1e-6 * (order + 1)) << "sample " << i;
+    }
+}
+
+TEST(RealFft, PackedSpectrumOfEightSamplesTakesTenFloats) {
+    const PlannedFft fft(3);
+    const std::vector<float> x = {1, 2, 3, 4, -1, 0.5f, 7, -2};
+    std::vector<float> packed(16, 99.0f);
+    fft.Forward(x.data(), packed.data());
+    EXPECT_EQ(packed[1], 0.0f);
+    EXPECT_EQ(packed[9], 0.0f);
+    EXPECT_FLOAT_EQ(packed[0], 14.5f);  // bin 0 is the sum
+    EXPECT_FLOAT_EQ(packed[8], 5.5f);   // bin 4 is the alternating sum
+    for (std::size_t i = 10; i < packed.size(); ++i)
+        EXPECT_EQ(packed[i], 99.0f) << i;
+}
+
+// Buffers at any alignment, and the same buffer for both sides, give the bits of the aligned, separate case.
+TEST(RealFft, LayoutOfTheBuffersDoesNotChangeTheResult) {
+    constexpr std::uint32_t kOrder = 9;
+    constexpr std::size_t kN = 1 << kOrder;
+    const PlannedFft fft(kOrder);
+    const auto x = Noise(kN, 7);
+
+    AlignedPtr<float[]> source{MallocFloat(kN + 8)}, destination{MallocFloat(kN + 8)};
+    std::copy(x.begin(), x.end(), source.get());
+    std::vector<float> reference(kN + 2), referenceBack(kN);
+    fft.Forward(source.get(), reference.data());
+    fft.Inverse(reference.data(), referenceBack.data());
+
+    struct LayoutCase {
+        const char* name;
+        std::size_t sourceOffset, destinationOffset;
+        bool inPlace;
+    };
+    constexpr LayoutCase kCases[] = {
+        {"aligned", 0, 0, false},
+        {"misaligned source", 1, 0, false},
+        {"misaligned destination", 0, 3, false},
+        {"both misaligned", 1, 1, false},
+        {"in place", 0, 0, true},
+        {"in place, misaligned", 1, 1, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        float* in = source.get() + c.sourceOffset;
+        float* out = c.inPlace ? in : destination.get() + c.destinationOffset;
+        std::copy(x.begin(), x.end(), in);
+        fft.Forward(in, out);
+        ASSERT_EQ(std::memcmp(out, reference.data(), (kN + 2) * sizeof(float)), 0) << "forward";
+        std::vector<float> spectrum(out, out + kN + 2);
+        float* back = c.inPlace ? out : source.get() + c.sourceOffset;
+        fft.Inverse(out, back);
+        ASSERT_EQ(std::memcmp(back, referenceBack.data(), kN * sizeof(float)), 0) << "inverse";
+        if (!c.inPlace) {
+            EXPECT_EQ(std::memcmp(out, spectrum.data(), (kN + 2) * sizeof(float)), 0)
+                << "inverse kept its source";
+        }
+    }
+}
+
+TEST(RealFft, RefusesWhatItCannotPlan) {
+    EXPECT_TRUE(QueryRealFftSizes(kMaxFftOrder).has_value());
+    EXPECT_FALSE(QueryRealFftSizes(kMaxFftOrder + 1).has_value());
+    EXPECT_FALSE(QueryRealFftSizes(32).has_value());
+
+    const auto sizes = QueryRealFftSizes(4);
+    AlignedPtr<void> specBuffer{Malloc(sizes->specBytes)}, init{Malloc(sizes->initBytes)};
+    EXPECT_EQ(InitRealFft(kMaxFftOrder + 1, specBuffer.get(), init.get()), nullptr);
+    EXPECT_EQ(InitRealFft(4, nullptr, init.get()), nullptr);
+    EXPECT_EQ(InitRealFft(4, specBuffer.get(), nullptr), nullptr);
+
+    const PlannedFft fft(4);
+    std::vector<float> data(18);
+    EXPECT_EQ(ForwardRealToPacked(data.data(), data.data(), nullptr, fft.work.get()),
+              FftStatus::kNullArgument);
+    EXPECT_EQ(ForwardRealToPacked(data.data(), data.data(), fft.spec, nullptr), FftStatus::kNullArgument);
+    EXPECT_EQ(InverseRealFromPacked(nullptr, data.data(), fft.spec, fft.work.get()),
+              FftStatus::kNullArgument);
+    EXPECT_EQ(RealFftOrder(*fft.spec), 4u);
+}
+
+}  // namespace
+}  // namespace SigKit

@@ -1,0 +1,47 @@
+#pragma once
+
+// Double-precision IIR filters of the kit: a direct form of order n, or a cascade of n second-order
+// sections. The state lives in a caller-owned buffer whose size IirBufferSize gives: set-up runs on the
+// message thread, filtering and delay-line changes on the audio thread (they never allocate).
+//
+// Taps are normalised by a0 at set-up:
+//   direct form, order n:  2n + 2 taps b0 … bn, a0 … an;
+//   biquad cascade of n:   6n taps, per section b0, b1, b2, a0, a1, a2.
+// Both run as transposed direct form II; the delay line holds n values (direct form) or 2 per section.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace SigKit {
+
+enum class IirKind : std::int32_t {
+    kDirectForm = 0,
+    kBiquadCascade = 1,
+};
+
+/// Opaque; lives inside the caller's buffer.
+struct IirState;
+
+/// Bytes of buffer that IirInit needs for this kind and order (sections); 0 for an order of 0 or one
+/// whose buffer would not fit in memory (2^20 is the largest accepted).
+[[nodiscard]] std::size_t IirBufferSize(IirKind kind, std::uint32_t order) noexcept;
+
+/// Sets up a filter in `buffer` (at least IirBufferSize bytes, any alignment) from `taps`, with the delay
+/// line from `delayLine` or zero when it is null. Returns the state inside the buffer, or nullptr when an
+/// argument is null, the order is 0 or too large, or an a0 is 0 (such a filter has no output).
+[[nodiscard]] IirState* IirInit(IirKind kind, std::uint32_t order, const double* taps,
+                                const double* delayLine, void* buffer) noexcept;
+/// As above, from single-precision taps (widened exactly).
+[[nodiscard]] IirState* IirInit(IirKind kind, std::uint32_t order, const float* taps, const double* delayLine,
+                                void* buffer) noexcept;
+
+/// Number of delay-line values of the state: n for a direct form, 2n for a cascade.
+[[nodiscard]] std::uint32_t IirDelayLineLength(const IirState& state) noexcept;
+
+/// Loads the delay line from `values` (IirDelayLineLength of them), or zeroes it when `values` is null.
+void IirSetDelayLine(IirState& state, const double* values) noexcept;
+
+/// Filters `count` samples in place, carrying the delay line over from the previous call.
+void IirFilterInPlace(double* samples, std::size_t count, IirState& state) noexcept;
+
+}  // namespace SigKit

@@ -1,0 +1,136 @@
+#include "platform/sigkit/iir.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/sigkit/memory.h"
+
+namespace SigKit {
+namespace {
+
+// A filter with its buffer, for the tests.
+struct Filter {
+    Filter(IirKind kind, std::uint32_t order, const double* taps, const double* delayLine = nullptr)
+        : buffer(IirBufferSize(kind, order)), state(IirInit(kind, order, taps, delayLine, buffer.data())) {}
+    std::vector<unsigned char> buffer;
+    IirState* state;
+};
+
+std::vector<double> Filtered(IirState& state, std::vector<double> samples) {
+    IirFilterInPlace(samples.data(), samples.size(), state);
+    return samples;
+}
+
+std::vector<double> Impulse(std::size_t count) {
+    std::vector<double> x(count, 0.0);
+    x[0] = 1.0;
+    return x;
+}
+
+// y[t] = x[t] + 0.5 y[t-1], written with a0 = 2 to show the normalisation: the impulse response is 0.5^t.
+TEST(Iir, DirectFormNormalisesByA0) {
+    const double taps[] = {2.0, 0.0, 2.0, -1.0};
+    Filter filter(IirKind::kDirectForm, 1, taps);
+    ASSERT_NE(filter.state, nullptr);
+    const auto y = Filtered(*filter.state, Impulse(6));
+    for (std::size_t t = 0; t < y.size(); ++t)
+        EXPECT_DOUBLE_EQ(y[t], std::pow(0.5, t)) << t;
+}
+
+// An order-2 direct form and a one-section cascade are the same filter; two sections equal two filters in
+// turn.
+TEST(Iir, CascadeMatchesDirectForm) {
+    const double section1[] = {0.2, 0.4, 0.2, 1.0, -0.5, 0.3};
+    const double section2[] = {1.0, -1.8, 0.9, 1.2, -0.6, 0.12};
+    std::mt19937 random(5);
+    std::normal_distribution<double> normal;
+    std::vector<double> x(200);
+    for (auto& s : x)
+        s = normal(random);
+
+    Filter direct1(IirKind::kDirectForm, 2, section1);
+    Filter direct2(IirKind::kDirectForm, 2, section2);
+    const auto expected = Filtered(*direct2.state, Filtered(*direct1.state, x));
+
+    std::vector<double> both(section1, section1 + 6);
+    both.insert(both.end(), section2, section2 + 6);
+    Filter cascade(IirKind::kBiquadCascade, 2, both.data());
+    const auto y = Filtered(*cascade.state, x);
+    for (std::size_t t = 0; t < x.size(); ++t)
+        EXPECT_NEAR(y[t], expected[t], 1e-12) << t;
+
+    Filter single(IirKind::kBiquadCascade, 1, section1);
+    Filter direct(IirKind::kDirectForm, 2, section1);
+    EXPECT_EQ(Filtered(*single.state, x), Filtered(*direct.state, x));
+}
+
+// The delay line carries across calls, so any split of a signal gives the output of one call.
+TEST(Iir, BlockSplitDoesNotChangeTheOutput) {
+    const double taps[] = {0.1, 0.2, 0.3, 0.4, 1.0, -0.9, 0.2, -0.05, 0.01, 0.0};
+    std::vector<double> x(300);
+    for (std::size_t t = 0; t < x.size(); ++t)
+        x[t] = std::sin(0.05 * static_cast<double>(t * t % 97));
+    Filter whole(IirKind::kDirectForm, 4, taps);
+    const auto expected = Filtered(*whole.state, x);
+
+    Filter split(IirKind::kDirectForm, 4, taps);
+    std::mt19937 random(11);
+    std::size_t start = 0;
+    while (start < x.size()) {
+        const std::size_t count = std::min<std::size_t>(random() % 40, x.size() - start);
+        IirFilterInPlace(x.data() + start, count, *split.state);
+        start += count;
+    }
+    EXPECT_EQ(x, expected);
+}
+
+TEST(Iir, DelayLineCanBeLoadedAndCleared) {
+    const double taps[] = {1.0, 0.0, 0.0, 1.0, -0.5, 0.0};
+    const double delay[] = {1.0, 0.0};
+    Filter filter(IirKind::kBiquadCascade, 1, taps, delay);
+    EXPECT_EQ(IirDelayLineLength(*filter.state), 2u);
+    // With zero input the loaded state rings out: y0 = z0 = 1, then 0.5, 0.25.
+    EXPECT_EQ(Filtered(*filter.state, {0, 0, 0}), (std::vector<double>{1.0, 0.5, 0.25}));
+    IirSetDelayLine(*filter.state, nullptr);
+    EXPECT_EQ(Filtered(*filter.state, {0, 0}), (std::vector<double>{0, 0}));
+    IirSetDelayLine(*filter.state, delay);
+    EXPECT_EQ(Filtered(*filter.state, {0}), (std::vector<double>{1.0}));
+}
+
+TEST(Iir, FloatTapsGiveTheSameFilter) {
+    const float narrow[] = {0.25f, 0.5f, 0.25f, 1.0f, -0.75f, 0.125f};
+    const double wide[] = {0.25, 0.5, 0.25, 1.0, -0.75, 0.125};
+    std::vector<unsigned char> buffer(IirBufferSize(IirKind::kDirectForm, 2));
+    IirState* fromFloat = IirInit(IirKind::kDirectForm, 2, narrow, nullptr, buffer.data());
+    Filter fromDouble(IirKind::kDirectForm, 2, wide);
+    EXPECT_EQ(Filtered(*fromFloat, Impulse(20)), Filtered(*fromDouble.state, Impulse(20)));
+}
+
+TEST(Iir, RefusesFiltersItCannotRun) {
+    const double taps[] = {1, 0, 0, 0, 0, 0};  // a0 = 0
+    std::vector<unsigned char> buffer(IirBufferSize(IirKind::kBiquadCascade, 1));
+    EXPECT_EQ(IirBufferSize(IirKind::kDirectForm, 0), 0u);
+    EXPECT_EQ(IirBufferSize(IirKind::kBiquadCascade, (1u << 20) + 1), 0u);
+    EXPECT_EQ(IirInit(IirKind::kBiquadCascade, 1, taps, nullptr, buffer.data()), nullptr);
+    EXPECT_EQ(IirInit(IirKind::kDirectForm, 2, taps, nullptr, buffer.data()), nullptr);
+    EXPECT_EQ(IirInit(IirKind::kDirectForm, 0, taps, nullptr, buffer.data()), nullptr);
+    EXPECT_EQ(IirInit(IirKind::kDirectForm, 1, static_cast<const double*>(nullptr), nullptr, buffer.data()),
+              nullptr);
+    EXPECT_EQ(IirInit(IirKind::kDirectForm, 1, taps, nullptr, nullptr), nullptr);
+}
+
+// The buffer may sit at any address; the state aligns itself inside it.
+TEST(Iir, AcceptsAnUnalignedBuffer) {
+    const double taps[] = {2.0, 0.0, 2.0, -1.0};
+    AlignedPtr<unsigned char[]> block{
+        static_cast<unsigned char*>(Malloc(IirBufferSize(IirKind::kDirectForm, 1) + 1))};
+    IirState* state = IirInit(IirKind::kDirectForm, 1, taps, nullptr, block.get() + 1);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(Filtered(*state, Impulse(3)), (std::vector<double>{1.0, 0.5, 0.25}));
+}
+
+}  // namespace
+}  // namespace SigKit
