@@ -54,7 +54,7 @@ T DispatchInfo<T>::Clamp(T value) const noexcept {
     if constexpr (std::is_same_v<T, bool>)
         return value;  // a bool is already in [false, true]
     else
-        return range.Clamp(value);
+        return ClampValue(range, value);
 }
 
 template <class T>

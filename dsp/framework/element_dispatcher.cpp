@@ -1,6 +1,9 @@
 #include "dsp/framework/element_dispatcher.h"
 
 #include <cstdio>
+#include <stdexcept>
+
+#include "dsp/framework/element_dispatcher_controllers.h"
 
 namespace DSP {
 
@@ -390,6 +393,31 @@ ElementDispatcherParamEnum* ElementDispatcher::FindEnumParam(const String& name)
 
 String ElementDispatcher::GetParamName(uint32_t index) const {
     return index < namesByIndex.size() ? namesByIndex[index] : String();
+}
+
+Controller::ControllerSet* ElementDispatcher::GetControllerSet() {
+    if (creatingControllerSet) {
+        throw std::logic_error(
+            "Calling ElementDispatcher::GetControllerSet() recursively. Make sure your custom controller "
+            "set's "
+            "constructor does not call through to GetControllerSet()!");
+    }
+    if (controllerSet) return controllerSet.get();
+    creatingControllerSet = true;
+    std::unique_ptr<Controller::ControllerSet> created;
+    try {
+        created = CreateControllerSet();
+    } catch (...) {
+        creatingControllerSet = false;
+        throw;
+    }
+    creatingControllerSet = false;
+    controllerSet = std::move(created);  // replaces (and deletes) one stored meanwhile
+    return controllerSet.get();
+}
+
+std::unique_ptr<Controller::ControllerSet> ElementDispatcher::CreateControllerSet() {
+    return std::make_unique<Controller::ElementDispatcherControllerSet>(this);
 }
 
 // --- setters and polling ---

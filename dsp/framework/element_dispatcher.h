@@ -12,10 +12,12 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "controller/controller_set.h"
 #include "dsp/framework/dispatch_info.h"
 #include "dsp/framework/element_dispatcher_param.h"
 #include "dsp/framework/element_impl.h"
@@ -111,6 +113,11 @@ public:
     [[nodiscard]] ParamMap& GetParamMap() override { return paramMap; }
     [[nodiscard]] const ParamDescription& FindParam(const String& name) const override;
     void VisitParams(ParamVisitor& visitor) override;
+    /// The element's controller set, made by CreateControllerSet on first use and owned by the element.
+    /// Throws std::logic_error when called again from inside CreateControllerSet.
+    [[nodiscard]] Controller::ControllerSet* GetControllerSet() override;
+    /// A new set for this element; by default one controller per parameter name.
+    [[nodiscard]] virtual std::unique_ptr<Controller::ControllerSet> CreateControllerSet();
 
     [[nodiscard]] ElementDispatcherParam<float>* FindFloatParam(const String& name) const;
     [[nodiscard]] ElementDispatcherParam<bool>* FindBoolParam(const String& name) const;
@@ -203,6 +210,9 @@ private:
         return side == kGuiSide ? guiTagInEffect : audioTagInEffect;
     }
 
+    // Declared first so it goes last, after every parameter it may observe.
+    std::unique_ptr<Controller::ControllerSet> controllerSet;
+    bool creatingControllerSet = false;
     ParamMap paramMap;
     DispatchList dispatchList;
     std::vector<Registration> registrations;
