@@ -89,9 +89,27 @@ TEST_P(CrossoverTest, SinesLandInTheirBands) {
     }
 }
 
+// Calls of odd sizes, shorter than the prepared block, must not make any convolver prepare again.
+TEST_P(CrossoverTest, OddCallsAllocateNothing) {
+    const std::vector<float> input = DSP::Testing::Noise(3000, 7);
+    std::vector<float> band[3] = {std::vector<float>(3000), std::vector<float>(3000),
+                                  std::vector<float>(3000)};
+    float* b0[1] = {band[0].data()};
+    float* b1[1] = {band[1].data()};
+    float* b2[1] = {band[2].data()};
+    DSP::Testing::StartCountingAllocations();
+    for (unsigned done = 0; done < input.size(); done += 77) {
+        const float* in[1] = {input.data() + done};
+        crossover.ProcessInto(in, std::min<unsigned>(77, 3000 - done), {b0, b1, b2}, done);
+    }
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0);
+    for (std::size_t i = 2047; i < input.size(); ++i)
+        ASSERT_NEAR(band[0][i] + band[1][i] + band[2][i], input[i - 2047], 1e-5) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Convolvers, CrossoverTest,
                          testing::Values(Crossover::BandConvolver::PartConvNoLock,
-                                         Crossover::BandConvolver::Conv));
+                                         Crossover::BandConvolver::PartConv, Crossover::BandConvolver::Conv));
 
 TEST(Crossover, FrequencyLimitsOpenTheOuterBands) {
     struct Case {
