@@ -56,6 +56,7 @@ void PartConv::Plan() {
     // output is due no earlier than the collection it waits for completes.
     if (4 * b <= kHeadLimit && irLength > 4 * b) {
         auto stage = std::make_unique<PartConv>();
+        stage->chainHead = false;
         stage->Prepare(channels, sampleRate, static_cast<int>(2 * block));
         std::vector<const float*> rest;
         for (const Buffer& ir : responses)
@@ -101,6 +102,7 @@ void PartConv::Plan() {
     size(spectra, spectrumLength);
     size(delayLines, partitionCount * spectrumLength);
     size(overlaps, fftSize);
+    size(pending, chainHead ? 0 : spectrumLength);
     size(collectors, next ? 2 * b : 0);
     size(tails, next ? 2 * b : 0);
     collectorPointers.resize(c);
@@ -109,18 +111,26 @@ void PartConv::Plan() {
         collectorPointers[ch] = collectors[ch].data();
         tailPointers[ch] = tails[ch].data();
     }
+    lastStage = nullptr;
+    if (chainHead && next) {
+        lastStage = next.get();
+        while (lastStage->next)
+            lastStage = lastStage->next.get();
+    }
     planned = true;
     Reset();
 }
 
 void PartConv::Reset() noexcept {
-    for (auto* buffers : {&blockInputs, &spectra, &delayLines, &overlaps, &collectors, &tails})
+    for (auto* buffers : {&blockInputs, &spectra, &delayLines, &overlaps, &collectors, &tails, &pending})
         for (Buffer& buffer : *buffers)
             SigKit::Zero(buffer.data(), buffer.size());
     position = 0;
     collected = 0;
     delayPosition = 0;
     chunkCount = 0;
+    headFrames = 0;
+    progress = 1;
     olderBlocksAdded = false;
     if (next) next->Reset();
 }
@@ -167,6 +177,18 @@ void PartConv::AddOlderBlocks() noexcept {
     }
 }
 
+void PartConv::Advance(std::uint32_t target) noexcept {
+    const std::size_t spectrumLength = fftSize + 2;
+    const std::uint32_t bins = fftSize / 2 + 1;
+    for (; progress < std::min(target, partitionCount); ++progress)
+        for (std::size_t ch = 0; ch < pending.size(); ++ch)
+            SigKit::ComplexAddProduct(
+                partitionSpectra[std::min(ch, partitionSpectra.size() - 1)].data() +
+                    progress * spectrumLength,
+                delayLines[ch].data() + (delayPosition + progress) % partitionCount * spectrumLength,
+                pending[ch].data(), bins);
+}
+
 void PartConv::ProcessChunk(float* const* inputs, std::uint32_t offset, std::uint32_t frames,
                             float* const* outputs) noexcept {
     const std::size_t spectrumLength = fftSize + 2;
@@ -178,6 +200,9 @@ void PartConv::ProcessChunk(float* const* inputs, std::uint32_t offset, std::uin
         AddOlderBlocks();
         olderBlocksAdded = true;
     }
+    // A stage the chain made gets whole blocks only: what its head has not spread yet is done now.
+    const bool spread = !chainHead;
+    if (spread) Advance(partitionCount);
     for (std::size_t ch = 0; ch < blockInputs.size(); ++ch) {
         float* blockInput = blockInputs[ch].data();
         // Copied before anything is written: the output may be the input.
@@ -193,7 +218,10 @@ void PartConv::ProcessChunk(float* const* inputs, std::uint32_t offset, std::uin
         const float* ir = partitionSpectra[std::min(ch, partitionSpectra.size() - 1)].data();
         float* delayLine = delayLines[ch].data();
         SigKit::ComplexMul(ir, spectrum, product.data(), bins);
-        if (completes && !olderBlocksAdded)
+        if (spread) {
+            SigKit::AddInPlace(pending[ch].data(), product.data(), spectrumLength);
+            SigKit::Zero(pending[ch].data(), spectrumLength);
+        } else if (completes && !olderBlocksAdded)
             for (std::uint32_t j = 1; j < partitionCount; ++j)
                 SigKit::ComplexAddProduct(ir + j * spectrumLength,
                                           delayLine + (delayPosition + j) % partitionCount * spectrumLength,
@@ -218,6 +246,7 @@ void PartConv::ProcessChunk(float* const* inputs, std::uint32_t offset, std::uin
     position += frames;
     if (completes) {
         position = 0;
+        progress = 1;
         olderBlocksAdded = false;
         delayPosition = (delayPosition + partitionCount - 1) % partitionCount;
     }
@@ -229,5 +258,12 @@ void PartConv::ProcessChunk(float* const* inputs, std::uint32_t offset, std::uin
             next->Process(collectorPointers.data(), 2 * block, tailPointers.data());
             collected = 0;
         }
+    }
+    if (lastStage != nullptr) {
+        // The last stage's older products, in proportion to the frames of its block that have passed.
+        const std::uint32_t lastBlock = lastStage->block;
+        headFrames = (headFrames + frames) % lastBlock;
+        const std::uint64_t older = lastStage->partitionCount - 1;
+        lastStage->Advance(static_cast<std::uint32_t>(1 + older * headFrames / lastBlock));
     }
 }

@@ -5,6 +5,9 @@
 // the rest, from two blocks in, to a next stage of twice the block size that sees the input in whole blocks
 // of its own. Channel c is convolved with response min(c, count − 1).
 //
+// The chain head spreads the last stage's products of older blocks over its own calls, in proportion to
+// their frames, so that the last stage's block end costs one transform pair instead of all its partitions.
+//
 // Calls of any size keep zero latency: a call that ends inside a block convolves the block so far with the
 // first partition (one extra transform pair of the stage's FFT size per such call); a call longer than the
 // prepared block is processed in pieces. Nothing is re-prepared while processing.
@@ -74,6 +77,8 @@ private:
                       float* const* outputs) noexcept;
     /// Adds the older blocks' products with partitions 1 … K − 1 of every channel into its overlap.
     void AddOlderBlocks() noexcept;
+    /// Accumulates the older blocks' products up to partition `target` − 1 into the pending spectra.
+    void Advance(std::uint32_t target) noexcept;
 
     std::vector<Buffer> responses;  // R copies of irLength samples
     std::uint32_t irLength = 0;
@@ -90,6 +95,13 @@ private:
     std::unique_ptr<IPP::FFTImpl<IPP::FFTState_Float, float>> fft;
     std::vector<Buffer> partitionSpectra;  // per response, K spectra of N + 2 floats
     std::unique_ptr<PartConv> next;        // convolves the response from two blocks in
+
+    // spreading: a stage the chain made is driven by the chain head
+    bool chainHead = true;
+    PartConv* lastStage = nullptr;  // head only, when the chain has more than one stage
+    std::uint32_t headFrames = 0;   // head only: frames into the last stage's current block
+    std::vector<Buffer> pending;    // later stages, per channel: older blocks' products so far
+    std::uint32_t progress = 1;     // the next partition to accumulate into `pending`
 
     // signal state
     std::vector<Buffer> blockInputs;  // per channel, the current block so far, zero beyond
