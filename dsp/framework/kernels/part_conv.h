@@ -49,7 +49,8 @@ public:
     void KeepInputSpectra(bool keep) noexcept;
     /// Takes the input spectra from `keeper` (null: transforms its own) instead of transforming the same
     /// input again. Both must be fed the same input and the keeper must process each call first; wherever
-    /// the two plans differ (block, FFT size, channels, position) this convolver transforms its own.
+    /// the two plans differ (block, FFT size, channels) or the two are out of step, this convolver
+    /// transforms its own. The keeper must outlive its use here.
     void UseSpectraOf(const PartConv* keeper) noexcept { sharedFrom = keeper; }
 
     // processing thread

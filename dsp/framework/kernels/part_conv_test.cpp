@@ -182,6 +182,14 @@ TEST(PartConv, SharingFallsBackWhenTheKeeperIsOutOfStep) {
     ExpectDirectConvolution(RunCalls(user, s, BlockCalls()), s);
 }
 
+TEST(PartConv, PreparingAgainKeepsTheResponse) {
+    const Signals s = MakeSignals(300);
+    PartConv conv;
+    Prepare(conv, s, 2 * kBlock);
+    conv.SetMaxBlockSize(kBlock);
+    ExpectDirectConvolution(RunCalls(conv, s, BlockCalls()), s);
+}
+
 TEST(PartConv, RejectsBadResponsesAndStaysSilentUnplanned) {
     PartConv conv;
     const float tap = 1.0f;
