@@ -1,7 +1,11 @@
-// Real FFTs through the pool (state lookup, packed layout, inverse scaling) against a plain FFTW plan of
-// the same size and rigor: the cost of our layer on top of FFTW.
+// Real FFTs through the pool (state lookup, packed layout, inverse scaling) against plain FFTW plans of the
+// same size and rigor: the cost of our layer on top of FFTW. Both sides of a size run on the same arrays,
+// so that heap placement (cache sets, 4K aliasing between input and output) cannot favour either.
 
+#include <array>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include <benchmark/benchmark.h>
@@ -14,90 +18,121 @@ namespace {
 
 constexpr std::uint32_t kFirstOrder = 8, kLastOrder = 13;
 
-struct Signal {
-    explicit Signal(std::size_t n)
-        : samples(SigKit::MallocFloat(n + 2)),
-          spectrum(SigKit::MallocFloat(n + 2)),
-          output(SigKit::MallocFloat(n + 2)) {
+fftwf_complex* AsComplex(float* values) {
+    return reinterpret_cast<fftwf_complex*>(values);
+}
+
+// One size's pool, its plain FFTW plans (same wisdom, hence the same algorithm) and its signal.
+struct Bench {
+    explicit Bench(std::uint32_t order) : n(1 << order) {
+        const auto floats = static_cast<std::size_t>(n) + 2;
+        for (auto* array : {&samples, &spectrum, &output, &copy})
+            array->reset(SigKit::MallocFloat(floats));
+        pool.Prepare(order);
+        forward = fftwf_plan_dft_r2c_1d(n, output.get(), AsComplex(copy.get()), FFTW_MEASURE);
+        inverse = fftwf_plan_dft_c2r_1d(n, AsComplex(copy.get()), output.get(), FFTW_MEASURE);
         std::mt19937 random(1);
         std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-        for (std::size_t i = 0; i < n + 2; ++i)
+        for (std::size_t i = 0; i < floats; ++i)
             samples[i] = uniform(random);
+        fftwf_execute_dft_r2c(forward, samples.get(), AsComplex(spectrum.get()));
     }
-    SigKit::AlignedPtr<float[]> samples, spectrum, output;
+    ~Bench() {
+        fftwf_destroy_plan(forward);
+        fftwf_destroy_plan(inverse);
+    }
+
+    int n;
+    Util::FFTPool pool{String("BenchFFTPool")};
+    SigKit::AlignedPtr<float[]> samples, spectrum, output, copy;
+    fftwf_plan forward = nullptr, inverse = nullptr;
 };
 
-void PoolForward(benchmark::State& state) {
-    const auto order = static_cast<std::uint32_t>(state.range(0));
-    Util::FFTPool pool(String("BenchFFTPool"));
-    pool.Prepare(order);
-    Signal signal(std::size_t{1} << order);
-    for (auto _ : state) {
-        pool.Get(order)->Forward(signal.samples.get(), signal.spectrum.get(), pool.GetWorkBuffer());
-        benchmark::ClobberMemory();
-    }
+Bench& For(std::uint32_t order) {
+    static std::array<std::unique_ptr<Bench>, kLastOrder + 1> benches;
+    if (!benches[order]) benches[order] = std::make_unique<Bench>(order);
+    return *benches[order];
 }
 
-void FftwForward(benchmark::State& state) {
-    const auto order = static_cast<std::uint32_t>(state.range(0));
-    const int n = 1 << order;
-    Signal signal(static_cast<std::size_t>(n));
-    fftwf_plan plan = fftwf_plan_dft_r2c_1d(
-        n, signal.output.get(), reinterpret_cast<fftwf_complex*>(signal.spectrum.get()), FFTW_MEASURE);
-    for (auto _ : state) {
-        fftwf_execute_dft_r2c(plan, signal.samples.get(),
-                              reinterpret_cast<fftwf_complex*>(signal.spectrum.get()));
-        benchmark::ClobberMemory();
-    }
-    fftwf_destroy_plan(plan);
+using Transform = void (*)(Bench&, std::uint32_t order);
+
+void PoolForwardOnce(Bench& b, std::uint32_t order) {
+    b.pool.Get(order)->Forward(b.samples.get(), b.output.get(), b.pool.GetWorkBuffer());
+    benchmark::ClobberMemory();
 }
 
-void PoolInverse(benchmark::State& state) {
-    const auto order = static_cast<std::uint32_t>(state.range(0));
-    Util::FFTPool pool(String("BenchFFTPool"));
-    pool.Prepare(order);
-    Signal signal(std::size_t{1} << order);
-    pool.Get(order)->Forward(signal.samples.get(), signal.spectrum.get(), pool.GetWorkBuffer());
-    for (auto _ : state) {
-        pool.Get(order)->Inverse(signal.spectrum.get(), signal.output.get(), pool.GetWorkBuffer());
-        benchmark::ClobberMemory();
-    }
+void FftwForwardOnce(Bench& b, std::uint32_t) {
+    fftwf_execute_dft_r2c(b.forward, b.samples.get(), AsComplex(b.output.get()));
+    benchmark::ClobberMemory();
+}
+
+void PoolInverseOnce(Bench& b, std::uint32_t order) {
+    b.pool.Get(order)->Inverse(b.spectrum.get(), b.output.get(), b.pool.GetWorkBuffer());
+    benchmark::ClobberMemory();
 }
 
 // What a caller of plain FFTW writes for the same contract: the complex-to-real transform overwrites its
 // input, so it runs on a copy of the spectrum, and the result is divided by N.
-void FftwInverse(benchmark::State& state) {
+void FftwInverseOnce(Bench& b, std::uint32_t) {
+    std::memcpy(b.copy.get(), b.spectrum.get(), (static_cast<std::size_t>(b.n) + 2) * sizeof(float));
+    fftwf_execute_dft_c2r(b.inverse, AsComplex(b.copy.get()), b.output.get());
+    const float scale = 1.0f / static_cast<float>(b.n);
+    for (int i = 0; i < b.n; ++i)
+        b.output[i] *= scale;
+    benchmark::ClobberMemory();
+}
+
+// One transform per iteration, timed alone.
+void Single(benchmark::State& state, Transform transform) {
     const auto order = static_cast<std::uint32_t>(state.range(0));
-    const int n = 1 << order;
-    Signal signal(static_cast<std::size_t>(n));
-    SigKit::AlignedPtr<float[]> copy{SigKit::MallocFloat(static_cast<std::size_t>(n) + 2)};
-    fftwf_plan forward = fftwf_plan_dft_r2c_1d(
-        n, signal.output.get(), reinterpret_cast<fftwf_complex*>(signal.spectrum.get()), FFTW_MEASURE);
-    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(copy.get()),
-                                               signal.output.get(), FFTW_MEASURE);
-    fftwf_execute_dft_r2c(forward, signal.samples.get(),
-                          reinterpret_cast<fftwf_complex*>(signal.spectrum.get()));
-    const float scale = 1.0f / static_cast<float>(n);
+    Bench& b = For(order);
+    for (auto _ : state)
+        transform(b, order);
+}
+
+// Ours and FFTW's transform in alternating batches within one run, timed separately: on a shared machine
+// (other builds, a busy hyper-thread sibling) this ratio is steadier than two separate runs.
+void CostRatio(benchmark::State& state, Transform ours, Transform theirs) {
+    const auto order = static_cast<std::uint32_t>(state.range(0));
+    Bench& b = For(order);
+    constexpr int kBatch = 32;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{}, theirsTime{};
     for (auto _ : state) {
-        std::memcpy(copy.get(), signal.spectrum.get(), (static_cast<std::size_t>(n) + 2) * sizeof(float));
-        fftwf_execute_dft_c2r(inverse, reinterpret_cast<fftwf_complex*>(copy.get()), signal.output.get());
-        for (int i = 0; i < n; ++i)
-            signal.output[i] *= scale;
-        benchmark::ClobberMemory();
+        const auto start = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            ours(b, order);
+        const auto middle = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            theirs(b, order);
+        const auto end = Clock::now();
+        oursTime += middle - start;
+        theirsTime += end - middle;
     }
-    fftwf_destroy_plan(inverse);
-    fftwf_destroy_plan(forward);
+    const double transforms = static_cast<double>(state.iterations()) * kBatch;
+    const auto nanoseconds = [](Clock::duration d) {
+        return std::chrono::duration<double, std::nano>(d).count();
+    };
+    state.counters["pool_ns"] = nanoseconds(oursTime) / transforms;
+    state.counters["fftw_ns"] = nanoseconds(theirsTime) / transforms;
+    state.counters["pool_over_fftw"] = nanoseconds(oursTime) / nanoseconds(theirsTime);
 }
 
 // Each size runs ours and FFTW's back to back, so that drift in the machine's load or clock hits both alike.
 const bool kRegistered = [] {
     for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
-        benchmark::RegisterBenchmark("PoolForward", PoolForward)->Arg(order);
-        benchmark::RegisterBenchmark("FftwForward", FftwForward)->Arg(order);
+        benchmark::RegisterBenchmark("PoolForward", Single, PoolForwardOnce)->Arg(order);
+        benchmark::RegisterBenchmark("FftwForward", Single, FftwForwardOnce)->Arg(order);
     }
     for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
-        benchmark::RegisterBenchmark("PoolInverse", PoolInverse)->Arg(order);
-        benchmark::RegisterBenchmark("FftwInverse", FftwInverse)->Arg(order);
+        benchmark::RegisterBenchmark("ForwardCostRatio", CostRatio, PoolForwardOnce, FftwForwardOnce)
+            ->Arg(order);
+        benchmark::RegisterBenchmark("InverseCostRatio", CostRatio, PoolInverseOnce, FftwInverseOnce)
+            ->Arg(order);
+    }
+    for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
+        benchmark::RegisterBenchmark("PoolInverse", Single, PoolInverseOnce)->Arg(order);
+        benchmark::RegisterBenchmark("FftwInverse", Single, FftwInverseOnce)->Arg(order);
     }
     return true;
 }();

@@ -4,6 +4,8 @@ find_package(PkgConfig REQUIRED)
 find_package(fmt 9 REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(Threads REQUIRED)
+# JsonCpp's headers live under jsoncpp/; the imported target brings them in as system includes.
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 
 if(VN_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)

@@ -7,27 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "dsp/framework/test_commands.h"
 #include "dsp/framework/test_element.h"
 #include "dsp/framework/test_element_host.h"
 
 namespace {
-
-// Audio step: checks its number against the count of audio steps so far (both on the audio thread).
-class NumberedCommand : public DSP::DSPCommand {
-public:
-    NumberedCommand(uint64_t number, uint64_t& nextOnAudio, uint64_t& outOfOrder)
-        : number(number), nextOnAudio(nextOnAudio), outOfOrder(outOfOrder) {}
-    bool ExecuteOnDSP() override {
-        if (number != nextOnAudio) ++outOfOrder;
-        ++nextOnAudio;
-        return true;
-    }
-
-private:
-    uint64_t number;
-    uint64_t& nextOnAudio;
-    uint64_t& outOfOrder;
-};
 
 TEST(ElementCommandsStress, AMillionCommandsFromTheGuiThreadRunInOrderAndAllFinish) {
     constexpr uint64_t kCommands = 1'000'000;
@@ -45,7 +29,7 @@ TEST(ElementCommandsStress, AMillionCommandsFromTheGuiThreadRunInOrderAndAllFini
     });
 
     for (uint64_t i = 0; i < kCommands; ++i) {
-        element.PostCommand(new NumberedCommand(i, nextOnAudio, outOfOrder));
+        element.PostCommand(new DSP::NumberedCommand(i, nextOnAudio, outOfOrder));
         // Bursts of posts between idles, so that the queues wrap and add blocks on both sides.
         if (i % 3000 == 2999) element.Idle();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/framework/allocation_counter.h"
+#include "dsp/framework/test_commands.h"
 #include "dsp/framework/test_element.h"
 #include "dsp/framework/test_element_host.h"
 
@@ -134,31 +135,14 @@ TEST_F(ElementCommands, IdleWhileStoppedRunsQueuedWorkAndKeepsUnfinishedCommands
     EXPECT_EQ(element.idles, 2);
 }
 
-// Counts audio steps in order; the order check fails at the first command out of sequence.
-class SequenceCommand : public DSP::DSPCommand {
-public:
-    SequenceCommand(int& next, int number, int& outOfOrder)
-        : next(next), number(number), outOfOrder(outOfOrder) {}
-    bool ExecuteOnDSP() override {
-        if (number != next) ++outOfOrder;
-        ++next;
-        return true;
-    }
-
-private:
-    int& next;
-    int number;
-    int& outOfOrder;
-};
-
 TEST_F(ElementCommands, FifteenHundredLivePostsAllRunAtTheNextDrainInOrder) {
     host.live = true;
-    int next = 0, outOfOrder = 0;
-    for (int i = 0; i < 1500; ++i)
-        element.PostCommand(new SequenceCommand(next, i, outOfOrder));
+    uint64_t next = 0, outOfOrder = 0;
+    for (uint64_t i = 0; i < 1500; ++i)
+        element.PostCommand(new DSP::NumberedCommand(i, next, outOfOrder));
     Process();
-    EXPECT_EQ(next, 1500);
-    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_EQ(next, 1500u);
+    EXPECT_EQ(outOfOrder, 0u);
     EXPECT_EQ(element.drainsEmptied, 1);
     element.Idle();
     EXPECT_EQ(host.commandsFinished, 1500u);
@@ -167,25 +151,25 @@ TEST_F(ElementCommands, FifteenHundredLivePostsAllRunAtTheNextDrainInOrder) {
 TEST_F(ElementCommands, AFullReturnQueueStopsTheDrainAndLosesNothing) {
     host.live = true;
     host.ReserveOutstanding(4096);  // the host's bookkeeping must not allocate while allocations fail
-    int next = 0, outOfOrder = 0;
-    for (int i = 0; i < 1023; ++i)
-        element.PostCommand(new SequenceCommand(next, i, outOfOrder));
+    uint64_t next = 0, outOfOrder = 0;
+    for (uint64_t i = 0; i < 1023; ++i)
+        element.PostCommand(new DSP::NumberedCommand(i, next, outOfOrder));
     Process();  // the return queue is now full, and nobody idles
     std::vector<DSP::DSPCommand*> more;
-    for (int i = 1023; i < 2023; ++i)
-        more.push_back(new SequenceCommand(next, i, outOfOrder));
+    for (uint64_t i = 1023; i < 2023; ++i)
+        more.push_back(new DSP::NumberedCommand(i, next, outOfOrder));
     // No memory for the return queue's extra block: the drain must hold the commands back instead.
     DSP::Testing::FailAllocations(true);
     for (auto* command : more)
         element.PostCommand(command);
     DSP::Testing::FailAllocations(false);
     Process();
-    EXPECT_EQ(next, 1023);
+    EXPECT_EQ(next, 1023u);
     EXPECT_EQ(element.drainsEmptied, 1);  // this drain did not empty the incoming queue
     element.Idle();
     Process();
-    EXPECT_EQ(next, 2023);
-    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_EQ(next, 2023u);
+    EXPECT_EQ(outOfOrder, 0u);
     element.Idle();
     EXPECT_EQ(host.commandsFinished, 2023u);
     EXPECT_TRUE(host.GetOutstandingCount() == 0);

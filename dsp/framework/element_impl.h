@@ -19,6 +19,7 @@
 #include "dsp/framework/element.h"
 #include "dsp/framework/element_host.h"
 #include "dsp/framework/fixed_block_adapter.h"
+#include "dsp/framework/multichannel_buffer_view.h"
 #include "vnbase/util/block_queue.h"
 
 namespace DSP {
@@ -117,6 +118,8 @@ public:
 
 protected:
     // hooks
+    /// The unprocessed input of each offline render step, when the render job asks for it.
+    virtual void InspectRenderInput(MultichannelBufferView<float> /*input*/) {}
     [[nodiscard]] virtual uint32_t ComputeLatency(uint32_t /*mode*/) const { return 0; }
     [[nodiscard]] virtual uint32_t ComputeMaxLatency() const { return 0; }
     [[nodiscard]] virtual uint32_t ComputeTailLength(uint32_t /*mode*/) const { return 0; }

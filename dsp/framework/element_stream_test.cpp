@@ -171,6 +171,33 @@ TEST(ElementStream, AnInactiveElementOutputsTheAlignedInputAndFadesWhenItChanges
         ASSERT_EQ(out[i], 0.0f) << i;
 }
 
+// Records the pointer list its block routine gets; extra buses come from `extraInputs` when set.
+class BusElement : public TestElement {
+public:
+    BusElement(TestElementHost* host) : TestElement(host, "Bus", 48000.0f, 1, {.numExtraInputBuses = 1}) {}
+    float** extraInputs = nullptr;
+    std::vector<float*> seen;
+
+protected:
+    float** GetExtraInputBuffers() override { return extraInputs; }
+    void ProcessStreamBlock(uint32_t, uint32_t, float** buffers) override {
+        seen.assign(buffers, buffers + 4);
+    }
+};
+
+TEST(ElementStream, ExtraInputBusesFollowTheMainChannelsAndAreNullWithoutBuffers) {
+    TestElementHost host;
+    BusElement element(&host);
+    Buffers main(2, 16), side(2, 16);
+    // No bus buffers this call: the bus channels must be null, not read past the caller's two pointers.
+    element.Process(16, main.Get());
+    EXPECT_EQ(element.seen, (std::vector<float*>{main.pointers[0], main.pointers[1], nullptr, nullptr}));
+    element.extraInputs = side.Get();
+    element.Process(16, main.Get());
+    EXPECT_EQ(element.seen,
+              (std::vector<float*>{main.pointers[0], main.pointers[1], side.pointers[0], side.pointers[1]}));
+}
+
 TEST(ElementStream, TheAudioPathDoesNotAllocate) {
     TestElementHost host;
     host.live = true;

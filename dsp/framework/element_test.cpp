@@ -154,11 +154,16 @@ TEST(Element, MeteringCannotBeSwitchedOnInAChild) {
     EXPECT_EQ(host.GetReservedBytes(), 0u);
 }
 
-TEST(Element, RenderTailIsLatencyPlusTwoSeconds) {
+TEST(Element, LatencyTailAndRenderTailComeFromTheHooks) {
     TestElementHost host;
     TestElement element(&host, "E", 48000.0f);
-    EXPECT_EQ(element.GetRenderTail(), 96000u);
+    EXPECT_EQ(element.GetRenderTail(), 96000u);  // two seconds at 48 kHz
     element.latency = 64;
+    element.maxLatency = 128;
+    element.tail = 4800;
+    EXPECT_EQ(element.GetLatency(0), 64u);
+    EXPECT_EQ(element.GetMaxLatency(), 128u);
+    EXPECT_EQ(element.GetTailLength(0), 4800u);
     EXPECT_EQ(element.GetRenderTail(), 96064u);
 }
 

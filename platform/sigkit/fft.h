@@ -10,6 +10,7 @@
 // into the spec buffer (FFTW planning, serialised process-wide, since FFTW's planner is not thread-safe);
 // ReleaseRealFft undoes it before the spec buffer is freed. The transforms themselves allocate, lock and
 // plan nothing and may run on any thread, several at once as long as each has its own work buffer.
+// The planner lock only covers this kit: code that plans with FFTW directly must not run beside it.
 
 #include <cstdint>
 #include <optional>

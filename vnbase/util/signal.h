@@ -6,6 +6,8 @@
 // one, first in, first out. The slot list lives in a shared block that an emission keeps alive, so a receiver
 // may destroy the Signal it is called from.
 //
+// Arguments are values, pointers or constant references; a queued one is kept as a copy.
+//
 // No locks: each signal is used by one thread at a time. Only the trackers' reference counts are atomic, so a
 // tracked object may be released on another thread while an emission runs.
 

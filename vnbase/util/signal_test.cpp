@@ -113,19 +113,20 @@ const SignalCase kSignalCases[] = {
      },
      "a1 b1 a2 b2 d2 a3 b3 d3"},
     {"receivers connected during a call move the list while the caller still runs",
-     // Growing the list from one entry relocates the entry being called; its callable must survive.
+     // The caller's entry sits in heap storage that growing the list frees; its callable must survive.
      [](Harness& h) {
-         auto tag = std::make_shared<std::string>("a-still-here");
+         h.Connect(1);
+         const int tag = 7;
          h.connections[0] = h.signal->Connect(*h.receivers[0], [&h, tag](int v) {
              if (v != 1) return;
-             for (int r = 1; r < 5; ++r)
+             for (int r = 2; r < 5; ++r)
                  h.Connect(r);
-             h.Note(*tag);
+             h.Note("a" + std::to_string(tag));
          });
          h.Emit(1);
          h.Emit(2);
      },
-     "a-still-here b2 c2 d2 e2"},
+     "b1 a7 b2 c2 d2 e2"},
     {"receiver destroyed before an emission is skipped and purged",
      [](Harness& h) {
          for (int r = 0; r < 3; ++r)

@@ -67,7 +67,7 @@ private:
     void GrowWorkBuffer(std::size_t bytes);
 
     String name;
-    mutable Atomic::CriticalSection lock;
+    Atomic::CriticalSection lock;
     std::array<std::unique_ptr<IPP::FFTState_Float>, kOrderCount> owned;  // written under the lock
     std::array<std::atomic<IPP::FFTState_Float*>, kOrderCount> slots{};   // published after creation
     std::vector<WorkBuffer> workBuffers;  // the last is current; earlier ones stay alive for old holders
