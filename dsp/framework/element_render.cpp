@@ -40,9 +40,9 @@ double ResolutionSeconds(const Region& region, float sampleRate) {
 }
 
 // Channel pointers into a buffer, advanced by an offset.
-void Offset(const MultichannelSampleBuffer& buffer, uint32_t offset, std::vector<float*>& pointers) {
+void Offset(MultichannelSampleBuffer& buffer, uint32_t offset, std::vector<float*>& pointers) {
     for (uint32_t c = 0; c < buffer.GetNumChannels(); ++c)
-        pointers[c] = const_cast<float*>(buffer.GetChannel(c)) + offset;
+        pointers[c] = buffer.GetChannel(c) + offset;
 }
 
 }  // namespace
