@@ -1,6 +1,7 @@
 // Zero-latency partitioned convolution of a 2-second response at 128-frame blocks against a uniformly
 // partitioned FFT convolver with the same block (partitions of 128 taps through one frequency-domain delay
-// line): what the non-uniform partitions save per frame. Items are frames.
+// line): what the non-uniform partitions, or the staged convolver's doubling stages, save per frame. Items
+// are frames.
 
 #include <cstdint>
 #include <random>
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "dsp/framework/kernels/fft_pool.h"
+#include "dsp/framework/kernels/part_conv.h"
 #include "dsp/framework/kernels/part_conv_no_lock.h"
 #include "platform/sigkit/complex.h"
 #include "platform/sigkit/memory.h"
@@ -113,5 +115,26 @@ void PartConvNoLock(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(PartConvNoLock)->DenseRange(7, 15, 2)->Arg(14);
+
+// The staged convolver with its head at the block size; argument: 1 for calls of 100 frames, which end
+// inside blocks.
+void StagedPartConv(benchmark::State& state) {
+    const Buffer ir = Noise(kResponse, 1);
+    PartConv conv;
+    conv.Prepare(1, 48000, kBlock);
+    const float* irs[1] = {ir.data()};
+    (void)conv.SetImpulseResponse(irs, kResponse, 1);
+    const std::uint32_t frames = state.range(0) != 0 ? 100 : kBlock;
+    Buffer input = Noise(frames, 2);
+    Buffer output(frames);
+    float* in[1] = {input.data()};
+    float* out[1] = {output.data()};
+    for (auto _ : state) {
+        conv.Process(in, frames, out);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+BENCHMARK(StagedPartConv)->Arg(0)->Arg(1);
 
 }  // namespace

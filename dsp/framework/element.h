@@ -27,6 +27,7 @@ class KVCObject;
 namespace DSP {
 
 struct ElementParamData;
+class RenderJob;
 
 class Element {
 public:
@@ -141,6 +142,10 @@ public:
     virtual void ProcessStream(uint32_t stream, uint32_t frames, float** buffers) = 0;
     /// Whether the processed output is wanted; false means bypass.
     [[nodiscard]] virtual bool IsActive(uint32_t /*mode*/) const { return true; }
+    /// Renders the job's region offline on the caller's thread, holding the processing lock throughout.
+    /// False for a missing or empty region, a failed read or write, a cancellation or a region this
+    /// element cannot render; never throws.
+    [[nodiscard]] virtual bool RenderOffline(RenderJob& /*job*/) { return false; }
     /// Hooks after each ProcessStream call while metering is on.
     virtual void MeterOutput(uint32_t /*frames*/, float** /*processed*/) {}
     virtual void MeterInput(uint32_t /*frames*/, float** /*alignedInput*/) {}

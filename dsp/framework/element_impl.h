@@ -19,6 +19,7 @@
 #include "dsp/framework/element.h"
 #include "dsp/framework/element_host.h"
 #include "dsp/framework/fixed_block_adapter.h"
+#include "dsp/framework/kernels/region.h"
 #include "dsp/framework/multichannel_buffer_view.h"
 #include "vnbase/util/block_queue.h"
 
@@ -115,6 +116,19 @@ public:
     /// The stream's adapter, for elements that switch it to fixed blocks.
     [[nodiscard]] FixedBlockAdapter& GetAdapter(uint32_t stream) { return *adapters[stream]; }
     [[nodiscard]] const BypassCrossfade& GetBypassCrossfade() const noexcept { return *bypass; }
+
+    // offline rendering (caller's thread)
+
+    /// Drains the commands, passes the render block settings to the job and renders its region.
+    [[nodiscard]] bool RenderOffline(RenderJob& job) override;
+    /// Renders the region part by part, parts split where loops lie farther apart than the render tail.
+    [[nodiscard]] bool RenderRegions(RenderJob& job);
+    /// Progress goes from `progressFrom` to `progressTo`; the status line ends in `statusSuffix`.
+    [[nodiscard]] virtual bool RenderRegion(RenderJob& job, const Region& region, float progressFrom,
+                                            float progressTo, const String& statusSuffix);
+    /// The region split into the parts rendered in one pass each, as sample ranges.
+    [[nodiscard]] std::vector<Region::SampleRange> GetRegionRenderRanges(
+        const std::shared_ptr<Region>& region, uint64_t totalLength) const;
 
 protected:
     // hooks

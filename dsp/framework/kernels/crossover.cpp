@@ -116,10 +116,26 @@ void Crossover::Build(const Settings& next) {
                 conv->LoadImpulseResponse(h, bandTaps[b].data());
                 conv->Reset();
                 partitioned[b] = std::move(conv);
+                staged[b].reset();
+                break;
+            }
+            case BandConvolver::PartConv: {
+                partitioned[b].reset();
+                auto conv = std::make_shared<PartConv>();
+                conv->Prepare(channels, sampleRate, maxBlockSize);
+                const float* taps[1] = {bandTaps[b].data()};
+                (void)conv->SetImpulseResponse(taps, h, 1);
+                // Both bands convolve the same input: the second takes the first one's spectra.
+                if (b == 0)
+                    conv->KeepInputSpectra(true);
+                else
+                    conv->UseSpectraOf(staged[0].get());
+                staged[b] = std::move(conv);
                 break;
             }
             case BandConvolver::Conv:
                 partitioned[b].reset();
+                staged[b].reset();
                 if (!overlapSave) overlapSave = std::make_unique<DSP::Conv<float>>();
                 (void)overlapSave->SetFilter(static_cast<std::uint32_t>(b), bandTaps[b].data(), 2, h);
                 overlapSave->Reset(c);
@@ -137,6 +153,8 @@ void Crossover::Build(const Settings& next) {
 
 void Crossover::Reset() noexcept {
     for (const auto& conv : partitioned)
+        if (conv) conv->Reset();
+    for (const auto& conv : staged)
         if (conv) conv->Reset();
     if (overlapSave) overlapSave->Reset(static_cast<std::uint32_t>(channels));
     for (Buffer& line : delayLines)
@@ -197,6 +215,11 @@ void Crossover::SplitPiece(const float* const* inputs, unsigned frames, unsigned
         case BandConvolver::PartConvNoLock:
             for (std::size_t b = 0; b < 2; ++b)
                 partitioned[b]->Process(frames, pieceInputs.data(), pieceOutputs.data() + b * c);
+            break;
+        case BandConvolver::PartConv:
+            // Band 0 first: band 1 takes its input spectra.
+            for (std::size_t b = 0; b < 2; ++b)
+                staged[b]->Process(pieceInputs.data(), frames, pieceOutputs.data() + b * c);
             break;
         case BandConvolver::Conv:
             overlapSave->Process(pieceInputs.data(), frames, pieceOutputs.data(), 0);

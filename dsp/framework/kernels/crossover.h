@@ -17,6 +17,7 @@
 #include "dsp/framework/kernels/audio_processor.h"
 #include "dsp/framework/kernels/conv.h"
 #include "dsp/framework/kernels/fir.h"
+#include "dsp/framework/kernels/part_conv.h"
 #include "dsp/framework/kernels/part_conv_no_lock.h"
 #include "platform/sigkit/memory.h"
 
@@ -25,9 +26,10 @@ public:
     static constexpr int kBandCount = 3;
     static constexpr std::uint32_t kMaxFilterLength = 1'000'000;
 
-    /// How bands 0 and 1 are convolved: a zero-latency partitioned convolver each, or one overlap-save
-    /// convolver holding both filters.
-    enum class BandConvolver { PartConvNoLock, Conv };
+    /// How bands 0 and 1 are convolved: a zero-latency partitioned convolver each (non-uniform, or staged
+    /// with the second band taking the first band's input spectra), or one overlap-save convolver holding
+    /// both filters.
+    enum class BandConvolver { PartConvNoLock, PartConv, Conv };
 
     /// One band, no latency; the designer is ready for filters of 1024 and 2048 taps.
     Crossover();
@@ -93,6 +95,7 @@ private:
     Settings settings;
     std::array<std::vector<float>, 2> bandTaps;
     std::array<std::shared_ptr<DSP::PartConvNoLock>, 2> partitioned;
+    std::array<std::shared_ptr<PartConv>, 2> staged;
     std::unique_ptr<DSP::Conv<float>> overlapSave;
 
     std::vector<Buffer> inputCopy;   // per channel, one piece; outputs may overwrite the input
@@ -101,5 +104,5 @@ private:
     std::uint32_t delayWrite = 0;
     std::vector<float*> bands;         // band b of channel c at [b · channels + c], set per call
     std::vector<float*> pieceOutputs;  // the same, advanced to the current piece
-    std::vector<const float*> pieceInputs;
+    std::vector<float*> pieceInputs;
 };

@@ -1,62 +1,13 @@
 #include "dsp/framework/kernels/crossover.h"
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dsp/framework/kernels/allocation_count_test_support.h"
 #include "dsp/framework/kernels/convolution_test_support.h"
-
-// Counts allocations while a test asks for it: processing must not allocate. The replacements pair
-// malloc with free, which g++ cannot see through once they are inlined into each other.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-namespace {
-void* CountedAllocation(std::size_t size) noexcept {
-    if (countAllocations.load()) ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* block = CountedAllocation(size)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAllocation(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAllocation(size);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
 
 namespace {
 
@@ -138,9 +89,27 @@ TEST_P(CrossoverTest, SinesLandInTheirBands) {
     }
 }
 
+// Calls of odd sizes, shorter than the prepared block, must not make any convolver prepare again.
+TEST_P(CrossoverTest, OddCallsAllocateNothing) {
+    const std::vector<float> input = DSP::Testing::Noise(3000, 7);
+    std::vector<float> band[3] = {std::vector<float>(3000), std::vector<float>(3000),
+                                  std::vector<float>(3000)};
+    float* b0[1] = {band[0].data()};
+    float* b1[1] = {band[1].data()};
+    float* b2[1] = {band[2].data()};
+    DSP::Testing::StartCountingAllocations();
+    for (unsigned done = 0; done < input.size(); done += 77) {
+        const float* in[1] = {input.data() + done};
+        crossover.ProcessInto(in, std::min<unsigned>(77, 3000 - done), {b0, b1, b2}, done);
+    }
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0);
+    for (std::size_t i = 2047; i < input.size(); ++i)
+        ASSERT_NEAR(band[0][i] + band[1][i] + band[2][i], input[i - 2047], 1e-5) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Convolvers, CrossoverTest,
                          testing::Values(Crossover::BandConvolver::PartConvNoLock,
-                                         Crossover::BandConvolver::Conv));
+                                         Crossover::BandConvolver::PartConv, Crossover::BandConvolver::Conv));
 
 TEST(Crossover, FrequencyLimitsOpenTheOuterBands) {
     struct Case {
@@ -210,10 +179,9 @@ TEST(Crossover, InPlaceAndLongCallsMatchSeparateBlocks) {
     std::vector<float> separate[2] = {std::vector<float>(3 * kFrames), std::vector<float>(3 * kFrames)};
     float* in[2] = {const_cast<float*>(input[0].data()), const_cast<float*>(input[1].data())};
     float* out[2] = {separate[0].data(), separate[1].data()};
-    countAllocations = true;
+    DSP::Testing::StartCountingAllocations();
     crossover.Process(in, kFrames, out);
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0);
     EXPECT_EQ(crossover.GetMaxBlockSize(), 128);
 
     crossover.Reset();

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "dsp/framework/render_test_job.h"
+#include "dsp/framework/test_element.h"
+#include "dsp/framework/test_element_host.h"
+
+namespace DSP {
+namespace {
+
+using Testing::MemoryRenderJob;
+using Testing::Rectangle;
+
+constexpr float kRate = 48000.0f;
+constexpr float kNyquist = kRate / 2;
+
+std::shared_ptr<Region> MakeRegion(std::vector<RegionVertexList> loops, float fadeMs) {
+    std::vector<RegionEdgeLoop> edgeLoops;
+    for (uint32_t i = 0; i < loops.size(); ++i)
+        edgeLoops.push_back({i, {}});
+    return std::make_shared<Region>(std::move(edgeLoops), std::move(loops), fadeMs);
+}
+
+// A mono element that doubles its input, so processed (2) and unprocessed (1) samples tell apart.
+class RenderTest : public ::testing::Test {
+protected:
+    RenderTest() {
+        host.maxBlockSize = 512;
+        element.gain = 2.0f;
+    }
+    TestElementHost host;
+    TestElement element{&host, "Test", kRate, 1};
+};
+
+TEST_F(RenderTest, FullBandRectangleFadesOnlyAtItsEdges) {
+    struct Case {
+        const char* name;
+        double regionFirst, regionLast;
+        float fadeMs;
+        int64_t first, last;  // the range written: the region plus half its fade on each side
+        uint64_t fade;
+        bool fadesIn, fadesOut;
+    };
+    const Case kCases[] = {
+        {"inside the source", 5000, 14999, 10.0f, 4760, 15239, 480, true, true},
+        {"from the start to the end", 0, 19999, 10.0f, 0, 19999, 480, false, false},  // no source to fade to
+        {"fade longer than half the range", 1000, 1099, 1000.0f, 975, 1124, 75, true, true},
+        {"no fade", 300, 899, 0.0f, 300, 899, 0, true, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MemoryRenderJob job(std::vector<float>(20000, 1.0f));
+        job.region = MakeRegion({Rectangle(c.regionFirst, c.regionLast, 0.0, kNyquist)}, c.fadeMs);
+        ASSERT_TRUE(element.RenderOffline(job));
+        EXPECT_EQ(job.blockSettings, std::make_pair(32u, true));
+        const auto n = static_cast<uint64_t>(c.last - c.first + 1);
+        for (int64_t p = 0; p < static_cast<int64_t>(job.output.size()); ++p) {
+            float expected = MemoryRenderJob::kUnwritten;
+            if (p >= c.first && p <= c.last) {
+                const auto l = static_cast<uint64_t>(p - c.first);
+                double w = 0.0;  // share of the unprocessed source
+                if (c.fadesIn && l < c.fade) w = 0.5 + 0.5 * std::cos(std::numbers::pi * (l + 0.5) / c.fade);
+                if (c.fadesOut && l >= n - c.fade)
+                    w = 0.5 - 0.5 * std::cos(std::numbers::pi * (l - (n - c.fade) + 0.5) / c.fade);
+                expected = static_cast<float>(2.0 - w);
+            }
+            ASSERT_NEAR(job.output[p], expected, 1e-5) << "sample " << p;
+        }
+        EXPECT_EQ(job.statusTexts, std::vector<std::string>{"Running Test"});
+        EXPECT_EQ(job.progress.back(), 1.0f);
+    }
+}
+
+TEST_F(RenderTest, LatencyIsFlushedAndSkipped) {
+    // An element that delays by 100 frames: its output is lined up with the source again.
+    class Delaying : public TestElement {
+    public:
+        using TestElement::TestElement;
+
+    protected:
+        [[nodiscard]] uint32_t ComputeLatency(uint32_t) const override { return 100; }
+        void ProcessStreamBlock(uint32_t, uint32_t frames, float** buffers) override {
+            for (uint32_t i = 0; i < frames; ++i) {
+                const float in = buffers[0][i];
+                buffers[0][i] = line[position % 100];
+                line[position % 100] = in;
+                ++position;
+            }
+        }
+
+    private:
+        std::vector<float> line = std::vector<float>(100, 0.0f);
+        uint64_t position = 0;
+    };
+    Delaying delaying(&host, "Delay", kRate, 1);
+    std::vector<float> ramp(5000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i);
+    MemoryRenderJob job(ramp);
+    job.region = MakeRegion({Rectangle(1000, 2999, 0.0, kNyquist)}, 0.0f);
+    ASSERT_TRUE(delaying.RenderOffline(job));
+    EXPECT_EQ(job.output[999], MemoryRenderJob::kUnwritten);
+    for (int p = 1000; p <= 2999; ++p)
+        ASSERT_EQ(job.output[p], static_cast<float>(p)) << p;
+    EXPECT_EQ(job.output[3000], MemoryRenderJob::kUnwritten);
+}
+
+TEST_F(RenderTest, DistantLoopsRenderAsPartsWithAResetBetween) {
+    // The render tail at 48 kHz is 96000 samples; these loops lie 199000 apart.
+    MemoryRenderJob job(std::vector<float>(300000, 1.0f));
+    job.region =
+        MakeRegion({Rectangle(1000, 1999, 0.0, kNyquist), Rectangle(201000, 201999, 0.0, kNyquist)}, 0.0f);
+    const int resetsBefore = element.resetStateCalls;
+    ASSERT_TRUE(element.RenderOffline(job));
+    EXPECT_EQ(job.statusTexts,
+              (std::vector<std::string>{"Running Test (region 1/2)", "Running Test (region 2/2)"}));
+    EXPECT_EQ(element.resetStateCalls, resetsBefore + 1);
+    EXPECT_EQ(job.output[1000], 2.0f);
+    EXPECT_EQ(job.output[201999], 2.0f);
+    EXPECT_EQ(job.output[100000], MemoryRenderJob::kUnwritten);
+    EXPECT_TRUE(std::is_sorted(job.progress.begin(), job.progress.end()));
+    EXPECT_FLOAT_EQ(job.progress.back(), 1.0f);
+    EXPECT_NEAR(job.progress[job.progress.size() / 2], 0.5f, 0.01f);  // both parts have 1000 samples
+}
+
+TEST_F(RenderTest, SplitsOnlyWhereLoopsLieFartherApartThanTheTail) {
+    const auto near =
+        MakeRegion({Rectangle(1000, 1999, 0.0, kNyquist), Rectangle(50000, 50999, 0.0, kNyquist)}, 0);
+    const auto far =
+        MakeRegion({Rectangle(1000, 1999, 0.0, kNyquist), Rectangle(99000, 99999, 0.0, kNyquist)}, 0);
+    EXPECT_EQ(element.GetRegionRenderRanges(near, 300000).size(), 1u);
+    const auto ranges = element.GetRegionRenderRanges(far, 300000);
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[1].first, 99000u);
+    EXPECT_EQ(ranges[1].last, 99999u);
+}
+
+TEST_F(RenderTest, AnswersFalseForEveryFailure) {
+    struct Case {
+        const char* name;
+        void (*setUp)(MemoryRenderJob&);
+        bool result;
+    };
+    const Case kCases[] = {
+        {"nothing to render", [](MemoryRenderJob& job) { job.regionCount = 0; }, true},
+        {"no region", [](MemoryRenderJob& job) { job.region = nullptr; }, false},
+        {"region without loops", [](MemoryRenderJob& job) { job.region = std::make_shared<Region>(); },
+         false},
+        {"failed read", [](MemoryRenderJob& job) { job.failReads = true; }, false},
+        {"failed write", [](MemoryRenderJob& job) { job.failWrites = true; }, false},
+        {"cancelled before the first step", [](MemoryRenderJob& job) { job.cancelAfterQueries = 0; }, false},
+        {"cancelled after two steps", [](MemoryRenderJob& job) { job.cancelAfterQueries = 2; }, false},
+        {"band-limited: not rendered",
+         [](MemoryRenderJob& job) { job.region = MakeRegion({Rectangle(1000, 2999, 100.0, 5000.0)}, 0.0f); },
+         false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MemoryRenderJob job(std::vector<float>(20000, 1.0f));
+        job.region = MakeRegion({Rectangle(1000, 2999, 0.0, kNyquist)}, 10.0f);
+        c.setUp(job);
+        EXPECT_EQ(element.RenderOffline(job), c.result);
+    }
+}
+
+TEST_F(RenderTest, CancelStopsWriting) {
+    MemoryRenderJob job(std::vector<float>(20000, 1.0f));
+    job.region = MakeRegion({Rectangle(1000, 9999, 0.0, kNyquist)}, 0.0f);
+    job.cancelAfterQueries = 2;  // two steps of 512 frames, then cancelled
+    EXPECT_FALSE(element.RenderOffline(job));
+    EXPECT_EQ(job.output[1000 + 1023], 2.0f);
+    EXPECT_EQ(job.output[1000 + 1024], MemoryRenderJob::kUnwritten);
+}
+
+TEST_F(RenderTest, InspectsTheRenderInputWhenTheJobWantsIt) {
+    class Inspecting : public TestElement {
+    public:
+        using TestElement::TestElement;
+        uint64_t inspectedFrames = 0;
+
+    protected:
+        void InspectRenderInput(MultichannelBufferView<float> input) override {
+            inspectedFrames += input.GetNumFrames();
+        }
+    };
+    class WantingJob : public MemoryRenderJob {
+    public:
+        using MemoryRenderJob::MemoryRenderJob;
+        bool WantsRenderInput() override { return true; }
+        void GetRenderInput(MultichannelSampleBuffer&, uint64_t, uint32_t frames) override {
+            fetched += frames;
+        }
+        uint64_t fetched = 0;
+    };
+    Inspecting inspecting(&host, "Inspect", kRate, 1);
+    WantingJob job(std::vector<float>(20000, 1.0f));
+    job.region = MakeRegion({Rectangle(1000, 2999, 0.0, kNyquist)}, 0.0f);
+    ASSERT_TRUE(inspecting.RenderOffline(job));
+    EXPECT_EQ(job.fetched, 2000u);
+    EXPECT_EQ(inspecting.inspectedFrames, 2000u);
+}
+
+}  // namespace
+}  // namespace DSP
