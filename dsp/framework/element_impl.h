@@ -56,6 +56,8 @@ public:
     void BeginParamUpdate() override;
     void EndParamUpdate() override;
     void SetMeteringEnabled(bool enabled) override;
+    void DescribeParams(std::map<String, float>& floats, std::map<String, bool>& bools,
+                        std::map<String, String>& enumTexts) override;
     /// Calls the visitor once per parameter; an element without a parameter table has none.
     virtual void VisitParams(ParamVisitor& /*visitor*/) {}
 
