@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "dsp/framework/allocation_counter.h"
+#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/test_commands.h"
 #include "dsp/framework/test_element.h"
 #include "dsp/framework/test_element_host.h"

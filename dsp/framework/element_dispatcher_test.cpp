@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "dsp/framework/allocation_counter.h"
+#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/test_element_host.h"
 
 namespace {

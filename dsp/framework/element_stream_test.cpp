@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "dsp/framework/allocation_counter.h"
+#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/test_element.h"
 #include "dsp/framework/test_element_host.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/framework/kernels/allocation_count_test_support.h"
+#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/kernels/convolution_test_support.h"
 
 namespace {
@@ -102,7 +102,7 @@ TEST_P(CrossoverTest, OddCallsAllocateNothing) {
         const float* in[1] = {input.data() + done};
         crossover.ProcessInto(in, std::min<unsigned>(77, 3000 - done), {b0, b1, b2}, done);
     }
-    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0);
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
     for (std::size_t i = 2047; i < input.size(); ++i)
         ASSERT_NEAR(band[0][i] + band[1][i] + band[2][i], input[i - 2047], 1e-5) << i;
 }
@@ -181,7 +181,7 @@ TEST(Crossover, InPlaceAndLongCallsMatchSeparateBlocks) {
     float* out[2] = {separate[0].data(), separate[1].data()};
     DSP::Testing::StartCountingAllocations();
     crossover.Process(in, kFrames, out);
-    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0);
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
     EXPECT_EQ(crossover.GetMaxBlockSize(), 128);
 
     crossover.Reset();

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/framework/kernels/allocation_count_test_support.h"
+#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/kernels/convolution_test_support.h"
 
 namespace {
@@ -115,7 +115,7 @@ TEST(PartConv, ProcessNeverAllocatesNorReplans) {
     RunInto(conv, s, random, out);
     conv.Reset();
     RunInto(conv, s, whole, again);
-    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0);
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
     EXPECT_EQ(conv.GetMaxBlockSize(), kBlock);
     // After the reset the same signal comes out again.
     for (std::uint32_t ch = 0; ch < 3; ++ch)

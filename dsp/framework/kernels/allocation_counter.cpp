@@ -1,4 +1,4 @@
-#include "dsp/framework/allocation_counter.h"
+#include "dsp/framework/kernels/allocation_counter.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,7 +1,7 @@
 #pragma once
 
-// Test-only hook on the global operator new (plain and aligned) of the test executable: counts the heap
-// allocations the calling thread makes while counting is on, and can make them fail.
+// Test-only hook on the global operator new (plain and aligned) of a test executable that links it: counts
+// the heap allocations the calling thread makes while counting is on, and can make them fail.
 
 #include <cstdint>
 
