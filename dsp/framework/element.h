@@ -65,8 +65,8 @@ public:
     virtual void EndParamUpdate() = 0;
     /// Switches the latency-aligned input copy (meters, bypass crossfade) on or off; top-level elements only.
     virtual void SetMeteringEnabled(bool enabled) = 0;
-    /// For display: every parameter saved in the instance state whose GUI-side value differs from its default,
-    /// by name, as its float, its bool, or its enum value's name (null when the value has none).
+    /// For display: every parameter saved in the instance state whose GUI-side value differs from its
+    /// default, by name, as its float, its bool, or its enum value's name (null when the value has none).
     virtual void DescribeParams(std::map<String, float>& floats, std::map<String, bool>& bools,
                                 std::map<String, String>& enumTexts) = 0;
 
