@@ -11,14 +11,6 @@
 namespace Util {
 namespace {
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view lowerSuffix) {
-    if (text.size() < lowerSuffix.size()) return false;
-    const std::string_view tail = text.substr(text.size() - lowerSuffix.size());
-    return std::ranges::equal(tail, lowerSuffix, [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
-}
-
 // The bytes a file URL's path may carry as they are (RFC 3986 unreserved, sub-delimiters, ":", "@", "/").
 bool StaysInUrlPath(unsigned char c) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
@@ -50,7 +42,7 @@ std::string HelpDocumentTarget(const String& manualPath, std::optional<int32_t> 
                                std::span<const HelpTopicAnchor> anchors) {
     const std::string& path = manualPath.Utf8();
     if (path.empty()) return {};
-    if (!EndsWithIgnoringCase(path, ".html") && !EndsWithIgnoringCase(path, ".htm")) {
+    if (!manualPath.EndsWith(".html", false) && !manualPath.EndsWith(".htm", false)) {
         return Simplified(path).native();
     }
     std::error_code error;

@@ -47,12 +47,9 @@ std::optional<std::string> ExtractNumber(std::string& key) {
 }  // namespace
 
 Language LanguageFromCode(const String& code) {
-    std::string lower = code.Utf8();
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const String lower = code.ToLower();
     for (const auto& [language, text] : kCodes) {
-        if (lower == text) return language;
+        if (lower.Utf8() == text) return language;
     }
     return Language::Unrecognised;
 }
