@@ -8,11 +8,10 @@
 // lock); Idle, DispatchParamChanges, PostCommand and the parameter-update bracket on the GUI thread. An
 // element is destroyed only while the host holds both of its locks.
 
+#include <any>
 #include <cstdint>
 #include <map>
 #include <span>
-
-#include <boost/any.hpp>
 
 #include "dsp/framework/dsp_command.h"
 #include "dsp/framework/element_param.h"
@@ -156,7 +155,7 @@ public:
 
     // meters (GUI thread)
 
-    [[nodiscard]] std::map<String, boost::any> GetMeterValues() const { return meterValues; }
+    [[nodiscard]] std::map<String, std::any> GetMeterValues() const { return meterValues; }
     [[nodiscard]] std::map<String, Controller::KVCObject*>& GetMeterObjects() { return meterObjects; }
 
     Signal<> Destroyed;
@@ -168,7 +167,7 @@ protected:
         return empty;
     }
 
-    std::map<String, boost::any> meterValues;
+    std::map<String, std::any> meterValues;
     std::map<String, Controller::KVCObject*> meterObjects;
 };
 
