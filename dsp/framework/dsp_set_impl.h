@@ -62,7 +62,8 @@ public:
 
     // Element replacement, around which the framework emits (name, element): ElementRemoving with the old
     // element before its parameters are detached; ElementAdded once the new element is in the map, its
-    // parameters still detached; ElementRegistered once its meters and parameters are registered.
+    // parameters still detached and no meters published for the name; ElementRegistered once its meters and
+    // parameters are registered.
     Signal<const String&, std::shared_ptr<Element>> ElementRemoving;
     Signal<const String&, std::shared_ptr<Element>> ElementAdded;
     Signal<const String&, std::shared_ptr<Element>> ElementRegistered;
@@ -105,6 +106,9 @@ bool DSPSetImpl::CreateElement(const String& name, std::shared_ptr<T>& element, 
 
     // Built before anything is replaced, so a throwing constructor leaves the old element in place.
     auto created = std::make_shared<T>(host, sampleRate, channelLayout);
+    // The old element's meter objects may go with it: until the new element's are published, the name
+    // shows none rather than dangling ones.
+    meterSet->ClearElementMeters(name);
     elementMap.insert_or_assign(name, created);
     element = created;
 

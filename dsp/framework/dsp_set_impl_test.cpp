@@ -178,7 +178,8 @@ TEST_F(DSPSetTest, SignalsAroundAReplacement) {
         const char* signal;
         DSP::Element* element;
         DSP::Element* inMap;
-        bool attached;  // a write to the persistent AMOUNT reaches the element
+        bool attached;                 // a write to the persistent AMOUNT reaches the element
+        Controller::KVCObject* meter;  // what "Tessaly.Level" resolves to in the meter set
 
         bool operator==(const Emission&) const = default;
     };
@@ -192,7 +193,8 @@ TEST_F(DSPSetTest, SignalsAroundAReplacement) {
                 amount->SetValue(probe);
                 attached = static_cast<Tessaly&>(*element).GuiAmount() == probe;
             }
-            emissions.push_back({signal, element.get(), set.FindElementPointer("Tessaly"), attached});
+            emissions.push_back({signal, element.get(), set.FindElementPointer("Tessaly"), attached,
+                                 set.GetMeterSet()->ObjectForKeyPath("Tessaly.Level")});
         };
     };
     set.ElementRemoving.Connect(receiver, record("removing"));
@@ -201,16 +203,19 @@ TEST_F(DSPSetTest, SignalsAroundAReplacement) {
 
     set.Initialize(48000.0f, 1);
     Tessaly* first = set.tessaly.get();
+    Controller::KVCObject* firstLevel = &first->level;  // addresses only: the first element is gone below
     set.Initialize(44100.0f, 1);
     Tessaly* second = set.tessaly.get();
+    Controller::KVCObject* secondLevel = &second->level;
 
     const std::vector<Emission> expected = {
-        {"added", first, first, false},
-        {"registered", first, first, true},
+        {"added", first, first, false, nullptr},
+        {"registered", first, first, true, firstLevel},
         // The product's set detached before creating: the old element no longer follows.
-        {"removing", first, first, false},
-        {"added", second, second, false},
-        {"registered", second, second, true},
+        {"removing", first, first, false, firstLevel},
+        // The old element and its meter are gone here: the meter set must not hand that out.
+        {"added", second, second, false, nullptr},
+        {"registered", second, second, true, secondLevel},
     };
     EXPECT_EQ(emissions, expected);
 }

@@ -28,4 +28,9 @@ void MeterSet::AddElementMeters(Element& element) {
         meters.emplace(name, value);
 }
 
+void MeterSet::ClearElementMeters(const String& elementName) {
+    const auto found = elementMeters.find(elementName);
+    if (found != elementMeters.end()) found->second.clear();
+}
+
 }  // namespace DSP::Meter

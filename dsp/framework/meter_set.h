@@ -29,6 +29,8 @@ public:
     /// published: its meter objects (not owned) when it has any, else copies of its meter values. The map
     /// of a name keeps its address, so a key path resolved before still leads to the newest meters.
     void AddElementMeters(Element& element);
+    /// Empties the name's meter map (the name stays): its meter objects are about to go with their element.
+    void ClearElementMeters(const String& elementName);
 
 private:
     std::map<String, Controller::KeyValueCodingMap> elementMeters;

@@ -79,6 +79,12 @@ TEST_F(MeterSetTest, NewElementOfTheNameReplacesItsMetersInTheSameMap) {
     EXPECT_EQ(map->GetKeyMap(), std::set<String>{"Spectrum"});
     EXPECT_EQ(meters.ObjectForKeyPath("Tessaly.Level"), nullptr);
     EXPECT_EQ(meters.ObjectForKeyPath("Tessaly.Spectrum"), &spectrum);
+
+    meters.ClearElementMeters("Tessaly");  // the element is about to go: nothing of it is handed out
+    EXPECT_EQ(meters.ObjectForKeyPath("Tessaly.Spectrum"), nullptr);
+    EXPECT_EQ(Controller::HeldPointer<Controller::KeyValueCoding>(meters.ValueForKey("Tessaly")), map);
+    meters.ClearElementMeters("Other");  // an unknown name is not added
+    EXPECT_EQ(meters.GetKeyMap(), std::set<String>{"Tessaly"});
 }
 
 TEST_F(MeterSetTest, UnknownNamesGiveNothing) {
