@@ -110,10 +110,13 @@ TEST_F(DSPSetTest, KeyPathsResolveFromTheEditorRoot) {
         Controller::KVCObject* expected;
     };
     const Case cases[] = {
-        {"dsp.Tessaly.AMOUNT", Amount()},    {"meter.Tessaly.Level", &set.tessaly->level},
-        {"dsp.Other.AMOUNT", nullptr},       {"dsp.Tessaly.WIDTH", nullptr},
-        {"dsp.tessaly.AMOUNT", nullptr},  // element names compare case-sensitively
-        {"meter.Tessaly.Spectrum", nullptr}, {"dsp.Tessaly", nullptr},  // a holder is no object
+        {"dsp.Tessaly.AMOUNT", Amount()},              // the persistent parameter
+        {"meter.Tessaly.Level", &set.tessaly->level},  // the element's meter object
+        {"dsp.Other.AMOUNT", nullptr},                 // no element of that name
+        {"dsp.Tessaly.WIDTH", nullptr},                // no parameter of that name
+        {"dsp.tessaly.AMOUNT", nullptr},               // element names compare case-sensitively
+        {"meter.Tessaly.Spectrum", nullptr},           // no meter of that name
+        {"dsp.Tessaly", nullptr},                      // a holder is no object
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
