@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "dsp/framework/region_split_test_support.h"
@@ -11,9 +10,11 @@
 namespace DSP {
 namespace {
 
+using Testing::Channels;
 using Testing::kRate;
 using Testing::RenderThroughSplit;
 using Testing::Sine;
+using Testing::StereoNoise;
 
 TEST(CrossoverRegionSplit, KeepsTheSourceOutsideTheBand) {
     struct Case {
@@ -47,15 +48,12 @@ TEST(CrossoverRegionSplit, KeepsTheSourceOutsideTheBand) {
 }
 
 TEST(CrossoverRegionSplit, IsTransparentForAnElementThatChangesNothing) {
-    std::mt19937 random(3);
-    std::normal_distribution<float> noise(0.0f, 0.3f);
-    std::vector<float> source(10000);
-    for (float& s : source)
-        s = noise(random);
-    CrossoverRegionSplit split({1, kRate, 128, 20, 512, 200.0f, 2000.0f});
-    const std::vector<float> output = RenderThroughSplit(split, source, 1.0f, 20, 128);
-    for (std::size_t i = 0; i < source.size(); ++i)
-        ASSERT_NEAR(output[i], source[i], 1e-6) << i;  // from the very first frame
+    const Channels sources = StereoNoise(10000);
+    CrossoverRegionSplit split({2, kRate, 128, 20, 512, 200.0f, 2000.0f});
+    const Channels outputs = RenderThroughSplit(split, sources, 1.0f, 20, 128);
+    for (std::size_t c = 0; c < sources.size(); ++c)
+        for (std::size_t i = 0; i < sources[c].size(); ++i)
+            ASSERT_NEAR(outputs[c][i], sources[c][i], 1e-6) << c << ":" << i;  // from the very first frame
 }
 
 }  // namespace

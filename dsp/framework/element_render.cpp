@@ -1,5 +1,8 @@
 // Offline rendering of a region of a recording: the element processes the region's time span step by
-// step through the render job, and the edges of the span are crossfaded into the unprocessed source.
+// step through the render job, and the edges of the span are crossfaded into the unprocessed source. A
+// region that leaves frequencies out goes through a split (crossovers for a rectangle, filterbanks with a
+// time/frequency mask for any other shape) that keeps the source there; the split's latency is flushed
+// and skipped with the element's, so the output lines up sample for sample with the source.
 
 #include <algorithm>
 #include <cmath>
@@ -168,7 +171,7 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     // rectangle, by time and frequency for any other shape.
     const bool needsCrossover = writes && !region.CoversAllFrequencies(sampleRate);
     const bool polygon = writes && !region.IsRectangle();
-    const uint64_t elementLatency = GetLatency(0);
+    const uint32_t elementLatency = GetLatency(0);
 
     // 3. The split and rejoin; the filterbank's mask does the fading of a polygon's edges.
     std::unique_ptr<RegionSplit> split;
@@ -176,9 +179,10 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
         job.SetStatusText("Initializing crossover");
         split = MakeSplit(
             region, polygon,
-            {channels, sampleRate, maxBlock, static_cast<uint32_t>(elementLatency), resolution, first});
+            {channels, sampleRate, maxBlock, elementLatency, resolution, first});
         if (polygon) fade = 0;
     }
+
     // 4. The unprocessed source under the two fades.
     MultichannelSampleBuffer fadeIn(channels, static_cast<uint32_t>(fade));
     MultichannelSampleBuffer fadeOut(channels, static_cast<uint32_t>(fade));
@@ -198,7 +202,7 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     // 5. Steps of at most one block, until the range and the latency are through.
     job.SetStatusText((String("Running %1%2").Arg(name).Arg(statusSuffix)).CStr());
     // The output lags the element's input by the split's latency and the element's.
-    const uint64_t latency = (split ? split->GetLatency() : 0) + elementLatency;
+    const uint64_t latency = uint64_t{split ? split->GetLatency() : 0} + elementLatency;
     const uint64_t owedTotal = n + latency;
     const uint64_t steps = (owedTotal + maxBlock - 1) / maxBlock;
     const float span = progressTo < progressFrom ? 0.0f : progressTo - progressFrom;

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/render_test_job.h"
 #include "dsp/framework/test_element.h"
 #include "dsp/framework/test_element_host.h"
@@ -259,6 +260,29 @@ TEST_F(RenderTest, AnswersFalseForEveryFailure) {
         job.region = MakeRegion({Rectangle(1000, 2999, 0.0, kNyquist)}, 10.0f);
         c.setUp(job);
         EXPECT_EQ(element.RenderOffline(job), c.result);
+    }
+}
+
+TEST_F(RenderTest, RunsOutOfMemoryForTheSplitWithoutThrowing) {
+    // Allocations fail from the moment the split is being set up.
+    class FailingJob : public MemoryRenderJob {
+    public:
+        using MemoryRenderJob::MemoryRenderJob;
+        void SetStatusText(const char* text) override {
+            MemoryRenderJob::SetStatusText(text);
+            if (statusTexts.back() == "Initializing crossover") Testing::FailAllocations(true);
+        }
+    };
+    for (const RegionVertexList& loop :
+         {Rectangle(1000, 2999, 100.0, 5000.0),
+          RegionVertexList{{1000, 100}, {2999, 100}, {2000, 5000}, {1000, 100}}}) {
+        FailingJob job(std::vector<float>(20000, 1.0f));
+        job.region = MakeRegion({loop}, 0.0f);
+        bool result = true;
+        EXPECT_NO_THROW(result = element.RenderOffline(job));
+        Testing::FailAllocations(false);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(job.output[1000], MemoryRenderJob::kUnwritten);
     }
 }
 

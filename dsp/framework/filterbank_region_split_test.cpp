@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "dsp/framework/region_split_test_support.h"
@@ -11,9 +10,11 @@
 namespace DSP {
 namespace {
 
+using Testing::Channels;
 using Testing::kRate;
 using Testing::RenderThroughSplit;
 using Testing::Sine;
+using Testing::StereoNoise;
 
 RegionData DataOf(RegionVertexList vertices) {
     RegionData data;
@@ -27,17 +28,14 @@ RegionVertexList Rectangle(double first, double last, double low, double high) {
 }
 
 TEST(FilterbankRegionSplit, IsTransparentForAnElementThatChangesNothing) {
-    std::mt19937 random(3);
-    std::normal_distribution<float> noise(0.0f, 0.3f);
-    std::vector<float> source(12000);
-    for (float& s : source)
-        s = noise(random);
+    const Channels sources = StereoNoise(12000);
     const RegionData triangle = DataOf({{2000, 500}, {9000, 500}, {5000, 9000}, {2000, 500}});
-    FilterbankRegionSplit split(triangle, {1, kRate, 300, 20, 512, 9, 0.0});
+    FilterbankRegionSplit split(triangle, {2, kRate, 300, 20, 512, 9, 0.0});
     EXPECT_EQ(split.GetLatency(), 511u);
-    const std::vector<float> output = RenderThroughSplit(split, source, 1.0f, 20, 300);
-    for (std::size_t i = 0; i < source.size(); ++i)
-        ASSERT_NEAR(output[i], source[i], 1e-5) << i;
+    const Channels outputs = RenderThroughSplit(split, sources, 1.0f, 20, 300);
+    for (std::size_t c = 0; c < sources.size(); ++c)
+        for (std::size_t i = 0; i < sources[c].size(); ++i)
+            ASSERT_NEAR(outputs[c][i], sources[c][i], 1e-5) << c << ":" << i;
 }
 
 TEST(FilterbankRegionSplit, MaskCoversTheBinsInsideTheRegion) {

@@ -22,33 +22,59 @@ inline std::vector<float> Sine(float hz, std::size_t length) {
     return s;
 }
 
+using Channels = std::vector<std::vector<float>>;
+
 // Runs the split around an element that scales by `gain` and delays by `delay` frames, in calls of
-// random size up to the block size, and answers the output lined up with the source again.
-inline std::vector<float> RenderThroughSplit(RegionSplit& split, const std::vector<float>& source, float gain,
-                                             std::uint32_t delay, std::uint32_t maxBlock) {
+// random size up to the block size, and answers the output of every channel lined up with the source.
+inline Channels RenderThroughSplit(RegionSplit& split, const Channels& sources, float gain,
+                                   std::uint32_t delay, std::uint32_t maxBlock) {
     std::mt19937 random(7);
-    std::deque<float> line(delay, 0.0f);
-    std::vector<float> block(maxBlock);
-    float* pointers[1] = {block.data()};
-    std::vector<float> output;
+    const std::size_t length = sources.front().size();
+    std::vector<std::deque<float>> lines(sources.size(), std::deque<float>(delay, 0.0f));
+    Channels blocks(sources.size(), std::vector<float>(maxBlock));
+    std::vector<float*> pointers;
+    for (auto& block : blocks)
+        pointers.push_back(block.data());
+    Channels outputs(sources.size());
     const std::size_t latency = split.GetLatency() + delay;
-    for (std::size_t done = 0; done < source.size() + latency;) {
-        const auto frames = static_cast<std::uint32_t>(
-            std::min<std::size_t>(std::uniform_int_distribution<std::uint32_t>(1, maxBlock)(random),
-                                  source.size() + latency - done));
-        for (std::uint32_t i = 0; i < frames; ++i)
-            block[i] = done + i < source.size() ? source[done + i] : 0.0f;
-        split.Split(frames, pointers);
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            line.push_back(block[i] * gain);
-            block[i] = line.front();
-            line.pop_front();
+    for (std::size_t done = 0; done < length + latency;) {
+        const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(
+            std::uniform_int_distribution<std::uint32_t>(1, maxBlock)(random), length + latency - done));
+        for (std::size_t c = 0; c < sources.size(); ++c)
+            for (std::uint32_t i = 0; i < frames; ++i)
+                blocks[c][i] = done + i < length ? sources[c][done + i] : 0.0f;
+        split.Split(frames, pointers.data());
+        for (std::size_t c = 0; c < sources.size(); ++c) {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                lines[c].push_back(blocks[c][i] * gain);
+                blocks[c][i] = lines[c].front();
+                lines[c].pop_front();
+            }
         }
-        split.Rejoin(frames, pointers);
-        output.insert(output.end(), block.begin(), block.begin() + frames);
+        split.Rejoin(frames, pointers.data());
+        for (std::size_t c = 0; c < sources.size(); ++c)
+            outputs[c].insert(outputs[c].end(), blocks[c].begin(), blocks[c].begin() + frames);
         done += frames;
     }
-    return {output.begin() + static_cast<std::ptrdiff_t>(latency), output.end()};
+    for (auto& output : outputs)
+        output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(latency));
+    return outputs;
+}
+
+inline std::vector<float> RenderThroughSplit(RegionSplit& split, const std::vector<float>& source, float gain,
+                                             std::uint32_t delay, std::uint32_t maxBlock) {
+    return RenderThroughSplit(split, Channels{source}, gain, delay, maxBlock).front();
+}
+
+// Two channels of independent noise.
+inline Channels StereoNoise(std::size_t length) {
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.0f, 0.3f);
+    Channels sources(2, std::vector<float>(length));
+    for (auto& source : sources)
+        for (float& s : source)
+            s = noise(random);
+    return sources;
 }
 
 }  // namespace DSP::Testing
