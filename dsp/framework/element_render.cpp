@@ -1,14 +1,20 @@
 // Offline rendering of a region of a recording: the element processes the region's time span step by
-// step through the render job, and the edges of the span are crossfaded into the unprocessed source.
+// step through the render job, and the edges of the span are crossfaded into the unprocessed source. A
+// region that leaves frequencies out goes through a split (crossovers for a rectangle, filterbanks with a
+// time/frequency mask for any other shape) that keeps the source there; the split's latency is flushed
+// and skipped with the element's, so the output lines up sample for sample with the source.
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <vector>
 
+#include "dsp/framework/crossover_region_split.h"
 #include "dsp/framework/element_impl.h"
+#include "dsp/framework/filterbank_region_split.h"
 #include "dsp/framework/kernels/region_render_range.h"
 #include "dsp/framework/readahead_cache.h"
 #include "dsp/framework/render_job.h"
@@ -43,6 +49,33 @@ double ResolutionSeconds(const Region& region, float sampleRate) {
 void Offset(MultichannelSampleBuffer& buffer, uint32_t offset, std::vector<float*>& pointers) {
     for (uint32_t c = 0; c < buffer.GetNumChannels(); ++c)
         pointers[c] = buffer.GetChannel(c) + offset;
+}
+
+struct SplitSettings {
+    uint32_t channels;
+    float sampleRate;
+    uint32_t maxBlockSize;
+    uint32_t elementLatency;
+    double resolution;
+    int64_t first;  // the range's first sample
+};
+
+std::unique_ptr<RegionSplit> MakeSplit(const Region& region, bool polygon, const SplitSettings& settings) {
+    // The filterbanks' and crossovers' size both follow from the region's resolution.
+    const uint32_t fftSize = RenderFftSize(settings.resolution, settings.sampleRate);
+    if (polygon) {
+        const int64_t edge =
+            RegionEdgeQuarterHops(RegionFadeSamples(region, settings.sampleRate), fftSize / 8);
+        return std::make_unique<FilterbankRegionSplit>(
+            region.GetData(),
+            FilterbankRegionSplit::Settings{settings.channels, settings.sampleRate, settings.maxBlockSize,
+                                            settings.elementLatency, fftSize, edge,
+                                            static_cast<double>(settings.first)});
+    }
+    const Region::FrequencyRange band = region.GetFrequencyRange();
+    return std::make_unique<CrossoverRegionSplit>(
+        CrossoverRegionSplit::Settings{settings.channels, settings.sampleRate, settings.maxBlockSize,
+                                       settings.elementLatency, fftSize, band.minimum, band.maximum});
 }
 
 }  // namespace
@@ -134,20 +167,27 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
                    : 0;
     }
 
-    // 2. Mode. Splitting off frequencies outside the region (a rectangle short of the full band, or any
-    // other shape) is not available here: such a region is refused rather than rendered over all bands.
+    // 2. Mode: a region that leaves frequencies out keeps them from the source, by frequency alone for a
+    // rectangle, by time and frequency for any other shape.
     const bool needsCrossover = writes && !region.CoversAllFrequencies(sampleRate);
     const bool polygon = writes && !region.IsRectangle();
+    const uint32_t elementLatency = GetLatency(0);
+
+    // 3. The split and rejoin; the filterbank's mask does the fading of a polygon's edges.
+    std::unique_ptr<RegionSplit> split;
     if (needsCrossover || polygon) {
-        job.SetStatusText("Band-limited regions cannot be rendered");
-        return false;
+        job.SetStatusText("Initializing crossover");
+        split = MakeSplit(
+            region, polygon,
+            {channels, sampleRate, maxBlock, elementLatency, resolution, first});
+        if (polygon) fade = 0;
     }
 
     // 4. The unprocessed source under the two fades.
     MultichannelSampleBuffer fadeIn(channels, static_cast<uint32_t>(fade));
     MultichannelSampleBuffer fadeOut(channels, static_cast<uint32_t>(fade));
     std::vector<float*> pointers(std::max<uint32_t>(channels, 1));
-    if (writes && fade != 0) {
+    if (fade != 0) {
         Offset(fadeIn, 0, pointers);
         if (!job.ReadInput(static_cast<uint64_t>(first), static_cast<uint32_t>(fade), pointers.data()))
             return false;
@@ -161,7 +201,8 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
 
     // 5. Steps of at most one block, until the range and the latency are through.
     job.SetStatusText((String("Running %1%2").Arg(name).Arg(statusSuffix)).CStr());
-    const uint64_t latency = GetLatency(0);  // no crossover or filterbank of its own on this path
+    // The output lags the element's input by the split's latency and the element's.
+    const uint64_t latency = uint64_t{split ? split->GetLatency() : 0} + elementLatency;
     const uint64_t owedTotal = n + latency;
     const uint64_t steps = (owedTotal + maxBlock - 1) / maxBlock;
     const float span = progressTo < progressFrom ? 0.0f : progressTo - progressFrom;
@@ -194,7 +235,9 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
             job.GetRenderInput(renderInput, position, frames);
             InspectRenderInput({channels, frames, const_cast<float**>(renderInput.GetPointers())});
         }
+        if (split) split->Split(frames, blockPointers.data());
         Process(frames, blockPointers.data());
+        if (split) split->Rejoin(frames, blockPointers.data());
 
         // Output: skip what is still latency, crossfade the edges with the source, write the range's part.
         const uint64_t skip = processed < latency ? std::min<uint64_t>(latency - processed, frames) : 0;

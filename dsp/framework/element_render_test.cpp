@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/render_test_job.h"
 #include "dsp/framework/test_element.h"
 #include "dsp/framework/test_element_host.h"
@@ -72,6 +73,92 @@ TEST_F(RenderTest, FullBandRectangleFadesOnlyAtItsEdges) {
         }
         EXPECT_EQ(job.statusTexts, std::vector<std::string>{"Running Test"});
         EXPECT_EQ(job.progress.back(), 1.0f);
+    }
+}
+
+// Scales by `gain` and delays by `delay` frames (mono).
+class ScalingDelay : public TestElement {
+public:
+    ScalingDelay(ElementHost* host, float gainFactor, uint32_t delayFrames)
+        : TestElement(host, "Test", kRate, 1), factor(gainFactor), line(delayFrames, 0.0f) {}
+
+protected:
+    [[nodiscard]] uint32_t ComputeLatency(uint32_t) const override {
+        return static_cast<uint32_t>(line.size());
+    }
+    void ProcessStreamBlock(uint32_t, uint32_t frames, float** buffers) override {
+        for (uint32_t i = 0; i < frames; ++i) {
+            const float in = buffers[0][i] * factor;
+            if (line.empty()) {
+                buffers[0][i] = in;
+                continue;
+            }
+            buffers[0][i] = line[position];
+            line[position] = in;
+            position = (position + 1) % line.size();
+        }
+    }
+
+private:
+    float factor;
+    std::vector<float> line;
+    size_t position = 0;
+};
+
+std::vector<float> Sine(float hz, size_t length) {
+    std::vector<float> s(length);
+    for (size_t i = 0; i < length; ++i)
+        s[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate));
+    return s;
+}
+
+TEST_F(RenderTest, BandLimitedRegionsKeepTheSourceOutsideTheirBandAndSpan) {
+    struct Case {
+        const char* name;
+        RegionVertexList loop;
+        float gain;
+        uint32_t delay;
+        int64_t first, last;           // the range written
+        int64_t insideFrom, insideTo;  // where a 3 kHz sine lies well inside the region
+    };
+    // 1 kHz to 6 kHz over 20000 samples at 48 kHz: crossovers and filterbanks of 1024. The rectangle's
+    // range reaches half its 480-sample fade beyond it; the trapezoid's 17 quarter hops of 128 samples.
+    const RegionVertexList rectangle = Rectangle(10000, 29999, 1000.0, 6000.0);
+    const RegionVertexList trapezoid = {
+        {10000, 1000}, {30000, 1000}, {28000, 6000}, {12000, 6000}, {10000, 1000}};
+    const Case kCases[] = {
+        {"rectangle, pass-through", rectangle, 1.0f, 0, 9760, 30239, 9760, 30239},
+        {"rectangle, pass-through with latency", rectangle, 1.0f, 100, 9760, 30239, 9760, 30239},
+        {"rectangle, silencing", rectangle, 0.0f, 0, 9760, 30239, 11000, 29000},
+        {"rectangle, half gain with latency", rectangle, 0.5f, 100, 9760, 30239, 11000, 29000},
+        {"polygon, pass-through", trapezoid, 1.0f, 0, 9456, 30544, 9456, 30544},
+        {"polygon, pass-through with latency", trapezoid, 1.0f, 100, 9456, 30544, 9456, 30544},
+        {"polygon, silencing", trapezoid, 0.0f, 0, 9456, 30544, 12000, 28000},
+        {"polygon, half gain with latency", trapezoid, 0.5f, 100, 9456, 30544, 12000, 28000},
+    };
+    constexpr size_t kLength = 40000;
+    const std::vector<float> inside = Sine(3000.0f, kLength);
+    const std::vector<float> outside = Sine(300.0f, kLength);
+    std::vector<float> source(kLength);
+    for (size_t i = 0; i < kLength; ++i)
+        source[i] = inside[i] + outside[i];
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScalingDelay scaling(&host, c.gain, c.delay);
+        MemoryRenderJob job(source);
+        job.region = MakeRegion({c.loop}, 10.0f);
+        ASSERT_TRUE(scaling.RenderOffline(job));
+        EXPECT_EQ(job.statusTexts, (std::vector<std::string>{"Initializing crossover", "Running Test"}));
+        for (int64_t p = 0; p < static_cast<int64_t>(kLength); ++p) {
+            const auto i = static_cast<size_t>(p);
+            if (p < c.first || p > c.last) {
+                ASSERT_EQ(job.output[i], MemoryRenderJob::kUnwritten) << p;  // the source stays
+            } else if (c.gain == 1.0f) {
+                ASSERT_NEAR(job.output[i], source[i], 1e-4) << p;
+            } else if (p >= c.insideFrom && p <= c.insideTo) {
+                ASSERT_NEAR(job.output[i], c.gain * inside[i] + outside[i], 2e-3) << p;
+            }
+        }
     }
 }
 
@@ -154,8 +241,17 @@ TEST_F(RenderTest, AnswersFalseForEveryFailure) {
         {"failed write", [](MemoryRenderJob& job) { job.failWrites = true; }, false},
         {"cancelled before the first step", [](MemoryRenderJob& job) { job.cancelAfterQueries = 0; }, false},
         {"cancelled after two steps", [](MemoryRenderJob& job) { job.cancelAfterQueries = 2; }, false},
-        {"band-limited: not rendered",
-         [](MemoryRenderJob& job) { job.region = MakeRegion({Rectangle(1000, 2999, 100.0, 5000.0)}, 0.0f); },
+        {"band-limited: a failed read",
+         [](MemoryRenderJob& job) {
+             job.region = MakeRegion({Rectangle(1000, 2999, 100.0, 5000.0)}, 0.0f);
+             job.failReads = true;
+         },
+         false},
+        {"polygon: cancelled",
+         [](MemoryRenderJob& job) {
+             job.region = MakeRegion({{{1000, 100}, {2999, 100}, {2000, 5000}, {1000, 100}}}, 0.0f);
+             job.cancelAfterQueries = 1;
+         },
          false},
     };
     for (const Case& c : kCases) {
@@ -164,6 +260,29 @@ TEST_F(RenderTest, AnswersFalseForEveryFailure) {
         job.region = MakeRegion({Rectangle(1000, 2999, 0.0, kNyquist)}, 10.0f);
         c.setUp(job);
         EXPECT_EQ(element.RenderOffline(job), c.result);
+    }
+}
+
+TEST_F(RenderTest, RunsOutOfMemoryForTheSplitWithoutThrowing) {
+    // Allocations fail from the moment the split is being set up.
+    class FailingJob : public MemoryRenderJob {
+    public:
+        using MemoryRenderJob::MemoryRenderJob;
+        void SetStatusText(const char* text) override {
+            MemoryRenderJob::SetStatusText(text);
+            if (statusTexts.back() == "Initializing crossover") Testing::FailAllocations(true);
+        }
+    };
+    for (const RegionVertexList& loop :
+         {Rectangle(1000, 2999, 100.0, 5000.0),
+          RegionVertexList{{1000, 100}, {2999, 100}, {2000, 5000}, {1000, 100}}}) {
+        FailingJob job(std::vector<float>(20000, 1.0f));
+        job.region = MakeRegion({loop}, 0.0f);
+        bool result = true;
+        EXPECT_NO_THROW(result = element.RenderOffline(job));
+        Testing::FailAllocations(false);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(job.output[1000], MemoryRenderJob::kUnwritten);
     }
 }
 

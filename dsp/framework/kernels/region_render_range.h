@@ -21,6 +21,14 @@ struct RenderRange {
 [[nodiscard]] RenderRange GetRegionRenderRange(const Region& region, std::uint64_t totalLength,
                                                double sampleRate, double analysisSeconds) noexcept;
 
+/// The fade at a region's edges in samples: its fade time rounded half away from zero, at most half the
+/// region's length; 0 for a non-finite or negative fade time.
+[[nodiscard]] std::int64_t RegionFadeSamples(const Region& region, double sampleRate) noexcept;
+
+/// How far, in quarter hops of `hop` samples, a shape other than a rectangle blends into the source on
+/// either side of its edges: the fade in quarter hops, rounded, and two more.
+[[nodiscard]] std::int64_t RegionEdgeQuarterHops(std::int64_t fadeSamples, std::uint32_t hop) noexcept;
+
 /// The filterbank size for an analysis time: the smallest power of two not below 0.7 × seconds × rate,
 /// at least 8 (and at most 2^26).
 [[nodiscard]] std::uint32_t RenderFftSize(double analysisSeconds, double sampleRate) noexcept;
