@@ -97,7 +97,8 @@ protected:
 // The parameters the product saves, with defaults that print exactly.
 class ProductElement : public ElementDispatcher {
 public:
-    explicit ProductElement(ElementHost* host) : ElementDispatcher(host, "Tessaly", 48000.0f, 2) {
+    explicit ProductElement(ElementHost* host, float sampleRate = 48000.0f, int channelLayout = 2)
+        : ElementDispatcher(host, "Tessaly", sampleRate, channelLayout) {
         RegisterBoolParam(0, "SOLO", false, &solo);
         RegisterBoolParam(1, "BYPASS", false, &bypass);
         RegisterFloatParam(2, "AMOUNT", {0.0f, 1.0f}, 0.5f, &amount);
