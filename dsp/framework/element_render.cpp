@@ -177,9 +177,8 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     std::unique_ptr<RegionSplit> split;
     if (needsCrossover || polygon) {
         job.SetStatusText("Initializing crossover");
-        split = MakeSplit(
-            region, polygon,
-            {channels, sampleRate, maxBlock, elementLatency, resolution, first});
+        split =
+            MakeSplit(region, polygon, {channels, sampleRate, maxBlock, elementLatency, resolution, first});
         if (polygon) fade = 0;
     }
 
