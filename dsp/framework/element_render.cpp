@@ -96,10 +96,16 @@ bool ElementImpl::RenderOffline(RenderJob& job) {
 }
 
 std::vector<Region::SampleRange> ElementImpl::GetRegionRenderRanges(const std::shared_ptr<Region>& region,
-                                                                    uint64_t /*totalLength*/) const {
+                                                                    uint64_t totalLength) const {
     std::vector<Region::SampleRange> ranges;
-    for (const auto& part : SplitRegion(region, GetRenderTail()))
-        ranges.push_back(part->GetSampleRange());
+    for (const auto& part : SplitRegion(region, GetRenderTail())) {
+        // Each part's samples plus the margin its fades and transitions need, within the source.
+        const RenderRange range =
+            GetRegionRenderRange(*part, totalLength, sampleRate, ResolutionSeconds(*part, sampleRate));
+        ranges.push_back(range.last < range.first ? Region::SampleRange{}
+                                                  : Region::SampleRange{static_cast<uint64_t>(range.first),
+                                                                        static_cast<uint64_t>(range.last)});
+    }
     return ranges;
 }
 
@@ -177,9 +183,8 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     std::unique_ptr<RegionSplit> split;
     if (needsCrossover || polygon) {
         job.SetStatusText("Initializing crossover");
-        split = MakeSplit(
-            region, polygon,
-            {channels, sampleRate, maxBlock, elementLatency, resolution, first});
+        split =
+            MakeSplit(region, polygon, {channels, sampleRate, maxBlock, elementLatency, resolution, first});
         if (polygon) fade = 0;
     }
 

@@ -215,15 +215,33 @@ TEST_F(RenderTest, DistantLoopsRenderAsPartsWithAResetBetween) {
 }
 
 TEST_F(RenderTest, SplitsOnlyWhereLoopsLieFartherApartThanTheTail) {
-    const auto near =
-        MakeRegion({Rectangle(1000, 1999, 0.0, kNyquist), Rectangle(50000, 50999, 0.0, kNyquist)}, 0);
-    const auto far =
-        MakeRegion({Rectangle(1000, 1999, 0.0, kNyquist), Rectangle(99000, 99999, 0.0, kNyquist)}, 0);
-    EXPECT_EQ(element.GetRegionRenderRanges(near, 300000).size(), 1u);
-    const auto ranges = element.GetRegionRenderRanges(far, 300000);
-    ASSERT_EQ(ranges.size(), 2u);
-    EXPECT_EQ(ranges[1].first, 99000u);
-    EXPECT_EQ(ranges[1].last, 99999u);
+    using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;
+    struct Case {
+        const char* name;
+        double secondFirst, secondLast;
+        float fadeMs;
+        uint64_t total;
+        Ranges expected;  // the render range of each part
+    };
+    // The render tail at 48 kHz is 96000 samples. A 10 ms fade (480 samples) widens each full-band
+    // rectangle by half of it, but never beyond the source. Two loops in one part are no rectangle: their
+    // margin is half a hop of the filterbank (N = 64 for loops of 1000 samples).
+    const Case kCases[] = {
+        {"near", 50000, 50999, 0.0f, 300000, {{996, 51003}}},
+        {"far", 99000, 99999, 0.0f, 300000, {{1000, 1999}, {99000, 99999}}},
+        {"far, with fades", 99000, 99999, 10.0f, 300000, {{760, 2239}, {98760, 100239}}},
+        {"far, the second at the source's end", 99000, 99999, 10.0f, 100100, {{760, 2239}, {98760, 100099}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto region = MakeRegion(
+            {Rectangle(1000, 1999, 0.0, kNyquist), Rectangle(c.secondFirst, c.secondLast, 0.0, kNyquist)},
+            c.fadeMs);
+        Ranges found;
+        for (const Region::SampleRange& range : element.GetRegionRenderRanges(region, c.total))
+            found.emplace_back(range.first, range.last);
+        EXPECT_EQ(found, c.expected);
+    }
 }
 
 TEST_F(RenderTest, AnswersFalseForEveryFailure) {
