@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -90,8 +89,9 @@ bool ElementImpl::RenderOffline(RenderJob& job) {
         job.SetRenderBlockSettings(blockSize, flag);
         if (ProcessesAudio()) resetDone = false;
         return RenderRegions(job);
-    } catch (const std::exception&) {
-        return false;  // out of memory for the render's buffers: the caller sees a failed render
+    } catch (...) {
+        // Out of memory for the render's buffers, or whatever the caller's job throws: a failed render.
+        return false;
     }
 }
 

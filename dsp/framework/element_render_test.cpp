@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 #include "dsp/framework/kernels/allocation_counter.h"
@@ -301,6 +302,28 @@ TEST_F(RenderTest, RunsOutOfMemoryForTheSplitWithoutThrowing) {
         Testing::FailAllocations(false);
         EXPECT_FALSE(result);
         EXPECT_EQ(job.output[1000], MemoryRenderJob::kUnwritten);
+    }
+}
+
+TEST_F(RenderTest, WhatTheJobThrowsEndsTheRenderWithFalse) {
+    // The job is the caller's: it may throw anything, and none of it may leave the render.
+    class ThrowingJob : public MemoryRenderJob {
+    public:
+        ThrowingJob(std::vector<float> source, bool standard)
+            : MemoryRenderJob(std::move(source)), standard(standard) {}
+        bool WriteOutput(uint64_t, uint32_t, float**) override {
+            if (standard) throw std::runtime_error("disk full");
+            throw 42;
+        }
+        bool standard;
+    };
+    for (const bool standard : {true, false}) {
+        SCOPED_TRACE(standard ? "a standard exception" : "any other");
+        ThrowingJob job(std::vector<float>(20000, 1.0f), standard);
+        job.region = MakeRegion({Rectangle(1000, 2999, 0.0, kNyquist)}, 0.0f);
+        bool result = true;
+        EXPECT_NO_THROW(result = element.RenderOffline(job));
+        EXPECT_FALSE(result);
     }
 }
 
