@@ -219,13 +219,16 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     Offset(block, 0, blockPointers);
 
     uint64_t processed = 0;  // frames given to the element so far
-    for (uint64_t s = 0; s < steps; ++s) {
-        job.SetProgress(progressFrom + static_cast<float>(s) / static_cast<float>(steps) * span);
+    // Steps of a block make `steps` steps; the shorter steps an element may ask for take more, and the
+    // render goes on until every owed frame is through rather than stop short of the range's end.
+    for (uint64_t s = 0; processed < owedTotal; ++s) {
+        const float done = s < steps ? static_cast<float>(s) / static_cast<float>(steps) : 1.0f;
+        job.SetProgress(progressFrom + done * span);
         if (job.IsCancelled()) return false;
 
         // 6. Input: the range's frames of this step; beyond the range, silence that flushes the latency.
-        const uint64_t position = static_cast<uint64_t>(first) + s * maxBlock;
-        const uint64_t inRange = s * maxBlock < n ? std::min<uint64_t>(maxBlock, n - s * maxBlock) : 0;
+        const uint64_t position = static_cast<uint64_t>(first) + processed;
+        const uint64_t inRange = processed < n ? std::min<uint64_t>(maxBlock, n - processed) : 0;
         const auto readFrames = static_cast<uint32_t>(inRange);
         uint64_t stepFrames = std::min<uint64_t>(maxBlock, owedTotal - processed);
         if (const uint32_t wanted = ComputeRenderStepFrames(); wanted != 0)

@@ -163,6 +163,25 @@ TEST_F(RenderTest, BandLimitedRegionsKeepTheSourceOutsideTheirBandAndSpan) {
     }
 }
 
+TEST_F(RenderTest, ShorterStepsAnElementAsksForStillFlushItsLatency) {
+    class Stepping : public ScalingDelay {
+    public:
+        using ScalingDelay::ScalingDelay;
+
+    protected:
+        [[nodiscard]] uint32_t ComputeRenderStepFrames() const override { return 32; }
+    };
+    // 1000 frames and 1000 of latency owed; past the range the steps are 32 frames, not 512.
+    Stepping stepping(&host, 2.0f, 1000);
+    MemoryRenderJob job(std::vector<float>(5000, 1.0f));
+    job.region = MakeRegion({Rectangle(1000, 1999, 0.0, kNyquist)}, 0.0f);
+    ASSERT_TRUE(stepping.RenderOffline(job));
+    for (int p = 1000; p <= 1999; ++p)
+        ASSERT_EQ(job.output[p], 2.0f) << p;
+    EXPECT_TRUE(std::is_sorted(job.progress.begin(), job.progress.end()));
+    EXPECT_EQ(job.progress.back(), 1.0f);
+}
+
 TEST_F(RenderTest, LatencyIsFlushedAndSkipped) {
     // An element that delays by 100 frames: its output is lined up with the source again.
     class Delaying : public TestElement {
