@@ -128,7 +128,8 @@ public:
     /// Progress goes from `progressFrom` to `progressTo`; the status line ends in `statusSuffix`.
     [[nodiscard]] virtual bool RenderRegion(RenderJob& job, const Region& region, float progressFrom,
                                             float progressTo, const String& statusSuffix);
-    /// The region split into the parts rendered in one pass each, as sample ranges.
+    /// The region split into the parts rendered in one pass each, as the render range of each part: its
+    /// samples widened by the margin for its fades and transitions, within a source of `totalLength`.
     [[nodiscard]] std::vector<Region::SampleRange> GetRegionRenderRanges(
         const std::shared_ptr<Region>& region, uint64_t totalLength) const;
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -90,16 +89,23 @@ bool ElementImpl::RenderOffline(RenderJob& job) {
         job.SetRenderBlockSettings(blockSize, flag);
         if (ProcessesAudio()) resetDone = false;
         return RenderRegions(job);
-    } catch (const std::exception&) {
-        return false;  // out of memory for the render's buffers: the caller sees a failed render
+    } catch (...) {
+        // Out of memory for the render's buffers, or whatever the caller's job throws: a failed render.
+        return false;
     }
 }
 
 std::vector<Region::SampleRange> ElementImpl::GetRegionRenderRanges(const std::shared_ptr<Region>& region,
-                                                                    uint64_t /*totalLength*/) const {
+                                                                    uint64_t totalLength) const {
     std::vector<Region::SampleRange> ranges;
-    for (const auto& part : SplitRegion(region, GetRenderTail()))
-        ranges.push_back(part->GetSampleRange());
+    for (const auto& part : SplitRegion(region, GetRenderTail())) {
+        // Each part's samples plus the margin its fades and transitions need, within the source.
+        const RenderRange range =
+            GetRegionRenderRange(*part, totalLength, sampleRate, ResolutionSeconds(*part, sampleRate));
+        ranges.push_back(range.last < range.first ? Region::SampleRange{}
+                                                  : Region::SampleRange{static_cast<uint64_t>(range.first),
+                                                                        static_cast<uint64_t>(range.last)});
+    }
     return ranges;
 }
 
@@ -213,13 +219,16 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     Offset(block, 0, blockPointers);
 
     uint64_t processed = 0;  // frames given to the element so far
-    for (uint64_t s = 0; s < steps; ++s) {
-        job.SetProgress(progressFrom + static_cast<float>(s) / static_cast<float>(steps) * span);
+    // Steps of a block make `steps` steps; the shorter steps an element may ask for take more, and the
+    // render goes on until every owed frame is through rather than stop short of the range's end.
+    for (uint64_t s = 0; processed < owedTotal; ++s) {
+        const float done = s < steps ? static_cast<float>(s) / static_cast<float>(steps) : 1.0f;
+        job.SetProgress(progressFrom + done * span);
         if (job.IsCancelled()) return false;
 
         // 6. Input: the range's frames of this step; beyond the range, silence that flushes the latency.
-        const uint64_t position = static_cast<uint64_t>(first) + s * maxBlock;
-        const uint64_t inRange = s * maxBlock < n ? std::min<uint64_t>(maxBlock, n - s * maxBlock) : 0;
+        const uint64_t position = static_cast<uint64_t>(first) + processed;
+        const uint64_t inRange = processed < n ? std::min<uint64_t>(maxBlock, n - processed) : 0;
         const auto readFrames = static_cast<uint32_t>(inRange);
         uint64_t stepFrames = std::min<uint64_t>(maxBlock, owedTotal - processed);
         if (const uint32_t wanted = ComputeRenderStepFrames(); wanted != 0)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 #include "dsp/framework/kernels/allocation_counter.h"
@@ -162,6 +163,25 @@ TEST_F(RenderTest, BandLimitedRegionsKeepTheSourceOutsideTheirBandAndSpan) {
     }
 }
 
+TEST_F(RenderTest, ShorterStepsAnElementAsksForStillFlushItsLatency) {
+    class Stepping : public ScalingDelay {
+    public:
+        using ScalingDelay::ScalingDelay;
+
+    protected:
+        [[nodiscard]] uint32_t ComputeRenderStepFrames() const override { return 32; }
+    };
+    // 1000 frames and 1000 of latency owed; past the range the steps are 32 frames, not 512.
+    Stepping stepping(&host, 2.0f, 1000);
+    MemoryRenderJob job(std::vector<float>(5000, 1.0f));
+    job.region = MakeRegion({Rectangle(1000, 1999, 0.0, kNyquist)}, 0.0f);
+    ASSERT_TRUE(stepping.RenderOffline(job));
+    for (int p = 1000; p <= 1999; ++p)
+        ASSERT_EQ(job.output[p], 2.0f) << p;
+    EXPECT_TRUE(std::is_sorted(job.progress.begin(), job.progress.end()));
+    EXPECT_EQ(job.progress.back(), 1.0f);
+}
+
 TEST_F(RenderTest, LatencyIsFlushedAndSkipped) {
     // An element that delays by 100 frames: its output is lined up with the source again.
     class Delaying : public TestElement {
@@ -215,15 +235,33 @@ TEST_F(RenderTest, DistantLoopsRenderAsPartsWithAResetBetween) {
 }
 
 TEST_F(RenderTest, SplitsOnlyWhereLoopsLieFartherApartThanTheTail) {
-    const auto near =
-        MakeRegion({Rectangle(1000, 1999, 0.0, kNyquist), Rectangle(50000, 50999, 0.0, kNyquist)}, 0);
-    const auto far =
-        MakeRegion({Rectangle(1000, 1999, 0.0, kNyquist), Rectangle(99000, 99999, 0.0, kNyquist)}, 0);
-    EXPECT_EQ(element.GetRegionRenderRanges(near, 300000).size(), 1u);
-    const auto ranges = element.GetRegionRenderRanges(far, 300000);
-    ASSERT_EQ(ranges.size(), 2u);
-    EXPECT_EQ(ranges[1].first, 99000u);
-    EXPECT_EQ(ranges[1].last, 99999u);
+    using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;
+    struct Case {
+        const char* name;
+        double secondFirst, secondLast;
+        float fadeMs;
+        uint64_t total;
+        Ranges expected;  // the render range of each part
+    };
+    // The render tail at 48 kHz is 96000 samples. A 10 ms fade (480 samples) widens each full-band
+    // rectangle by half of it, but never beyond the source. Two loops in one part are no rectangle: their
+    // margin is half a hop of the filterbank (N = 64 for loops of 1000 samples).
+    const Case kCases[] = {
+        {"near", 50000, 50999, 0.0f, 300000, {{996, 51003}}},
+        {"far", 99000, 99999, 0.0f, 300000, {{1000, 1999}, {99000, 99999}}},
+        {"far, with fades", 99000, 99999, 10.0f, 300000, {{760, 2239}, {98760, 100239}}},
+        {"far, the second at the source's end", 99000, 99999, 10.0f, 100100, {{760, 2239}, {98760, 100099}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto region = MakeRegion(
+            {Rectangle(1000, 1999, 0.0, kNyquist), Rectangle(c.secondFirst, c.secondLast, 0.0, kNyquist)},
+            c.fadeMs);
+        Ranges found;
+        for (const Region::SampleRange& range : element.GetRegionRenderRanges(region, c.total))
+            found.emplace_back(range.first, range.last);
+        EXPECT_EQ(found, c.expected);
+    }
 }
 
 TEST_F(RenderTest, AnswersFalseForEveryFailure) {
@@ -283,6 +321,28 @@ TEST_F(RenderTest, RunsOutOfMemoryForTheSplitWithoutThrowing) {
         Testing::FailAllocations(false);
         EXPECT_FALSE(result);
         EXPECT_EQ(job.output[1000], MemoryRenderJob::kUnwritten);
+    }
+}
+
+TEST_F(RenderTest, WhatTheJobThrowsEndsTheRenderWithFalse) {
+    // The job is the caller's: it may throw anything, and none of it may leave the render.
+    class ThrowingJob : public MemoryRenderJob {
+    public:
+        ThrowingJob(std::vector<float> source, bool standard)
+            : MemoryRenderJob(std::move(source)), standard(standard) {}
+        bool WriteOutput(uint64_t, uint32_t, float**) override {
+            if (standard) throw std::runtime_error("disk full");
+            throw 42;
+        }
+        bool standard;
+    };
+    for (const bool standard : {true, false}) {
+        SCOPED_TRACE(standard ? "a standard exception" : "any other");
+        ThrowingJob job(std::vector<float>(20000, 1.0f), standard);
+        job.region = MakeRegion({Rectangle(1000, 2999, 0.0, kNyquist)}, 0.0f);
+        bool result = true;
+        EXPECT_NO_THROW(result = element.RenderOffline(job));
+        EXPECT_FALSE(result);
     }
 }
 

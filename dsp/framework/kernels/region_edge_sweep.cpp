@@ -27,8 +27,9 @@ RegionEdgeSweep::RegionEdgeSweep(const RegionData& data) {
     for (const RegionVertexList& vertices : data.vertexLists) {
         for (std::size_t i = 1; i < vertices.size(); ++i)
             addEdge(vertices[i - 1], vertices[i]);
-        // An open list would leave one crossing unpaired at every time it spans.
-        if (vertices.size() > 2 && !SameVertex(vertices.front(), vertices.back()))
+        // An open list would leave one crossing unpaired at every time it spans, pairing the crossings
+        // of every loop above it the wrong way round; a list of two vertices is no exception.
+        if (vertices.size() >= 2 && !SameVertex(vertices.front(), vertices.back()))
             addEdge(vertices.back(), vertices.front());
     }
     events.reserve(2 * edges.size());

@@ -47,6 +47,9 @@ TEST(RegionEdgeSweep, GivesTheIntervalsInsideTheRegion) {
         {"triangle whose list is not closed",
          {{{0, 100}, {100, 100}, {50, 1100}}},
          {{25, {{100, 600}}}, {75, {{100, 600}}}}},
+        {"a list of two vertices beside a loop",  // closed too, it crosses twice at one frequency
+         {Rectangle(0, 100, 100, 200), {{0, 50}, {100, 50}}},
+         {{50, {{50, 50}, {100, 200}}}}},
         {"vertical edges",
          {{{10, 200}, {10, 800}, {110, 600}, {110, 400}, {10, 200}}},
          {{10, {{200, 800}}},
