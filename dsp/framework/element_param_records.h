@@ -10,7 +10,8 @@
 // set, keyed by the element's name in the set.
 //
 // Threads: UI thread only; nothing is kept between calls. Reading, applying, comparing and loading never
-// throw: missing or malformed parts of a state are skipped. Writing throws only std::bad_alloc.
+// throw: missing or malformed parts of a state are skipped. Writing passes on std::bad_alloc and what an
+// element's own WriteExtraBytes throws, so that a failed write never yields a silently incomplete state.
 
 #include <vector>
 
