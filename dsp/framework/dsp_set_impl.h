@@ -107,8 +107,10 @@ bool DSPSetImpl::CreateElement(const String& name, std::shared_ptr<T>& element, 
     // Built before anything is replaced, so a throwing constructor leaves the old element in place.
     auto created = std::make_shared<T>(host, sampleRate, channelLayout);
     // The old element's meter objects may go with it: until the new element's are published, the name
-    // shows none rather than dangling ones.
-    meterSet->ClearElementMeters(name);
+    // they were published under (the element's own, which need not be the set's) shows none rather than
+    // dangling ones.
+    if (found != elementMap.end() && found->second != nullptr)
+        meterSet->ClearElementMeters(found->second->GetName());
     elementMap.insert_or_assign(name, created);
     element = created;
 

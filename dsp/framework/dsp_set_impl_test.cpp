@@ -64,8 +64,8 @@ public:
         (void)CreateElement("Tessaly", tessaly, sampleRate, channelLayout);
     }
     template <class T>
-    bool Create(std::shared_ptr<T>& element, float sampleRate) {
-        return CreateElement("Tessaly", element, sampleRate, 1);
+    bool Create(std::shared_ptr<T>& element, float sampleRate, const String& name = "Tessaly") {
+        return CreateElement(name, element, sampleRate, 1);
     }
 
     std::shared_ptr<Tessaly> tessaly;
@@ -221,6 +221,23 @@ TEST_F(DSPSetTest, SignalsAroundAReplacement) {
         {"registered", second, second, true, secondLevel},
     };
     EXPECT_EQ(emissions, expected);
+}
+
+// The meter set publishes an element's meters under the element's own name, which need not be the name the
+// set keeps it under.
+TEST_F(DSPSetTest, ReplacedElementUnderAnotherNameLeavesNoMeterBehind) {
+    std::shared_ptr<Tessaly> main;
+    ASSERT_TRUE(set.Create(main, 48000.0f, "Main"));
+    EXPECT_EQ(set.GetMeterSet()->ObjectForKeyPath("Tessaly.Level"), &main->level);
+
+    std::vector<Controller::KVCObject*> whileAdded;
+    set.ElementAdded.Connect(receiver, [&](const String&, const std::shared_ptr<DSP::Element>&) {
+        whileAdded.push_back(set.GetMeterSet()->ObjectForKeyPath("Tessaly.Level"));
+    });
+    ASSERT_TRUE(set.Create(main, 44100.0f, "Main"));
+    // The first element and its meter are gone here.
+    EXPECT_EQ(whileAdded, std::vector<Controller::KVCObject*>{nullptr});
+    EXPECT_EQ(set.GetMeterSet()->ObjectForKeyPath("Tessaly.Level"), &main->level);
 }
 
 TEST_F(DSPSetTest, ThrowingConstructorLeavesThePreviousElement) {
