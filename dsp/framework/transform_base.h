@@ -116,8 +116,9 @@ public:
     [[nodiscard]] const std::vector<ElementParamVariant>& GetHostParamHandles() const noexcept {
         return hostParamHandles;
     }
-    /// Processing context: the audio-side value of host parameter `index`; an empty handle or an index
-    /// past the list reads float 0. Never allocates.
+    /// Processing context: the audio-side value of host parameter `index`; an empty handle reads its
+    /// kind's zero (missing parameters get empty float handles) and an index past the list float 0. Never
+    /// allocates.
     [[nodiscard]] ParamValue GetHostParamValue(uint32_t index) const noexcept;
     [[nodiscard]] const std::vector<String>& GetHostParamMapNames() const noexcept {
         return hostParamMapNames;
