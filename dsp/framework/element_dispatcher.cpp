@@ -313,13 +313,7 @@ void ElementDispatcher::OnRegistrationFault(const String& text) {
 
 ParamValue ElementDispatcher::GetParamValueByName(int side, const String& name) const {
     const auto found = paramMap.find(name);
-    if (found == paramMap.end()) return 0.0f;
-    return std::visit(
-        [side](const auto& handle) -> ParamValue {
-            using T = std::decay_t<decltype(handle.Get()->GetValue(0))>;
-            return handle ? handle->GetValue(side) : T{};
-        },
-        found->second);
+    return found != paramMap.end() ? ValueOf(found->second, side) : 0.0f;
 }
 
 void ElementDispatcher::SetParamValueByName(int side, const String& name, const ParamValue& value) {
@@ -327,7 +321,7 @@ void ElementDispatcher::SetParamValueByName(int side, const String& name, const 
     if (found == paramMap.end() || found->second.index() != value.index()) return;
     std::visit(
         [&](const auto& handle) {
-            using T = std::decay_t<decltype(handle.Get()->GetValue(0))>;
+            using T = typename std::decay_t<decltype(handle)>::Value;
             if (handle) handle->SetValue(side, std::get<T>(value), MakeChangeTag(side, false));
         },
         found->second);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <variant>
 
 #include "dsp/framework/change_tag.h"
@@ -53,6 +54,8 @@ public:
 template <class T>
 class ElementParam {
 public:
+    using Value = T;
+
     ElementParam() = default;
     explicit ElementParam(std::shared_ptr<ElementParamImplBase<T>> impl) : impl(std::move(impl)) {}
     virtual ~ElementParam() = default;
@@ -87,6 +90,16 @@ private:
 
 /// A handle of any kind; the alternative's index is the kind.
 using ElementParamVariant = std::variant<ElementParam<float>, ElementParam<bool>, ElementParamEnum>;
+
+/// The handle's value on `side`; the zero of its kind for an empty handle.
+[[nodiscard]] inline ParamValue ValueOf(const ElementParamVariant& handle, int side) noexcept {
+    return std::visit(
+        [side](const auto& param) -> ParamValue {
+            using T = typename std::decay_t<decltype(param)>::Value;
+            return param ? param->GetValue(side) : T{};
+        },
+        handle);
+}
 /// Parameters by name, ordered by the bytes of the name.
 using ParamMap = std::map<String, ElementParamVariant>;
 

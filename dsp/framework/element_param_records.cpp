@@ -19,7 +19,7 @@ enum class ValueSource { kCurrent, kDefault };
 
 // The value type of a handle: float, bool or unsigned.
 template <class Handle>
-using HandleValue = std::decay_t<decltype(std::declval<Handle>().Get()->GetValue(0))>;
+using HandleValue = typename std::decay_t<Handle>::Value;
 
 template <class T>
 [[nodiscard]] const char* KindText() {
