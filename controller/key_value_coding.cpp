@@ -68,10 +68,7 @@ std::any KeyValueCodingMap::ValueForKey(const String& key) {
 }
 
 std::set<String> KeyValueCodingMap::GetKeyMap() {
-    std::set<String> keys;
-    for (const auto& entry : *this)
-        keys.insert(entry.first);
-    return keys;
+    return KeysOf(*this);
 }
 
 }  // namespace Controller

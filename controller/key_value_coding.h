@@ -62,6 +62,15 @@ private:
     KeyValueCoding* ChildForKey(const String& key);
 };
 
+/// The keys of a map keyed by String, as GetKeyMap answers them.
+template <class Map>
+[[nodiscard]] std::set<String> KeysOf(const Map& map) {
+    std::set<String> keys;
+    for (const auto& entry : map)
+        keys.insert(entry.first);
+    return keys;
+}
+
 using KeyValueCodingMapBase = std::map<String, std::any>;
 
 /// A plain key-value map that answers key-value coding (keys compare byte-wise).

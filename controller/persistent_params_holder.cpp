@@ -22,10 +22,7 @@ KVCObject* PersistentParamsHolder::ObjectForKey(const String& name) {
 }
 
 std::set<String> PersistentParamsHolder::GetKeyMap() {
-    std::set<String> names;
-    for (const auto& entry : params)
-        names.insert(entry.first);
-    return names;
+    return KeysOf(params);
 }
 
 void PersistentParamsHolder::AddBoolParam(const String& name, BoolParam* source) {

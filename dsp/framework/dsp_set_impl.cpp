@@ -25,10 +25,7 @@ std::any DSPSetImpl::ValueForKey(const String& elementName) {
 }
 
 std::set<String> DSPSetImpl::GetKeyMap() {
-    std::set<String> names;
-    for (const auto& entry : persistentParams)
-        names.insert(entry.first);
-    return names;
+    return Controller::KeysOf(persistentParams);
 }
 
 void DSPSetImpl::Idle() {

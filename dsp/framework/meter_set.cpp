@@ -9,10 +9,7 @@ std::any MeterSet::ValueForKey(const String& elementName) {
 }
 
 std::set<String> MeterSet::GetKeyMap() {
-    std::set<String> names;
-    for (const auto& entry : elementMeters)
-        names.insert(entry.first);
-    return names;
+    return Controller::KeysOf(elementMeters);
 }
 
 void MeterSet::AddElementMeters(Element& element) {
