@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -165,13 +164,7 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
         last = range.last;
     }
     const uint64_t n = last >= first ? static_cast<uint64_t>(last - first + 1) : 0;
-    uint64_t fade = 0;
-    if (writes) {
-        const double fadeSamples = std::round(region.GetFadeTime() * 0.001 * sampleRate);
-        fade = std::isfinite(fadeSamples) && fadeSamples > 0.0
-                   ? std::min(n / 2, static_cast<uint64_t>(std::min(fadeSamples, 1e15)))
-                   : 0;
-    }
+    uint64_t fade = writes ? std::min(n / 2, static_cast<uint64_t>(FadeTimeSamples(region, sampleRate))) : 0;
 
     // 2. Mode: a region that leaves frequencies out keeps them from the source, by frequency alone for a
     // rectangle, by time and frequency for any other shape.

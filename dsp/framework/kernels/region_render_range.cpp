@@ -13,11 +13,14 @@ std::uint32_t RenderFftSize(double analysisSeconds, double sampleRate) noexcept 
     return n;
 }
 
+std::int64_t FadeTimeSamples(const Region& region, double sampleRate) noexcept {
+    const double fadeSamples = region.GetFadeTime() * 0.001 * sampleRate;
+    return std::isfinite(fadeSamples) && fadeSamples > 0.0 ? std::llround(std::min(fadeSamples, 1e15)) : 0;
+}
+
 std::int64_t RegionFadeSamples(const Region& region, double sampleRate) noexcept {
     const Region::SampleRange samples = region.GetSampleRange();
-    const double fadeSamples = region.GetFadeTime() * 0.001 * sampleRate;
-    const std::int64_t fade =
-        std::isfinite(fadeSamples) && fadeSamples > 0.0 ? std::llround(std::min(fadeSamples, 1e15)) : 0;
+    const std::int64_t fade = FadeTimeSamples(region, sampleRate);
     const std::uint64_t length = samples.last < samples.first ? 0 : samples.last - samples.first + 1;
     return std::min<std::int64_t>(fade,
                                   static_cast<std::int64_t>(std::min<std::uint64_t>(length / 2, INT64_MAX)));

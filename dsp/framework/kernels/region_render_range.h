@@ -21,8 +21,10 @@ struct RenderRange {
 [[nodiscard]] RenderRange GetRegionRenderRange(const Region& region, std::uint64_t totalLength,
                                                double sampleRate, double analysisSeconds) noexcept;
 
-/// The fade at a region's edges in samples: its fade time rounded half away from zero, at most half the
-/// region's length; 0 for a non-finite or negative fade time.
+/// A region's fade time in samples, rounded half away from zero; 0 for a non-finite or negative fade time.
+[[nodiscard]] std::int64_t FadeTimeSamples(const Region& region, double sampleRate) noexcept;
+
+/// The fade at a region's edges in samples: FadeTimeSamples, at most half the region's length.
 [[nodiscard]] std::int64_t RegionFadeSamples(const Region& region, double sampleRate) noexcept;
 
 /// How far, in quarter hops of `hop` samples, a shape other than a rectangle blends into the source on
