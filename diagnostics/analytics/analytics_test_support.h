@@ -148,6 +148,12 @@ public:
         return found == values.end() ? nullptr : std::get_if<T>(&found->second);
     }
     [[nodiscard]] bool Has(const std::string& name) const { return values.contains(name); }
+    /// As freshly made: nothing stored, nothing written.
+    void Clear() {
+        values.clear();
+        writes.clear();
+        refuseStrings = false;
+    }
 
     std::map<std::string, std::variant<int32_t, String>> values;
     std::vector<std::string> writes;  // every name written, in order
