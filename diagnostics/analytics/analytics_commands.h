@@ -17,7 +17,9 @@ public:
     virtual ~AnalyticsCommandTarget() = default;
     /// "Post Event": the event, sent at once or kept for the next flush.
     virtual void PostEvent(const v1::Event& event, bool sendNow) = 0;
-    /// "Enable Analytics": switches sending on or off for this instance; the stored switch is not written.
+    /// "Enable Analytics": switches sending on or off for this instance, also against the stored switch, so
+    /// the editor raises it only on the user's own choice; the stored switch is not written. Without the
+    /// endpoint and tracking id settings it cannot switch sending on.
     virtual void SetEnabled(bool enable) = 0;
 };
 

@@ -4,8 +4,8 @@
 // they go out. Its state lives in the product's registry key: the user's switch "EnableAnalytics", the
 // anonymous client identifier, the day of the last counted editor opening and the last reported machine
 // values. Nothing is sent unless the product allows analytics, the collection endpoint (the setting
-// kEndpointSetting) and the tracking id are configured, and the switch is on; none of them has a built-in
-// value.
+// kEndpointSetting) and the tracking id are configured, and sending is switched on: by the stored switch at
+// creation, or later by the user's own "Enable Analytics" command. Neither setting has a built-in value.
 //
 // Threads: made on the thread that creates the instance; the editor's UI thread posts events and switches
 // sending; FlushQueue may come from any thread, the processing side included: it only wakes the manager's
