@@ -16,19 +16,13 @@ struct RangeBounds {
     float maximum;
 };
 
-bool Literal(std::string_view text, std::size_t& position, std::string_view literal) {
-    if (!text.substr(position).starts_with(literal)) return false;
-    position += literal.size();
-    return true;
-}
-
 std::optional<RangeBounds> ReadRange(std::string_view text) {
     std::size_t position = 0;
-    if (!Literal(text, position, "range(")) return std::nullopt;
+    if (!ScanLiteral(text, position, "range(")) return std::nullopt;
     const std::optional<float> minimum = ScanGrammarFloat(text, position);
-    if (!minimum || !Literal(text, position, ",")) return std::nullopt;
+    if (!minimum || !ScanLiteral(text, position, ",")) return std::nullopt;
     const std::optional<float> maximum = ScanGrammarFloat(text, position);
-    if (!maximum || !Literal(text, position, ")")) return std::nullopt;
+    if (!maximum || !ScanLiteral(text, position, ")")) return std::nullopt;
     return RangeBounds{*minimum, *maximum};
 }
 

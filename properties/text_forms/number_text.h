@@ -44,6 +44,20 @@ namespace Plexa {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+/// True when `literal` stands at `position` (case-sensitive); moves past it.
+[[nodiscard]] inline bool ScanLiteral(std::string_view text, std::size_t& position,
+                                      std::string_view literal) {
+    if (position > text.size() || !text.substr(position).starts_with(literal)) return false;
+    position += literal.size();
+    return true;
+}
+
+/// Moves `position` past any IsAsciiSpace bytes.
+inline void SkipAsciiSpace(std::string_view text, std::size_t& position) {
+    while (position < text.size() && IsAsciiSpace(text[position]))
+        ++position;
+}
+
 /// True for an ASCII letter or digit (bytes above 127 are neither).
 [[nodiscard]] constexpr bool IsAsciiAlnum(char c) noexcept {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -52,16 +52,8 @@ public:
     }
 
 private:
-    void SkipSpace() {
-        while (position < text.size() && IsAsciiSpace(text[position]))
-            ++position;
-    }
-
-    bool Literal(std::string_view literal) {
-        if (!text.substr(position).starts_with(literal)) return false;
-        position += literal.size();
-        return true;
-    }
+    void SkipSpace() { SkipAsciiSpace(text, position); }
+    bool Literal(std::string_view literal) { return ScanLiteral(text, position, literal); }
 
     std::optional<FontFamily> Family() {
         if (Literal("sans-serif")) return FontType::SansSerif;
