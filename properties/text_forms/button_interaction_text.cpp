@@ -26,6 +26,17 @@ std::optional<uint32_t> ScanUnsigned(std::string_view text, std::size_t& positio
     return static_cast<uint32_t>(value);
 }
 
+// Toggle and momentary buttons both drive the bool parameter at the path.
+template <class Kind>
+std::optional<ButtonInteractionReading> MakeBoolInteraction(Controller::KeyValueCoding* context,
+                                                            const String& keyPath) {
+    if (context == nullptr) return std::nullopt;
+    auto* parameter =
+        Controller::KeyValueCoding::GetObjectForKeyPath<Controller::BoolParam>(*context, keyPath);
+    if (parameter == nullptr) return std::nullopt;
+    return ButtonInteractionReading{Source{keyPath.ToStdString(), std::nullopt}, Kind{parameter}};
+}
+
 String Rest(std::string_view text, std::size_t position) {
     return String(text.substr(position));
 }
@@ -52,22 +63,12 @@ std::optional<ButtonInteractionReading> ParseButtonInteraction(const String& tex
 
 std::optional<ButtonInteractionReading> MakeToggleInteraction(Controller::KeyValueCoding* context,
                                                               const String& keyPath) {
-    if (context == nullptr) return std::nullopt;
-    auto* parameter =
-        Controller::KeyValueCoding::GetObjectForKeyPath<Controller::BoolParam>(*context, keyPath);
-    if (parameter == nullptr) return std::nullopt;
-    return ButtonInteractionReading{Source{keyPath.ToStdString(), std::nullopt},
-                                    ButtonInteraction::Toggle{parameter}};
+    return MakeBoolInteraction<ButtonInteraction::Toggle>(context, keyPath);
 }
 
 std::optional<ButtonInteractionReading> MakeMomentaryInteraction(Controller::KeyValueCoding* context,
                                                                  const String& keyPath) {
-    if (context == nullptr) return std::nullopt;
-    auto* parameter =
-        Controller::KeyValueCoding::GetObjectForKeyPath<Controller::BoolParam>(*context, keyPath);
-    if (parameter == nullptr) return std::nullopt;
-    return ButtonInteractionReading{Source{keyPath.ToStdString(), std::nullopt},
-                                    ButtonInteraction::Momentary{parameter}};
+    return MakeBoolInteraction<ButtonInteraction::Momentary>(context, keyPath);
 }
 
 std::optional<ButtonInteractionReading> MakeRadioInteraction(Controller::KeyValueCoding* context,
