@@ -1,8 +1,9 @@
 #pragma once
 
 // The layout engine's public constants, with the values the view toolkit's enumerations are declared
-// against: flex direction, justification, wrapping, alignment, position type, overflow and edges. Plain
-// unscoped enumerations, as the toolkit names them bare ("Row = YGFlexDirectionRow").
+// against: flex direction, justification, wrapping, alignment, position type, overflow and edges; and the
+// units and the undefined length of the toolkit's layout values. Plain unscoped enumerations, as the toolkit
+// names them bare ("Row = YGFlexDirectionRow").
 
 #include <cstdint>
 
@@ -61,3 +62,14 @@ enum YGOverflow : int32_t {
     YGOverflowHidden = 1,
     YGOverflowScroll = 2,
 };
+
+enum YGUnit : int32_t {
+    YGUnitUndefined = 0,
+    YGUnitPoint = 1,
+    YGUnitPercent = 2,
+    YGUnitAuto = 3,
+};
+
+/// The undefined length of the toolkit's layout values; the engine takes any magnitude of 1e9 or more as
+/// undefined.
+inline constexpr float YGUndefined = 1e21f;
