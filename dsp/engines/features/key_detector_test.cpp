@@ -1,0 +1,1 @@
+#include "dsp/engines/features/key_detector.h"

@@ -1,0 +1,1 @@
+#include "dsp/engines/features/spectral_novelty_detector.h"
