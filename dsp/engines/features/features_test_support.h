@@ -1,27 +1,13 @@
 #pragma once
 
-// Test-only: a processing memory pool over the framework's scratch block, and synthetic signals.
+// Test-only: synthetic signals. (The framework's TestElementHost serves as the processing memory pool.)
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <vector>
 
-#include "dsp/framework/element_host.h"
-#include "dsp/framework/processing_memory_block.h"
-
 namespace DSP::FeatureExtraction::Testing {
-
-class TestMemoryPool final : public ProcessingMemoryPool {
-public:
-    void Reserve(uint32_t bytes) override { block.Reserve(bytes); }
-    [[nodiscard]] void* Allocate(uint32_t bytes) override { return block.Allocate(bytes); }
-    void Free(void* pointer, uint32_t bytes) override { block.Free(pointer, bytes); }
-    [[nodiscard]] uint32_t GetUsedBytes() const override { return block.GetUsedBytes(); }
-
-private:
-    ProcessingMemoryBlock block;
-};
 
 /// Adds `amplitude` · sin(2π f t + phase) to `samples`, t counted from `startSample`.
 inline void AddSine(std::vector<float>& samples, double sampleRate, double frequency, double amplitude,

@@ -12,12 +12,12 @@
 
 #include "dsp/engines/features/features_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_element_host.h"
 
 namespace DSP::AutoHarmonize {
 namespace {
 
 using FeatureExtraction::Testing::NoteHz;
-using FeatureExtraction::Testing::TestMemoryPool;
 
 constexpr float kRate = 44100.0f;
 constexpr uint32_t kN = 4096;  // the harmony voices' analysis size at 44.1 and 48 kHz
@@ -66,7 +66,7 @@ class KeyDetectorTest : public testing::Test {
 protected:
     void SetUp() override { pool.Reserve(KeyDetector::ScratchBytes(kN, 3)); }
 
-    TestMemoryPool pool;
+    DSP::TestElementHost pool;
     KeyDetector detector{kRate, kN, &pool, 440.0f};
 };
 

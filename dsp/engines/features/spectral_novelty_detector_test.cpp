@@ -8,6 +8,7 @@
 
 #include "dsp/engines/features/features_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_element_host.h"
 
 namespace DSP::FeatureExtraction {
 namespace {
@@ -33,7 +34,7 @@ TEST(SpectralNoveltyDetector, SilenceScoresZero) {
 TEST(SpectralNoveltyDetector, SteadyFramesArePositiveForSixCallsThenZero) {
     for (const bool withPool : {false, true}) {
         SCOPED_TRACE(withPool ? "pool" : "own scratch");
-        Testing::TestMemoryPool pool;
+        DSP::TestElementHost pool;
         pool.Reserve(8 * (kN + 2));
         SpectralNoveltyDetector detector(kRate, kN, 8, withPool ? &pool : nullptr);
         auto tone = Sine(kN, kRate, 1000.0, 0.5);
@@ -130,7 +131,7 @@ TEST(SpectralNoveltyDetector, CallbackSeesTheRawFineSpectrum) {
 }
 
 TEST(SpectralNoveltyDetector, AnalyzeAllocatesNothing) {
-    Testing::TestMemoryPool pool;
+    DSP::TestElementHost pool;
     pool.Reserve(8 * (kN + 2));
     for (ProcessingMemoryPool* source :
          {static_cast<ProcessingMemoryPool*>(nullptr), static_cast<ProcessingMemoryPool*>(&pool)}) {
