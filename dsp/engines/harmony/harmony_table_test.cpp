@@ -26,6 +26,17 @@ protected:
         table.SetScale(holder.Rebuild(static_cast<uint32_t>(type), key, 440.0f, nullptr));
     }
 
+    // Voice 1 fully corrected on a chromatic scale with a delay of `delayMs`, fed `samples` of `lead`.
+    void CorrectedVoiceWithDelay(float delayMs, int samples, float lead) {
+        UseScale(MIDI::ScaleType::kChromatic, 0);
+        table.SetCorrection(0, 100.0f);
+        table.SetDelay(0, delayMs);
+        for (int i = 0; i < samples; ++i)
+            table.SetDetectedPitch(lead);
+    }
+
+    const float sharp = 440.0f * std::pow(2.0f, 30.0f / 1200.0f);  // 30 cents above A4
+
     ScaleHolder holder;
     HarmonyTable table{kRate};
 };
@@ -82,7 +93,6 @@ TEST_F(HarmonyTableTest, NegativeOctavesHalveTheNote) {
 // Correction 100 % on a lead 30 cents sharp of A4 at unison brings the voice to A4; 0 % follows the lead.
 TEST_F(HarmonyTableTest, CorrectionPullsTowardTheNote) {
     UseScale(MIDI::ScaleType::kChromatic, 0);
-    const float sharp = 440.0f * std::pow(2.0f, 30.0f / 1200.0f);
     table.SetCorrection(0, 100.0f);
     table.SetCorrection(1, 0.0f);
     table.SetCorrection(2, 50.0f);
@@ -110,12 +120,7 @@ TEST_F(HarmonyTableTest, OverrideReplacesIntervalAndScaleOnlyWhileEnabled) {
 
 // A voice's ratio is read as many samples back as its audio is delayed.
 TEST_F(HarmonyTableTest, RatioIsDelayedLikeTheVoice) {
-    UseScale(MIDI::ScaleType::kChromatic, 0);
-    table.SetCorrection(0, 100.0f);
-    table.SetDelay(0, 5.0f);  // 240 samples
-    const float sharp = 440.0f * std::pow(2.0f, 30.0f / 1200.0f);
-    for (int i = 0; i < 1000; ++i)
-        table.SetDetectedPitch(440.0f);
+    CorrectedVoiceWithDelay(5.0f, 1000, 440.0f);  // 240 samples
     const float onNote = table.GetVoiceRatio(0);
     EXPECT_NEAR(onNote, 1.0f, 1e-3f);
     for (int i = 0; i < 240; ++i) {
@@ -127,12 +132,7 @@ TEST_F(HarmonyTableTest, RatioIsDelayedLikeTheVoice) {
 }
 
 TEST_F(HarmonyTableTest, AfterResetRatiosReadOneUntilWrittenThatDeep) {
-    UseScale(MIDI::ScaleType::kChromatic, 0);
-    table.SetCorrection(0, 100.0f);
-    table.SetDelay(0, 1.0f);  // 48 samples
-    const float sharp = 440.0f * std::pow(2.0f, 30.0f / 1200.0f);
-    for (int i = 0; i < 500; ++i)
-        table.SetDetectedPitch(sharp);
+    CorrectedVoiceWithDelay(1.0f, 500, sharp);  // 48 samples
     table.Reset();
     for (int i = 0; i < 48; ++i) {
         table.SetDetectedPitch(sharp);
