@@ -18,7 +18,7 @@
 
 #include "dsp/engines/features/chroma_histogram.h"
 #include "dsp/engines/features/spectral_novelty_detector.h"
-#include "dsp/framework/element_host.h"
+#include "dsp/framework/elements/element_host.h"
 
 namespace DSP::AutoHarmonize {
 

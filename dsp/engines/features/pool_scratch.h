@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dsp/framework/element_host.h"
+#include "dsp/framework/elements/element_host.h"
 
 namespace DSP::FeatureExtraction {
 

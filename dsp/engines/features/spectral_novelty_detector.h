@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dsp/engines/features/feature_calculator.h"
-#include "dsp/framework/element_host.h"
+#include "dsp/framework/elements/element_host.h"
 #include "dsp/framework/kernels/fft_holder.h"
 #include "platform/sigkit/memory.h"
 

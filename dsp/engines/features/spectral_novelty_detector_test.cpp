@@ -8,7 +8,7 @@
 
 #include "dsp/engines/features/features_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"
-#include "dsp/framework/test_element_host.h"
+#include "dsp/framework/elements/element_host_test_support.h"
 
 namespace DSP::FeatureExtraction {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "dsp/engines/harmony/harmony_voice_processor.h"
-#include "dsp/framework/element_host.h"
+#include "dsp/framework/elements/element_host.h"
 #include "vnbase/util/value_smoother.h"
 
 namespace DSP::AutoHarmonize {

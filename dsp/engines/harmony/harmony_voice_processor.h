@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dsp/framework/element.h"
+#include "dsp/framework/elements/element.h"
 
 namespace DSP::AutoHarmonize {
 
