@@ -20,6 +20,11 @@ constexpr std::array<float, SpectralNoveltyDetector::kBandEdgeCount> kBandEdgesH
 // Falls count a tenth of rises: an offset into silence is less news than an onset.
 constexpr float kFallWeight = 0.1f;
 
+// Points of the planned transform: the length rounded up to a power of two (2 for a length of 1).
+uint32_t TransformSize(const IPP::FFTHolder& fft) noexcept {
+    return fft.GetState() != nullptr ? 1u << fft.GetOrder() : 0;
+}
+
 }  // namespace
 
 SpectralNoveltyDetector::SpectralNoveltyDetector(float sampleRate, uint32_t frameLength, uint32_t subFrames,
@@ -56,7 +61,8 @@ SpectralNoveltyDetector::SpectralNoveltyDetector(float sampleRate, uint32_t fram
     fineRing.Resize(fineBins);
     coarseRing.Resize(coarseBins);
     bandRing.Resize(kBandCount);
-    ownScratch.assign(2 * static_cast<std::size_t>(fineBins), 0.0f);
+    // the fine spectrum's transform, or the band flux of a frame shorter than 24 bins
+    ownScratch.assign(std::max(std::max(TransformSize(fineFft), frameLength) + 2, kBandCount), 0.0f);
 }
 
 void SpectralNoveltyDetector::SetSpectrumCallback(SpectrumCallback newCallback) {
@@ -74,9 +80,12 @@ void SpectralNoveltyDetector::WindowedPowerSpectrum(const float* samples, const 
                                                     const IPP::FFTHolder& fft, uint32_t length,
                                                     float* destination) noexcept {
     const uint32_t bins = length / 2 + 1;
-    const PoolScratch scratch(pool, ownScratch, 2 * bins, false);
+    const uint32_t transform = TransformSize(fft);
+    const PoolScratch scratch(pool, ownScratch, std::max(transform, length) + 2, false);
     float* buffer = scratch.Data();
     SigKit::Mul(samples, window.data(), buffer, length);
+    // a length that is no power of two (or a sub-frame of one sample) is zero-padded to the transform's
+    if (transform > length) SigKit::Zero(buffer + length, transform - length);
     fft.Forward(buffer, buffer);
     for (uint32_t k = 0; k < bins; ++k)
         destination[k] = buffer[2 * k] * buffer[2 * k] + buffer[2 * k + 1] * buffer[2 * k + 1];

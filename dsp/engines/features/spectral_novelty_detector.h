@@ -96,7 +96,7 @@ private:
     SpectrumCallback callback;
     uint32_t ringPosition = 0;
     ProcessingMemoryPool* pool;
-    AlignedFloats ownScratch;  // serves without a pool: the largest scratch of one step, N + 2 floats
+    AlignedFloats ownScratch;  // serves without a pool: the largest scratch of one step
 };
 
 }  // namespace DSP::FeatureExtraction

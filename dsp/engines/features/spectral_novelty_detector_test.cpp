@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/engines/features/features_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/elements/element_host_test_support.h"
+#include "dsp/framework/kernels/allocation_counter.h"
 
 namespace DSP::FeatureExtraction {
 namespace {
@@ -128,6 +128,23 @@ TEST(SpectralNoveltyDetector, CallbackSeesTheRawFineSpectrum) {
     EXPECT_EQ(peak - seen.begin(), 40);
     EXPECT_LT(seen[60], 1e-6f * *peak);
     EXPECT_LT(seen[20], 1e-6f * *peak);
+}
+
+// Frames no caller uses stay inside their buffers: a sub-frame of one sample, a frame that is no power of
+// two, and blocks longer than the frame (cut to its last N samples).
+TEST(SpectralNoveltyDetector, OddSizesStayInBounds) {
+    DSP::TestElementHost pool;
+    pool.Reserve(8 * 2048);
+    for (const uint32_t n : {8u, 1000u})
+        for (ProcessingMemoryPool* source :
+             {static_cast<ProcessingMemoryPool*>(nullptr), static_cast<ProcessingMemoryPool*>(&pool)}) {
+            SCOPED_TRACE(n);
+            SpectralNoveltyDetector detector(kRate, n, 8, source);
+            auto block = Sine(3 * n, kRate, 500.0);
+            for (int call = 0; call < 10; ++call)
+                EXPECT_TRUE(std::isfinite(Analyze(detector, block)));
+            EXPECT_NEAR(Analyze(detector, block), 0.0f, 1e-5f);  // the same last N samples every call
+        }
 }
 
 TEST(SpectralNoveltyDetector, AnalyzeAllocatesNothing) {
