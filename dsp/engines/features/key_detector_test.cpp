@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,34 +92,30 @@ TEST_F(KeyDetectorTest, WithoutFramesEveryKeyScoresZero) {
     EXPECT_EQ(keys.size(), 24u);
 }
 
-struct KeyCase {
-    const char* name;
-    int tonic;  // MIDI note
-    KeyDetector::Mode mode;
-};
-
-// Each progression in its key is learnt as that key; root 9 (A minor) reaches offsets on both sides of
-// chroma bin 0.
-TEST_F(KeyDetectorTest, LearnsTheKeyOfChordProgressions) {
-    const KeyCase cases[] = {
-        {"C major", 60, KeyDetector::Mode::kMajor},       {"G major", 55, KeyDetector::Mode::kMajor},
-        {"E flat major", 63, KeyDetector::Mode::kMajor},  {"A minor", 57, KeyDetector::Mode::kMinor},
-        {"F sharp minor", 54, KeyDetector::Mode::kMinor}, {"D minor", 62, KeyDetector::Mode::kMinor},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        detector.Reset();
-        Feed(detector, Progression(Cadence(c.tonic, c.mode), 1.0, 3));
-        const auto ranked = detector.RankKeys();
-        ASSERT_EQ(ranked.size(), 24u);
-        EXPECT_EQ(ranked[0].root, static_cast<uint32_t>(c.tonic % 12));
-        EXPECT_EQ(ranked[0].mode, c.mode);
-        EXPECT_GT(ranked[0].score, ranked[1].score);
-        for (std::size_t i = 1; i < ranked.size(); ++i)
-            EXPECT_GE(ranked[i - 1].score, ranked[i].score);
-        std::printf("[ key      ] %s: best %.4f, runner-up %u/%u %.4f\n", c.name, ranked[0].score,
-                    ranked[1].root, static_cast<unsigned>(ranked[1].mode), ranked[1].score);
+// Every major and minor key, from F#3 up: the learnt root and mode are right for each, and the winner
+// leads the runner-up (relative, dominant or subdominant key) by a margin that is reported.
+TEST_F(KeyDetectorTest, LearnsTheKeyOfChordProgressionsInEveryKey) {
+    constexpr const char* kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    double smallestMargin[2] = {1.0, 1.0};
+    for (int tonic = 54; tonic < 66; ++tonic) {
+        for (const KeyDetector::Mode mode : {KeyDetector::Mode::kMajor, KeyDetector::Mode::kMinor}) {
+            const bool major = mode == KeyDetector::Mode::kMajor;
+            SCOPED_TRACE(std::string(kNames[tonic % 12]) + (major ? " major" : " minor"));
+            detector.Reset();
+            Feed(detector, Progression(Cadence(tonic, mode), 1.0, 3));
+            const auto ranked = detector.RankKeys();
+            ASSERT_EQ(ranked.size(), 24u);
+            EXPECT_EQ(ranked[0].root, static_cast<uint32_t>(tonic % 12));
+            EXPECT_EQ(ranked[0].mode, mode);
+            for (std::size_t i = 1; i < ranked.size(); ++i)
+                EXPECT_GE(ranked[i - 1].score, ranked[i].score);
+            const double margin = 1.0 - ranked[1].score / ranked[0].score;
+            EXPECT_GT(margin, 0.005);
+            smallestMargin[major ? 0 : 1] = std::min(smallestMargin[major ? 0 : 1], margin);
+        }
     }
+    std::printf("[ key      ] smallest lead over the runner-up: major %.1f %%, minor %.1f %%\n",
+                100.0 * smallestMargin[0], 100.0 * smallestMargin[1]);
 }
 
 // The chroma of a block comes from the spectrum stored K − 1 blocks earlier: K − 1 blocks of a steady

@@ -195,7 +195,7 @@ TEST_F(HarmonyVoiceMixerTest, ResetEmptiesTheLeadDelay) {
     EXPECT_EQ(io[0], (std::vector<float>{0, 0, 4}));
 }
 
-// The three properties every engine part keeps: output independent of how the input is split into calls,
+// The three properties every engine keeps: output independent of how the input is split into calls,
 // no heap call while mixing, and a latency of exactly the lead delay.
 TEST_F(HarmonyVoiceMixerTest, AnySplitGivesTheSameOutputWithoutAllocating) {
     constexpr uint32_t kFrames = 6000, kDelay = 777, kChange = 2000;
