@@ -38,6 +38,15 @@ public:
         float score = 0.0f;
     };
 
+    /// The analysis frame for a sample rate: the smallest power of two from 8 up that covers 65.1 ms
+    /// (2048 at 22.05 kHz, 4096 at 44.1 and 48 kHz, 8192 at 88.2 and 96 kHz).
+    [[nodiscard]] static constexpr uint32_t FrameLengthForRate(float sampleRate) noexcept {
+        uint32_t n = 8;
+        while (0.0651f * sampleRate > static_cast<float>(n) && n < (1u << 30))
+            n *= 2;
+        return n;
+    }
+
     /// Scratch bytes one call takes from the pool, for frames of n samples and `binsPerSemitone`.
     [[nodiscard]] static constexpr uint32_t ScratchBytes(uint32_t n, uint32_t binsPerSemitone) noexcept {
         const uint32_t spectrum = 2 * (n / 2 + 1);

@@ -72,6 +72,14 @@ protected:
     KeyDetector detector{kRate, kN, &pool, 440.0f};
 };
 
+TEST(KeyDetector, FrameLengthCoversAbout65MillisecondsAtEveryRate) {
+    constexpr std::pair<float, uint32_t> kCases[] = {{22050.0f, 2048}, {44100.0f, 4096}, {48000.0f, 4096},
+                                                     {88200.0f, 8192}, {96000.0f, 8192}, {8000.0f, 1024},
+                                                     {0.0f, 8}};
+    for (const auto& [rate, n] : kCases)
+        EXPECT_EQ(KeyDetector::FrameLengthForRate(rate), n) << rate;
+}
+
 TEST_F(KeyDetectorTest, SizesFollowTheFrameLength) {
     EXPECT_EQ(KeyDetector::ScratchBytes(4096, 3), 4u * (4098u + 36u));
     EXPECT_EQ(KeyDetector::ScratchBytes(8, 3), 4u * (24u + 36u));  // at least 24 floats of spectrum scratch
