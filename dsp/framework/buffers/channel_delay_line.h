@@ -20,7 +20,9 @@ public:
 
     // audio thread (or the owner while processing is excluded)
 
-    /// Sets the delay. False, and nothing changes, when it is above GetMaxDelay.
+    /// Sets the delay. False, and nothing changes, when it is above GetMaxDelay. Asking again for the delay
+    /// that is pending or being faded in changes nothing, so a fade runs its 128 samples to the end however
+    /// the calls cut them; a different delay during a fade starts a new fade from the old read position.
     [[nodiscard]] bool SetDelay(uint32_t delaySamples) noexcept;
     /// Writes input into the line and the delayed signal into output; both spans have the same length and
     /// must not overlap.

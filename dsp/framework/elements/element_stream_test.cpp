@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -169,6 +170,41 @@ TEST(ElementStream, AnInactiveElementOutputsTheAlignedInputAndFadesWhenItChanges
         ASSERT_FLOAT_EQ(out[i], 1.0f - ramp[i]) << i;
     for (size_t i = 480; i < out.size(); ++i)
         ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+TEST(ElementStream, ABypassedElementSettlesOnANewLatencyWhateverTheCallSizes) {
+    // The aligned input once restarted its 128-sample fade on every call shorter than the fade, so a
+    // bypassed element's output was still wrong thousands of samples after its latency changed.
+    for (const uint32_t callFrames : {1u, 17u, 64u, 127u, 128u, 1000u}) {
+        SCOPED_TRACE(callFrames);
+        TestElementHost host;
+        TestElement element(&host, "E", 48000.0f, 0);
+        element.gain = 0.0f;  // the processed signal is silence: the output is the aligned input alone
+        element.active = false;
+        element.latency = 10;
+        element.maxLatency = 64;
+        element.SetMeteringEnabled(true);
+        element.Reset();
+        std::vector<float> warmUp(500);
+        std::iota(warmUp.begin(), warmUp.end(), 1.0f);
+        float* warmUpBuffers[] = {warmUp.data()};
+        element.Process(500, warmUpBuffers);
+
+        element.latency = 40;
+        std::vector<float> signal(3000);
+        std::iota(signal.begin(), signal.end(), 501.0f);  // sample t (from 0) is t + 1
+        for (uint32_t start = 0; start < signal.size(); start += callFrames) {
+            const uint32_t frames =
+                std::min<uint32_t>(callFrames, static_cast<uint32_t>(signal.size()) - start);
+            float* buffers[] = {signal.data() + start};
+            element.Process(frames, buffers);
+        }
+        for (size_t i = 0; i < signal.size(); ++i) {
+            const float t = 501.0f + static_cast<float>(i);
+            const float w = std::min(static_cast<float>(i) / 128.0f, 1.0f);
+            ASSERT_NEAR(signal[i], (1.0f - w) * (t - 10.0f) + w * (t - 40.0f), 1e-3f) << i;
+        }
+    }
 }
 
 // Records the pointer list its block routine gets; extra buses come from `extraInputs` when set.
