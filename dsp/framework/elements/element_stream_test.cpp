@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "dsp/framework/elements/channel_layout.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 #include "dsp/framework/elements/element_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"
@@ -204,6 +205,7 @@ TEST(ElementStream, ABypassedElementSettlesOnANewLatencyWhateverTheCallSizes) {
             const float w = std::min(static_cast<float>(i) / 128.0f, 1.0f);
             ASSERT_NEAR(signal[i], (1.0f - w) * (t - 10.0f) + w * (t - 40.0f), 1e-3f) << i;
         }
+        EXPECT_EQ(host.GetHeapFallbackCount(), 0u);
     }
 }
 
@@ -234,6 +236,36 @@ TEST(ElementStream, ExtraInputBusesFollowTheMainChannelsAndAreNullWithoutBuffers
               (std::vector<float*>{main.pointers[0], main.pointers[1], side.pointers[0], side.pointers[1]}));
 }
 
+TEST(ElementStream, MeteringScratchComesFromTheReserveForAnyLayoutAndBlock) {
+    // The reserve and the stream routine once sized the scratch by two formulas; had they drifted, the
+    // pool would have served the audio path from the heap without a sign.
+    struct Case {
+        const char* name;
+        int layout;
+        uint32_t maxBlock;
+    };
+    const Case cases[] = {
+        {"mono", 0, 512}, {"stereo", 1, 8192}, {"six channels", 18, 333}, {"24 channels", 36, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestElementHost host;
+        host.maxBlockSize = c.maxBlock;
+        TestElement element(&host, "E", 48000.0f, c.layout);
+        element.latency = 3;
+        element.maxLatency = 16;
+        element.SetMeteringEnabled(true);
+        element.Reset();
+        Buffers buffers(DSP::GetNumChannelsForLayout(c.layout), c.maxBlock + 1);
+        for (const uint32_t frames : {c.maxBlock, 1u, c.maxBlock})
+            element.Process(frames, buffers.Get());
+        EXPECT_EQ(host.GetHeapFallbackCount(), 0u);
+        EXPECT_EQ(host.GetUsedBytes(), 0u);
+        // A call longer than the host's block does not fit the reserve: the fallback is counted.
+        element.Process(c.maxBlock + 1, buffers.Get());
+        EXPECT_EQ(host.GetHeapFallbackCount(), 1u);
+    }
+}
+
 TEST(ElementStream, TheAudioPathDoesNotAllocate) {
     TestElementHost host;
     host.live = true;
@@ -256,6 +288,7 @@ TEST(ElementStream, TheAudioPathDoesNotAllocate) {
         EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u) << frames;
     }
     EXPECT_EQ(host.GetUsedBytes(), 0u);  // every scratch allocation was given back
+    EXPECT_EQ(host.GetHeapFallbackCount(), 0u);
     parent.Idle();
 }
 
