@@ -30,7 +30,8 @@ public:
     /// Clears the samples and any crossfade, keeps the delay, and makes the line fresh.
     void Reset() noexcept;
 
-    /// The pending delay while one waits to be faded in, else the delay in effect.
+    /// The pending delay while one waits to be faded in, else the delay in effect (the old one until a
+    /// running fade ends).
     [[nodiscard]] uint32_t GetDelay() const noexcept;
     [[nodiscard]] uint32_t GetMaxDelay() const noexcept { return capacity - 1; }
     [[nodiscard]] uint32_t GetCapacity() const noexcept { return capacity; }
