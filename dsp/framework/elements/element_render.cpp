@@ -130,7 +130,7 @@ bool ElementImpl::RenderRegions(RenderJob& job) {
     std::vector<double> cumulative{0.0};
     for (const auto& part : parts)
         cumulative.push_back(cumulative.back() + static_cast<double>(part->GetSampleCount()));
-    const auto latency = static_cast<double>(GetLatency(0));
+    const auto latency = static_cast<double>(GetLatency(kAudioSide));
     const double total = latency * static_cast<double>(m) + cumulative.back();
     const auto fraction = [total](double samples) {
         return total > 0.0 ? static_cast<float>(samples / total) : 0.0f;
@@ -180,7 +180,7 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     // rectangle, by time and frequency for any other shape.
     const bool needsCrossover = writes && !region.CoversAllFrequencies(sampleRate);
     const bool polygon = writes && !region.IsRectangle();
-    const uint32_t elementLatency = GetLatency(0);
+    const uint32_t elementLatency = GetLatency(kAudioSide);
 
     // Every length below follows from the region's times, each clipped to the range rendered. A polygon's
     // smoothing reaches as far as the fade its render range was widened by, and no farther than half the
