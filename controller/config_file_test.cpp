@@ -363,6 +363,17 @@ TEST_F(ConfigFileTest, UnusableUserDatabaseFallsBackAndFailsWrites) {
     EXPECT_THAT(names, ElementsAre("Machine"));
 }
 
+TEST_F(ConfigFileTest, DamagedUserDatabaseFailsOnceThenKeepsNewSettings) {
+    // The damaged store once reported every write as done and lost it.
+    ASSERT_TRUE(store.SetInt("old", 5));
+    ASSERT_TRUE(Platform::Registry::DamageValueIndex(hives.UserDatabase()));
+    EXPECT_FALSE(store.SetInt("v", 1));
+    EXPECT_EQ(hives.FilesStartingWith(hives.UserDatabase().filename().string() + ".damaged-").size(), 1u);
+    EXPECT_TRUE(store.SetInt("v", 2));
+    EXPECT_EQ(store.GetInt("v", 0), 2);
+    EXPECT_EQ(store.GetInt("old", 0), 0);
+}
+
 TEST_F(ConfigFileTest, UnusableMachineDatabaseReadsAsDefault) {
     std::filesystem::create_directories(hives.MachineDatabase().parent_path());
     std::ofstream(hives.MachineDatabase()) << std::string(8192, '\x5A');

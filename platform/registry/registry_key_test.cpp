@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <string>
@@ -219,11 +220,6 @@ TEST_F(RegistryKey, UnusableDatabaseFailsCleanly) {
     const Case cases[] = {
         {"not a database",
          [](const std::filesystem::path& file) { std::ofstream(file) << std::string(4096, 'x'); }},
-        {"truncated database",
-         [](const std::filesystem::path& file) {
-             { auto key = Key::OpenDatabase(file, "a\\b", Key::Mode::Create); }
-             std::filesystem::resize_file(file, 1000);  // header survives, pages do not
-         }},
         {"folder in its place",
          [](const std::filesystem::path& file) { std::filesystem::create_directories(file); }},
         {"newer schema",
@@ -244,6 +240,87 @@ TEST_F(RegistryKey, UnusableDatabaseFailsCleanly) {
             EXPECT_EQ(key.error().code, ErrorCode::StoreFailure) << key.error().message;
         }
     }
+}
+
+std::string BytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A user hive with a few values, closed again.
+void WriteSomeSettings() {
+    auto key = Key::Open(Hive::CurrentUser, "SOFTWARE\\Velnora", Key::Mode::Create);
+    ASSERT_TRUE(key.has_value()) << key.error().message;
+    for (uint8_t i = 0; i < 20; ++i)
+        ASSERT_TRUE(key->Write("value" + std::to_string(i), ValueType::Dword, Bytes{i, 0, 0, 0}).has_value());
+}
+
+// A damaged file once took writes that no read found again, and the write reported success. Now the open
+// that finds the damage fails, the file is kept under a new name with its bytes, and new settings persist.
+TEST_F(RegistryKey, DamagedDatabaseIsKeptAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        bool (*damage)(const std::filesystem::path& file);
+    };
+    const Case cases[] = {
+        {"malformed index page", DamageValueIndex},
+        {"truncated",
+         [](const std::filesystem::path& file) {
+             std::filesystem::resize_file(file, 1000);  // header survives, pages do not
+             return true;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchHives scratch;
+        const std::filesystem::path file = scratch.UserDatabase();
+        const std::string keptPrefix = file.filename().string() + ".damaged-";
+        WriteSomeSettings();
+        ASSERT_TRUE(c.damage(file));
+        const std::string damagedBytes = BytesOf(file);
+
+        // Reading reports the damage and moves nothing.
+        const auto reader = Key::Open(Hive::CurrentUser, "SOFTWARE\\Velnora", Key::Mode::Read);
+        ASSERT_FALSE(reader.has_value());
+        EXPECT_EQ(reader.error().code, ErrorCode::StoreFailure);
+        EXPECT_TRUE(scratch.FilesStartingWith(keptPrefix).empty());
+
+        const Bytes one{1, 0, 0, 0};
+        const auto refused =
+            Key::CreateAndWrite(Hive::CurrentUser, "SOFTWARE\\Velnora", "new", ValueType::Dword, one);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().code, ErrorCode::StoreFailure);
+        const auto kept = scratch.FilesStartingWith(keptPrefix);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(BytesOf(kept[0]), damagedBytes);
+        EXPECT_THAT(refused.error().message, ::testing::HasSubstr(kept[0].string()));
+
+        ASSERT_TRUE(
+            Key::CreateAndWrite(Hive::CurrentUser, "SOFTWARE\\Velnora", "new", ValueType::Dword, one));
+        const auto key = Key::Open(Hive::CurrentUser, "SOFTWARE\\Velnora", Key::Mode::Read);
+        ASSERT_TRUE(key.has_value()) << key.error().message;
+        EXPECT_EQ(key->Read("new"), (Value{ValueType::Dword, one}));
+        EXPECT_EQ(key->Read("value3").error().code, ErrorCode::NotFound);  // the fresh store starts empty
+    }
+}
+
+TEST_F(RegistryKey, KeptDamagedFileIsNeverReplaced) {
+    const std::string keptPrefix = hives.UserDatabase().filename().string() + ".damaged-";
+    std::vector<std::string> keptBytes;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        WriteSomeSettings();
+        ASSERT_TRUE(DamageValueIndex(hives.UserDatabase()));
+        keptBytes.push_back(BytesOf(hives.UserDatabase()));
+        // Within one second both get the same time in their names.
+        EXPECT_FALSE(Key::Open(Hive::CurrentUser, "SOFTWARE", Key::Mode::Write).has_value());
+    }
+    const auto kept = hives.FilesStartingWith(keptPrefix);
+    ASSERT_EQ(kept.size(), 2u);
+    std::vector<std::string> found{BytesOf(kept[0]), BytesOf(kept[1])};
+    std::ranges::sort(found);
+    std::ranges::sort(keptBytes);
+    EXPECT_EQ(found, keptBytes);
 }
 
 // Two processes create keys and write values into one hive at the same moment; neither write may be lost.

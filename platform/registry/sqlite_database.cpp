@@ -1,7 +1,13 @@
 #include "platform/registry/sqlite_database.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
 #include <system_error>
 
 namespace Platform::Registry::Detail {
@@ -40,6 +46,56 @@ Error SqliteError(sqlite3* db, int code, std::string_view what) {
     if (extended == SQLITE_CONSTRAINT_FOREIGNKEY) return Error{ErrorCode::NotFound, std::move(message)};
     if ((code & 0xff) == SQLITE_READONLY) return Error{ErrorCode::AccessDenied, std::move(message)};
     return Error{ErrorCode::StoreFailure, std::move(message)};
+}
+
+// What SQLite's quick check finds: nothing (sound), the first finding when the file is damaged, or the
+// error when the check cannot run at all (not a database, a lock held too long).
+Result<std::optional<std::string>> FindDamage(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    if (rc == SQLITE_OK) rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        const std::string finding = text != nullptr ? text : "";
+        if (finding == "ok") return std::nullopt;
+        return finding;
+    }
+    // A header that survives over missing or garbled pages makes the check itself fail as corrupt.
+    if ((rc & 0xff) == SQLITE_CORRUPT) return std::string(sqlite3_errmsg(db));
+    return std::unexpected(SqliteError(db, rc, "cannot check the registry database"));
+}
+
+// Moves file, and the journal files SQLite keeps beside it, to a name that exists nowhere yet; link then
+// unlink never replaces a file of that name. The path to keep it at, or why it stays where it is.
+Result<std::filesystem::path> SetAside(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string base = file.string() + ".damaged-" + stamp;
+
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (::link(file.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return std::unexpected(Error{ErrorCode::StoreFailure,
+                                         "cannot keep " + file.string() + " aside: " + std::strerror(errno)});
+        }
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const std::string companion = file.string() + suffix;
+            if (::link(companion.c_str(), (aside + suffix).c_str()) == 0) ::unlink(companion.c_str());
+        }
+        ::unlink(file.c_str());
+        return std::filesystem::path(aside);
+    }
+    return std::unexpected(
+        Error{ErrorCode::StoreFailure, "no free name to keep " + file.string() + " aside"});
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -108,6 +164,8 @@ Result<Database> Database::Open(const std::filesystem::path& file, Mode mode, bo
         return std::unexpected(Error{ErrorCode::NotFound, "no database " + file.string()});
     }
 
+    struct stat opened {};
+    const bool existed = ::stat(file.c_str(), &opened) == 0;
     int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     if (mode == Mode::ReadOnly) flags = SQLITE_OPEN_READONLY;
     sqlite3* raw = nullptr;
@@ -119,6 +177,14 @@ Result<Database> Database::Open(const std::filesystem::path& file, Mode mode, bo
     // The file is outside data: let no schema of its own run code or write around SQLite's checks.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+
+    // A damaged page can take writes that no read finds again, so a damaged file is never used.
+    const auto damage = FindDamage(raw);
+    if (!damage) return std::unexpected(damage.error());
+    if (*damage) {
+        database.db.reset();
+        return std::unexpected(RefuseDamaged(file, mode, useWal, **damage, existed ? &opened : nullptr));
+    }
     if (auto done = database.Exec("PRAGMA foreign_keys = ON"); !done) return std::unexpected(done.error());
     if (mode == Mode::Create && useWal) {
         // Only a speed-up for readers: a database that refuses keeps its journal and works the same.
@@ -126,6 +192,22 @@ Result<Database> Database::Open(const std::filesystem::path& file, Mode mode, bo
     }
     if (auto ready = database.PrepareSchema(mode); !ready) return std::unexpected(ready.error());
     return database;
+}
+
+Error Database::RefuseDamaged(const std::filesystem::path& file, Mode mode, bool useWal,
+                              const std::string& finding, const struct stat* opened) {
+    std::string message = "registry database " + file.string() + " is damaged (" + finding + ")";
+    if (mode == Mode::ReadOnly) return Error{ErrorCode::StoreFailure, std::move(message)};
+
+    // Another process may have set it aside and started a fresh store since this one opened it.
+    struct stat now {};
+    if (opened == nullptr || ::stat(file.c_str(), &now) != 0 || !SameFile(*opened, now))
+        return Error{ErrorCode::StoreFailure, std::move(message) + "; it is no longer in its place"};
+    const auto aside = SetAside(file);
+    if (!aside) return Error{ErrorCode::StoreFailure, std::move(message) + "; " + aside.error().message};
+    message += "; kept as " + aside->string() + ", a fresh store starts in its place";
+    if (mode == Mode::Create) (void)Open(file, mode, useWal);
+    return Error{ErrorCode::StoreFailure, std::move(message)};
 }
 
 Result<void> Database::PrepareSchema(Mode mode) const {

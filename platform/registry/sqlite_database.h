@@ -15,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct stat;
 
 namespace Platform::Registry::Detail {
 
@@ -57,8 +58,14 @@ public:
     };
 
     /// NotFound when the file (or, outside Create, its schema) does not exist; StoreFailure when it cannot be
-    /// opened, is no database, is corrupt or comes from a newer schema. useWal asks a created database for
+    /// opened, is no database, is damaged or comes from a newer schema. useWal asks a created database for
     /// write-ahead logging, so that readers never wait for a writer.
+    ///
+    /// Every open runs SQLite's quick check first. A damaged file opened for writing is kept beside its
+    /// place under a new name ("<file>.damaged-<UTC time>", never replacing a file) and, in Create mode, a
+    /// fresh store is started in its place; the open itself still fails with StoreFailure, saying where the
+    /// damaged file went, so the caller learns that the settings it had are gone. A read-only open only
+    /// reports the damage.
     [[nodiscard]] static Result<Database> Open(const std::filesystem::path& file, Mode mode, bool useWal);
 
     [[nodiscard]] Result<Statement> Prepare(std::string_view sql) const;
@@ -73,6 +80,10 @@ private:
     };
     explicit Database(sqlite3* db) : db(db) {}
     [[nodiscard]] Result<void> PrepareSchema(Mode mode) const;
+    /// The error for a damaged file, after setting it aside when mode writes. opened is the file as it was
+    /// before the open (null when it did not exist), so that a file another process put in its place stays.
+    [[nodiscard]] static Error RefuseDamaged(const std::filesystem::path& file, Mode mode, bool useWal,
+                                             const std::string& finding, const struct stat* opened);
 
     std::unique_ptr<sqlite3, Closer> db;
 };

@@ -113,10 +113,12 @@ void Http::Start(const String& url, String headerText, std::optional<String> bod
     requestThread = std::make_unique<HttpHelper>(std::move(links), url, std::move(headerText),
                                                  std::move(body), timeoutMs);
     if (!requestThread->Start()) {
-        // No thread could be made: back to idle, so that the next request is not refused as pending.
+        // No thread could be made: the request is over with an error a poller sees at once, and the next
+        // request is not refused as pending.
         requestThread.reset();
         const Atomic::ScopedLock guard(*requestLock);
-        exchange.reset();
+        next->errorText = String(kThreadStartFailedText);
+        next->done.store(true);
     }
 }
 

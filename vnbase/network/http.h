@@ -28,6 +28,8 @@ public:
     static constexpr std::int32_t kGetTimeoutMs = 90000;
     /// How long destruction waits for an unfinished request thread to stop.
     static constexpr std::uint32_t kStopWaitMs = 5000;
+    /// The error text of a request whose thread could not be started; IsDone gives true at once.
+    static constexpr const char* kThreadStartFailedText = "Unable to start the request thread.";
 
     /// Idle: IsDone is false until a request has run.
     Http();

@@ -172,14 +172,16 @@ TEST(Http, NextRequestStartsAtOnceAfterATimeOut) {
     EXPECT_EQ(http.GetResponse(), "second");
 }
 
-TEST(Http, FailedThreadStartLeavesTheClientIdle) {
-    // The failed start once left the thread "starting", so every later request was refused as pending.
+TEST(Http, FailedThreadStartIsDoneWithAnErrorAndFreesTheClient) {
+    // The failed start once left the thread "starting", so every later request was refused as pending;
+    // then it left IsDone false with no error text, so a poller waited forever.
     LoopbackServer server(LoopbackServer::Always(LoopbackServer::Answer(200, "ok")));
     Http http;
     Kernel::SimulateThreadCreationFailures(1);
-    http.Post(String(server.Url()), String("a=1"), 5000);
-    EXPECT_FALSE(http.IsDone());
-    EXPECT_EQ(http.GetErrorText(), "");
+    http.Post(String(server.Url()), String("a=1"), -1);  // no time-out: only the failure can end it
+    EXPECT_TRUE(http.IsDone());
+    EXPECT_EQ(http.GetErrorText(), Http::kThreadStartFailedText);
+    EXPECT_EQ(http.GetResponse(), "");
 
     http.Post(String(server.Url()), String("a=2"), 5000);
     ASSERT_TRUE(PollUntilDone(http));

@@ -152,8 +152,12 @@ FilePath FilePath::LexicallyNormal(const FilePath& path) {
         removed = false;
         for (size_t i = 0; i + 1 < kept.size(); ++i) {
             if (kept[i] != ".." && !kept[i].empty() && kept[i + 1] == "..") {
+                // A final ".." has no separator of its own to take: the one before the removed
+                // segment stays, so "a/b/.." is "a/" as "a/b/." is.
+                const bool endsPath = i + 2 == kept.size();
                 kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i),
                            kept.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+                if (endsPath && !kept.empty()) kept.emplace_back();
                 removed = true;
                 break;
             }

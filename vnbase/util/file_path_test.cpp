@@ -42,6 +42,11 @@ const PathCase kPathCases[] = {
     {"LexicallyNormal", FilePath::LexicallyNormal, "\\\\server\\share\\..\\x", "//server/x"},
     {"LexicallyNormal", FilePath::LexicallyNormal, "a/..", "."},
     {"LexicallyNormal", FilePath::LexicallyNormal, "a/.", "a/"},
+    {"LexicallyNormal", FilePath::LexicallyNormal, "a/b/..",
+     "a/"},  // the separator before the final ".." stays
+    {"LexicallyNormal", FilePath::LexicallyNormal, "a/b/c/../..", "a/"},
+    {"LexicallyNormal", FilePath::LexicallyNormal, "/a/..", "/"},
+    {"LexicallyNormal", FilePath::LexicallyNormal, "../a/..", ".."},
     {"LexicallyNormal", FilePath::LexicallyNormal, "../../a/..", "../.."},
     {"LexicallyNormal", FilePath::LexicallyNormal, "/usr//./share/../lib", "/usr/lib"},
     {"LexicallyNormal", FilePath::LexicallyNormal, "~/a/../b/", "~/a/../b"},  // "~" goes the long-name way

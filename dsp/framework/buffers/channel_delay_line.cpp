@@ -19,6 +19,11 @@ bool ChannelDelayLine::SetDelay(uint32_t delaySamples) noexcept {
         delayPending = false;
         return true;
     }
+    // A request for the delay already pending or being faded in changes nothing: the stream routine asks
+    // for its latency on every call, and restarting the fade each time would never let it finish when
+    // the calls are shorter than the fade.
+    const uint32_t target = delayPending ? pendingDelay : Behind(writeIndex, secondReadIndex);
+    if (delaySamples == target) return true;
     pendingDelay = delaySamples;
     delayPending = true;
     return true;

@@ -20,7 +20,9 @@ public:
 
     // audio thread (or the owner while processing is excluded)
 
-    /// Sets the delay. False, and nothing changes, when it is above GetMaxDelay.
+    /// Sets the delay. False, and nothing changes, when it is above GetMaxDelay. Asking again for the delay
+    /// that is pending or being faded in changes nothing, so a fade runs its 128 samples to the end however
+    /// the calls cut them; a different delay during a fade starts a new fade from the old read position.
     [[nodiscard]] bool SetDelay(uint32_t delaySamples) noexcept;
     /// Writes input into the line and the delayed signal into output; both spans have the same length and
     /// must not overlap.
@@ -28,7 +30,8 @@ public:
     /// Clears the samples and any crossfade, keeps the delay, and makes the line fresh.
     void Reset() noexcept;
 
-    /// The pending delay while one waits to be faded in, else the delay in effect.
+    /// The pending delay while one waits to be faded in, else the delay in effect (the old one until a
+    /// running fade ends).
     [[nodiscard]] uint32_t GetDelay() const noexcept;
     [[nodiscard]] uint32_t GetMaxDelay() const noexcept { return capacity - 1; }
     [[nodiscard]] uint32_t GetCapacity() const noexcept { return capacity; }

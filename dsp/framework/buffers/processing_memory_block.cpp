@@ -16,7 +16,8 @@ void* ProcessingMemoryBlock::Allocate(uint32_t bytes) {
         offset += bytes;
         return pointer;
     }
-    // Too big for what was reserved: the caller under-declared its need. Still serve it.
+    // Too big for what was reserved: the caller under-declared its need. Still serve it, and count it.
+    heapFallbacks.fetch_add(1, std::memory_order_relaxed);
     return ::operator new(bytes);
 }
 

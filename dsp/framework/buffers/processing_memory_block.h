@@ -6,6 +6,7 @@
 // holds its processing lock or is rebuilding); Allocate, Free and GetUsedBytes belong to the thread that
 // holds the processing lock.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -22,8 +23,8 @@ public:
     void Reserve(uint32_t bytes);
 
     /// `bytes` from the block when they fit after the offset (the offset advances); otherwise from the heap,
-    /// leaving the offset unchanged. An offset beyond the block (after a shrink that never happens, or a
-    /// corrupted Free) restarts at 0.
+    /// leaving the offset unchanged, and counted. An offset beyond the block (after a shrink that never
+    /// happens, or a corrupted Free) restarts at 0.
     [[nodiscard]] void* Allocate(uint32_t bytes);
     /// Returns memory from Allocate with the same byte count, in reverse order of allocation. A pointer
     /// outside the block goes back to the heap; one inside rewinds the offset by `bytes` when that is not
@@ -32,10 +33,16 @@ public:
 
     [[nodiscard]] uint32_t GetUsedBytes() const noexcept { return offset; }
     [[nodiscard]] uint32_t GetReservedBytes() const noexcept { return static_cast<uint32_t>(block.size()); }
+    /// How many allocations the block could not serve and the heap did: each is a caller that declared
+    /// less than it takes, and a heap call on the audio path. Any thread may read it.
+    [[nodiscard]] uint64_t GetHeapFallbackCount() const noexcept {
+        return heapFallbacks.load(std::memory_order_relaxed);
+    }
 
 private:
     std::vector<unsigned char> block;
     uint32_t offset = 0;
+    std::atomic<uint64_t> heapFallbacks{0};
 };
 
 }  // namespace DSP

@@ -20,8 +20,10 @@ TEST(ProcessingMemoryBlock, ServesAnOversizedRequestFromTheHeapWithoutMovingTheO
     DSP::ProcessingMemoryBlock pool;
     pool.Reserve(64);
     void* inside = pool.Allocate(32);
+    EXPECT_EQ(pool.GetHeapFallbackCount(), 0u);
     void* outside = pool.Allocate(64);  // only 32 left
     EXPECT_EQ(pool.GetUsedBytes(), 32u);
+    EXPECT_EQ(pool.GetHeapFallbackCount(), 1u);
     pool.Free(outside, 64);  // back to the heap: the sanitizer build checks it is freed exactly once
     EXPECT_EQ(pool.GetUsedBytes(), 32u);
     pool.Free(inside, 32);

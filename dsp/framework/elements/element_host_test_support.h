@@ -27,6 +27,8 @@ public:
     void Free(void* pointer, uint32_t bytes) override { memory.Free(pointer, bytes); }
     [[nodiscard]] uint32_t GetUsedBytes() const override { return memory.GetUsedBytes(); }
     [[nodiscard]] uint32_t GetReservedBytes() const { return memory.GetReservedBytes(); }
+    /// Allocations the pool's block could not serve: tests of the audio path expect 0.
+    [[nodiscard]] uint64_t GetHeapFallbackCount() const noexcept { return memory.GetHeapFallbackCount(); }
 
     // FFT pool: a pool of the host's own, as the plug-in keeps one per instance
     void PrepareFFT(uint32_t order) override;

@@ -151,12 +151,20 @@ void ElementImpl::EndParamUpdate() {
         child->EndParamUpdate();
 }
 
+ElementImpl::MeteringScratch ElementImpl::GetMeteringScratch(uint32_t channels, uint32_t frames) noexcept {
+    const uint64_t samples = uint64_t{channels} * frames;
+    // The input copy (4 bytes of slack to align it) and its pointer list (8 bytes of slack). A size the
+    // pool cannot express saturates, so it can only fail to fit, never come out short.
+    const uint64_t copyBytes = samples != 0 ? samples * sizeof(float) + alignof(float) : 0;
+    const uint64_t listBytes = channels != 0 ? uint64_t{channels} * sizeof(float*) + alignof(float*) : 0;
+    return {static_cast<uint32_t>(std::min<uint64_t>(copyBytes, UINT32_MAX)),
+            static_cast<uint32_t>(std::min<uint64_t>(listBytes, UINT32_MAX))};
+}
+
 uint32_t ElementImpl::GetMeteringMemoryNeeded() const {
-    const uint64_t samples = uint64_t{numChannels} * GetMaxBlockSize();
-    // The input copy (4 bytes of slack to align it) and its pointer list (8 bytes of slack).
-    const uint64_t copyBytes = samples != 0 ? samples * sizeof(float) + 4 : 0;
-    const uint64_t listBytes = numChannels != 0 ? uint64_t{numChannels} * 8 + 8 : 0;
-    return static_cast<uint32_t>(copyBytes + listBytes);
+    const MeteringScratch scratch = GetMeteringScratch(numChannels, GetMaxBlockSize());
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t{scratch.copyBytes} + scratch.listBytes, UINT32_MAX));
 }
 
 uint32_t ElementImpl::GetProcessingMemoryNeeded() const {

@@ -178,6 +178,15 @@ private:
     void ProvideReturnRoom();
     void ResizePointerLists();
     [[nodiscard]] std::unique_ptr<FixedBlockAdapter> MakeAdapter() const;
+    /// The scratch a stream call of `frames` frames takes from the host's pool while metering: the
+    /// latency-aligned input copy and its channel pointer list, each with slack to align it in the pool's
+    /// byte block. The reserve asks it for the largest block and the stream routine for the call it runs,
+    /// so the two cannot drift apart.
+    struct MeteringScratch {
+        uint32_t copyBytes = 0;
+        uint32_t listBytes = 0;
+    };
+    [[nodiscard]] static MeteringScratch GetMeteringScratch(uint32_t channels, uint32_t frames) noexcept;
     [[nodiscard]] uint32_t GetMeteringMemoryNeeded() const;
 
     ElementHost* host;

@@ -49,25 +49,33 @@ void Offset(MultichannelSampleBuffer& buffer, uint32_t offset, std::vector<float
         pointers[c] = buffer.GetChannel(c) + offset;
 }
 
+// The longest edge fade a render keeps the source for (2^24 samples, about six minutes at 48 kHz): both
+// copies are allocated whole, so a longer one is refused rather than cut or left to ask for gigabytes.
+constexpr uint64_t kMaxFadeSamples = uint64_t{1} << 24;
+constexpr const char* kTooLongText = "Region fade too long to render";
+
+// A sample index of a region as a signed index; the render range works within INT64_MAX / 2 too.
+int64_t ToIndex(uint64_t sample) noexcept {
+    return static_cast<int64_t>(std::min<uint64_t>(sample, INT64_MAX / 2));
+}
+
 struct SplitSettings {
     uint32_t channels;
     float sampleRate;
     uint32_t maxBlockSize;
     uint32_t elementLatency;
-    double resolution;
-    int64_t first;  // the range's first sample
+    uint32_t fftSize;         // the filterbanks' and crossovers' size, from the region's resolution
+    int64_t edgeQuarterHops;  // a polygon's smoothing reach
+    int64_t first;            // the range's first sample
 };
 
 std::unique_ptr<RegionSplit> MakeSplit(const Region& region, bool polygon, const SplitSettings& settings) {
-    // The filterbanks' and crossovers' size both follow from the region's resolution.
-    const uint32_t fftSize = RenderFftSize(settings.resolution, settings.sampleRate);
+    const uint32_t fftSize = settings.fftSize;
     if (polygon) {
-        const int64_t edge =
-            RegionEdgeQuarterHops(RegionFadeSamples(region, settings.sampleRate), fftSize / 8);
         return std::make_unique<FilterbankRegionSplit>(
             region.GetData(),
             FilterbankRegionSplit::Settings{settings.channels, settings.sampleRate, settings.maxBlockSize,
-                                            settings.elementLatency, fftSize, edge,
+                                            settings.elementLatency, fftSize, settings.edgeQuarterHops,
                                             static_cast<double>(settings.first)});
     }
     const Region::FrequencyRange band = region.GetFrequencyRange();
@@ -118,13 +126,14 @@ bool ElementImpl::RenderRegions(RenderJob& job) {
 
     const std::vector<std::shared_ptr<Region>> parts = SplitRegion(region, GetRenderTail());
     const auto m = static_cast<uint64_t>(parts.size());
-    std::vector<uint64_t> cumulative{0};
+    // Progress only: sums of counts that may reach the largest 64-bit value are taken in double.
+    std::vector<double> cumulative{0.0};
     for (const auto& part : parts)
-        cumulative.push_back(cumulative.back() + part->GetSampleCount());
-    const uint64_t latency = GetLatency(kAudioSide);
-    const double total = static_cast<double>(latency * m + cumulative.back());
-    const auto fraction = [total](uint64_t samples) {
-        return total > 0.0 ? static_cast<float>(static_cast<double>(samples) / total) : 0.0f;
+        cumulative.push_back(cumulative.back() + static_cast<double>(part->GetSampleCount()));
+    const auto latency = static_cast<double>(GetLatency(kAudioSide));
+    const double total = latency * static_cast<double>(m) + cumulative.back();
+    const auto fraction = [total](double samples) {
+        return total > 0.0 ? static_cast<float>(samples / total) : 0.0f;
     };
 
     for (uint64_t i = 0; i < m; ++i) {
@@ -139,8 +148,9 @@ bool ElementImpl::RenderRegions(RenderJob& job) {
                                            .ArgUInt(static_cast<unsigned>(i + 1))
                                            .ArgUInt(static_cast<unsigned>(m))
                                      : String("");
-        if (!RenderRegion(job, *parts[i], fraction(cumulative[i] + latency * i),
-                          fraction(cumulative[i + 1] + latency * (i + 1)), suffix))
+        const auto index = static_cast<double>(i);
+        if (!RenderRegion(job, *parts[i], fraction(cumulative[i] + latency * index),
+                          fraction(cumulative[i + 1] + latency * (index + 1.0)), suffix))
             return false;
     }
     return true;
@@ -156,8 +166,8 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     // 1. The range, and the fades at its edges.
     const double resolution = ResolutionSeconds(region, sampleRate);
     const Region::SampleRange samples = region.GetSampleRange();
-    int64_t first = static_cast<int64_t>(samples.first);
-    int64_t last = static_cast<int64_t>(samples.last);
+    int64_t first = ToIndex(samples.first);
+    int64_t last = ToIndex(samples.last);
     if (writes) {
         const RenderRange range = GetRegionRenderRange(region, totalLength, sampleRate, resolution);
         first = range.first;
@@ -172,12 +182,26 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     const bool polygon = writes && !region.IsRectangle();
     const uint32_t elementLatency = GetLatency(kAudioSide);
 
+    // Every length below follows from the region's times, each clipped to the range rendered. A polygon's
+    // smoothing reaches as far as the fade its render range was widened by, and no farther than half the
+    // range: a long fade over a short source asks for no more than the source holds.
+    const uint32_t fftSize = RenderFftSize(resolution, sampleRate);
+    const int64_t edgeQuarterHops = RegionEdgeQuarterHops(
+        std::min<int64_t>(static_cast<int64_t>(n / 2), RegionFadeSamples(region, sampleRate)), fftSize / 8);
+    const bool tooLong = polygon ? FilterbankRegionSplit::SmootherSamples(fftSize, edgeQuarterHops) >
+                                       FilterbankRegionSplit::kMaxSmootherSamples
+                                 : fade > kMaxFadeSamples;
+    if (tooLong) {
+        job.SetStatusText(kTooLongText);
+        return false;
+    }
+
     // 3. The split and rejoin; the filterbank's mask does the fading of a polygon's edges.
     std::unique_ptr<RegionSplit> split;
     if (needsCrossover || polygon) {
         job.SetStatusText("Initializing crossover");
-        split =
-            MakeSplit(region, polygon, {channels, sampleRate, maxBlock, elementLatency, resolution, first});
+        split = MakeSplit(region, polygon,
+                          {channels, sampleRate, maxBlock, elementLatency, fftSize, edgeQuarterHops, first});
         if (polygon) fade = 0;
     }
 

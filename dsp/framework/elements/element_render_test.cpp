@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -296,6 +297,49 @@ TEST_F(RenderTest, AnswersFalseForEveryFailure) {
         job.region = MakeRegion({Rectangle(1000, 2999, 0.0, kNyquist)}, 10.0f);
         c.setUp(job);
         EXPECT_EQ(element.RenderOffline(job), c.result);
+    }
+}
+
+TEST_F(RenderTest, ALongFadeOverAShortSourceAsksOnlyForWhatTheSourceHolds) {
+    // A polygon whose fade reaches far beyond its source once sized its edge smoothing from the whole
+    // fade: some 600 MB and minutes of priming for a source of 20000 samples.
+    MemoryRenderJob job(std::vector<float>(20000, 1.0f));
+    job.region = MakeRegion({{{0, 100}, {1e7, 100}, {5e6, 5000}, {0, 100}}}, 100000.0f);
+    ASSERT_TRUE(element.RenderOffline(job));
+    for (size_t p = 0; p < job.output.size(); ++p) {
+        ASSERT_NE(job.output[p], MemoryRenderJob::kUnwritten) << p;
+        ASSERT_TRUE(std::isfinite(job.output[p])) << p;
+    }
+}
+
+TEST_F(RenderTest, RefusesAFadeTooLongToHold) {
+    // A source far longer than memory holds: reads give silence, writes go nowhere.
+    class EndlessJob : public MemoryRenderJob {
+    public:
+        EndlessJob() : MemoryRenderJob(std::vector<float>(1, 0.0f)) {}
+        [[nodiscard]] uint64_t GetTotalLength() const override { return uint64_t{1} << 40; }
+        [[nodiscard]] bool ReadInput(uint64_t, uint32_t frames, float** buffers) override {
+            std::fill_n(buffers[0], frames, 0.0f);
+            return true;
+        }
+        [[nodiscard]] bool WriteOutput(uint64_t, uint32_t, float**) override { return true; }
+    };
+    struct Case {
+        const char* name;
+        RegionVertexList loop;
+    };
+    const Case kCases[] = {
+        // Its edge copies once took a size cut to 32 bits.
+        {"rectangle", Rectangle(0, 1e12, 0.0, kNyquist)},
+        {"polygon", {{0, 100}, {1e12, 100}, {5e11, 5000}, {0, 100}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EndlessJob job;
+        job.region = MakeRegion({c.loop}, 1e9f);
+        job.cancelAfterQueries = 3;  // a render that is not refused stops here instead of running for days
+        EXPECT_FALSE(element.RenderOffline(job));
+        EXPECT_EQ(job.statusTexts, std::vector<std::string>{"Region fade too long to render"});
     }
 }
 

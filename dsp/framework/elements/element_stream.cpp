@@ -46,11 +46,11 @@ void ElementImpl::ProcessStream(uint32_t stream, uint32_t frames, float** buffer
     Atomic::ScopedLock lock(*host->GetProcessingLock());
     const bool metering = meteringEnabled.load(std::memory_order_relaxed) && numChannels != 0 &&
                           inputDelays[stream].size() >= numChannels;
-    const uint64_t copySamples = uint64_t{numChannels} * frames;
-    // Declared before the copy so that it is given back after it (reverse order of allocation).
-    ScratchAllocation copy(
-        *host, metering && copySamples != 0 ? static_cast<uint32_t>(copySamples * 4 + 4) : 0, alignof(float));
-    ScratchAllocation list(*host, metering ? numChannels * 8 + 8 : 0, alignof(float*));
+    // The same sizes the reserve was made from (GetMeteringMemoryNeeded), for this call's frames.
+    const MeteringScratch scratch = metering ? GetMeteringScratch(numChannels, frames) : MeteringScratch{};
+    // Declared before the list so that it is given back after it (reverse order of allocation).
+    ScratchAllocation copy(*host, scratch.copyBytes, alignof(float));
+    ScratchAllocation list(*host, scratch.listBytes, alignof(float*));
     float** alignedInput = list.As<float*>();
 
     if (!SkipsCommandDrain()) DrainCommands();

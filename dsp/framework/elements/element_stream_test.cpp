@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
+#include "dsp/framework/elements/channel_layout.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 #include "dsp/framework/elements/element_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"
@@ -171,6 +173,42 @@ TEST(ElementStream, AnInactiveElementOutputsTheAlignedInputAndFadesWhenItChanges
         ASSERT_EQ(out[i], 0.0f) << i;
 }
 
+TEST(ElementStream, ABypassedElementSettlesOnANewLatencyWhateverTheCallSizes) {
+    // The aligned input once restarted its 128-sample fade on every call shorter than the fade, so a
+    // bypassed element's output was still wrong thousands of samples after its latency changed.
+    for (const uint32_t callFrames : {1u, 17u, 64u, 127u, 128u, 1000u}) {
+        SCOPED_TRACE(callFrames);
+        TestElementHost host;
+        TestElement element(&host, "E", 48000.0f, 0);
+        element.gain = 0.0f;  // the processed signal is silence: the output is the aligned input alone
+        element.active = false;
+        element.latency = 10;
+        element.maxLatency = 64;
+        element.SetMeteringEnabled(true);
+        element.Reset();
+        std::vector<float> warmUp(500);
+        std::iota(warmUp.begin(), warmUp.end(), 1.0f);
+        float* warmUpBuffers[] = {warmUp.data()};
+        element.Process(500, warmUpBuffers);
+
+        element.latency = 40;
+        std::vector<float> signal(3000);
+        std::iota(signal.begin(), signal.end(), 501.0f);  // sample t (from 0) is t + 1
+        for (uint32_t start = 0; start < signal.size(); start += callFrames) {
+            const uint32_t frames =
+                std::min<uint32_t>(callFrames, static_cast<uint32_t>(signal.size()) - start);
+            float* buffers[] = {signal.data() + start};
+            element.Process(frames, buffers);
+        }
+        for (size_t i = 0; i < signal.size(); ++i) {
+            const float t = 501.0f + static_cast<float>(i);
+            const float w = std::min(static_cast<float>(i) / 128.0f, 1.0f);
+            ASSERT_NEAR(signal[i], (1.0f - w) * (t - 10.0f) + w * (t - 40.0f), 1e-3f) << i;
+        }
+        EXPECT_EQ(host.GetHeapFallbackCount(), 0u);
+    }
+}
+
 // Records the pointer list its block routine gets; extra buses come from `extraInputs` when set.
 class BusElement : public TestElement {
 public:
@@ -198,6 +236,36 @@ TEST(ElementStream, ExtraInputBusesFollowTheMainChannelsAndAreNullWithoutBuffers
               (std::vector<float*>{main.pointers[0], main.pointers[1], side.pointers[0], side.pointers[1]}));
 }
 
+TEST(ElementStream, MeteringScratchComesFromTheReserveForAnyLayoutAndBlock) {
+    // The reserve and the stream routine once sized the scratch by two formulas; had they drifted, the
+    // pool would have served the audio path from the heap without a sign.
+    struct Case {
+        const char* name;
+        int layout;
+        uint32_t maxBlock;
+    };
+    const Case cases[] = {
+        {"mono", 0, 512}, {"stereo", 1, 8192}, {"six channels", 18, 333}, {"24 channels", 36, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestElementHost host;
+        host.maxBlockSize = c.maxBlock;
+        TestElement element(&host, "E", 48000.0f, c.layout);
+        element.latency = 3;
+        element.maxLatency = 16;
+        element.SetMeteringEnabled(true);
+        element.Reset();
+        Buffers buffers(DSP::GetNumChannelsForLayout(c.layout), c.maxBlock + 1);
+        for (const uint32_t frames : {c.maxBlock, 1u, c.maxBlock})
+            element.Process(frames, buffers.Get());
+        EXPECT_EQ(host.GetHeapFallbackCount(), 0u);
+        EXPECT_EQ(host.GetUsedBytes(), 0u);
+        // A call longer than the host's block does not fit the reserve: the fallback is counted.
+        element.Process(c.maxBlock + 1, buffers.Get());
+        EXPECT_EQ(host.GetHeapFallbackCount(), 1u);
+    }
+}
+
 TEST(ElementStream, TheAudioPathDoesNotAllocate) {
     TestElementHost host;
     host.live = true;
@@ -220,6 +288,7 @@ TEST(ElementStream, TheAudioPathDoesNotAllocate) {
         EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u) << frames;
     }
     EXPECT_EQ(host.GetUsedBytes(), 0u);  // every scratch allocation was given back
+    EXPECT_EQ(host.GetHeapFallbackCount(), 0u);
     parent.Idle();
 }
 

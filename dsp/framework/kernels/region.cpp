@@ -86,7 +86,11 @@ Region::FrequencyRange Region::GetFrequencyRange() const {
 
 std::uint64_t Region::GetSampleCount() const {
     const SampleRange range = GetSampleRange();
-    return range.last < range.first ? 0 : range.last - range.first + 1;
+    if (range.last < range.first) return 0;
+    // A range from sample 0 to the largest index holds one more sample than 64 bits count: saturate
+    // rather than wrap to 0.
+    const std::uint64_t span = range.last - range.first;
+    return span == std::numeric_limits<std::uint64_t>::max() ? span : span + 1;
 }
 
 bool Region::CoversAllFrequencies(float sampleRate) const {
@@ -133,8 +137,10 @@ bool Region::IsLoopRectangle(std::size_t index) const {
     const auto horizontal = [&](std::size_t i) {
         return std::abs(v[i].frequency - v[i + 1].frequency) <= kAxisTolerance;
     };
-    if (vertical(0)) return horizontal(1) && vertical(2);
-    if (horizontal(0)) return vertical(1) && horizontal(2);
+    // All four edges: with only three checked, a loop whose closing edge is slanted (a trapezoid) would
+    // pass and be rendered through its bounding box.
+    if (vertical(0)) return horizontal(1) && vertical(2) && horizontal(3);
+    if (horizontal(0)) return vertical(1) && horizontal(2) && vertical(3);
     return false;
 }
 

@@ -73,7 +73,7 @@ public:
     /// wholly before sample 0.
     [[nodiscard]] virtual SampleRange GetSampleRange() const;
     [[nodiscard]] virtual FrequencyRange GetFrequencyRange() const;
-    /// last − first + 1, or 0 for an empty range.
+    /// last − first + 1, or 0 for an empty range; the largest 64-bit value when the range holds more.
     [[nodiscard]] virtual std::uint64_t GetSampleCount() const;
     /// A single rectangle reaching from at most 0 Hz to at least half the sample rate; a negative rate
     /// skips the frequency test.
@@ -98,7 +98,7 @@ public:
     virtual void Print(int a, int b, int c) const;
 
     /// Loop `index` is an axis-aligned rectangle without holes: five vertices, the last exactly the first,
-    /// edges alternating vertical and horizontal within 1e-5.
+    /// all four edges alternating vertical and horizontal within 1e-5.
     [[nodiscard]] bool IsLoopRectangle(std::size_t index) const;
 
     [[nodiscard]] const RegionData& GetData() const noexcept { return data; }

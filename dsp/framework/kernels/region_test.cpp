@@ -1,6 +1,7 @@
 #include "dsp/framework/kernels/region.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,9 +27,14 @@ TEST(Region, SampleRangeRoundsInwardAndClampsAtZero) {
         std::uint64_t first, last, count;
     };
     constexpr Case kCases[] = {
-        {"fractional", 10.2, 99.7, 11, 99, 89},        {"whole", 0.0, 99.0, 0, 99, 100},
-        {"starts before zero", -50.0, 9.5, 0, 9, 10},  {"inside one sample", 3.2, 3.7, 4, 3, 0},
+        {"fractional", 10.2, 99.7, 11, 99, 89},
+        {"whole", 0.0, 99.0, 0, 99, 100},
+        {"starts before zero", -50.0, 9.5, 0, 9, 10},
+        {"inside one sample", 3.2, 3.7, 4, 3, 0},
         {"wholly before zero", -20.0, -10.0, 1, 0, 0},  // would wrap to a huge last sample
+        // Reaches the largest sample index: the count once wrapped to 0.
+        {"to the largest index", 0.0, 1e20, 0, UINT64_MAX, UINT64_MAX},
+        {"one short of the largest count", 1.0, 1e20, 1, UINT64_MAX, UINT64_MAX},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +79,9 @@ TEST(Region, RectangleTest) {
         {"last differs from first", {{0, 0}, {0, 100}, {10, 100}, {10, 0}, {0, 1e-9}}, {}, false},
         {"four vertices", {{0, 0}, {0, 100}, {10, 100}, {0, 0}}, {}, false},
         {"slanted edge", {{0, 0}, {1, 100}, {10, 100}, {10, 0}, {0, 0}}, {}, false},
+        // Three axis-aligned edges and a slanted closing one: once taken for a rectangle.
+        {"trapezoid from vertical", {{0, 0}, {0, 100}, {10, 100}, {10, 50}, {0, 0}}, {}, false},
+        {"trapezoid from horizontal", {{0, 0}, {10, 0}, {10, 100}, {5, 100}, {0, 0}}, {}, false},
         {"with a hole", Rectangle(0, 10, 0, 100), {0}, false},
     };
     for (const auto& c : kCases) {

@@ -1,14 +1,43 @@
 #include "dsp/framework/rendering/filterbank_region_split.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace DSP {
+namespace {
+
+std::uint32_t FftSizeOf(std::uint32_t wanted) noexcept {
+    return std::max<std::uint32_t>(wanted, 8);
+}
+
+std::int64_t HalfWidthOf(std::int64_t edgeQuarterHops) noexcept {
+    return std::max<std::int64_t>(edgeQuarterHops, 2);
+}
+
+// The half-width, once it is known to fit the smoothers' bound (and so 32 bits).
+std::int64_t BoundedHalfWidth(const FilterbankRegionSplit::Settings& settings) {
+    if (FilterbankRegionSplit::SmootherSamples(settings.fftSize, settings.edgeQuarterHops) >
+        FilterbankRegionSplit::kMaxSmootherSamples)
+        throw std::length_error("region edge smoothing too long");
+    return HalfWidthOf(settings.edgeQuarterHops);
+}
+
+}  // namespace
+
+std::uint64_t FilterbankRegionSplit::SmootherSamples(std::uint32_t fftSize,
+                                                     std::int64_t edgeQuarterHops) noexcept {
+    const std::uint64_t bins = FftSizeOf(fftSize) / 2 + 1;
+    const std::int64_t halfWidth = HalfWidthOf(edgeQuarterHops);
+    // At most 2^31 + 1 bins and 2^26 + 1 steps here: the product cannot wrap.
+    if (halfWidth > static_cast<std::int64_t>(kMaxSmootherSamples)) return UINT64_MAX;
+    return bins * (2 * static_cast<std::uint64_t>(halfWidth) + 1);
+}
 
 FilterbankRegionSplit::FilterbankRegionSplit(const RegionData& region, const Settings& settings)
     : channels(settings.channels),
-      fftSize(std::max<std::uint32_t>(settings.fftSize, 8)),
+      fftSize(FftSizeOf(settings.fftSize)),
       hop(fftSize / 8),
-      halfWidth(std::max<std::int64_t>(settings.edgeQuarterHops, 2)),
+      halfWidth(BoundedHalfWidth(settings)),
       firstFrameCentre(settings.firstSample - settings.elementLatency + hop - fftSize / 2.0 - 0.5),
       sweep(region),
       smoothers(fftSize / 2 + 1),
@@ -28,7 +57,7 @@ FilterbankRegionSplit::FilterbankRegionSplit(const RegionData& region, const Set
         bank->Reset();
     }
     for (RunningHann& smoother : smoothers)
-        smoother.Init(static_cast<std::uint32_t>(halfWidth), 0.0f);
+        smoother.Init(static_cast<std::uint32_t>(halfWidth), 0.0f);  // bounded above: no truncation
     // Frame 0 takes the smoothed value centred on its own quarter step 0: the window of L = 2h + 1 steps
     // then runs from −h to h, and frame 0 itself feeds the last four of them.
     for (std::int64_t step = -halfWidth; step <= halfWidth - 4; ++step)

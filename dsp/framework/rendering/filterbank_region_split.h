@@ -43,8 +43,18 @@ public:
         double firstSample = 0.0;  // the source sample of the first frame given to Split
     };
 
+    /// The most smoothing state a split holds, in samples (128 MiB of floats): a render whose region needs
+    /// more is refused rather than left to ask for gigabytes and prime for hours.
+    static constexpr std::uint64_t kMaxSmootherSamples = std::uint64_t{1} << 25;
+
+    /// Samples the per-bin smoothers hold for these settings: (N/2 + 1)(2h + 1), h the half-width in
+    /// quarter hops; saturates far beyond kMaxSmootherSamples.
+    [[nodiscard]] static std::uint64_t SmootherSamples(std::uint32_t fftSize,
+                                                       std::int64_t edgeQuarterHops) noexcept;
+
     /// Configures both filterbanks (hop N/8, Hann windows), builds the sweep of the region's edges and
-    /// primes the smoothers. Allocates.
+    /// primes the smoothers. Allocates; throws std::length_error when SmootherSamples exceeds
+    /// kMaxSmootherSamples.
     FilterbankRegionSplit(const RegionData& region, const Settings& settings);
 
     // render thread

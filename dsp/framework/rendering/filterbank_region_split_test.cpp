@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "dsp/framework/rendering/region_split_test_support.h"
@@ -96,6 +98,16 @@ TEST(FilterbankRegionSplit, ProcessesOnlyInsideTheRegion) {
         }
         EXPECT_NEAR(std::sqrt(left / sine), 0.5, 0.1) << "edge " << edge;
     }
+}
+
+TEST(FilterbankRegionSplit, RefusesSmoothingBeyondItsBound) {
+    const RegionData triangle = DataOf({{2000, 500}, {9000, 500}, {5000, 9000}, {2000, 500}});
+    // (N/2 + 1)(2h + 1) smoother samples: 257 × 19 for N = 512, h = 9.
+    EXPECT_EQ(FilterbankRegionSplit::SmootherSamples(512, 9), 257u * 19u);
+    EXPECT_EQ(FilterbankRegionSplit::SmootherSamples(512, INT64_MAX), UINT64_MAX);  // saturates
+    // A half-width past 32 bits was once cut to its low bits on the way to the smoothers.
+    const std::int64_t tooWide = (std::int64_t{1} << 32) + 9;
+    EXPECT_THROW(FilterbankRegionSplit(triangle, {2, kRate, 300, 20, 512, tooWide, 0.0}), std::length_error);
 }
 
 }  // namespace

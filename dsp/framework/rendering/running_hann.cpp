@@ -6,14 +6,14 @@
 namespace DSP {
 
 void RunningHann::Init(uint32_t halfWidth, float value) {
-    length = 2 * halfWidth + 1;
-    normaliser = 1.0 / length;
+    length = 2 * std::size_t{halfWidth} + 1;
+    normaliser = 1.0 / static_cast<double>(length);
     initialValue = value;
     if (halfWidth == 0) {
         // One sample: the stated weight 1 − cos π would double the input; the window passes it through.
         rotation = halfStep = {0.0, 0.0};
     } else {
-        const double step = 2.0 * std::numbers::pi / length;
+        const double step = 2.0 * std::numbers::pi / static_cast<double>(length);
         rotation = std::polar(1.0, step);
         halfStep = std::polar(1.0, step / 2.0);
     }
@@ -26,7 +26,7 @@ void RunningHann::Reset() {
     if (isReset) return;
     std::fill(delay.begin(), delay.end(), initialValue);
     oldest = 0;
-    sum = static_cast<double>(initialValue) * length;
+    sum = static_cast<double>(initialValue) * static_cast<double>(length);
     // The L rotated weights of a constant sum to zero (and are absent for L = 1).
     rotating = {0.0, 0.0};
     isReset = true;

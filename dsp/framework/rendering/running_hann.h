@@ -5,6 +5,7 @@
 // over time with it. Init allocates; Reset and Process do not.
 
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,13 +22,14 @@ public:
     [[nodiscard]] float Process(float x) noexcept;
 
 private:
-    uint32_t length = 1;
+    // 2n + 1 overflows 32 bits for the largest n.
+    std::size_t length = 1;
     double normaliser = 1.0;
     std::complex<double> rotation{0.0, 0.0};  // e^{2πi/L}, once per sample
     std::complex<double> halfStep{0.0, 0.0};  // e^{iπ/L}, the weight phase of the newest sample
     float initialValue = 0.0f;
     std::vector<float> delay;
-    uint32_t oldest = 0;
+    std::size_t oldest = 0;
     double sum = 0.0;
     std::complex<double> rotating{0.0, 0.0};  // Σ x[t − k] e^{2πi(k + ½)/L}
     bool isReset = false;
