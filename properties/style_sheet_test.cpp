@@ -1,5 +1,7 @@
 #include "properties/style_sheet.h"
 
+#include <locale.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -190,6 +192,23 @@ TEST_F(StyleSheetTest, LaterLoadsSeeEarlierVariables) {
     EXPECT_EQ(sheet.GetProperty("c", "P"), std::nullopt);
     EXPECT_TRUE(sheet.GetVariableNames().empty());
     EXPECT_EQ(sheet.GetSerializer(), &serializer);
+}
+
+// Numbers in the document become the same texts whatever C locale the host has set.
+TEST_F(StyleSheetTest, NumberTextsIgnoreTheCLocale) {
+    const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t{});
+    if (german == locale_t{})
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps.sh makes it)";
+    const locale_t previous = uselocale(german);
+    const bool loaded =
+        Load(R"json({"Variables": {"half": 0.5}, "Classes": [{"ClassName": "c", "Properties": [
+        {"PropertyName": "P", "PropertyType": "Word", "Value": 1.25},
+        {"PropertyName": "Q", "PropertyType": "Word", "Value": "var(half)"}]}]})json");
+    uselocale(previous);
+    freelocale(german);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(std::any_cast<String>(sheet.GetProperty("c", "P")->value), "1.25");
+    EXPECT_EQ(std::any_cast<String>(sheet.GetProperty("c", "Q")->value), "0.5");
 }
 
 TEST(StyleSheet, AnswersNothingBeforeTheFirstLoad) {
