@@ -38,6 +38,17 @@ template <class T>
     return read ? checked_value<T>(*read) : checked_value<T>::Invalid(fallback);
 }
 
+// Point and Size: two comma-separated Int fields, in the order of the pair's members.
+template <class Pair>
+[[nodiscard]] checked_value<Pair> IntPairFromText(const String& text, Pair fallback) {
+    const auto fields = Fields(text, 2);
+    if (!fields) return checked_value<Pair>::Invalid(fallback);
+    const auto first = IntFromText((*fields)[0]);
+    const auto second = IntFromText((*fields)[1]);
+    if (!first.IsValid() || !second.IsValid()) return checked_value<Pair>::Invalid(fallback);
+    return Pair{first.Value(), second.Value()};
+}
+
 [[nodiscard]] String HexPair(uint32_t byte) {
     return String::FromUInt(byte & 0xFFU, 16, 2U);
 }
@@ -62,12 +73,7 @@ String PointToText(const Point& value) {
 }
 
 checked_value<Point> PointFromText(const String& text) {
-    const auto fields = Fields(text, 2);
-    if (!fields) return checked_value<Point>::Invalid(kPointFallback);
-    const auto x = IntFromText((*fields)[0]);
-    const auto y = IntFromText((*fields)[1]);
-    if (!x.IsValid() || !y.IsValid()) return checked_value<Point>::Invalid(kPointFallback);
-    return Point{x.Value(), y.Value()};
+    return IntPairFromText(text, kPointFallback);
 }
 
 String SizeToText(const Size& value) {
@@ -75,12 +81,7 @@ String SizeToText(const Size& value) {
 }
 
 checked_value<Size> SizeFromText(const String& text) {
-    const auto fields = Fields(text, 2);
-    if (!fields) return checked_value<Size>::Invalid(kSizeFallback);
-    const auto width = IntFromText((*fields)[0]);
-    const auto height = IntFromText((*fields)[1]);
-    if (!width.IsValid() || !height.IsValid()) return checked_value<Size>::Invalid(kSizeFallback);
-    return Size{width.Value(), height.Value()};
+    return IntPairFromText(text, kSizeFallback);
 }
 
 String RectToText(const Rect& value) {
