@@ -61,3 +61,14 @@ enum YGOverflow : int32_t {
     YGOverflowHidden = 1,
     YGOverflowScroll = 2,
 };
+
+enum YGUnit : int32_t {
+    YGUnitUndefined = 0,
+    YGUnitPoint = 1,
+    YGUnitPercent = 2,
+    YGUnitAuto = 3,
+};
+
+/// The undefined length of the toolkit's layout values; the engine takes any magnitude of 1e9 or more as
+/// undefined.
+inline constexpr float YGUndefined = 1e21f;
