@@ -35,15 +35,6 @@ namespace Controller {
 class KeyValueCoding;
 }
 
-/// The resource loader a deserializer may need: the bytes of an embedded resource by name, or an empty
-/// reference (null, 0).
-template <class T>
-struct array_ref {
-    T* data = nullptr;
-    std::size_t size = 0;
-};
-using ResourceLoader = std::function<array_ref<const unsigned char>(std::string)>;
-
 namespace Util {
 
 /// The scratch value of a property connected by "$react(": the key path as written and the binding that

@@ -8,12 +8,10 @@
 #include <json/value.h>
 
 #include "properties/property_serializer.h"
+#include "properties/text_forms/variable_reference.h"
 
 namespace Util {
 namespace {
-
-constexpr const char* kVariableOpen = "var(";
-constexpr const char* kVariableClose = ")";
 
 // Parses without collecting comments. JsonCpp throws on a nesting deeper than its stack limit; that, like
 // any other reader failure, is a text that does not parse.
@@ -120,14 +118,16 @@ std::optional<PropertyDeserializationResult> StyleSheet::GetProperty(const Strin
 }
 
 bool StyleSheet::IsVariableReference(const String& text) {
-    return text.Length() >= 4 && text.StartsWith(kVariableOpen) && text.EndsWith(kVariableClose);
+    return text.Length() >= 4 && text.StartsWith(kVariableReferenceBegin) &&
+           text.EndsWith(kVariableReferenceEnd);
 }
 
 String StyleSheet::GetVariableName(const String& text) {
     if (!IsVariableReference(text)) return String("");
-    // A reference starts with the 4 bytes "var(" and ends with ")", so it is at least 5 bytes long.
+    // A reference starts with "var(" and ends with ")", which cannot overlap.
     const std::string& bytes = text.Utf8();
-    return String(bytes.substr(4, bytes.size() - 5));
+    const std::size_t begin = kVariableReferenceBegin.Length();
+    return String(bytes.substr(begin, bytes.size() - begin - kVariableReferenceEnd.Length()));
 }
 
 checked_value<String> StyleSheet::ResolveVariables(const String& text) const {
