@@ -152,9 +152,18 @@ bool PropertyHolder::SetClassList(const String& name, ClassList list) {
     return true;
 }
 
+std::vector<PropertyHolder::NamedEntry*> PropertyHolder::EntriesNow() {
+    std::vector<NamedEntry*> entries;
+    entries.reserve(properties.size());
+    for (NamedEntry& named : properties)
+        entries.push_back(&named);
+    return entries;
+}
+
 void PropertyHolder::ApplyStyleSheetClass(const String& className) {
     if (!styleSheet) return;
-    for (auto& [name, entry] : properties) {
+    for (NamedEntry* named : EntriesNow()) {
+        auto& [name, entry] = *named;
         if (entry.overridden) continue;
         std::optional<PropertyDeserializationResult> found = styleSheet->GetProperty(className, name);
         if (!found || !HoldSameType(found->value, entry.value)) continue;
@@ -164,8 +173,8 @@ void PropertyHolder::ApplyStyleSheetClass(const String& className) {
 
 void PropertyHolder::UpdatePropertiesFromStyleSheet() {
     if (!styleSheet) return;
-    for (auto& [name, entry] : properties)
-        (void)UpdatePropertyEntryFromStyleSheet(name, entry);
+    for (NamedEntry* named : EntriesNow())
+        (void)UpdatePropertyEntryFromStyleSheet(named->first, named->second);
 }
 
 bool PropertyHolder::UpdatePropertyFromStyleSheet(const String& name) {

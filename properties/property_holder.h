@@ -206,6 +206,9 @@ public:
 
 private:
     [[nodiscard]] std::vector<String> ClassPropertyNames() const;
+    // The entries as they are now. Change signals emitted while visiting them may add properties, which can
+    // rehash the table: entries stay where they are, iterators would not.
+    [[nodiscard]] std::vector<NamedEntry*> EntriesNow();
 
     PropertyTable properties;
     Signal<> fallbackSignal;

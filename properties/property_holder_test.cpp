@@ -344,6 +344,22 @@ TEST_F(StyledHolder, VariableTextThatDoesNotParseLeavesTheEntry) {
     EXPECT_TRUE(title.entry->variableReference.IsValid());
 }
 
+TEST_F(StyledHolder, ReceiversMayAddPropertiesWhileClassesApply) {
+    const auto width = holder.AddProperty<int>("Width", "Number", 1);
+    struct Receiver : Trackable {
+    } receiver;
+    int added = 0;
+    // Enough new properties to make the table grow while the class is being applied.
+    width.entry->changedSignal.Connect(receiver, [&] {
+        for (int i = 0; i < 64; ++i)
+            (void)holder.AddProperty<int>(String::FromInt(added++), "Number", 0);
+    });
+    holder.AddClass("x");
+    holder.UpdatePropertiesFromStyleSheet();
+    EXPECT_EQ(holder.GetProperty<int>("Width"), 10);
+    EXPECT_GE(added, 64);
+}
+
 TEST(PropertyHolderStyleSheet, UpdateBeforeTheFirstLoadFailsSoftly) {
     PropertyHolder holder;
     holder.SetStyleSheet(std::make_shared<Util::StyleSheet>());  // no serializer yet
