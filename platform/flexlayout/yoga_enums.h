@@ -1,8 +1,9 @@
 #pragma once
 
 // The layout engine's public constants, with the values the view toolkit's enumerations are declared
-// against: flex direction, justification, wrapping, alignment, position type, overflow and edges. Plain
-// unscoped enumerations, as the toolkit names them bare ("Row = YGFlexDirectionRow").
+// against: flex direction, justification, wrapping, alignment, position type, overflow and edges; and the
+// units and the undefined length of the toolkit's layout values. Plain unscoped enumerations, as the toolkit
+// names them bare ("Row = YGFlexDirectionRow").
 
 #include <cstdint>
 

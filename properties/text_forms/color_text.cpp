@@ -61,13 +61,15 @@ std::optional<Color> ColorFromText(const std::string& text) {
         if (!number) return std::nullopt;
         return FromColorNumber(*number, 1.0f);
     }
-    if (commaFields.size() == 2 || blankFields.size() == 2) {
-        const std::vector<String>& fields = commaFields.size() == 2 ? commaFields : blankFields;
-        const std::optional<uint32_t> number = ReadHex(fields[0]);
-        const std::optional<float> alpha = fields[1].ToFloat();
-        if (!number || !alpha) return std::nullopt;
-        return FromColorNumber(*number, *alpha);
+    // Colour and alpha: the comma fields when there are two, else the blank fields. A colour written where
+    // the decimal separator is ',' ('ff8000 0,5') has two comma fields that do not read; its blank fields do.
+    for (const std::vector<String>* fields : {&commaFields, &blankFields}) {
+        if (fields->size() != 2) continue;
+        const std::optional<uint32_t> number = ReadHex((*fields)[0]);
+        const std::optional<float> alpha = (*fields)[1].ToFloat();
+        if (number && alpha) return FromColorNumber(*number, *alpha);
     }
+    if (commaFields.size() == 2 || blankFields.size() == 2) return std::nullopt;
     if (commaFields.size() == 4) {
         std::optional<float> components[4];
         for (std::size_t i = 0; i < 4; ++i) {

@@ -2,8 +2,8 @@
 
 // Text form of a colour: six hexadecimal digits "rrggbb", followed by a blank and the alpha when it is below
 // 1 ('ff8000 0.5'). The reader also takes "#rrggbb", "rrggbb.aa" (hexadecimal alpha), "rrggbb, 0.5" and four
-// comma-separated numbers ('1, 0.5, 0, 0.25'). Free, reentrant functions; a text that does not read gives no
-// value.
+// comma-separated numbers ('1, 0.5, 0, 0.25'). A colour written where the decimal separator is ',' reads
+// back. Free, reentrant functions; a text that does not read gives no value.
 
 #include <optional>
 #include <string>

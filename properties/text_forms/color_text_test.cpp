@@ -17,6 +17,10 @@ using Plexa::Color;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+constexpr float Byte(int value) {
+    return static_cast<float>(value) / 255.0f;
+}
+
 struct WriteCase {
     const char* name;
     Color color;
@@ -46,9 +50,13 @@ TEST(ColorToText, WritesHexDigitsAndAlphaBelowOne) {
     }
 }
 
-TEST(ColorToText, WritesAlphaWithTheProgramDecimalSeparator) {
+TEST(ColorText, AlphaWrittenWithADecimalCommaReadsBack) {
     const Util::ScopedDecimalSeparatorOverride separator(',');
-    EXPECT_EQ(Plexa::ColorToText({1, 0.5f, 0, 0.5f}), "ff8000 0,5");
+    const std::string text = Plexa::ColorToText({1, 0.5f, 0, 0.5f});
+    EXPECT_EQ(text, "ff8000 0,5");
+    // Its two comma fields ("ff8000 0" and "5") do not read; its two blank fields do.
+    EXPECT_EQ(Plexa::ColorFromText(text), (Color{1, Byte(128), 0, 0.5f}));
+    EXPECT_EQ(Plexa::ColorFromText("ff8000 0,5 1"), std::nullopt);
 }
 
 struct ReadCase {
@@ -56,10 +64,6 @@ struct ReadCase {
     const char* text;
     std::optional<Color> color;
 };
-
-constexpr float Byte(int value) {
-    return static_cast<float>(value) / 255.0f;
-}
 
 TEST(ColorFromText, ReadsEveryStatedForm) {
     const ReadCase cases[] = {
@@ -96,29 +100,31 @@ TEST(ColorFromText, ReadsEveryStatedForm) {
     }
 }
 
-TEST(ColorText, ReadsBackWithinHalfAStep) {
+TEST(ColorText, ReadsBackWithinHalfAStepWithEitherDecimalSeparator) {
     const TextFormsTesting::GermanNumericLocale german;
-    const Util::ScopedDecimalSeparatorOverride separator('.');
     std::mt19937 random(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int i = 0; i < 2000; ++i) {
-        const Color color{unit(random), unit(random), unit(random), i % 2 == 0 ? 1.0f : unit(random)};
-        const std::string text = Plexa::ColorToText(color);
-        SCOPED_TRACE(text);
-        const std::optional<Color> back = Plexa::ColorFromText(text);
-        ASSERT_TRUE(back.has_value());
-        EXPECT_NEAR(back->red, color.red, 1.0f / 510.0f + 1e-6f);
-        EXPECT_NEAR(back->green, color.green, 1.0f / 510.0f + 1e-6f);
-        EXPECT_NEAR(back->blue, color.blue, 1.0f / 510.0f + 1e-6f);
-        if (color.alpha == 1.0f) {
-            EXPECT_EQ(back->alpha, 1.0f);
+    for (const char decimalSeparator : {'.', ','}) {
+        const Util::ScopedDecimalSeparatorOverride separator(decimalSeparator);
+        for (int i = 0; i < 1000; ++i) {
+            const Color color{unit(random), unit(random), unit(random), i % 2 == 0 ? 1.0f : unit(random)};
+            const std::string text = Plexa::ColorToText(color);
+            SCOPED_TRACE(text);
+            const std::optional<Color> back = Plexa::ColorFromText(text);
+            ASSERT_TRUE(back.has_value());
+            EXPECT_NEAR(back->red, color.red, 1.0f / 510.0f + 1e-6f);
+            EXPECT_NEAR(back->green, color.green, 1.0f / 510.0f + 1e-6f);
+            EXPECT_NEAR(back->blue, color.blue, 1.0f / 510.0f + 1e-6f);
+            if (color.alpha == 1.0f) {
+                EXPECT_EQ(back->alpha, 1.0f);
+            }
+            // Alpha keeps one significant digit.
+            if (color.alpha < 0.95f) {
+                EXPECT_NEAR(back->alpha, color.alpha, color.alpha * 0.5f + 0.005f);
+            }
+            // The digits come back the same; an alpha written as ' 1' reads back as opaque and writes none.
+            EXPECT_EQ(Plexa::ColorToText(*back).substr(0, 6), text.substr(0, 6));
         }
-        // Alpha keeps one significant digit.
-        if (color.alpha < 0.95f) {
-            EXPECT_NEAR(back->alpha, color.alpha, color.alpha * 0.5f + 0.005f);
-        }
-        // The digits come back the same; an alpha written as ' 1' reads back as opaque and writes none.
-        EXPECT_EQ(Plexa::ColorToText(*back).substr(0, 6), text.substr(0, 6));
     }
 }
 

@@ -27,7 +27,7 @@ public:
     };
 
     /// Pictures with more pixels than this are refused as undecodable: the size comes from the file.
-    static constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+    static constexpr uint64_t kMaxPixels = uint64_t{1} << 24;  // 4096 x 4096
 
     /// An empty image (no pixels).
     Image() = default;
