@@ -241,6 +241,10 @@ TEST_F(Registered, TextsReadAndWriteBack) {
         {"Plexa::Image", "UI/png/a.png", "UI/png/a.png"},
         {"Plexa::Image", "UI/png/missing.png", std::nullopt},
         {"Optional: Plexa::Image", "nullopt", "nullopt"},
+        {"Optional: Plexa::Image", "UI/png/a.png", "UI/png/a.png"},
+        {"Optional: FloatController", "float", "float"},
+        {"Optional: Plexa::SpriteSheet", "UI/png/knobs/dial[4,4,2].png", "UI/png/knobs/dial[4,4,2].png"},
+        {"Optional: Enum: FlexAlignment", "spacearound", "SpaceAround"},
         {"Plexa::SpriteSheet", "UI/png/knobs/dial[4,4,2].png", "UI/png/knobs/dial[4,4,2].png"},
     };
     for (const auto& c : cases) {
