@@ -1,0 +1,128 @@
+#pragma once
+
+// The twenty value types of the classic widget set and their text forms, as every canvas's serializer knows
+// them: numbers, points, sizes, rectangles, texts, ranges, colours and their checked forms. Readers trim,
+// accept "." and "," (and the program's decimal separator) as the decimal point, and never depend on the C
+// library's locale. Readers report failure only through the valid flag; nothing throws.
+//
+// UI thread only (as the serializer is); the converters keep no state.
+
+#include <cstdint>
+#include <functional>
+
+#include "controller/value_range.h"
+#include "properties/checked_value.h"
+#include "properties/property_serializer.h"
+#include "vnbase/util/string.h"
+
+namespace UI {
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    int32_t width = 0;
+    int32_t height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+/// Right and bottom are inclusive: width = right - left + 1. The default is the empty rectangle.
+struct Rect {
+    int32_t left = 0;
+    int32_t right = -1;
+    int32_t top = 0;
+    int32_t bottom = -1;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+/// A colour is 0xAARRGGBB in an unsigned.
+using Colour = uint32_t;
+
+// ---- converters: writer and reader per type
+// -----------------------------------------------------------------
+
+[[nodiscard]] String IntToText(int value);
+/// Decimal; an empty text (or blanks) is 0. Fallback 0.
+[[nodiscard]] checked_value<int> IntFromText(const String& text);
+[[nodiscard]] String UIntToText(unsigned value);
+/// Decimal, no sign but "+"; an empty text fails. Fallback 0.
+[[nodiscard]] checked_value<unsigned> UIntFromText(const String& text);
+
+/// "x, y".
+[[nodiscard]] String PointToText(const Point& value);
+/// Two comma-separated Int fields. Fallback (0, 0).
+[[nodiscard]] checked_value<Point> PointFromText(const String& text);
+[[nodiscard]] String SizeToText(const Size& value);
+/// Fallback (-1, -1).
+[[nodiscard]] checked_value<Size> SizeFromText(const String& text);
+/// "left, top, width, height".
+[[nodiscard]] String RectToText(const Rect& value);
+/// Four Int fields: left, top, width, height. Fallback the empty rectangle.
+[[nodiscard]] checked_value<Rect> RectFromText(const String& text);
+
+[[nodiscard]] String StringToText(const String& value);
+/// The text itself, never null; never fails.
+[[nodiscard]] checked_value<String> StringFromText(const String& text);
+
+/// printf "%f" with the program's decimal separator.
+[[nodiscard]] String FloatToText(float value);
+/// The whole text must be a number; an empty text fails, blanks only read as 0. Fallback 0.
+[[nodiscard]] checked_value<float> FloatFromText(const String& text);
+
+[[nodiscard]] String BoolToText(bool value);
+/// "true" or "false" in any ASCII case, nothing around them. Fallback false.
+[[nodiscard]] checked_value<bool> BoolFromText(const String& text);
+
+/// "minimum, maximum", each as "%f" with "." as the decimal point whatever the program's separator, so that
+/// the two fields stay two under a "," separator and the text reads back on every machine.
+[[nodiscard]] String FloatRangeToText(const Controller::value_range<float>& value);
+/// Two Float fields in either order. Fallback minimum 1, maximum 0.
+[[nodiscard]] checked_value<Controller::value_range<float>> FloatRangeFromText(const String& text);
+[[nodiscard]] String UIntRangeToText(const Controller::value_range<unsigned>& value);
+/// Two UInt fields in either order. Fallback minimum 1, maximum 0.
+[[nodiscard]] checked_value<Controller::value_range<unsigned>> UIntRangeFromText(const String& text);
+
+/// "RRGGBB", upper-case, with "#" in front when asked and ".AA" behind when alpha is below 0xFF.
+[[nodiscard]] String ColorToString(Colour colour, bool withHash);
+/// Trimmed, one "#" dropped, then "RRGGBB" (alpha 0xFF) or "RRGGBB?AA" (the separator is not examined),
+/// each pair in radix 16. Anything else is an invalid 0.
+[[nodiscard]] checked_value<Colour> ColorFromString(const String& text);
+[[nodiscard]] String ColorToText(Colour colour);
+[[nodiscard]] checked_value<Colour> ColorFromText(const String& text);
+
+/// The text of an invalid checked value.
+inline constexpr const char* kInvalidText = "invalid";
+
+/// Writes an invalid value as "invalid", a valid one with the plain writer.
+template <class T>
+struct CheckedToText {
+    std::function<String(const T&)> write;
+
+    String operator()(const checked_value<T>& value) const {
+        return value.IsValid() ? write(value.Value()) : String(kInvalidText);
+    }
+};
+
+/// Reads "invalid" (exactly) as an invalid value holding the fallback, anything else with the plain reader;
+/// either way the result is a valid checked value, so reading a checked type never fails.
+template <class T>
+struct CheckedFromText {
+    std::function<checked_value<T>(const String&)> read;
+    T fallback;
+
+    checked_value<checked_value<T>> operator()(const String& text) const {
+        if (text == kInvalidText) return checked_value<T>::Invalid(fallback);
+        return read(text);
+    }
+};
+
+[[nodiscard]] String CheckedColorToText(const checked_value<Colour>& value);
+[[nodiscard]] checked_value<checked_value<Colour>> CheckedColorFromText(const String& text);
+
+/// Registers the twenty classic types in their order; names already registered keep their records.
+void RegisterPropertyTypes(Util::PropertySerializer& serializer);
+
+}  // namespace UI
