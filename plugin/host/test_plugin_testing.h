@@ -65,6 +65,10 @@ public:
     bool SetSampleRateAndChannelLayout(uint32_t selector, float sampleRate, int32_t layout) override;
     void Reinitialize(uint32_t) override { Note(); }
     void RunProcessingHook(uint32_t, uint64_t, uint64_t) override { Note(); }
+    bool SendTransformCommand(uint32_t, uint64_t) override {
+        Note();
+        return false;
+    }
     uint32_t GetLatency(uint32_t) override;
     uint32_t UpdateLatency(uint32_t selector) override { return GetLatency(selector); }
     uint32_t GetTailLength(uint32_t selector) override { return GetLatency(selector); }
