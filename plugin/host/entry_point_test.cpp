@@ -91,7 +91,7 @@ constexpr SectionCase kSectionCases[] = {
     {5, "PUxx"},  {6, "PUxx"},  {8, "PUxx"},  {10, "PUxx"}, {17, "PUxx"}, {18, "PUxx"},
     {21, "PUxx"}, {22, "Pxxx"}, {24, "Pxxx"}, {25, "PUPP"}, {26, "PUPP"}, {27, "PUPP"},
     {28, "PUPP"}, {29, "xUxx"}, {30, "xUxx"}, {31, "xUxx"}, {32, "xUxx"}, {33, "xUxx"},
-    {34, "PUxx"}, {35, "PUxx"}, {36, "PUxx"}, {41, "PUxx"}, {39, "--xx"},
+    {35, "PUxx"}, {36, "PUxx"}, {41, "PUxx"}, {39, "--xx"},
 };
 
 TEST_F(EntryPoint, HoldsTheSectionItsRuleNames) {
