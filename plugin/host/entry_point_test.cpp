@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "plugin/host/host_harness_testing.h"
-#include "plugin/host/test_plugin_testing.h"
+#include "plugin/host/host_harness_test_support.h"
+#include "plugin/host/test_plugin_test_support.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "plugin/host/entry_point.h"
-#include "plugin/host/host_harness_testing.h"
-#include "plugin/host/test_plugin_testing.h"
+#include "plugin/host/host_harness_test_support.h"
+#include "plugin/host/test_plugin_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plugin/host/host_detection.h"
-#include "plugin/host/test_plugin_testing.h"
+#include "plugin/host/test_plugin_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host/host_harness_testing.h"
+#include "plugin/host/host_harness_test_support.h"
 
 namespace {
 
