@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "plugin/host/host_abi.h"
+#include "plugin/host/plugin_core.h"
 
 namespace Host {
 
@@ -131,6 +132,17 @@ void FileChangeChecker::Tick() {
             changed.Emit(paths[i]);
         }
     }
+}
+
+std::unique_ptr<FileChangeChecker> ArmReinstantiateWatcher(PluginCore& core, const Trackable& tracker,
+                                                           const std::filesystem::path& folder) {
+    if (folder.empty()) return nullptr;
+    auto paths = ReadTextLines(folder, String("reinstantiate.txt"));
+    if (!paths) return nullptr;
+    auto watcher = std::make_unique<FileChangeChecker>(std::move(*paths));
+    (void)watcher->GetChangeSignal().Connect(
+        tracker, [&core](const std::filesystem::path&) { (void)core.RequestReinstantiation(); });
+    return watcher;
 }
 
 std::shared_ptr<OperationChain::ExecutorMap> MakeInstanceExecutorMap() {

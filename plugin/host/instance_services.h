@@ -15,6 +15,7 @@
 #include "vnbase/util/executor_map.h"
 #include "vnbase/util/signal.h"
 #include "vnbase/util/string.h"
+#include "vnbase/util/trackable.h"
 
 namespace Host {
 
@@ -87,6 +88,15 @@ private:
     std::vector<int32_t> stamps;
     Signal<std::filesystem::path> changed;
 };
+
+class PluginCore;
+
+/// The re-instantiation watch over the files that folder/"reinstantiate.txt" lists: each change asks the
+/// host to make the instance anew (host callback 21). Nothing when the list cannot be read; an empty
+/// folder watches nothing. The connection ends with tracker.
+[[nodiscard]] std::unique_ptr<FileChangeChecker> ArmReinstantiateWatcher(PluginCore& core,
+                                                                         const Trackable& tracker,
+                                                                         const std::filesystem::path& folder);
 
 // ---- executor map
 // ------------------------------------------------------------------------------------------
