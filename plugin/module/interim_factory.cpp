@@ -12,7 +12,7 @@ DefinitionValues MakeProductValues() {
     DefinitionValues v;
     v.makerShortName = "Velnora";
     v.makerFullName = "Velnora, Inc.";
-    v.bundleIdentifier = "com.velnora.tessaly";
+    v.bundleIdentifier = "";  // a product setting; the product definition supplies it
     v.productKey = "TESSALY";
     v.productName = "Tessaly";
     v.productLongName = "Tessaly";
