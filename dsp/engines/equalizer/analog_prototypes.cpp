@@ -106,4 +106,36 @@ std::array<BiquadSection, 2> AnalogBandShelf(double frequency, double gainDb, do
     return {section(zeros.outer, poles.outer), section(zeros.inner, poles.inner)};
 }
 
+BiquadSection AnalogBaxandallTreble(double frequency, double gainDb) noexcept {
+    if (gainDb == 0.0) return {1.0, 1.0, 0.0, 1.0, 1.0, 0.0};
+    const double a = DbToAmplitude(gainDb);
+    constexpr double r1 = 100000.0, r2 = 500000.0, r3 = 570000.0, r4 = 1040000.0;
+    const double d = (a - 1.0) * r2 * r3 - (a + 1.0) * r1 * r4;
+    const double s = std::sqrt(4.0 * (a - 1.0) * a * r2 * r1 * r3 * r4 + d * d);
+    const double x = (s + d) / (2.0 * (a - 1.0) * r2 * r3);
+    const double y = x - 1.0;
+    const double k = 74807.69230769231 / (kTwoPi * frequency);
+    return {-389000000000.0,
+            (14250000.0 * y * x - 5200000.0 * x) * k,
+            0.0,
+            -389000000000.0,
+            (2350000.0 * y + 2850000.0 * y + 14250000.0 * y * x) * k,
+            0.0};
+}
+
+BiquadSection AnalogResonantShelf(bool high, double frequency, double gainDb, double resonance) noexcept {
+    if (gainDb == 0.0) return kIdentitySection;
+    const double w = kTwoPi * frequency;
+    const double r = resonance;
+    if (!high) {
+        const double sqrtA = std::sqrt(DbToAmplitude(gainDb));
+        const double a = w * sqrtA, b = w / sqrtA;
+        return {a * a, a / r, 1.0, b * b, b / r, 1.0};
+    }
+    const double a2 = DbToAmplitude(2.0 * gainDb);
+    const double sqrtA = std::sqrt(std::sqrt(a2));
+    const double a = w * sqrtA, b = w / sqrtA;
+    return {b * b * a2, a2 * b / r, a2, a * a, a / r, 1.0};
+}
+
 }  // namespace DSP

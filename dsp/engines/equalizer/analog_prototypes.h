@@ -1,7 +1,8 @@
 #pragma once
 
 // Analog (s-domain) prototypes of the equalizer's circuit-modelled shapes: the two vintage shelves and the
-// Baxandall bass, whose component values are built into the formulas, and a fourth-order shelf over a band.
+// Baxandall controls, whose component values are built into the formulas, the resonant shelves, and a
+// fourth-order shelf over a band.
 // Each writes sections in ascending powers of s (b0 + b1 s + b2 s²) / (a0 + a1 s + a2 s²), s in rad/s; only
 // the ratio matters, so a factor common to a section's six values is free. Pure functions, any thread.
 
@@ -38,5 +39,14 @@ struct GainRange {
 /// ω/ω0 − ω0/ω = ±bandwidth. `q` is the shelving prototype's Q, raised to 0.5001 at least.
 [[nodiscard]] std::array<BiquadSection, 2> AnalogBandShelf(double frequency, double gainDb, double q,
                                                            double bandwidth) noexcept;
+
+/// The treble control of a passive tone stack at `frequency` Hz (first order); (1, 1, 0, 1, 1, 0), flat, for
+/// a gain of exactly 0.
+[[nodiscard]] BiquadSection AnalogBaxandallTreble(double frequency, double gainDb) noexcept;
+
+/// A low (or high) shelf with `gainDb` at its corner `frequency` Hz and twice that in dB on its plateau;
+/// `resonance` (0.2 … 2.5 from the band's Q) sets the peak at the corner. The identity for a gain of 0.
+[[nodiscard]] BiquadSection AnalogResonantShelf(bool high, double frequency, double gainDb,
+                                                double resonance) noexcept;
 
 }  // namespace DSP
