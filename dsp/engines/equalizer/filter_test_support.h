@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <span>
 #include <vector>
@@ -25,8 +24,8 @@ inline std::vector<double> Noise(std::size_t count, std::uint32_t seed = 7) {
 }
 
 /// Calls `process(offset, count)` over `total` samples in seeded random block sizes of 1 … maxBlock.
-inline void InRandomBlocks(std::size_t total, std::size_t maxBlock, std::uint32_t seed,
-                           const std::function<void(std::size_t, std::size_t)>& process) {
+template <typename Process>
+void InRandomBlocks(std::size_t total, std::size_t maxBlock, std::uint32_t seed, Process&& process) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> size(1, maxBlock);
     for (std::size_t offset = 0; offset < total;) {

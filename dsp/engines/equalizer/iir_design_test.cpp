@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/engines/equalizer/section_response.h"
+#include "dsp/framework/kernels/allocation_counter.h"
 
 namespace DSP {
 namespace {
@@ -98,6 +99,17 @@ TEST_F(IIRDesignTest, HighpassBlocksDcAndPassesTheTop) {
     EXPECT_NEAR(DigitalDb(s, 20), -40.0, 0.5);  // 12 dB per octave
     EXPECT_NEAR(DigitalDb(s, 200), -3.01, 0.1);
     EXPECT_NEAR(DigitalDb(s, 10000), 0.0, 0.05);
+}
+
+TEST_F(IIRDesignTest, DesignsWithoutAllocating) {
+    std::array<BiquadSection, 4> sections{};
+    DSP::Testing::StartCountingAllocations();
+    static_cast<void>(design.Peak(1000, 6, 1));
+    static_cast<void>(design.LowShelf(100, -6, 0.5));
+    static_cast<void>(design.Highpass2(100, 0.7));
+    static_cast<void>(design.MatchAnalog({1, 2e-3, 1e-7, 2, 1e-3, 1e-7}, 4000.0f));
+    design.ButterworthLowpass(8, sections, 3000);
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
 }
 
 // The poles of a digital section as the roots of z² + a1 z + a2.
