@@ -139,8 +139,10 @@ void BandController::StoreValue(const BandParams& value) {
             qBlock(connections[2]), shapeBlock(connections[3]), enableBlock(connections[4]);
         frequency.SetValue(value.frequency);
         gain.SetValue(value.gain);
-        qController->SetValue(value.q);
+        // The shape before the Q: the value's Q is in the unit of its own shape, so that a stored value
+        // reads back as it was.
         shape.SetValue(value.shape);
+        qController->SetValue(value.q);
         enable.SetValue(value.enabled);
     }
     Announce<BandParams>(*this);
