@@ -16,7 +16,7 @@ namespace DSP::Shared::EqualizerIIR {
 namespace {
 
 constexpr float kRate = 44100.0f;
-constexpr int kStereo = 2;
+constexpr int kStereo = 1;  // the "Stereo" layout code
 
 // The product's configuration: two bands used as a low and a high shelf.
 Settings ProductSettings() {
