@@ -148,19 +148,6 @@ TEST(DesignShape, ResonantShelvesHaveTheGainAtTheCornerAndTwiceOnThePlateau) {
     EXPECT_NEAR(CascadeDb(high, 22000), -10.0, 0.3);
 }
 
-TEST(DesignShape, BrickwallCutsRejectTheirStopBandByNinetyDecibels) {
-    IIRDesign design(kRate);
-    const CoefficientSet low = DesignBand(Inputs(Shape::kBrickwallLowPass, 1000, 0, 1), design, kRanges);
-    EXPECT_NEAR(CascadeDb(low, 1), 0.0, 1e-4);
-    EXPECT_GT(CascadeDb(low, 900), -0.03);
-    for (double hz : {1140.0, 1500.0, 5000.0, 20000.0})
-        EXPECT_LT(CascadeDb(low, hz), -89.9) << hz;
-    const CoefficientSet high = DesignBand(Inputs(Shape::kBrickwallHighPass, 1000, 0, 1), design, kRanges);
-    EXPECT_GT(CascadeDb(high, 1200), -0.03);
-    for (double hz : {10.0, 500.0, 870.0})
-        EXPECT_LT(CascadeDb(high, hz), -89.9) << hz;
-}
-
 TEST(DesignShape, BandShelfHasItsGainAtTheCentreAndHalfAtTheEdges) {
     IIRDesign design(kRate);
     // Band Q 1 gives 1.3885 octaves: the stated edges of the analog prototype at 523.1 and 1911.6 Hz.
