@@ -102,9 +102,9 @@ void EqualizerIIR::RegisterBand(std::uint32_t b) {
                        [this, b](float value, ChangeTag) { PostBand(b, {.saturationAsymmetry = value}); });
 }
 
-bool EqualizerIIR::IsActive(std::uint32_t side) const {
-    return !(side == kAudioSide ? std::atomic_ref<const bool>(bypass).load(std::memory_order_relaxed)
-                                : GuiValue<bool>(kBypassIndex));
+bool EqualizerIIR::IsActive(Side side) const {
+    // The audio side asks from the audio thread, where "Bypass" is stored.
+    return !(side == kAudioSide ? bypass : GuiValue<bool>(kBypassIndex));
 }
 
 std::uint32_t EqualizerIIR::GetOwnProcessingMemoryNeeded() const {

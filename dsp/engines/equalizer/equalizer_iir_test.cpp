@@ -265,8 +265,8 @@ TEST_F(EqualizerTest, ChangesSettleForTwentyMillisecondsThenFadeForTwenty) {
 
 TEST_F(EqualizerTest, ReportsNoLatencyAndStartsItsResponseAtTheFirstSample) {
     SetUpShelves(6.0f, 6.0f);
-    EXPECT_EQ(eq.GetLatency(0), 0u);
-    EXPECT_EQ(eq.GetTailLength(0), 0u);
+    EXPECT_EQ(eq.GetLatency(kAudioSide), 0u);
+    EXPECT_EQ(eq.GetTailLength(kAudioSide), 0u);
     std::vector<float> left(44100, 0.0f), right(44100, 0.0f);
     left[0] = right[0] = 1.0f;
     Process(left, right);
