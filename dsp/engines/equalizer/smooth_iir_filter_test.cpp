@@ -164,6 +164,24 @@ TEST(SmoothIIRFilter, GivesTheSameOutputForAnySplitOfItsInput) {
         EXPECT_EQ(run(seed), whole) << seed;
 }
 
+// No latency: the impulse response starts with the sections' b0 at once; its tail dies away as the poles
+// (radius r) do, below 1e-12 of the peak within log(1e-12) / log(r) samples.
+TEST(SmoothIIRFilter, RespondsAtOnceAndRingsOutAsItsPoles) {
+    SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
+    filter.Start();
+    std::vector<double> x(20000, 0.0);
+    x[0] = 1.0;
+    filter.Process(x.size(), x.data());
+    EXPECT_DOUBLE_EQ(x[0], kSetA[0].b0 * kSetA[1].b0);
+    double radius = 0;
+    for (const auto& s : kSetA)
+        radius = std::max(radius, std::sqrt(s.a2));
+    const auto tail = static_cast<std::size_t>(std::log(1e-12) / std::log(radius)) + 100;
+    ASSERT_LT(tail, x.size());
+    for (std::size_t n = tail; n < x.size(); ++n)
+        ASSERT_LT(std::abs(x[n]), 1e-12) << n;
+}
+
 TEST(SmoothIIRFilter, AllocatesNothingOnTheAudioThread) {
     SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
     std::vector<double> x = Noise(4096);

@@ -216,6 +216,18 @@ TEST(SVFIIRFilter, GivesTheSameOutputForAnySplitOfItsInput) {
     }
 }
 
+TEST(SVFIIRFilter, RespondsAtOnceAndRingsOut) {
+    SVFIIRFilter filter(kRate, 1, &kPair[0].b0, 2);
+    std::vector<double> warm(48000, 0.0);
+    filter.Process(warm.size(), warm.data());  // the gains have glided to their targets
+    std::vector<double> x(20000, 0.0);
+    x[0] = 1.0;
+    filter.Process(x.size(), x.data());
+    EXPECT_NEAR(x[0], kPair[0].b0 * kPair[1].b0, 1e-9);
+    for (std::size_t n = 10000; n < x.size(); ++n)
+        ASSERT_LT(std::abs(x[n]), 1e-12) << n;
+}
+
 TEST(SVFIIRFilter, AllocatesNothingOnTheAudioThread) {
     SVFIIRFilter filter(kRate, 3, nullptr, 6);
     std::vector<double> x = Noise(3 * 1024);
