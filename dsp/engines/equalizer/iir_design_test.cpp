@@ -148,6 +148,9 @@ TEST(StabiliseSection, ReflectsZerosKeepingTheMagnitudeShape) {
     for (double theta : {0.0, 0.7, 1.9, 3.1}) {
         EXPECT_NEAR(std::abs(DigitalResponse(r, theta)) / std::abs(DigitalResponse(s, theta)), ratio, 1e-12);
     }
+    // Without b0 the numerator has no pair of roots to reflect: it stays as it is instead of turning NaN.
+    const BiquadSection delayed{0.0, 1.0, 0.5, 1.0, -0.5, 0.1};
+    EXPECT_EQ(StabiliseSection(delayed), delayed);
     const BiquadSection c{1.0, -1.0, 4.0, 1.0, 0, 0};  // complex zeros of radius 2
     const BiquadSection rc = StabiliseSection(c);
     EXPECT_NEAR(rc.b2 / rc.b0, 0.25, 1e-12);
