@@ -189,6 +189,11 @@ TEST(BandDesignProperty, SectionsAreStableAndFollowTheirPrototype) {
         EXPECT_LE(worst.errorDb, ToleranceDb(shape))
             << "at " << worst.at << " Hz, rate " << worst.rate << ", f " << worst.f << ", g " << worst.g
             << ", q " << worst.q;
+        if (worst.rate == 0) {
+            std::printf("%-22s stable; its magnitude is checked against its own pass and stop bands\n",
+                        kShapeNames[shapeValue]);
+            continue;
+        }
         std::printf("%-22s worst %.3f dB at %g Hz (rate %g, f %g, g %g, q %g)\n", kShapeNames[shapeValue],
                     worst.errorDb, worst.at, worst.rate, worst.f, worst.g, worst.q);
     }
