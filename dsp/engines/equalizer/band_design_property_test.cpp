@@ -141,6 +141,14 @@ double ToleranceDb(Shape shape) {
     }
 }
 
+double CascadeDb(const CoefficientSet& set, double hz, double rate) {
+    double db = 0;
+    for (std::uint32_t i = 0; i < set.count / 6; ++i) {
+        db += AmplitudeToDb(std::abs(DigitalResponse(set.Section(i), kTwoPi * hz / rate)));
+    }
+    return db;
+}
+
 struct Worst {
     double errorDb = 0.0;
     double rate = 0, f = 0, g = 0, q = 0, at = 0;
@@ -170,6 +178,20 @@ TEST(BandDesignProperty, SectionsAreStableAndFollowTheirPrototype) {
                                 ASSERT_LT(std::abs(pole), 1.0)
                                     << rate << " Hz, f " << f << " g " << g << " q " << q;
                             }
+                        }
+                        if (shape == Shape::kBrickwallLowPass || shape == Shape::kBrickwallHighPass) {
+                            const bool low = shape == Shape::kBrickwallLowPass;
+                            // Pass band within the 0.025 dB ripple, stop band 90 dB down past f / k (or k f).
+                            for (double at = 20; at < 0.45 * rate; at *= 1.05) {
+                                const double db = CascadeDb(set, at, rate);
+                                if (low ? at < 0.9 * f : at > 1.2 * f) {
+                                    ASSERT_GT(db, -0.03) << at;
+                                }
+                                if (low ? at > 1.14 * f : at < 0.875 * f) {
+                                    ASSERT_LT(db, -89.9) << at;
+                                }
+                            }
+                            continue;
                         }
                         if (!Compared(shape, f, g, q)) continue;
                         for (double at = 20; at < 0.4 * rate; at *= 1.1) {
