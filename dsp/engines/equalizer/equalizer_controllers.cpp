@@ -166,13 +166,14 @@ void BandController::EndEdit() {
 
 // --- ControllerSet ---
 
-ControllerSet::ControllerSet(DSP::Shared::EqualizerIIR::EqualizerIIR* element) : defaults(element) {
+ControllerSet::ControllerSet(DSP::Shared::EqualizerIIR::EqualizerIIR* element)
+    : ElementDispatcherControllerSet(element) {
     for (std::uint32_t i = 1; i <= element->GetBandCount(); ++i) {
-        BoolParam* enable = defaults.GetBoolController(String("Band %1 Enable").ArgUInt(i));
-        EnumParam* shape = defaults.GetEnumController(String("Band %1 Shape").ArgUInt(i));
-        FloatParam* q = defaults.GetFloatController(String("Band %1 Q").ArgUInt(i));
-        FloatParam* gain = defaults.GetFloatController(String("Band %1 Gain").ArgUInt(i));
-        FloatParam* frequency = defaults.GetFloatController(String("Band %1 Frequency").ArgUInt(i));
+        BoolParam* enable = GetBoolController(String("Band %1 Enable").ArgUInt(i));
+        EnumParam* shape = GetEnumController(String("Band %1 Shape").ArgUInt(i));
+        FloatParam* q = GetFloatController(String("Band %1 Q").ArgUInt(i));
+        FloatParam* gain = GetFloatController(String("Band %1 Gain").ArgUInt(i));
+        FloatParam* frequency = GetFloatController(String("Band %1 Frequency").ArgUInt(i));
         if (!enable || !shape || !q || !gain || !frequency)
             throw std::logic_error("equalizer band parameter missing");
         bands.push_back(std::make_shared<BandController>(*frequency, *gain, *q, *shape, *enable));

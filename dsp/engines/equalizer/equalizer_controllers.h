@@ -112,21 +112,11 @@ private:
 };
 
 /// The element's controllers: the default ones by parameter name, and a band controller per band.
-class ControllerSet final : public Controller::ControllerSet {
+class ControllerSet final : public ElementDispatcherControllerSet {
 public:
     /// The element owns the set.
     explicit ControllerSet(DSP::Shared::EqualizerIIR::EqualizerIIR* element);
     ~ControllerSet() override;
-
-    [[nodiscard]] FloatParam* GetFloatController(const String& name) override {
-        return defaults.GetFloatController(name);
-    }
-    [[nodiscard]] BoolParam* GetBoolController(const String& name) override {
-        return defaults.GetBoolController(name);
-    }
-    [[nodiscard]] EnumParam* GetEnumController(const String& name) override {
-        return defaults.GetEnumController(name);
-    }
 
     /// The controller of band b (from 0), or null beyond the last band.
     [[nodiscard]] BandController* GetBandController(std::uint32_t band) const noexcept {
@@ -134,7 +124,6 @@ public:
     }
 
 private:
-    ElementDispatcherControllerSet defaults;
     std::vector<std::shared_ptr<BandController>> bands;
 };
 

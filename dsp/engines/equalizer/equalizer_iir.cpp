@@ -1,6 +1,7 @@
 #include "dsp/engines/equalizer/equalizer_iir.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "dsp/engines/equalizer/equalizer_commands.h"
 #include "dsp/engines/equalizer/equalizer_controllers.h"
@@ -28,7 +29,7 @@ String BandName(BandParam kind, std::uint32_t band) {
 }  // namespace
 
 EqualizerIIR::EqualizerIIR(ElementHost* host, float sampleRate, int channelLayout, const Settings& settings)
-    : ElementDispatcher(host, "EqualizerIIR", sampleRate, channelLayout),
+    : ElementDispatcher(host, "EqualizerIIR", sampleRate, channelLayout, {.markRegistrationFinished = false}),
       bandCount(settings.bandCount),
       shapeChangesAsBandCommands(settings.shapeChangesAsBandCommands),
       audio(sampleRate, GetNumChannelsForLayout(channelLayout), settings),
@@ -59,6 +60,7 @@ EqualizerIIR::EqualizerIIR(ElementHost* host, float sampleRate, int channelLayou
         UpdateGUIDesign(b, GuiInputs(b));
     GetHost()->Reserve(kReservedPoolBytes);
     initialisePending = true;
+    SetRegistrationFinished();
 }
 
 EqualizerIIR::~EqualizerIIR() = default;
@@ -149,8 +151,10 @@ void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) {
 
 template <class T>
 T EqualizerIIR::GuiValue(std::uint32_t index) const {
-    const DispatchInfo<T>* record = GetDispatchList().template Find<T>(index);
-    return record != nullptr ? record->GetGuiValue() : T{};
+    // A value of another kind, or no parameter at the index, reads as 0 (false).
+    const ParamValue value = GetParamValue(kGuiSide, index);
+    const T* typed = std::get_if<T>(&value);
+    return typed != nullptr ? *typed : T{};
 }
 
 DesignInputs EqualizerIIR::GuiInputs(std::uint32_t b) const {
