@@ -223,6 +223,25 @@ TEST_F(EqualizerTest, ShapeEditOfTheProductTravelsAsAPlainCommandAndDesignsOnThe
     EXPECT_NEAR(LiftDb(16000), 12.0, 0.2);
 }
 
+TEST(EqualizerShapeCommands, CarryTheShapesDesignWhenConfiguredTo) {
+    TestElementHost host;
+    Settings settings = ProductSettings();
+    settings.shapeChangesAsBandCommands = true;
+    EqualizerIIR eq(&host, kRate, kStereo, settings);
+    eq.SetBoolParamValue(kAudioSide, EqualizerIIR::kBypassIndex, false);
+    std::vector<float> left(64), right(64);
+    float* buffers[] = {left.data(), right.data()};
+    eq.Process(64, buffers);
+    host.live = true;
+    const std::uint32_t shape = eq.GetBandParamIndex(BandParam::kShape, 0);
+    eq.SetEnumParamValue(kGuiSide, shape, static_cast<unsigned>(Shape::kBrickwallLowPass));
+    EXPECT_EQ(eq.GetDispatchList().FindAny(shape)->GetCommandsInFlight(), 1);
+    EXPECT_EQ(eq.GetGuiDesign(0).set.count, 36u);  // designed on the GUI side for the new shape
+    eq.Process(64, buffers);
+    EXPECT_EQ(eq.GetDispatchList().FindAny(shape)->GetCommandsInFlight(), 0);
+    EXPECT_EQ(eq.AudioBands().bands[0].shape, static_cast<std::uint32_t>(Shape::kBrickwallLowPass));
+}
+
 TEST_F(EqualizerTest, DisablingABandDropsItsTail) {
     SetUpShelves(12.0f, 0.0f);
     SetAudio(eq.GetBandParamIndex(BandParam::kQ, 0), 1.0f);
