@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "dsp/framework/buffers/multichannel_sample_buffer.h"
+#include "dsp/framework/buffers/multichannel_buffer.h"
 
 namespace DSP {
 
@@ -27,8 +27,8 @@ public:
     AnalysisBuffers(uint32_t numChannels, uint32_t blockSize, std::optional<uint32_t> channelOverride = {},
                     std::optional<AnalysisSetting> setting = {});
 
-    [[nodiscard]] MultichannelSampleBuffer& GetFirst() noexcept { return first; }
-    [[nodiscard]] MultichannelSampleBuffer& GetSecond() noexcept { return second; }
+    [[nodiscard]] MultichannelBuffer& GetFirst() noexcept { return first; }
+    [[nodiscard]] MultichannelBuffer& GetSecond() noexcept { return second; }
     [[nodiscard]] uint32_t GetBlockSize() const noexcept { return blockSize; }
     [[nodiscard]] const std::optional<AnalysisSetting>& GetSetting() const noexcept { return setting; }
     [[nodiscard]] uint32_t GetCapacity() const noexcept { return first.GetNumFrames(); }
@@ -39,8 +39,8 @@ public:
 private:
     uint32_t blockSize;
     std::optional<AnalysisSetting> setting;
-    MultichannelSampleBuffer first;
-    MultichannelSampleBuffer second;
+    MultichannelBuffer first;
+    MultichannelBuffer second;
 };
 
 }  // namespace DSP

@@ -81,7 +81,7 @@ public:
         return head;
     }
     /// The same channels starting `offset` frames later (offset clamped to the frame count).
-    [[nodiscard]] MultichannelBufferView From(uint32_t offset) const {
+    [[nodiscard]] MultichannelBufferView SubView(uint32_t offset) const {
         MultichannelBufferView later = *this;
         const uint32_t skip = std::min(offset, frames);
         later.frames -= skip;

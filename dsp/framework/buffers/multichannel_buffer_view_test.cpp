@@ -9,7 +9,7 @@ namespace {
 
 using View = DSP::MultichannelBufferView<float>;
 
-TEST(MultichannelBufferView, HeadAndFromShortenEveryChannel) {
+TEST(MultichannelBufferView, HeadAndSubViewShortenEveryChannel) {
     std::array<float, 10> left{}, right{};
     float* pointers[] = {left.data(), right.data()};
     const View view(2, 10, pointers);
@@ -19,10 +19,10 @@ TEST(MultichannelBufferView, HeadAndFromShortenEveryChannel) {
     EXPECT_EQ(empty.GetNumChannels(), 2u);
     EXPECT_EQ(view.Head(50).GetNumFrames(), 10u);
 
-    const View later = view.From(4);
+    const View later = view.SubView(4);
     EXPECT_EQ(later.GetNumFrames(), 6u);
     EXPECT_EQ(later.GetPointers()[1], right.data() + 4);
-    const View past = view.From(11);  // clamped to the frame count
+    const View past = view.SubView(11);  // clamped to the frame count
     EXPECT_EQ(past.GetNumFrames(), 0u);
     EXPECT_EQ(past.GetPointers()[0], nullptr);
 

@@ -94,8 +94,9 @@ ParamDescription& ElementDispatcher::ParamRegistration::Description() {
 }
 
 ElementDispatcher::ElementDispatcher(ElementHost* host, const String& name, float sampleRate,
-                                     int channelLayout)
-    : ElementImpl(host, name, sampleRate, channelLayout, kDispatcherConfig) {
+                                     int channelLayout, ElementDispatcherOptions options)
+    : ElementImpl(host, name, sampleRate, channelLayout, kDispatcherConfig),
+      markRegistrationFinished(options.markRegistrationFinished) {
     dispatchList.mailbox = this;
 }
 
@@ -387,6 +388,16 @@ ElementDispatcherParamEnum* ElementDispatcher::FindEnumParam(const String& name)
 
 String ElementDispatcher::GetParamName(uint32_t index) const {
     return index < namesByIndex.size() ? namesByIndex[index] : String();
+}
+
+ParamValue ElementDispatcher::GetParamValue(Side side, uint32_t index) const {
+    const auto read = [side](const auto* record) -> ParamValue {
+        return side == kAudioSide ? record->LoadAudioValue() : record->GetGuiValue();
+    };
+    if (const auto* record = dispatchList.Find<float>(index)) return read(record);
+    if (const auto* record = dispatchList.Find<bool>(index)) return read(record);
+    if (const auto* record = dispatchList.Find<unsigned>(index)) return read(record);
+    return 0.0f;
 }
 
 Controller::ControllerSet* ElementDispatcher::GetControllerSet() {

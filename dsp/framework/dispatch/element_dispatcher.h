@@ -24,6 +24,14 @@
 
 namespace DSP {
 
+/// Construction options of an element dispatcher.
+struct ElementDispatcherOptions {
+    /// FinishParamRegistration marks the element's registration finished (IsFullyConstructed then holds
+    /// once every ancestor's is). Off: the element calls SetRegistrationFinished itself at the end of its
+    /// constructor, so its audio listeners stay quiet until it is fully built.
+    bool markRegistrationFinished = true;
+};
+
 class ElementDispatcher : public ElementImpl {
 public:
     /// Runs on the audio side after the audio variable took a new value, and once with the initial value.
@@ -52,7 +60,8 @@ public:
         uint32_t index;
     };
 
-    ElementDispatcher(ElementHost* host, const String& name, float sampleRate, int channelLayout);
+    ElementDispatcher(ElementHost* host, const String& name, float sampleRate, int channelLayout,
+                      ElementDispatcherOptions options = {});
     ~ElementDispatcher() override;
 
     // registration (derived constructor)
@@ -124,6 +133,9 @@ public:
     [[nodiscard]] ElementDispatcherParamEnum* FindEnumParam(const String& name) const;
     /// Null String beyond the registered indices.
     [[nodiscard]] String GetParamName(uint32_t index) const;
+    /// The value of parameter `index` on that side, with its kind; {float, 0} for an index that has no
+    /// parameter. Audio side: the audio variable (any thread may read it while the element lives).
+    [[nodiscard]] ParamValue GetParamValue(Side side, uint32_t index) const;
     [[nodiscard]] const DispatchList& GetDispatchList() const noexcept { return dispatchList; }
 
     // setters: side 1 on the GUI thread, side 0 on the audio side. The tag is the one in effect for that side
@@ -219,7 +231,7 @@ private:
     std::map<String, uint32_t> nameToIndex;
     std::vector<String> namesByIndex;
     bool finishCalled = false;
-    bool markRegistrationFinished = true;
+    bool markRegistrationFinished;
     // Node lists: a proxy variable's address never changes once added.
     std::list<float> proxyFloats;
     std::list<bool> proxyBools;

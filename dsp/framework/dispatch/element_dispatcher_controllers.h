@@ -86,7 +86,9 @@ private:
     DSP::ElementParamEnumImplBase* enumParam;
 };
 
-class ElementDispatcherControllerSet final : public ControllerSet {
+/// The default controller set of an element. An element that needs controllers of its own derives from it,
+/// answers those names first and leaves the rest to these getters.
+class ElementDispatcherControllerSet : public ControllerSet {
 public:
     /// The element owns the set.
     explicit ElementDispatcherControllerSet(DSP::ElementDispatcher* element) : element(element) {}
@@ -96,6 +98,9 @@ public:
     [[nodiscard]] FloatParam* GetFloatController(const String& name) override;
     [[nodiscard]] BoolParam* GetBoolController(const String& name) override;
     [[nodiscard]] EnumParam* GetEnumController(const String& name) override;
+
+protected:
+    [[nodiscard]] DSP::ElementDispatcher* GetElement() const noexcept { return element; }
 
 private:
     template <class Controller>

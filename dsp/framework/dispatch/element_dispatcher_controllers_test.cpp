@@ -74,6 +74,35 @@ TEST(ElementDispatcherControllers, AudioSideChangeReachesTheControllerAtThePoll)
     EXPECT_EQ(mode->GetValue(), 2u);
 }
 
+// A derived set answers a name of its own first and leaves the rest to the default set.
+class OwnControllerSet : public Controller::ElementDispatcherControllerSet {
+public:
+    using ElementDispatcherControllerSet::ElementDispatcherControllerSet;
+    Controller::FloatParam* GetFloatController(const String& name) override {
+        if (name == "Alias") return ElementDispatcherControllerSet::GetFloatController("Gain");
+        return ElementDispatcherControllerSet::GetFloatController(name);
+    }
+    [[nodiscard]] DSP::ElementDispatcher* Owner() const noexcept { return GetElement(); }
+};
+
+class WithOwnSet : public Element {
+public:
+    using Element::Element;
+    std::unique_ptr<Controller::ControllerSet> CreateControllerSet() override {
+        return std::make_unique<OwnControllerSet>(this);
+    }
+};
+
+TEST(ElementDispatcherControllers, TheDefaultSetCanBeDerived) {
+    DSP::TestElementHost host;
+    WithOwnSet element(&host);
+    auto* set = dynamic_cast<OwnControllerSet*>(element.GetControllerSet());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Owner(), &element);
+    EXPECT_EQ(set->GetFloatController("Alias"), set->GetFloatController("Gain"));
+    EXPECT_NE(set->GetBoolController("On"), nullptr);
+}
+
 class Recursive : public Element {
 public:
     using Element::Element;

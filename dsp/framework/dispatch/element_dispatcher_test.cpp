@@ -268,6 +268,49 @@ TEST(ElementDispatcher, DispatchesBetweenTheSides) {
     }
 }
 
+TEST(ElementDispatcher, GetParamValueReadsEitherSideByIndex) {
+    Fixture f;
+    f.parent.SetFloatParamValue(kGuiSide, Dispatcher::kGain, 7.0f);  // queued: the audio side still has 5
+    f.parent.SetBoolParamValue(kAudioSide, Dispatcher::kOn, true);
+    using DSP::ParamValue;
+    EXPECT_EQ(f.parent.GetParamValue(kGuiSide, Dispatcher::kGain), ParamValue(7.0f));
+    EXPECT_EQ(f.parent.GetParamValue(kAudioSide, Dispatcher::kGain), ParamValue(5.0f));
+    EXPECT_EQ(f.parent.GetParamValue(kAudioSide, Dispatcher::kOn), ParamValue(true));
+    EXPECT_EQ(f.parent.GetParamValue(kGuiSide, Dispatcher::kMode), ParamValue(3u));
+    EXPECT_EQ(f.parent.GetParamValue(kGuiSide, 17), ParamValue(0.0f));  // no parameter there
+    f.Process();
+    EXPECT_EQ(f.parent.GetParamValue(kAudioSide, Dispatcher::kGain), ParamValue(7.0f));
+}
+
+// An element built with the option off finishes its own construction: until then neither it nor its
+// children count as fully constructed.
+class LateReady : public DSP::ElementDispatcher {
+public:
+    LateReady(DSP::ElementHost* host, Dispatcher* child)
+        : ElementDispatcher(host, "Late", 48000.0f, 1, {.markRegistrationFinished = false}) {
+        AddChildElement(child);
+        RegisterFloatParam(0, "Level", {0.0f, 1.0f}, 0.5f, &level);
+        FinishParamRegistration();
+        readyAfterFinish = IsFullyConstructed();
+        childReadyAfterFinish = child->IsFullyConstructed();
+        SetRegistrationFinished();
+    }
+    float level = 0.0f;
+    bool readyAfterFinish = true;
+    bool childReadyAfterFinish = true;
+};
+
+TEST(ElementDispatcher, ReadyAtFinishCanBeLeftToTheElement) {
+    RecordingHost host;
+    Dispatcher child(&host, "Child");
+    EXPECT_TRUE(child.IsFullyConstructed());  // the default option marks it at the end of registration
+    LateReady late(&host, &child);
+    EXPECT_FALSE(late.readyAfterFinish);
+    EXPECT_FALSE(late.childReadyAfterFinish);
+    EXPECT_TRUE(late.IsFullyConstructed());
+    EXPECT_TRUE(child.IsFullyConstructed());
+}
+
 TEST(ElementDispatcher, EnumValueNamesFollowTheRange) {
     RecordingHost host;
     Dispatcher element(&host, "E");

@@ -27,6 +27,10 @@ namespace DSP {
 
 struct ElementParamData;
 class RenderJob;
+namespace Meter {
+template <class T>
+class MeterResultProvider;
+}  // namespace Meter
 
 class Element {
 public:
@@ -157,6 +161,18 @@ public:
 
     [[nodiscard]] std::map<String, std::any> GetMeterValues() const { return meterValues; }
     [[nodiscard]] std::map<String, Controller::KVCObject*>& GetMeterObjects() { return meterObjects; }
+    /// Enters the meter under its name: the provider pointer into the meter values, the meter into the
+    /// meter objects, each replacing an entry of the same name. Defined with the provider
+    /// (dsp/framework/meters/meter_result_provider.h). The meter unregisters nothing: it lives as long as
+    /// the element.
+    template <class T>
+    void RegisterMeter(Meter::MeterResultProvider<T>& provider);
+
+    // audio thread
+
+    /// Frames of the current host call before the block being processed (0 outside processing); meters add
+    /// it to their time stamps.
+    [[nodiscard]] virtual uint32_t GetSampleOffset() const noexcept = 0;
 
     Signal<> Destroyed;
 

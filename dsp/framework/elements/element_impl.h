@@ -77,6 +77,7 @@ public:
     [[nodiscard]] float GetSampleRate() const override { return sampleRate; }
     [[nodiscard]] int GetChannelLayout() const override { return channelLayout; }
     [[nodiscard]] uint32_t GetNumChannels() const override { return numChannels; }
+    [[nodiscard]] uint32_t GetSampleOffset() const noexcept override { return sampleOffset; }
     [[nodiscard]] uint32_t GetLatency(Side side) const override { return ComputeLatency(side); }
     [[nodiscard]] uint32_t GetMaxLatency() const override { return ComputeMaxLatency(); }
     [[nodiscard]] uint32_t GetTailLength(Side side) const override { return ComputeTailLength(side); }
@@ -220,6 +221,7 @@ private:
     float bypassSeconds;
     bool lastActive = true;
     ElementImpl* parent = nullptr;
+    uint32_t sampleOffset = 0;  // audio thread: frames of the current call before the current block
     bool registrationFinished;
 };
 

@@ -44,7 +44,7 @@ double ResolutionSeconds(const Region& region, float sampleRate) {
 }
 
 // Channel pointers into a buffer, advanced by an offset.
-void Offset(MultichannelSampleBuffer& buffer, uint32_t offset, std::vector<float*>& pointers) {
+void Offset(MultichannelBuffer& buffer, uint32_t offset, std::vector<float*>& pointers) {
     for (uint32_t c = 0; c < buffer.GetNumChannels(); ++c)
         pointers[c] = buffer.GetChannel(c) + offset;
 }
@@ -206,8 +206,8 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     }
 
     // 4. The unprocessed source under the two fades.
-    MultichannelSampleBuffer fadeIn(channels, static_cast<uint32_t>(fade));
-    MultichannelSampleBuffer fadeOut(channels, static_cast<uint32_t>(fade));
+    MultichannelBuffer fadeIn(channels, static_cast<uint32_t>(fade));
+    MultichannelBuffer fadeOut(channels, static_cast<uint32_t>(fade));
     std::vector<float*> pointers(std::max<uint32_t>(channels, 1));
     if (fade != 0) {
         Offset(fadeIn, 0, pointers);
@@ -230,8 +230,8 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     const float span = progressTo < progressFrom ? 0.0f : progressTo - progressFrom;
 
     ReadaheadCache cache(job, channels, totalLength);
-    MultichannelSampleBuffer block(channels, maxBlock);
-    MultichannelSampleBuffer renderInput(job.WantsRenderInput() ? channels : 0, maxBlock);
+    MultichannelBuffer block(channels, maxBlock);
+    MultichannelBuffer renderInput(job.WantsRenderInput() ? channels : 0, maxBlock);
     std::vector<float*> blockPointers(std::max<uint32_t>(channels, 1));
     Offset(block, 0, blockPointers);
 

@@ -412,9 +412,7 @@ TEST_F(RenderTest, InspectsTheRenderInputWhenTheJobWantsIt) {
     public:
         using MemoryRenderJob::MemoryRenderJob;
         bool WantsRenderInput() override { return true; }
-        void GetRenderInput(MultichannelSampleBuffer&, uint64_t, uint32_t frames) override {
-            fetched += frames;
-        }
+        void GetRenderInput(MultichannelBuffer&, uint64_t, uint32_t frames) override { fetched += frames; }
         uint64_t fetched = 0;
     };
     Inspecting inspecting(&host, "Inspect", kRate, 1);

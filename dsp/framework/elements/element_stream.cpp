@@ -98,6 +98,7 @@ void ElementImpl::ProcessStream(uint32_t stream, uint32_t frames, float** buffer
             for (uint32_t remaining = blockFrames; remaining > 0;) {
                 const uint32_t chunk =
                     adapter.IsPassThrough() && maxBlock != 0 ? std::min(remaining, maxBlock) : remaining;
+                sampleOffset = done;
                 if (processes) ProcessStreamBlock(stream, chunk, inputPointers.data());
                 if (chunk != frames) {
                     done += chunk;
@@ -114,6 +115,7 @@ void ElementImpl::ProcessStream(uint32_t stream, uint32_t frames, float** buffer
                 remaining -= chunk;
             }
         }
+        sampleOffset = 0;
         adapter.ClearResetDone();
         if (!adapter.IsPassThrough()) adapter.Pull(WritesOutput());
         adapter.EndCall();

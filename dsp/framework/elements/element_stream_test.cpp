@@ -66,9 +66,11 @@ TEST(ElementStream, CutsPassThroughCallsIntoChunksOfTheMaximumBlock) {
         for (size_t i = 0; i < c.blockFrames.size(); ++i) {
             EXPECT_EQ(element.GetBlockCall(i).frames, c.blockFrames[i]);
             EXPECT_EQ(element.GetBlockCall(i).firstChannel, buffers.samples[0].data() + start);
+            EXPECT_EQ(element.GetBlockCall(i).sampleOffset, start);  // the element's own offset
             start += c.blockFrames[i];
         }
         EXPECT_EQ(host.GetBlockOffsets(), c.offsets);
+        EXPECT_EQ(element.GetSampleOffset(), 0u);  // outside processing
     }
 }
 

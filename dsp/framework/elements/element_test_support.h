@@ -16,6 +16,7 @@ public:
         uint32_t stream;
         uint32_t frames;
         float* firstChannel;
+        uint32_t sampleOffset;  // GetSampleOffset during the block
     };
 
     TestElement(ElementHost* host, const String& name, float sampleRate = 48000.0f, int channelLayout = 1,
@@ -63,7 +64,8 @@ protected:
     [[nodiscard]] uint32_t ComputeTailLength(Side) const override { return tail; }
     void ResetState() override { ++resetStateCalls; }
     void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) override {
-        if (blockCallCount < blockCalls.size()) blockCalls[blockCallCount] = {stream, frames, buffers[0]};
+        if (blockCallCount < blockCalls.size())
+            blockCalls[blockCallCount] = {stream, frames, buffers[0], GetSampleOffset()};
         ++blockCallCount;
         if (gain == 1.0f) return;
         for (uint32_t c = 0; c < GetNumChannels(); ++c) {

@@ -14,8 +14,8 @@ constexpr double kKaiserBeta = 15.0;
 }  // namespace
 
 CrossoverRegionSplit::Bands::Bands(std::uint32_t channels, std::uint32_t frames)
-    : buffers{MultichannelSampleBuffer(channels, frames), MultichannelSampleBuffer(channels, frames),
-              MultichannelSampleBuffer(channels, frames)} {}
+    : buffers{MultichannelBuffer(channels, frames), MultichannelBuffer(channels, frames),
+              MultichannelBuffer(channels, frames)} {}
 
 std::array<float* const*, 3> CrossoverRegionSplit::Bands::Pointers() noexcept {
     return {buffers[0].GetPointers(), buffers[1].GetPointers(), buffers[2].GetPointers()};

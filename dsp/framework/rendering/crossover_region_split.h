@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dsp/framework/buffers/channel_delay_line.h"
-#include "dsp/framework/buffers/multichannel_sample_buffer.h"
+#include "dsp/framework/buffers/multichannel_buffer.h"
 #include "dsp/framework/kernels/crossover.h"
 #include "dsp/framework/rendering/region_split.h"
 
@@ -51,7 +51,7 @@ private:
     struct Bands {
         Bands(std::uint32_t channels, std::uint32_t frames);
         [[nodiscard]] std::array<float* const*, 3> Pointers() noexcept;
-        std::array<MultichannelSampleBuffer, 3> buffers;
+        std::array<MultichannelBuffer, 3> buffers;
     };
 
     std::uint32_t channels;
@@ -62,8 +62,8 @@ private:
     Bands changeBands;
     std::vector<ChannelDelayLine> bandDelays;    // the middle band, by the element's latency
     std::vector<ChannelDelayLine> sourceDelays;  // the source, by the whole latency
-    MultichannelSampleBuffer delayedBand;
-    MultichannelSampleBuffer delayedSource;
+    MultichannelBuffer delayedBand;
+    MultichannelBuffer delayedSource;
 };
 
 }  // namespace DSP

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "dsp/framework/buffers/channel_delay_line.h"
-#include "dsp/framework/buffers/multichannel_sample_buffer.h"
+#include "dsp/framework/buffers/multichannel_buffer.h"
 #include "dsp/framework/kernels/oversampled_filterbank.h"
 #include "dsp/framework/kernels/region_edge_sweep.h"
 #include "dsp/framework/rendering/region_split.h"
@@ -85,12 +85,12 @@ private:
     std::vector<float> coverage;         // per bin, at one quarter step
     std::vector<float> mask;             // per bin
     std::vector<ChannelDelayLine> sourceDelays;
-    MultichannelSampleBuffer delayedSource;  // this call's source, lined up with the element's output
-    MultichannelSampleBuffer sourceHop;
-    MultichannelSampleBuffer processedHop;
-    MultichannelSampleBuffer ready;  // the last synthesised hop
-    MultichannelSampleBuffer sourceSpectra;
-    MultichannelSampleBuffer processedSpectra;
+    MultichannelBuffer delayedSource;  // this call's source, lined up with the element's output
+    MultichannelBuffer sourceHop;
+    MultichannelBuffer processedHop;
+    MultichannelBuffer ready;  // the last synthesised hop
+    MultichannelBuffer sourceSpectra;
+    MultichannelBuffer processedSpectra;
     std::uint32_t hopFill = 0;
     std::int64_t frameIndex = 0;  // the next frame to analyse
 };

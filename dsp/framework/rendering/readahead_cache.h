@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dsp/framework/buffers/multichannel_sample_buffer.h"
+#include "dsp/framework/buffers/multichannel_buffer.h"
 #include "dsp/framework/rendering/render_job.h"
 
 namespace DSP {
@@ -29,7 +29,7 @@ private:
     RenderJob& job;
     uint64_t totalLength;
     uint32_t pieceFrames;
-    MultichannelSampleBuffer piece;
+    MultichannelBuffer piece;
     uint64_t cachedFirst = 0;
     uint64_t cachedCount = 0;  // 0: nothing cached
     uint64_t hits = 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dsp/framework/buffers/multichannel_sample_buffer.h"
+#include "dsp/framework/buffers/multichannel_buffer.h"
 #include "dsp/framework/kernels/region.h"
 
 namespace DSP {
@@ -34,7 +34,7 @@ public:
     /// True: each step's input is fetched with GetRenderInput and shown to the element.
     [[nodiscard]] virtual bool WantsRenderInput() { return false; }
     /// Fills `input` (channels × frames, sized by the caller) with the render input at `position`.
-    virtual void GetRenderInput(MultichannelSampleBuffer& /*input*/, uint64_t /*position*/,
+    virtual void GetRenderInput(MultichannelBuffer& /*input*/, uint64_t /*position*/,
                                 uint32_t /*frames*/) {}
 };
 
