@@ -47,6 +47,20 @@ TEST_F(PoolAllocatorTest, FreedBlockBytesAreNeverHandedOutAgain) {
     EXPECT_EQ(OffsetOf(pool.Allocate(16)), 16);
 }
 
+// The harmony voices rebuild their scale in the same block: rolling back to the mark taken before the old
+// scale hands its bytes out again.
+TEST_F(PoolAllocatorTest, RollBackHandsTheBlockOutAgainFromTheMark) {
+    (void)pool.Allocate(10);
+    const uint32_t mark = pool.UsedBytes();
+    EXPECT_EQ(OffsetOf(pool.Allocate(24)), 16);
+    pool.RollBack(mark);
+    EXPECT_EQ(pool.UsedBytes(), 10u);
+    EXPECT_EQ(OffsetOf(pool.Allocate(24)), 16);
+    pool.RollBack(1000);  // beyond the block: back to the start
+    EXPECT_EQ(pool.UsedBytes(), 0u);
+    EXPECT_EQ(OffsetOf(pool.Allocate(8)), 0);
+}
+
 TEST_F(PoolAllocatorTest, HandsOutZeroFilledBytes) {
     const auto* bytes = static_cast<const unsigned char*>(pool.Allocate(256));
     for (int i = 0; i < 256; ++i)

@@ -42,4 +42,9 @@ uint32_t PoolAllocator::UsedBytes() const {
     return used;
 }
 
+void PoolAllocator::RollBack(uint32_t mark) {
+    Atomic::ScopedLock guard(lock);
+    used = mark > block.size() ? 0 : mark;
+}
+
 }  // namespace Util

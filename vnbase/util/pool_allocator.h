@@ -1,7 +1,8 @@
 #pragma once
 
 // An allocator that hands out consecutive pieces of one block reserved in advance, so that creating objects
-// later needs no heap call. Pieces are never returned to the block. A request the block cannot hold comes
+// later needs no heap call. Pieces are never returned to the block one by one; the owner may roll the fill
+// position back to a mark. A request the block cannot hold comes
 // from the heap instead, and that piece is released when freed or when the pool goes. Any thread; each call
 // holds the pool's lock "%1 Critical Section".
 
@@ -29,8 +30,12 @@ public:
     [[nodiscard]] void* Allocate(uint32_t bytes, uint32_t hint = 0) override;
     void Free(void* piece) override;
 
-    /// Bytes of the block handed out so far, padding included.
+    /// Bytes of the block handed out so far, padding included: a mark to roll back to.
     [[nodiscard]] uint32_t UsedBytes() const;
+    /// Moves the fill position back to `mark` (to 0 for a mark beyond the block), so the block pieces handed
+    /// out after it are handed out again (with the bytes they hold). Their objects must be ended first; heap
+    /// pieces are not affected.
+    void RollBack(uint32_t mark);
 
 private:
     String name;

@@ -58,7 +58,7 @@ T DispatchInfo<T>::Clamp(T value) const noexcept {
 }
 
 template <class T>
-bool DispatchInfo<T>::SetValue(int side, T value, ChangeTag tag) {
+bool DispatchInfo<T>::SetValue(Side side, T value, ChangeTag tag) {
     // A non-finite float would pass every clamp and count as a change on every poll.
     if (IsRefused(value)) return false;
     const T clamped = Clamp(value);

@@ -60,7 +60,7 @@ template <class T>
 class DispatchInfo final : public DispatchInfoBase {
 public:
     using Listener = std::function<void(T, ChangeTag)>;
-    using Link = std::function<void(int, T, ChangeTag)>;
+    using Link = std::function<void(Side, T, ChangeTag)>;
 
     /// `audioValue` is the element's variable and must outlive the record.
     DispatchInfo(T* audioValue, value_range<T> range, Listener audioListener, Listener guiOverride,
@@ -68,7 +68,7 @@ public:
 
     /// Clamps, runs the links, then stores on that side; true when the value changed there. A float that is
     /// not finite is refused and changes nothing. Side 0 allocates nothing.
-    bool SetValue(int side, T value, ChangeTag tag);
+    bool SetValue(Side side, T value, ChangeTag tag);
     /// GUI side: stores the value and posts it to the audio side as a command.
     void PostValue(T value, ChangeTag tag);
     /// GUI side: only the GUI-side value changes (unclamped); signal and host, no command. A float that is

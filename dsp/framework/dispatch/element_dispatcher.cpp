@@ -57,8 +57,8 @@ ElementDispatcher::ParamRegistration& ElementDispatcher::ParamRegistration::Link
         auto addLink = [&]<class T>(DispatchInfo<T>* typed) {
             // A change is forwarded only on the side where it began: the command that later applies a GUI
             // change on the audio side leaves the target alone.
-            typed->AddLink([target, targetIndex](int side, T value, ChangeTag tag) {
-                if (TagSide(tag) != static_cast<uint32_t>(side)) return;
+            typed->AddLink([target, targetIndex](Side side, T value, ChangeTag tag) {
+                if (TagSide(tag) != side) return;
                 TagScope scope(target->SlotFor(side), tag);
                 target->SetParamValue<T>(side, targetIndex, value);
             });
@@ -311,12 +311,12 @@ void ElementDispatcher::OnRegistrationFault(const String& text) {
 
 // --- lookups ---
 
-ParamValue ElementDispatcher::GetParamValueByName(int side, const String& name) const {
+ParamValue ElementDispatcher::GetParamValueByName(Side side, const String& name) const {
     const auto found = paramMap.find(name);
     return found != paramMap.end() ? ValueOf(found->second, side) : 0.0f;
 }
 
-void ElementDispatcher::SetParamValueByName(int side, const String& name, const ParamValue& value) {
+void ElementDispatcher::SetParamValueByName(Side side, const String& name, const ParamValue& value) {
     const auto found = paramMap.find(name);
     if (found == paramMap.end() || found->second.index() != value.index()) return;
     std::visit(
@@ -416,23 +416,23 @@ std::unique_ptr<Controller::ControllerSet> ElementDispatcher::CreateControllerSe
 
 // --- setters and polling ---
 
-ChangeTag ElementDispatcher::TagFor(int side) const noexcept {
+ChangeTag ElementDispatcher::TagFor(Side side) const noexcept {
     const std::optional<ChangeTag>& slot = side == kGuiSide ? guiTagInEffect : audioTagInEffect;
     return slot.value_or(MakeChangeTag(side, false));
 }
 
 template <class T>
-void ElementDispatcher::SetParamValue(int side, uint32_t index, T value) {
+void ElementDispatcher::SetParamValue(Side side, uint32_t index, T value) {
     if (DispatchInfo<T>* record = dispatchList.Find<T>(index)) record->SetValue(side, value, TagFor(side));
 }
 
-void ElementDispatcher::SetFloatParamValue(int side, uint32_t index, float value) {
+void ElementDispatcher::SetFloatParamValue(Side side, uint32_t index, float value) {
     SetParamValue<float>(side, index, value);
 }
-void ElementDispatcher::SetBoolParamValue(int side, uint32_t index, bool value) {
+void ElementDispatcher::SetBoolParamValue(Side side, uint32_t index, bool value) {
     SetParamValue<bool>(side, index, value);
 }
-void ElementDispatcher::SetEnumParamValue(int side, uint32_t index, unsigned value) {
+void ElementDispatcher::SetEnumParamValue(Side side, uint32_t index, unsigned value) {
     SetParamValue<unsigned>(side, index, value);
 }
 

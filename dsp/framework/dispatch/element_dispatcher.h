@@ -107,8 +107,8 @@ public:
     // Element parameter operations (UI side)
 
     [[nodiscard]] uint32_t GetNumParams() const override { return static_cast<uint32_t>(paramMap.size()); }
-    [[nodiscard]] ParamValue GetParamValueByName(int side, const String& name) const override;
-    void SetParamValueByName(int side, const String& name, const ParamValue& value) override;
+    [[nodiscard]] ParamValue GetParamValueByName(Side side, const String& name) const override;
+    void SetParamValueByName(Side side, const String& name, const ParamValue& value) override;
     [[nodiscard]] const ParamMap& GetParamMap() const override { return paramMap; }
     [[nodiscard]] ParamMap& GetParamMap() override { return paramMap; }
     [[nodiscard]] const ParamDescription& FindParam(const String& name) const override;
@@ -130,9 +130,9 @@ public:
     // (while a listener or link of this element runs) or {side, not from the host}. Out-of-range indices
     // and parameters of another kind are ignored.
 
-    void SetFloatParamValue(int side, uint32_t index, float value);
-    void SetBoolParamValue(int side, uint32_t index, bool value);
-    void SetEnumParamValue(int side, uint32_t index, unsigned value);
+    void SetFloatParamValue(Side side, uint32_t index, float value);
+    void SetBoolParamValue(Side side, uint32_t index, bool value);
+    void SetEnumParamValue(Side side, uint32_t index, unsigned value);
     /// Only the GUI-side value of a float parameter, unclamped: signal and host, no command.
     void SetFloatParamGUIValue(uint32_t index, float value);
     /// Bracket changes an element makes through commands of its own, so polling holds back meanwhile.
@@ -204,9 +204,9 @@ private:
     template <class Info>
     void CreateParam(uint32_t index, Info& info, const ParamDescription& description);
     template <class T>
-    void SetParamValue(int side, uint32_t index, T value);
-    [[nodiscard]] ChangeTag TagFor(int side) const noexcept;
-    [[nodiscard]] std::optional<ChangeTag>& SlotFor(int side) noexcept {
+    void SetParamValue(Side side, uint32_t index, T value);
+    [[nodiscard]] ChangeTag TagFor(Side side) const noexcept;
+    [[nodiscard]] std::optional<ChangeTag>& SlotFor(Side side) noexcept {
         return side == kGuiSide ? guiTagInEffect : audioTagInEffect;
     }
 

@@ -27,12 +27,12 @@ public:
     ElementDispatcherParam(const ElementDispatcherParam&) = delete;
     ElementDispatcherParam& operator=(const ElementDispatcherParam&) = delete;
 
-    [[nodiscard]] T GetValue(int side) const override {
+    [[nodiscard]] T GetValue(Side side) const override {
         const DispatchInfo<T>* record = list->Find<T>(index);
         if (record == nullptr) return defaultValue;
         return side == kAudioSide ? record->LoadAudioValue() : record->GetGuiValue();
     }
-    void SetValue(int side, const T& value, ChangeTag tag) override {
+    void SetValue(Side side, const T& value, ChangeTag tag) override {
         if (DispatchInfo<T>* record = list->Find<T>(index)) record->SetValue(side, value, tag);
     }
     [[nodiscard]] value_range<T> GetRange() const override { return range; }
@@ -68,8 +68,8 @@ public:
         : param(std::move(name), element, list, index, range, defaultValue, std::move(description)),
           valueNames(std::move(valueNames)) {}
 
-    [[nodiscard]] unsigned GetValue(int side) const override { return param.GetValue(side); }
-    void SetValue(int side, const unsigned& value, ChangeTag tag) override {
+    [[nodiscard]] unsigned GetValue(Side side) const override { return param.GetValue(side); }
+    void SetValue(Side side, const unsigned& value, ChangeTag tag) override {
         param.SetValue(side, value, tag);
     }
     [[nodiscard]] value_range<unsigned> GetRange() const override { return param.GetRange(); }

@@ -83,9 +83,9 @@ public:
     [[nodiscard]] virtual float GetSampleRate() const = 0;
     [[nodiscard]] virtual int GetChannelLayout() const = 0;
     [[nodiscard]] virtual uint32_t GetNumChannels() const = 0;
-    [[nodiscard]] virtual uint32_t GetLatency(uint32_t mode) const = 0;
+    [[nodiscard]] virtual uint32_t GetLatency(Side side) const = 0;
     [[nodiscard]] virtual uint32_t GetMaxLatency() const = 0;
-    [[nodiscard]] virtual uint32_t GetTailLength(uint32_t mode) const = 0;
+    [[nodiscard]] virtual uint32_t GetTailLength(Side side) const = 0;
     [[nodiscard]] virtual uint32_t GetRenderStepFrames() const = 0;
     /// An integer kept for the owner; the framework never reads it.
     virtual void SetTag(int tag) = 0;
@@ -97,11 +97,11 @@ public:
 
     [[nodiscard]] virtual uint32_t GetNumParams() const { return 0; }
     /// The named parameter's value on that side; {float, 0} for an unknown name.
-    [[nodiscard]] virtual ParamValue GetParamValueByName(int /*side*/, const String& /*name*/) const {
+    [[nodiscard]] virtual ParamValue GetParamValueByName(Side /*side*/, const String& /*name*/) const {
         return 0.0f;
     }
     /// Sets the named parameter when the value's kind is the parameter's; otherwise nothing happens.
-    virtual void SetParamValueByName(int /*side*/, const String& /*name*/, const ParamValue& /*value*/) {}
+    virtual void SetParamValueByName(Side /*side*/, const String& /*name*/, const ParamValue& /*value*/) {}
     [[nodiscard]] virtual const ParamMap& GetParamMap() const { return EmptyParamMap(); }
     [[nodiscard]] virtual ParamMap& GetParamMap() { return EmptyParamMap(); }
     /// The named parameter's description, or the shared empty one.
@@ -144,7 +144,7 @@ public:
     /// The audio entry point: `frames` of each channel in place, at most the host's maximum block size.
     virtual void ProcessStream(uint32_t stream, uint32_t frames, float** buffers) = 0;
     /// Whether the processed output is wanted; false means bypass.
-    [[nodiscard]] virtual bool IsActive(uint32_t /*mode*/) const { return true; }
+    [[nodiscard]] virtual bool IsActive(Side /*side*/) const { return true; }
     /// Renders the job's region offline on the caller's thread, holding the processing lock throughout.
     /// False for a missing or empty region, a failed read or write, a cancellation or a region this
     /// element cannot render; never throws.

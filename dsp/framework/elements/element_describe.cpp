@@ -6,8 +6,6 @@ namespace DSP {
 
 namespace {
 
-constexpr int kGuiSide = 1;
-
 class ChangedParamCollector : public Element::ParamVisitor {
 public:
     ChangedParamCollector(std::map<String, float>& floats, std::map<String, bool>& bools,

@@ -43,7 +43,7 @@ TEST(ElementDescribeParams, ListsOnlySavedValuesThatDifferFromTheirDefaults) {
     Described fresh = Describe(element);
     EXPECT_TRUE(fresh.floats.empty() && fresh.bools.empty() && fresh.enums.empty());
 
-    constexpr int kGui = 1;
+    constexpr DSP::Side kGui = DSP::kGuiSide;
     element.SetParamValueByName(kGui, "Gain", 7.0f);
     element.SetParamValueByName(kGui, "On", true);
     element.SetParamValueByName(kGui, "Mode", 2u);

@@ -114,7 +114,7 @@ void ElementImpl::Reset() {
         for (auto& line : lines)
             line.Reset();
     }
-    lastActive = IsActive(0);
+    lastActive = IsActive(kAudioSide);
     bypass->bypassRequested = !lastActive;
     bypass->UpdateState();
     bypass->Jump();
@@ -168,7 +168,7 @@ uint32_t ElementImpl::GetProcessingMemoryNeeded() const {
 }
 
 uint32_t ElementImpl::GetRenderTail() const {
-    return static_cast<uint32_t>(static_cast<float>(GetLatency(0)) + 2.0f * sampleRate);
+    return static_cast<uint32_t>(static_cast<float>(GetLatency(kAudioSide)) + 2.0f * sampleRate);
 }
 
 void ElementImpl::SetMeteringEnabled(bool enabled) {

@@ -77,9 +77,9 @@ public:
     [[nodiscard]] float GetSampleRate() const override { return sampleRate; }
     [[nodiscard]] int GetChannelLayout() const override { return channelLayout; }
     [[nodiscard]] uint32_t GetNumChannels() const override { return numChannels; }
-    [[nodiscard]] uint32_t GetLatency(uint32_t mode) const override { return ComputeLatency(mode); }
+    [[nodiscard]] uint32_t GetLatency(Side side) const override { return ComputeLatency(side); }
     [[nodiscard]] uint32_t GetMaxLatency() const override { return ComputeMaxLatency(); }
-    [[nodiscard]] uint32_t GetTailLength(uint32_t mode) const override { return ComputeTailLength(mode); }
+    [[nodiscard]] uint32_t GetTailLength(Side side) const override { return ComputeTailLength(side); }
     [[nodiscard]] uint32_t GetRenderStepFrames() const override { return ComputeRenderStepFrames(); }
     void SetTag(int newTag) override { tag = newTag; }
     [[nodiscard]] int GetTag() const override { return tag; }
@@ -90,7 +90,7 @@ public:
     /// another from the same pool), plus the input copy while metering is on, plus
     /// GetOwnProcessingMemoryNeeded.
     [[nodiscard]] virtual uint32_t GetProcessingMemoryNeeded() const;
-    /// GetLatency (0) plus two seconds of samples.
+    /// GetLatency (audio side) plus two seconds of samples.
     [[nodiscard]] uint32_t GetRenderTail() const;
     /// Block size and flag for offline rendering: 32 and true.
     virtual void GetRenderBlockSettings(uint32_t& blockSize, bool& flag) const {
@@ -137,9 +137,9 @@ protected:
     // hooks
     /// The unprocessed input of each offline render step, when the render job asks for it.
     virtual void InspectRenderInput(MultichannelBufferView<float> /*input*/) {}
-    [[nodiscard]] virtual uint32_t ComputeLatency(uint32_t /*mode*/) const { return 0; }
+    [[nodiscard]] virtual uint32_t ComputeLatency(Side /*side*/) const { return 0; }
     [[nodiscard]] virtual uint32_t ComputeMaxLatency() const { return 0; }
-    [[nodiscard]] virtual uint32_t ComputeTailLength(uint32_t /*mode*/) const { return 0; }
+    [[nodiscard]] virtual uint32_t ComputeTailLength(Side /*side*/) const { return 0; }
     [[nodiscard]] virtual uint32_t ComputeRenderStepFrames() const { return 0; }
     /// Clears the subclass's processing state.
     virtual void ResetState() {}

@@ -121,7 +121,7 @@ bool ElementImpl::RenderRegions(RenderJob& job) {
     std::vector<uint64_t> cumulative{0};
     for (const auto& part : parts)
         cumulative.push_back(cumulative.back() + part->GetSampleCount());
-    const uint64_t latency = GetLatency(0);
+    const uint64_t latency = GetLatency(kAudioSide);
     const double total = static_cast<double>(latency * m + cumulative.back());
     const auto fraction = [total](uint64_t samples) {
         return total > 0.0 ? static_cast<float>(static_cast<double>(samples) / total) : 0.0f;
@@ -170,7 +170,7 @@ bool ElementImpl::RenderRegion(RenderJob& job, const Region& region, float progr
     // rectangle, by time and frequency for any other shape.
     const bool needsCrossover = writes && !region.CoversAllFrequencies(sampleRate);
     const bool polygon = writes && !region.IsRectangle();
-    const uint32_t elementLatency = GetLatency(0);
+    const uint32_t elementLatency = GetLatency(kAudioSide);
 
     // 3. The split and rejoin; the filterbank's mask does the fading of a polygon's edges.
     std::unique_ptr<RegionSplit> split;

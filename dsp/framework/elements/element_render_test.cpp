@@ -84,9 +84,7 @@ public:
         : TestElement(host, "Test", kRate, 1), factor(gainFactor), line(delayFrames, 0.0f) {}
 
 protected:
-    [[nodiscard]] uint32_t ComputeLatency(uint32_t) const override {
-        return static_cast<uint32_t>(line.size());
-    }
+    [[nodiscard]] uint32_t ComputeLatency(Side) const override { return static_cast<uint32_t>(line.size()); }
     void ProcessStreamBlock(uint32_t, uint32_t frames, float** buffers) override {
         for (uint32_t i = 0; i < frames; ++i) {
             const float in = buffers[0][i] * factor;
@@ -189,7 +187,7 @@ TEST_F(RenderTest, LatencyIsFlushedAndSkipped) {
         using TestElement::TestElement;
 
     protected:
-        [[nodiscard]] uint32_t ComputeLatency(uint32_t) const override { return 100; }
+        [[nodiscard]] uint32_t ComputeLatency(Side) const override { return 100; }
         void ProcessStreamBlock(uint32_t, uint32_t frames, float** buffers) override {
             for (uint32_t i = 0; i < frames; ++i) {
                 const float in = buffers[0][i];

@@ -76,7 +76,7 @@ void ElementImpl::ProcessStream(uint32_t stream, uint32_t frames, float** buffer
         }
 
         if (metering) {
-            const uint32_t latency = GetLatency(0);
+            const uint32_t latency = GetLatency(kAudioSide);
             float* copyBase = copy.As<float>();
             for (uint32_t c = 0; c < numChannels; ++c) {
                 ChannelDelayLine& line = inputDelays[stream][c];
@@ -125,7 +125,7 @@ void ElementImpl::ProcessStream(uint32_t stream, uint32_t frames, float** buffer
     }
 
     if (metering) {
-        const bool active = IsActive(0);
+        const bool active = IsActive(kAudioSide);
         if (active != lastActive) {
             lastActive = active;
             if (bypass->bypassRequested != !active) {

@@ -161,9 +161,9 @@ TEST(Element, LatencyTailAndRenderTailComeFromTheHooks) {
     element.latency = 64;
     element.maxLatency = 128;
     element.tail = 4800;
-    EXPECT_EQ(element.GetLatency(0), 64u);
+    EXPECT_EQ(element.GetLatency(DSP::kAudioSide), 64u);
     EXPECT_EQ(element.GetMaxLatency(), 128u);
-    EXPECT_EQ(element.GetTailLength(0), 4800u);
+    EXPECT_EQ(element.GetTailLength(DSP::kAudioSide), 4800u);
     EXPECT_EQ(element.GetRenderTail(), 96064u);
 }
 

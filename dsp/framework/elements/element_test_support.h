@@ -24,7 +24,7 @@ public:
 
     void DispatchParamChanges() override {}
     [[nodiscard]] bool AcceptsFormat(float, int) const override { return acceptsFormat; }
-    [[nodiscard]] bool IsActive(uint32_t) const override { return active; }
+    [[nodiscard]] bool IsActive(Side) const override { return active; }
     [[nodiscard]] bool ProcessesAudio() const override { return processesAudio; }
     [[nodiscard]] uint32_t GetOwnProcessingMemoryNeeded() const override { return ownMemoryNeed; }
     void MeterOutput(uint32_t, float**) override { ++meterOutputCalls; }
@@ -58,9 +58,9 @@ public:
     size_t blockCallCount = 0;
 
 protected:
-    [[nodiscard]] uint32_t ComputeLatency(uint32_t) const override { return latency; }
+    [[nodiscard]] uint32_t ComputeLatency(Side) const override { return latency; }
     [[nodiscard]] uint32_t ComputeMaxLatency() const override { return maxLatency; }
-    [[nodiscard]] uint32_t ComputeTailLength(uint32_t) const override { return tail; }
+    [[nodiscard]] uint32_t ComputeTailLength(Side) const override { return tail; }
     void ResetState() override { ++resetStateCalls; }
     void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) override {
         if (blockCallCount < blockCalls.size()) blockCalls[blockCallCount] = {stream, frames, buffers[0]};

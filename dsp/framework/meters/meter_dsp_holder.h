@@ -9,6 +9,7 @@
 
 #include "dsp/framework/commands/dsp_command.h"
 #include "dsp/framework/elements/element_host.h"
+#include "dsp/framework/params/change_tag.h"
 #include "vnbase/util/string.h"
 
 namespace DSP::Meter {
@@ -25,8 +26,8 @@ public:
 
     [[nodiscard]] virtual String GetElementName() const = 0;
     [[nodiscard]] virtual ElementHost* GetElementHost() const = 0;
-    /// The element's IsActive for that mode.
-    [[nodiscard]] virtual bool IsElementActive(unsigned mode) const = 0;
+    /// The element's IsActive for that side.
+    [[nodiscard]] virtual bool IsElementActive(Side side) const = 0;
     /// Through the command poster when one is set, otherwise through the element's PostCommand; the
     /// receiver owns the command from now on.
     virtual void PostCommand(DSPCommand* command) = 0;

@@ -32,9 +32,9 @@ template <class T>
 class ElementParamImplBase {
 public:
     virtual ~ElementParamImplBase() = default;
-    /// Side 0: the audio variable; any other side: the GUI-side value.
-    [[nodiscard]] virtual T GetValue(int side) const = 0;
-    virtual void SetValue(int side, const T& value, ChangeTag tag) = 0;
+    /// Audio side: the audio variable; GUI side: the GUI-side value.
+    [[nodiscard]] virtual T GetValue(Side side) const = 0;
+    virtual void SetValue(Side side, const T& value, ChangeTag tag) = 0;
     [[nodiscard]] virtual value_range<T> GetRange() const = 0;
     [[nodiscard]] virtual T GetDefault() const = 0;
     [[nodiscard]] virtual const ParamDescription& GetDisplayInfo() const = 0;
@@ -92,7 +92,7 @@ private:
 using ElementParamVariant = std::variant<ElementParam<float>, ElementParam<bool>, ElementParamEnum>;
 
 /// The handle's value on `side`; the zero of its kind for an empty handle.
-[[nodiscard]] inline ParamValue ValueOf(const ElementParamVariant& handle, int side) noexcept {
+[[nodiscard]] inline ParamValue ValueOf(const ElementParamVariant& handle, Side side) noexcept {
     return std::visit(
         [side](const auto& param) -> ParamValue {
             using T = typename std::decay_t<decltype(param)>::Value;

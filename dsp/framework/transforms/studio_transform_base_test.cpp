@@ -224,8 +224,8 @@ TEST_F(StudioTransformTest, HostParametersComeFromTheEmbeddedMapInItsOrder) {
 
     // The processing context reads the element's audio values through the handles.
     MacroElement& macro = transform->set.Macro("Tessaly");
-    macro.SetParamValueByName(0, "AMOUNT", 25.0f);
-    macro.SetParamValueByName(0, "SOLO", true);
+    macro.SetParamValueByName(DSP::kAudioSide, "AMOUNT", 25.0f);
+    macro.SetParamValueByName(DSP::kAudioSide, "SOLO", true);
     ASSERT_EQ(transform->GetHostParamHandles().size(), 5u);
     EXPECT_EQ(transform->GetHostParamValue(0), ParamValue(25.0f));
     EXPECT_EQ(transform->GetHostParamValue(4), ParamValue(true));
@@ -304,7 +304,7 @@ TEST_F(StudioTransformTest, ListIsBuiltOnceAndHandlesFollowTheRebuiltElement) {
     ASSERT_TRUE(width);
     EXPECT_EQ(width->GetElement(), &macro);
     EXPECT_EQ(width->GetRange().max, 96.0f);
-    macro.SetParamValueByName(0, "WIDTH", 70.0f);
+    macro.SetParamValueByName(DSP::kAudioSide, "WIDTH", 70.0f);
     EXPECT_EQ(transform->GetHostParamValue(1), ParamValue(70.0f));
 }
 

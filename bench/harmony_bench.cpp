@@ -1,0 +1,112 @@
+// Key learning, the harmony voices' pitch table with the voice mixer, and the MFCC feature graph at 44.1 kHz.
+// Items are input samples; the "realtime" counter is how many times faster than real time one core runs.
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "dsp/engines/features/feature_processor.h"
+#include "dsp/engines/features/key_detector.h"
+#include "dsp/engines/features/mfcc.h"
+#include "dsp/engines/harmony/harmony_table.h"
+#include "dsp/engines/harmony/harmony_voice_mixer.h"
+#include "dsp/engines/harmony/scale_holder.h"
+#include "dsp/framework/elements/element_host_test_support.h"
+
+namespace {
+
+constexpr float kRate = 44100.0f;
+
+std::vector<float> Noise(std::size_t n, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> samples(n);
+    for (float& s : samples)
+        s = uniform(random);
+    return samples;
+}
+
+void Report(benchmark::State& state, std::int64_t samplesPerIteration) {
+    state.SetItemsProcessed(state.iterations() * samplesPerIteration);
+    state.counters["realtime"] = benchmark::Counter(static_cast<double>(samplesPerIteration) / kRate,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// One analysis block (n/8 = 512 samples) of key learning: novelty spectra of 4096 and 512 points, chroma.
+void BM_KeyDetectorAccumulate(benchmark::State& state) {
+    DSP::TestElementHost host;
+    host.Reserve(DSP::AutoHarmonize::KeyDetector::ScratchBytes(4096, 3));
+    DSP::AutoHarmonize::KeyDetector detector(kRate, 4096, &host, 440.0f);
+    const auto input = Noise(512, 1);
+    for (auto _ : state) {
+        detector.Accumulate(input.data(), 512);
+        benchmark::ClobberMemory();
+    }
+    Report(state, 512);
+}
+BENCHMARK(BM_KeyDetectorAccumulate);
+
+// Per-sample targets, smoothing, LFOs and ratio rings of all 12 voices (the delegate runs every voice),
+// then the mixer on one 256-sample mono block with `voices` audible.
+void BM_HarmonyVoices(benchmark::State& state) {
+    const auto audible = static_cast<std::uint32_t>(state.range(0));
+    constexpr std::uint32_t kBlock = 256;
+    DSP::TestElementHost host;
+    host.Reserve(kBlock * 4);
+    DSP::AutoHarmonize::ScaleHolder holder;
+    DSP::AutoHarmonize::HarmonyTable table(kRate);
+    table.SetScale(holder.Rebuild(1, 0, 440.0f, nullptr));
+    DSP::AutoHarmonize::HarmonyVoiceMixer mixer(kRate, 1, &host);
+    for (std::uint32_t v = 0; v < 12; ++v) {
+        table.SetInterval(v, v);
+        table.SetCorrection(v, 100.0f);
+        table.SetSmoothing(v, 40.0f);
+        table.SetPitchLfoAmount(v, 10.0f);
+        table.SetTimeLfoAmount(v, 5.0f);
+        mixer.SetVoiceGain(v, 0.25f);
+    }
+    mixer.SetActiveVoiceCount(audible);
+    std::vector<std::vector<float>> voices;
+    std::vector<float*> voicePointers;
+    for (std::uint32_t v = 0; v < audible; ++v)
+        voices.push_back(Noise(kBlock, 10 + v));
+    for (auto& voice : voices)
+        voicePointers.push_back(voice.data());
+    auto lead = Noise(kBlock, 2);
+    float* outputs[] = {lead.data()};
+    float sink = 0.0f;
+    std::uint32_t sample = 0;
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < kBlock; ++i) {
+            table.SetDetectedPitch(220.0f + static_cast<float>((sample++ >> 6) & 15));
+            for (std::uint32_t v = 0; v < 12; ++v)
+                sink += table.GetVoiceRatio(v) + table.GetVoiceDelay(v);
+        }
+        mixer.MixVoices(kBlock, voicePointers, outputs);
+        benchmark::DoNotOptimize(sink);
+    }
+    Report(state, kBlock);
+}
+BENCHMARK(BM_HarmonyVoices)->Arg(2)->Arg(12);
+
+// The module-feature meter's frame: a 256-point power spectrum, 33 mel bands and their cosine transform.
+void BM_MfccGraph(benchmark::State& state) {
+    DSP::FeatureExtraction::FeatureProcessor processor;
+    processor.SetFormat({1, 1, kRate, 256, 256, false});
+    processor.Configure();
+    DSP::FeatureExtraction::MFCC mfcc;
+    processor.AddFeature(mfcc);
+    std::vector<float> out(processor.GetResultSize());
+    const auto input = Noise(256, 3);
+    const float* channels[] = {input.data()};
+    for (auto _ : state) {
+        processor.Process(channels, {out.data(), out.size()});
+        benchmark::ClobberMemory();
+    }
+    Report(state, 256);
+}
+BENCHMARK(BM_MfccGraph);
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+// Bit-pattern approximations of ln, exp and pow for the per-sample voice path: the exponent field of an
+// IEEE single read as a number is a piecewise-linear log2. FastExp inverts FastLog almost exactly, so a
+// ratio taken through both comes back within a few ulps; each alone is off by up to about 6 % (1 semitone).
+
+#include <bit>
+#include <cstdint>
+
+namespace DSP::AutoHarmonize {
+
+namespace Detail {
+constexpr float kLogOffset = 1065292800.0f;  // the bits of 1.0f less the mean error of the linear log2
+constexpr int32_t kLogOffsetBits = 1065292800;
+}  // namespace Detail
+
+/// ≈ ln(x) for x > 0.
+[[nodiscard]] inline float FastLog(float x) noexcept {
+    return (static_cast<float>(std::bit_cast<int32_t>(x)) - Detail::kLogOffset) * 8.262958e-8f;
+}
+
+/// ≈ e^y, for |y| up to about 88.
+[[nodiscard]] inline float FastExp(float y) noexcept {
+    return std::bit_cast<float>(static_cast<int32_t>(y * 12102203.0f + Detail::kLogOffset));
+}
+
+/// ≈ x^c for x > 0.
+[[nodiscard]] inline float FastPow(float x, float c) noexcept {
+    return std::bit_cast<float>(static_cast<int32_t>(
+        (static_cast<float>(std::bit_cast<int32_t>(x)) - Detail::kLogOffset) * c + Detail::kLogOffset));
+}
+
+}  // namespace DSP::AutoHarmonize

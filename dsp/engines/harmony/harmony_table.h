@@ -1,0 +1,134 @@
+#pragma once
+
+// The twelve harmony voices' pitch targets and trajectories. Per input sample the pitch engine reports the
+// lead's detected frequency; from the lead's nearest note, each voice's interval (counted in steps of the
+// current scale) or its pitch override, and its correction amount, the table derives a target pitch ratio,
+// smooths it, modulates it by a pitch LFO and the detune, and keeps a ring of the ratios so that a voice's
+// pitch is read with the same delay as its audio, whose delay a time LFO modulates.
+//
+// Construction allocates the ratio rings; everything else runs on the processing side and allocates
+// nothing. The scale is not owned (the ScaleHolder keeps it).
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "dsp/engines/harmony/musical_scale.h"
+
+namespace DSP::AutoHarmonize {
+
+/// Rounds halves away from zero.
+[[nodiscard]] int32_t RoundToNearestInt(float value) noexcept;
+
+class HarmonyTable {
+public:
+    static constexpr uint32_t kVoiceCount = 12;
+    static constexpr uint32_t kUnison =
+        7;  // the interval values: 0 "Down Oct." … 7 "Unison" … 14 "Up Oct." …
+    static constexpr float kMaxDelayMs = 100.0f;          // top of "Voice %1 Delay"
+    static constexpr float kMaxTimeLfoAmountMs = 100.0f;  // top of "Voice %1 Time LFO Amount"
+
+    /// The pitch engine's voice-delay budget in samples: both maxima with 5 % headroom, 0.21 × rate.
+    [[nodiscard]] static float MaxVoiceDelaySamples(float sampleRate) noexcept;
+
+    /// Rings for `sampleRate`: every voice keeps L = round(D + T) + 1 ratios (S = L + 1 slots), D the
+    /// voice-delay budget and T the time LFO's largest depth. Allocates.
+    explicit HarmonyTable(float sampleRate);
+
+    // processing side: per sample
+
+    /// The lead's detected frequency, once per input sample.
+    void SetDetectedPitch(float frequency) noexcept;
+    /// The pitch ratio of `voice` as it was GetVoiceDelay samples ago.
+    [[nodiscard]] float GetVoiceRatio(uint32_t voice) const noexcept;
+    [[nodiscard]] float GetVoiceFormant(uint32_t voice) const noexcept;
+    /// Base delay plus the time LFO, in samples: between the delay and the delay plus the LFO depth.
+    [[nodiscard]] float GetVoiceDelay(uint32_t voice) const noexcept;
+    /// Rings back to ratio 1, smoothers restart, oscillators to their phase; targets recomputed next sample.
+    void Reset() noexcept;
+
+    // processing side: settings (voice 0 … 11; others are ignored)
+
+    /// The scale intervals count in (not owned; null until the first rebuild). Recomputes the targets.
+    void SetScale(const MIDI::MusicalScale* newScale) noexcept;
+    void SetInterval(uint32_t voice, uint32_t interval) noexcept;
+    void SetCorrection(uint32_t voice, float percent) noexcept;
+    void SetPitchOverride(uint32_t voice, float hz) noexcept;
+    void SetEnableOverride(uint32_t voice, bool on) noexcept;
+    void SetDelay(uint32_t voice, float ms) noexcept;
+    void SetSmoothing(uint32_t voice, float ms) noexcept;
+    void SetFormantShift(uint32_t voice, float semitones) noexcept;
+    void SetDetune(uint32_t voice, float cents) noexcept;
+    void SetPitchLfoRate(uint32_t voice, float hz) noexcept;
+    void SetPitchLfoAmount(uint32_t voice, float cents) noexcept;
+    void SetPitchLfoPhase(uint32_t voice, float degrees) noexcept;
+    void SetTimeLfoRate(uint32_t voice, float hz) noexcept;
+    void SetTimeLfoAmount(uint32_t voice, float ms) noexcept;
+    void SetTimeLfoPhase(uint32_t voice, float degrees) noexcept;
+
+    // queries
+
+    [[nodiscard]] uint32_t GetRingLength() const noexcept { return ringLength; }
+    [[nodiscard]] uint32_t GetRingSize() const noexcept { return ringLength + 1; }
+    /// The note the voice aims at for the last detected frequency, in Hz.
+    [[nodiscard]] float GetTargetFrequency(uint32_t voice) const noexcept;
+    [[nodiscard]] MIDI::Note GetLeadNote() const noexcept { return leadNote; }
+
+private:
+    /// Coupled-form sine oscillator with a phase offset mixed into its output.
+    struct Oscillator {
+        float step = 0.0f;  // ω, radians per sample
+        float x = 0.0f;
+        float y = 1.0f;
+        float minusSinPhase = 0.0f;
+        float cosPhase = 1.0f;
+        float output = 0.0f;
+        void Advance() noexcept;
+        void SetPhase(float degrees) noexcept;
+        void Restart() noexcept;
+    };
+
+    struct Voice {
+        float delay = 0.0f;         // samples
+        std::vector<float> ratios;  // S slots, one ratio per input sample
+        uint32_t write = 0;
+        bool smootherRestart = true;
+        float smoothedLogRatio = 0.0f;
+        float smoothingCoefficient = 1.0f;
+        float formantFactor = 1.0f;
+        float detuneRatio = 1.0f;
+        Oscillator pitchLfo;
+        Oscillator timeLfo;
+        float pitchLfoDepth = 0.0f;  // natural-log ratio
+        float timeLfoDepth = 0.0f;   // samples
+    };
+
+    struct Override {
+        float frequency = 0.0f;
+        bool on = false;
+        bool operator==(const Override&) const = default;
+    };
+
+    void ComputeTargets(float frequency) noexcept;
+    [[nodiscard]] MIDI::Note StepThroughScale(MIDI::Note note, int32_t steps) const noexcept;
+    [[nodiscard]] bool IsVoice(uint32_t voice) const noexcept { return voice < kVoiceCount; }
+
+    float sampleRate;
+    uint32_t ringLength;  // L
+    const MIDI::MusicalScale* scale = nullptr;
+    std::array<uint32_t, kVoiceCount> intervals{};
+    std::array<float, kVoiceCount> corrections{};  // −1 … 1
+    std::array<Override, kVoiceCount> overrides{};
+    std::array<float, kVoiceCount> pitchOverrides{};  // the stored "Pitch Override" values, Hz
+    std::array<bool, kVoiceCount> overrideEnabled{};
+    std::array<Voice, kVoiceCount> voices;
+    bool valid = false;
+    float cachedFrequency = 0.0f;
+    float leadNoteFrequency = 0.0f;  // q
+    MIDI::Note leadNote;
+    float correctionRatio = 1.0f;  // q / cached frequency
+    std::array<float, kVoiceCount> targetLogRatios{};
+    std::array<float, kVoiceCount> targetFrequencies{};
+};
+
+}  // namespace DSP::AutoHarmonize

@@ -1,0 +1,237 @@
+#include "dsp/engines/harmony/harmony_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/engines/harmony/fast_math.h"
+#include "dsp/engines/harmony/scale_holder.h"
+#include "dsp/framework/kernels/allocation_counter.h"
+
+namespace DSP::AutoHarmonize {
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr uint32_t kUpOct = 14, kUp2 = 8, kUp3 = 9, kDown2 = 6, kDownOct = 0, kUp8 = 15, kDown8 = 20;
+
+float Hz(int midiNote) {
+    return static_cast<float>(440.0 * std::pow(2.0, (midiNote - 69) / 12.0));
+}
+
+class HarmonyTableTest : public testing::Test {
+protected:
+    void UseScale(MIDI::ScaleType type, uint32_t key) {
+        table.SetScale(holder.Rebuild(static_cast<uint32_t>(type), key, 440.0f, nullptr));
+    }
+
+    // Voice 1 fully corrected on a chromatic scale with a delay of `delayMs`, fed `samples` of `lead`.
+    void CorrectedVoiceWithDelay(float delayMs, int samples, float lead) {
+        UseScale(MIDI::ScaleType::kChromatic, 0);
+        table.SetCorrection(0, 100.0f);
+        table.SetDelay(0, delayMs);
+        for (int i = 0; i < samples; ++i)
+            table.SetDetectedPitch(lead);
+    }
+
+    const float sharp = 440.0f * std::pow(2.0f, 30.0f / 1200.0f);  // 30 cents above A4
+
+    ScaleHolder holder;
+    HarmonyTable table{kRate};
+};
+
+TEST_F(HarmonyTableTest, RingsHoldTheLargestDelayAt48Kilohertz) {
+    EXPECT_FLOAT_EQ(HarmonyTable::MaxVoiceDelaySamples(kRate) + 0.1f * kRate, 14880.0f);  // D + T
+    EXPECT_EQ(table.GetRingLength(), 14881u);
+    EXPECT_EQ(table.GetRingSize(), 14882u);
+}
+
+struct IntervalCase {
+    const char* name;
+    MIDI::ScaleType type;
+    int lead;  // MIDI note
+    uint32_t interval;
+    int target;
+};
+
+TEST_F(HarmonyTableTest, IntervalsCountStepsOfTheScale) {
+    using enum MIDI::ScaleType;
+    const IntervalCase cases[] = {
+        {"chromatic A4 Up 3 is B4", kChromatic, 69, kUp3, 71},
+        {"chromatic A4 Up Oct. is A5", kChromatic, 69, kUpOct, 81},
+        {"C major A4 Up Oct. is A5", kMajor, 69, kUpOct, 81},
+        {"C major E4 Up 3 is G4", kMajor, 64, kUp3, 67},
+        {"C major E4 Up 2 is F4", kMajor, 64, kUp2, 65},
+        // the lead's own pitch class need not be in the scale: steps count from it
+        {"C major F#4 Up 2 is G4", kMajor, 66, kUp2, 67},
+        {"C major C5 Down 2 is B4", kMajor, 72, kDown2, 71},
+        {"C major B4 Up 2 wraps to C5", kMajor, 71, kUp2, 72},
+        {"C major C4 Up 8 is C5", kMajor, 60, kUp8, 72},
+        {"C major C4 Down 8 is C3", kMajor, 60, kDown8, 48},
+        {"C major C4 Down Oct. is C3", kMajor, 60, kDownOct, 48},
+        {"C major C4 Unison is C4", kMajor, 60, HarmonyTable::kUnison, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseScale(c.type, 0);
+        table.SetInterval(0, c.interval);
+        table.SetDetectedPitch(Hz(c.lead) * 1.004f);  // a little sharp: the nearest note is still the lead's
+        EXPECT_NEAR(table.GetTargetFrequency(0), Hz(c.target), Hz(c.target) * 1e-5f);
+    }
+}
+
+// A downward interval from octave 0 goes below octave 0: the octave-0 note, halved.
+TEST_F(HarmonyTableTest, NegativeOctavesHalveTheNote) {
+    UseScale(MIDI::ScaleType::kChromatic, 0);
+    table.SetInterval(0, kDownOct);
+    table.SetDetectedPitch(16.5f);  // C0
+    EXPECT_EQ(table.GetLeadNote(), (MIDI::Note{0, 0}));
+    EXPECT_NEAR(table.GetTargetFrequency(0), 16.3516f / 2.0f, 1e-4f);
+}
+
+// Correction 100 % on a lead 30 cents sharp of A4 at unison brings the voice to A4; 0 % follows the lead.
+TEST_F(HarmonyTableTest, CorrectionPullsTowardTheNote) {
+    UseScale(MIDI::ScaleType::kChromatic, 0);
+    table.SetCorrection(0, 100.0f);
+    table.SetCorrection(1, 0.0f);
+    table.SetCorrection(2, 50.0f);
+    table.SetDetectedPitch(sharp);
+    EXPECT_NEAR(1200.0f * std::log2(table.GetVoiceRatio(0)), -30.0f, 0.5f);
+    EXPECT_NEAR(table.GetVoiceRatio(1), 1.0f, 1e-4f);
+    EXPECT_NEAR(1200.0f * std::log2(table.GetVoiceRatio(2)), -15.0f, 4.0f);  // FastPow: −18 cents here
+}
+
+TEST_F(HarmonyTableTest, OverrideReplacesIntervalAndScaleOnlyWhileEnabled) {
+    UseScale(MIDI::ScaleType::kMajor, 0);
+    table.SetInterval(0, kUp3);
+    table.SetCorrection(0, 100.0f);
+    table.SetPitchOverride(0, 300.0f);
+    table.SetDetectedPitch(Hz(64));
+    EXPECT_NEAR(table.GetTargetFrequency(0), Hz(67), 1e-2f);  // no effect while disabled
+    table.SetEnableOverride(0, true);
+    table.SetDetectedPitch(Hz(64));
+    EXPECT_EQ(table.GetTargetFrequency(0), 300.0f);
+    EXPECT_NEAR(table.GetVoiceRatio(0), 300.0f / Hz(64), 300.0f / Hz(64) * 0.003f);
+    table.SetPitchOverride(0, 500.0f);
+    table.SetDetectedPitch(Hz(64));
+    EXPECT_EQ(table.GetTargetFrequency(0), 500.0f);
+}
+
+// A voice's ratio is read as many samples back as its audio is delayed.
+TEST_F(HarmonyTableTest, RatioIsDelayedLikeTheVoice) {
+    CorrectedVoiceWithDelay(5.0f, 1000, 440.0f);  // 240 samples
+    const float onNote = table.GetVoiceRatio(0);
+    EXPECT_NEAR(onNote, 1.0f, 1e-3f);
+    for (int i = 0; i < 240; ++i) {
+        table.SetDetectedPitch(sharp);
+        EXPECT_EQ(table.GetVoiceRatio(0), onNote) << "sample " << i;
+    }
+    table.SetDetectedPitch(sharp);
+    EXPECT_NEAR(1200.0f * std::log2(table.GetVoiceRatio(0)), -30.0f, 0.5f);
+}
+
+TEST_F(HarmonyTableTest, AfterResetRatiosReadOneUntilWrittenThatDeep) {
+    CorrectedVoiceWithDelay(1.0f, 500, sharp);  // 48 samples
+    table.Reset();
+    for (int i = 0; i < 48; ++i) {
+        table.SetDetectedPitch(sharp);
+        EXPECT_EQ(table.GetVoiceRatio(0), 1.0f) << "sample " << i;
+    }
+    table.SetDetectedPitch(sharp);
+    EXPECT_LT(table.GetVoiceRatio(0), 0.99f);
+}
+
+// A time LFO of depth 20 ms on a base delay of 10 ms sweeps the delay over 10 … 30 ms.
+TEST_F(HarmonyTableTest, TimeLfoSweepsTheDelayAboveTheBase) {
+    UseScale(MIDI::ScaleType::kChromatic, 0);
+    table.SetDelay(3, 10.0f);
+    table.SetTimeLfoAmount(3, 20.0f);
+    table.SetTimeLfoRate(3, 1.0f);
+    table.SetTimeLfoPhase(3, 90.0f);
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 48000; ++i) {
+        table.SetDetectedPitch(440.0f);
+        low = std::min(low, table.GetVoiceDelay(3));
+        high = std::max(high, table.GetVoiceDelay(3));
+    }
+    EXPECT_NEAR(low, 480.0f, 1.0f);
+    EXPECT_NEAR(high, 1440.0f, 1.0f);
+}
+
+TEST_F(HarmonyTableTest, PitchLfoAndDetuneModulateTheRatio) {
+    UseScale(MIDI::ScaleType::kChromatic, 0);
+    table.SetDetune(0, 10.0f);
+    table.SetPitchLfoAmount(1, 50.0f);
+    table.SetPitchLfoRate(1, 5.0f);
+    table.SetFormantShift(2, 12.0f);
+    float low = 10.0f, high = 0.0f;
+    for (int i = 0; i < 9600; ++i) {  // one period of 5 Hz
+        table.SetDetectedPitch(440.0f);
+        low = std::min(low, table.GetVoiceRatio(1));
+        high = std::max(high, table.GetVoiceRatio(1));
+    }
+    EXPECT_NEAR(1200.0f * std::log2(table.GetVoiceRatio(0)), 10.0f, 0.1f);
+    // ±50 cents through the bit-pattern log and exp: the swing is about right (94 cents), but FastLog's
+    // kink at 1 shifts it upward (+62 … −32 cents)
+    EXPECT_NEAR(1200.0f * std::log2(high / low), 100.0f, 8.0f);
+    EXPECT_GT(high, 1.0f);
+    EXPECT_LT(low, 1.0f);
+    EXPECT_FLOAT_EQ(table.GetVoiceFormant(2), 2.0f);
+    EXPECT_FLOAT_EQ(table.GetVoiceFormant(3), 1.0f);
+}
+
+// All twelve voices at once, each on its own interval; no heap call per sample, on rebuilding the scale
+// or on reset.
+TEST_F(HarmonyTableTest, TwelveVoicesRunTogetherWithoutAllocating) {
+    constexpr uint32_t kIntervals[] = {0, 1, 3, 5, 6, 7, 8, 9, 11, 13, 14, 19};
+    constexpr int kTargets[] = {48, 50, 53, 57, 59, 60, 62, 64, 67, 71, 72, 79};  // C major from C4
+    for (uint32_t e = 0; e < 12; ++e) {
+        table.SetInterval(e, kIntervals[e]);
+        table.SetCorrection(e, 100.0f);
+        table.SetSmoothing(e, 0.0f);
+    }
+    UseScale(MIDI::ScaleType::kMajor, 0);
+    DSP::Testing::StartCountingAllocations();
+    for (int i = 0; i < 1000; ++i) {
+        table.SetDetectedPitch(Hz(60) * (1.0f + 0.001f * static_cast<float>(i % 7)));
+        for (uint32_t e = 0; e < 12; ++e)
+            (void)table.GetVoiceRatio(e);
+    }
+    for (int rebuild = 0; rebuild < 100; ++rebuild)
+        table.SetScale(holder.Rebuild(rebuild % 3, static_cast<uint32_t>(rebuild) % 12, 440.0f, nullptr));
+    table.SetScale(holder.Rebuild(1, 0, 440.0f, nullptr));
+    table.SetDetectedPitch(Hz(60));
+    table.Reset();
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
+    for (uint32_t e = 0; e < 12; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_NEAR(table.GetTargetFrequency(e), Hz(kTargets[e]), Hz(kTargets[e]) * 1e-5f);
+    }
+}
+
+TEST(ScaleHolder, RebuildsInPlaceAndRefusesBadArguments) {
+    ScaleHolder holder;
+    const bool mask[12] = {false, false, false, false, false, false, false, true};
+    const MIDI::MusicalScale* custom = holder.Rebuild(3, 0, 440.0f, mask);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_TRUE(custom->ContainsNote(7));
+    const MIDI::MusicalScale* major = holder.Rebuild(1, 2, 440.0f, nullptr);
+    EXPECT_EQ(major, custom);             // the pool rolled back: same place
+    EXPECT_TRUE(major->ContainsNote(6));  // D major has F#
+    EXPECT_EQ(holder.Rebuild(1, 12, 440.0f, nullptr), nullptr);
+    EXPECT_EQ(holder.Get(), nullptr);
+}
+
+TEST(FastMath, ApproximatesWithinTheirStatedError) {
+    for (const float x : {0.01f, 0.5f, 1.0f, 1.5f, 3.0f, 100.0f}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(FastLog(x), std::log(x), 0.06f);
+        EXPECT_NEAR(FastExp(FastLog(x)) / x, 1.0f, 1e-5f);
+        EXPECT_NEAR(FastPow(x, 0.5f) / std::sqrt(x), 1.0f, 0.07f);
+    }
+    EXPECT_NEAR(FastExp(0.0f), 1.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace DSP::AutoHarmonize
