@@ -22,6 +22,40 @@
 
 namespace DSP::TessalyElements {
 
+/// The harmonizer's parameter indices that other code addresses; v = 1 … 4 is the harmonizer voice.
+namespace HarmonizerParams {
+constexpr uint32_t kBypass = 0;
+constexpr uint32_t kSoloMute = 1;
+constexpr uint32_t kLeadGain = 17;
+constexpr uint32_t kPitchCorrection = 19;
+constexpr uint32_t kSoloHarmony = 20;
+constexpr uint32_t kGainSpread = 22;
+constexpr uint32_t kPanSpread = 24;
+constexpr uint32_t kDelaySpread = 25;
+constexpr uint32_t kMidiControl = 62;
+constexpr uint32_t VoiceEnable(uint32_t v) {
+    return 25 + v;
+}
+constexpr uint32_t VoiceDirection(uint32_t v) {
+    return 29 + v;
+}
+constexpr uint32_t VoiceInterval(uint32_t v) {
+    return 33 + v;
+}
+constexpr uint32_t VoiceGain(uint32_t v) {
+    return 37 + v;
+}
+constexpr uint32_t VoicePan(uint32_t v) {
+    return 45 + v;
+}
+constexpr uint32_t PitchLfoAmount(uint32_t v) {
+    return 53 + v;
+}
+constexpr uint32_t TimeLfoAmount(uint32_t v) {
+    return 57 + v;
+}
+}  // namespace HarmonizerParams
+
 class Harmonizer final : public ElementDispatcher {
 public:
     static constexpr uint32_t kVoiceCount = 4;

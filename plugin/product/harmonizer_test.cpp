@@ -19,21 +19,9 @@ using Shelf = DSP::Shared::EqualizerIIR::BandParam;
 
 using namespace DSP::TessalyElements::EngineParams;
 
-// Harmonizer indices.
-constexpr uint32_t kBypass = 0, kSoloMute = 1, kLeadGainOwn = 17, kCorrection = 19, kSoloHarmony = 20;
-constexpr uint32_t kGainSpread = 22, kPanSpread = 24, kDelaySpread = 25, kMidiControl = 62;
-constexpr uint32_t VoiceEnable(uint32_t v) {
-    return 25 + v;
-}
-constexpr uint32_t VoiceDirection(uint32_t v) {
-    return 29 + v;
-}
-constexpr uint32_t VoiceGain(uint32_t v) {
-    return 37 + v;
-}
-constexpr uint32_t VoicePan(uint32_t v) {
-    return 45 + v;
-}
+using namespace DSP::TessalyElements::HarmonizerParams;
+namespace HarmonizerParams = DSP::TessalyElements::HarmonizerParams;
+namespace EngineParams = DSP::TessalyElements::EngineParams;
 
 class HarmonizerTest : public testing::Test {
 protected:
@@ -137,19 +125,19 @@ TEST_F(HarmonizerTest, SpreadsScaleEveryVoiceAndClampToTheRange) {
 TEST_F(HarmonizerTest, UnisonIgnoresTheIntervalSize) {
     harmonizer->SetEnumParamValue(Side::kAudio, VoiceDirection(2), 1);
     EXPECT_EQ(engine->Enum(Interval(2)), 7u);
-    harmonizer->SetEnumParamValue(Side::kAudio, 33 + 2, 6);
+    harmonizer->SetEnumParamValue(Side::kAudio, VoiceInterval(2), 6);
     EXPECT_EQ(engine->Enum(Interval(2)), 7u);
 }
 
 TEST_F(HarmonizerTest, SoloHarmonySilencesTheLeadVoice) {
-    SetFloat(kLeadGainOwn, -6.0f);
-    EXPECT_FLOAT_EQ(engine->Float(kLeadGain), -6.0f);
+    SetFloat(HarmonizerParams::kLeadGain, -6.0f);
+    EXPECT_FLOAT_EQ(engine->Float(EngineParams::kLeadGain), -6.0f);
     SetBool(kSoloHarmony, true);
-    EXPECT_FLOAT_EQ(engine->Float(kLeadGain), -60.0f);
-    SetFloat(kLeadGainOwn, -3.0f);
-    EXPECT_FLOAT_EQ(engine->Float(kLeadGain), -60.0f);
+    EXPECT_FLOAT_EQ(engine->Float(EngineParams::kLeadGain), -60.0f);
+    SetFloat(HarmonizerParams::kLeadGain, -3.0f);
+    EXPECT_FLOAT_EQ(engine->Float(EngineParams::kLeadGain), -60.0f);
     SetBool(kSoloHarmony, false);
-    EXPECT_FLOAT_EQ(engine->Float(kLeadGain), -3.0f);
+    EXPECT_FLOAT_EQ(engine->Float(EngineParams::kLeadGain), -3.0f);
 }
 
 TEST_F(HarmonizerTest, MidiControlHandsAllTwelveVoicesToTheNotes) {
@@ -167,7 +155,7 @@ TEST_F(HarmonizerTest, MidiControlHandsAllTwelveVoicesToTheNotes) {
 }
 
 TEST_F(HarmonizerTest, CorrectionReachesEveryEngineVoice) {
-    SetFloat(kCorrection, 35.0f);
+    SetFloat(kPitchCorrection, 35.0f);
     for (uint32_t e = 1; e <= 12; ++e)
         EXPECT_FLOAT_EQ(engine->Float(Correction(e)), 35.0f) << e;
 }
