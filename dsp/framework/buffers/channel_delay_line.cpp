@@ -6,8 +6,11 @@
 
 namespace DSP {
 
-ChannelDelayLine::ChannelDelayLine(uint32_t maxDelaySamples)
-    : capacity(maxDelaySamples + 1), buffer(capacity, 0.0f), secondReadIndex(capacity) {
+ChannelDelayLine::ChannelDelayLine(uint32_t maxDelaySamples, uint32_t crossfadeSamples)
+    : capacity(maxDelaySamples + 1),
+      crossfadeStep(1.0f / static_cast<float>(std::max(crossfadeSamples, 1u))),
+      buffer(capacity, 0.0f),
+      secondReadIndex(capacity) {
     assert(maxDelaySamples < UINT32_MAX);
 }
 
@@ -39,13 +42,12 @@ void ChannelDelayLine::Process(std::span<const float> input, std::span<float> ou
         crossfadeWeight = 0.0f;
         fading = secondReadIndex != readIndex;
     }
-    constexpr float kStep = 1.0f / static_cast<float>(kCrossfadeSamples);
     for (size_t i = 0; i < input.size(); ++i) {
         buffer[writeIndex] = input[i];
         if (fading) {
             output[i] =
                 (1.0f - crossfadeWeight) * buffer[readIndex] + crossfadeWeight * buffer[secondReadIndex];
-            crossfadeWeight += kStep;
+            crossfadeWeight += crossfadeStep;
             if (crossfadeWeight >= 1.0f) {
                 fading = false;
                 readIndex = secondReadIndex;

@@ -15,8 +15,9 @@ class ChannelDelayLine {
 public:
     static constexpr uint32_t kCrossfadeSamples = 128;
 
-    /// A line for delays of 0 to maxDelaySamples; holds maxDelaySamples + 1 samples, all zero.
-    explicit ChannelDelayLine(uint32_t maxDelaySamples);
+    /// A line for delays of 0 to maxDelaySamples; holds maxDelaySamples + 1 samples, all zero. A delay
+    /// change fades over crossfadeSamples (at least 1).
+    explicit ChannelDelayLine(uint32_t maxDelaySamples, uint32_t crossfadeSamples = kCrossfadeSamples);
 
     // audio thread (or the owner while processing is excluded)
 
@@ -43,6 +44,7 @@ private:
     [[nodiscard]] bool IsFresh() const noexcept { return secondReadIndex == capacity; }
 
     uint32_t capacity;
+    float crossfadeStep;
     SampleVector buffer;
     uint32_t writeIndex = 0;
     uint32_t readIndex = 0;

@@ -1,0 +1,136 @@
+#pragma once
+
+// The product's four-voice harmonizer, "Tessaly Harmonizer": its own product-level voice controls (enable,
+// interval as direction and size, gain, pitch, pan, delay, and four spreads that scale all voices at once)
+// drive the twelve-voice harmony generator, scale and key settings pass to it as links and proxies, and two
+// equalizer bands act as low and high shelf. The module-feature meter measures its output for the editor.
+//
+// The harmony generator is handed in by the caller (a factory), so that this element depends only on its
+// parameter table; see engine_params below for the indices it drives.
+//
+// Threads: construction and SetUpDoublingVoices on the UI thread before processing; listeners wherever the
+// framework applies audio-side values (the processing lock held); ProcessStreamBlock on the audio thread.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "dsp/engines/equalizer/equalizer_iir.h"
+#include "dsp/framework/dispatch/element_dispatcher.h"
+#include "plugin/product/module_metering_processor.h"
+
+namespace DSP::TessalyElements {
+
+/// The harmonizer's parameter indices that other code addresses; v = 1 … 4 is the harmonizer voice.
+namespace HarmonizerParams {
+constexpr uint32_t kBypass = 0;
+constexpr uint32_t kSoloMute = 1;
+constexpr uint32_t kLeadGain = 17;
+constexpr uint32_t kPitchCorrection = 19;
+constexpr uint32_t kSoloHarmony = 20;
+constexpr uint32_t kGainSpread = 22;
+constexpr uint32_t kPanSpread = 24;
+constexpr uint32_t kDelaySpread = 25;
+constexpr uint32_t kMidiControl = 62;
+constexpr uint32_t VoiceEnable(uint32_t v) {
+    return 25 + v;
+}
+constexpr uint32_t VoiceDirection(uint32_t v) {
+    return 29 + v;
+}
+constexpr uint32_t VoiceInterval(uint32_t v) {
+    return 33 + v;
+}
+constexpr uint32_t VoiceGain(uint32_t v) {
+    return 37 + v;
+}
+constexpr uint32_t VoicePan(uint32_t v) {
+    return 45 + v;
+}
+constexpr uint32_t PitchLfoAmount(uint32_t v) {
+    return 53 + v;
+}
+constexpr uint32_t TimeLfoAmount(uint32_t v) {
+    return 57 + v;
+}
+}  // namespace HarmonizerParams
+
+class Harmonizer final : public ElementDispatcher {
+public:
+    static constexpr uint32_t kVoiceCount = 4;
+    static constexpr uint32_t kParamCount = 68;
+
+    /// Builds the harmony generator for the element's host, rate and layout.
+    using EngineFactory = std::function<std::unique_ptr<ElementDispatcher>(ElementHost*, float, int)>;
+
+    /// Allocates; throws std::bad_alloc, and std::invalid_argument for an empty factory or engine.
+    Harmonizer(ElementHost* host, float sampleRate, int channelLayout, const EngineFactory& makeEngine);
+    ~Harmonizer() override;
+
+    /// The product's doubling set-up: two unison voices detuned by +5 and -5 cents, written straight into
+    /// the engine (the harmonizer's own voice parameters keep their values). Once, after construction.
+    void SetUpDoublingVoices();
+
+    /// False while "Bypass" or "Solo Mute" is on for that side.
+    [[nodiscard]] bool IsActive(Side side) const override;
+
+    [[nodiscard]] ElementDispatcher& GetEngine() noexcept { return *engine; }
+    [[nodiscard]] Shared::EqualizerIIR::EqualizerIIR& GetEqualizer() noexcept { return *equalizer; }
+    [[nodiscard]] ModuleMeteringProcessor& GetMeter() noexcept { return *meter; }
+
+protected:
+    [[nodiscard]] uint32_t ComputeLatency(Side side) const override;
+    [[nodiscard]] uint32_t ComputeMaxLatency() const override { return engine->GetMaxLatency(); }
+    void ResetState() override { engine->Reset(); }
+    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) override;
+
+private:
+    void RegisterParams();
+    void SetEngineStartValues();
+    void ConfigureEqualizer();
+
+    // listeners (audio side)
+    void OnMuteChanged(bool);
+    void UpdateLeadGain(float);
+    void UpdateLeadGainFromSolo(bool) { UpdateLeadGain(0.0f); }
+    void UpdateCorrection(float);
+    void UpdateVoiceGain(uint32_t voice);
+    void UpdateVoiceDetune(uint32_t voice);
+    void UpdateVoicePan(uint32_t voice);
+    void UpdateVoiceDelay(uint32_t voice);
+    void UpdateVoiceInterval(uint32_t voice);
+    void OnMidiControl(bool on);
+    /// The engine gain UpdateVoiceGain writes for a harmonizer voice.
+    [[nodiscard]] float VoiceGainDb(uint32_t voice) const noexcept;
+
+    std::unique_ptr<Shared::EqualizerIIR::EqualizerIIR> equalizer;
+    std::unique_ptr<ElementDispatcher> engine;
+    std::unique_ptr<ModuleMeteringProcessor> meter;
+
+    // audio-side values, written by the dispatcher
+    unsigned scale = 0;
+    unsigned rootNote = 0;
+    std::array<unsigned, kVoiceCount> intervalDirection{};
+    std::array<unsigned, kVoiceCount> interval{};
+    unsigned vocalRange = 1;
+    float leadGain = 0.0f;
+    float pitchCorrection = 0.0f;
+    float gainSpread = 100.0f;
+    float detuneSpread = 100.0f;
+    float panSpread = 100.0f;
+    float delaySpread = 100.0f;
+    std::array<float, kVoiceCount> voiceGain{};
+    std::array<float, kVoiceCount> voicePitch{};
+    std::array<float, kVoiceCount> voicePan{};
+    std::array<float, kVoiceCount> voiceDelay{};
+    std::array<bool, kVoiceCount> voiceEnable{};
+    std::array<bool, 12> customNote{};
+    bool learnKey = false;
+    bool bypass = false;
+    bool soloMute = false;
+    bool soloHarmony = false;
+    bool midiControl = false;
+};
+
+}  // namespace DSP::TessalyElements
