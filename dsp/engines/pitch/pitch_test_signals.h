@@ -119,4 +119,57 @@ inline TrackingFigures Summarise(std::vector<double> errorsCents) {
     return figures;
 }
 
+/// A sine of `hz` at `sampleRate`.
+inline std::vector<float> Sine(std::size_t n, double hz, double sampleRate, double amplitude = 0.5) {
+    std::vector<float> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = static_cast<float>(amplitude * std::sin(2.0 * 3.141592653589793 * hz * i / sampleRate));
+    return x;
+}
+
+/// The frequency (Hz) of the strongest component near `guessHz`: the maximum of the Hann-windowed DTFT
+/// magnitude, found by golden-section search within ±`spanHz`.
+inline double MeasureFrequency(const float* x, std::size_t n, double sampleRate, double guessHz,
+                               double spanHz) {
+    constexpr double kPi = 3.141592653589793;
+    const auto magnitude = [&](double f) {
+        double re = 0.0, im = 0.0;
+        const double w = 2.0 * kPi * f / sampleRate;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * kPi * (i + 0.5) / n);
+            re += hann * x[i] * std::cos(w * i);
+            im -= hann * x[i] * std::sin(w * i);
+        }
+        return re * re + im * im;
+    };
+    // A coarse scan first, so that the golden section starts on the main lobe.
+    double best = guessHz - spanHz, bestValue = -1.0;
+    for (double f = guessHz - spanHz; f <= guessHz + spanHz; f += spanHz / 40.0) {
+        if (const double v = magnitude(f); v > bestValue) {
+            bestValue = v;
+            best = f;
+        }
+    }
+    double a = best - spanHz / 40.0, b = best + spanHz / 40.0;
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    double c = b - g * (b - a), d = a + g * (b - a);
+    double fc = magnitude(c), fd = magnitude(d);
+    while (b - a > 1e-5) {
+        if (fc > fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - g * (b - a);
+            fc = magnitude(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + g * (b - a);
+            fd = magnitude(d);
+        }
+    }
+    return (a + b) / 2.0;
+}
+
 }  // namespace DSP::Testing
