@@ -7,9 +7,9 @@
 #include <chrono>
 #include <vector>
 
-#include "dsp/framework/element_dispatcher.h"
-#include "dsp/framework/test_element.h"
-#include "dsp/framework/test_element_host.h"
+#include "dsp/framework/dispatch/element_dispatcher.h"
+#include "dsp/framework/elements/element_host_test_support.h"
+#include "dsp/framework/elements/element_test_support.h"
 
 namespace {
 

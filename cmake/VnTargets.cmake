@@ -13,11 +13,22 @@ if(VN_SANITIZE)
   add_link_options(${VN_SANITIZER_FLAGS})
 endif()
 
-# vn_add_library(<name> [SOURCES <files...>] [DEPS <targets...>])
+# vn_add_library(<name> [TESTONLY] [SOURCES <files...>] [DEPS <targets...>])
 # A static, position-independent library with the repository root as include path and our warning flags.
-# Without sources it is a header-only interface library.
+# Without sources it is a header-only interface library. TESTONLY marks code that only tests use (hosts,
+# fakes, allocation hooks, their `*_test_support.*` files): it is built only for tests and benchmarks, and
+# no library of the module may link it (vn_check_test_only_links, at the end of the root CMakeLists.txt).
 function(vn_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTONLY" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_TESTONLY)
+    if(NOT BUILD_TESTING AND NOT VN_BUILD_BENCHMARKS)
+      return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY VN_TEST_ONLY_LIBRARIES ${name})
+  else()
+    set_property(GLOBAL APPEND PROPERTY VN_MODULE_LIBRARIES ${name})
+    set_property(GLOBAL PROPERTY VN_DEPS_OF_${name} "${ARG_DEPS}")
+  endif()
   if(NOT ARG_SOURCES)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -34,18 +45,37 @@ function(vn_add_library name)
   endif()
 endfunction()
 
-# vn_add_tests(<library> LABEL <label> SOURCES <files...> [DEPS <targets...>] [EXTRA_LABELS <labels...>])
-# <library>_test links the library and GoogleTest; every test case is registered with CTest under LABEL,
-# the folder's top-level name, so that `ctest -L dsp` runs one subsystem.
-function(vn_add_tests library)
+# vn_check_test_only_links()
+# Fails the configuration when a library of the module links a TESTONLY library.
+function(vn_check_test_only_links)
+  get_property(test_only GLOBAL PROPERTY VN_TEST_ONLY_LIBRARIES)
+  get_property(module_libraries GLOBAL PROPERTY VN_MODULE_LIBRARIES)
+  foreach(library IN LISTS module_libraries)
+    get_property(deps GLOBAL PROPERTY VN_DEPS_OF_${library})
+    foreach(dep IN LISTS deps)
+      if(dep IN_LIST test_only)
+        message(FATAL_ERROR "${library} links the test-only library ${dep}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# vn_add_tests(<name> LABEL <label> SOURCES <files...> [DEPS <targets...>] [EXTRA_LABELS <labels...>])
+# <name>_test links the library <name> when there is one, DEPS and GoogleTest; a folder gives a second
+# executable its own name (`<folder>_threads`) without declaring a library for it. Every test case is
+# registered with CTest under LABEL, the folder's top-level name, so that `ctest -L dsp` runs one subsystem.
+function(vn_add_tests name)
   if(NOT BUILD_TESTING)
     return()
   endif()
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;EXTRA_LABELS" ${ARGN})
-  set(target ${library}_test)
+  set(target ${name}_test)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VN_WARNING_FLAGS})
-  target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  if(TARGET ${name})
+    target_link_libraries(${target} PRIVATE ${name})
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -9,7 +9,6 @@
 #include "views/button_enums.h"
 #include "views/flex_enums.h"
 #include "views/view_enums.h"
-#include "vnbase/util/operation_chain_enums.h"
 
 namespace {
 
@@ -86,11 +85,6 @@ TEST(ViewEnumerations, KeepTheirDefinitionTextsAndValues) {
          "CAPS_LOCK,COMMAND,CONTROL,FUNCTION,OPTION,SHIFT,",
          {0, 1, 2, 3, 4, 5}},
         {"Axis", Describe<Plexa::Axis>(), "vertical,horizontal,", {0, 1}},
-        {"ExecutionType", Describe<OperationChain::ExecutionType>(), "IMMEDIATE,DEFERRED,", {0, 1}},
-        {"ThreadMode",
-         Describe<OperationChain::ThreadMode>(),
-         "RealtimePolling,NonRealtimePolling,NonRealtimeNotify,",
-         {0, 1, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

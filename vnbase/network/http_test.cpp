@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/http/testing/loopback_server.h"
+#include "platform/http/loopback_server_test_support.h"
 #include "platform/kernel/thread.h"
 #include "vnbase/network/http_helper.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vnbase/util/data_stream_testing.h"
+#include "vnbase/util/data_stream_test_support.h"
 #include "vnbase/util/exception.h"
 
 namespace {

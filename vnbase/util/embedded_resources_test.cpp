@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "vnbase/util/scratch_folder_testing.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace {
 

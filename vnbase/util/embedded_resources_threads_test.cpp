@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vnbase/util/embedded_resources.h"
-#include "vnbase/util/scratch_folder_testing.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace {
 

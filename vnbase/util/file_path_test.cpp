@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "vnbase/util/file_error.h"
-#include "vnbase/util/scratch_folder_testing.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "vnbase/util/data_stream_testing.h"
+#include "vnbase/util/data_stream_test_support.h"
 #include "vnbase/util/exception.h"
-#include "vnbase/util/scratch_folder_testing.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace {
 

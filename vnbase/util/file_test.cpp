@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "vnbase/util/scratch_folder_testing.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/shell/open_with_shell.h"
-#include "vnbase/util/scratch_folder_testing.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace {
 
