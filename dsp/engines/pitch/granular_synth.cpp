@@ -5,6 +5,8 @@ namespace {
 
 float Linear(const float* s, std::uint32_t n, float p) {
     if (p >= static_cast<float>(n)) p -= static_cast<float>(n);
+    if (p < 0.0f) p = 0.0f;
+    if (p < 0.0f) p = 0.0f;
     const auto i = static_cast<std::uint32_t>(p);
     const float frac = p - static_cast<float>(i);
     const float next = i + 1 >= n ? s[0] : s[i + 1];
@@ -27,20 +29,24 @@ GranularSynth::GranularSynth(InputRing ring, std::uint32_t voices, std::uint32_t
     if (!resamplers[0] || !resamplers[1]) resamplers = MakeResamplers();
 }
 
-void GranularSynth::ReadResampled(std::uint32_t count, float* const* destination, float start,
-                                  float speed) const noexcept {
+void GranularSynth::ReadResampled(std::uint32_t count, float* const* destination, double start, float speed,
+                                  std::uint64_t firstIndex) const noexcept {
     const std::uint32_t n = input.frames;
     if (n == 0) return;
     if (quality == 0) {
-        for (std::uint32_t c = 0; c < input.channelCount; ++c) {
-            const float* s = input.channels[c];
-            float* out = destination[c];
-            for (std::uint32_t k = 0; k < count; ++k)
-                out[k] = Linear(s, n, start + static_cast<float>(k) * speed);
+        const auto length = static_cast<double>(n);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            double position = start + static_cast<double>(firstIndex + k) * speed;
+            while (position >= length)
+                position -= length;
+            for (std::uint32_t c = 0; c < input.channelCount; ++c) {
+                destination[c][k] = Linear(input.channels[c], n, static_cast<float>(position));
+            }
         }
         return;
     }
-    resamplers[quality - 1]->ReadRun(input.channels, input.channelCount, n, start, destination, count, speed);
+    resamplers[quality - 1]->ReadRun(input.channels, input.channelCount, n, start, destination, count, speed,
+                                     firstIndex);
 }
 
 float GranularSynth::ReadInterpolated(float position, std::uint32_t channel) const noexcept {

@@ -60,9 +60,9 @@ public:
     [[nodiscard]] std::uint32_t GetQuality() const noexcept { return quality; }
     [[nodiscard]] const SharedResamplers& GetResamplers() const noexcept { return resamplers; }
 
-    /// `count` samples of every input channel at start + k × speed into destination[channel].
-    void ReadResampled(std::uint32_t count, float* const* destination, float start,
-                       float speed) const noexcept;
+    /// `count` samples of every input channel at start + (firstIndex + k) × speed into destination[channel].
+    void ReadResampled(std::uint32_t count, float* const* destination, double start, float speed,
+                       std::uint64_t firstIndex = 0) const noexcept;
     /// One sample of `channel` at `position` in [0, N).
     [[nodiscard]] float ReadInterpolated(float position, std::uint32_t channel) const noexcept;
     /// How far past a read position the current reading reaches: 1 for linear, taps/2 + 2 for a bank.

@@ -116,6 +116,7 @@ void GranularSynthLent::Reset() noexcept {
     std::fill(mono.begin(), mono.end(), 0.0f);
     voicing = 0.0f;
     sampleCount = blockFrame = 0;
+    blockStart = 0;
     ResetPeaks();
     for (Voice& v : voices) {
         v.hasNextTime = v.hasLastPosition = v.hasLastGrain = v.fadeActive = v.lastGrainValid =
@@ -183,11 +184,18 @@ void GranularSynthLent::StepPeaks(std::uint32_t i) noexcept {
     while (mark >= nf)
         mark -= nf;
     peaks.mark = std::max(0.0f, mark);
+    peaks.found = true;
 }
 
 void GranularSynthLent::TrackMark(std::uint32_t i) noexcept {
     float m = 0.0f;
     if (usePeaks) {
+        // Until the first peak the detector's mark is ring position 0, which is no place in the analysed
+        // signal (it may even lie ahead of it, where the ring is being written): no mark then.
+        if (!peaks.found) {
+            marks.clear();
+            return;
+        }
         m = peaks.mark;
     } else {
         if (!hasLastMark) {
@@ -235,7 +243,8 @@ void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
 
 void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept {
     Voice& voice = voices[v];
-    const auto k = static_cast<double>(sampleCount);
+    // Times are absolute sample counts, so that a schedule does not depend on how the input was split.
+    const auto k = static_cast<double>(blockStart + sampleCount);
     if (!voice.enabled) return;
     if (voice.hasNextTime && voice.nextTime >= k) return;
     if (!voice.hasNextTime) {
@@ -258,6 +267,7 @@ void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept
     grain.gain = voice.gain;
     grain.voice = v;
     grain.startFrame = blockFrame;
+    grain.firstFrame = blockStart + blockFrame;
 
     const float r = voice.ratio;
     const float s = voice.formantFactor * std::exp(voice.formantExponent * SafeLog(r));
@@ -269,7 +279,9 @@ void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept
     }
 
     // The newest mark at least the look-back old, else the oldest; its period and voicing from the history.
-    const Mark* chosen = &marks.front();
+    // Without any mark yet only unshifted grains can start, from the newest history entry.
+    const Mark none{i, 0.0f};
+    const Mark* chosen = marks.empty() ? &none : &marks.front();
     for (std::size_t m = marks.size(); m-- > 0;) {
         if (static_cast<float>(Age(i, marks[m].sampleIndex)) >= lookBack) {
             chosen = &marks[m];
@@ -295,6 +307,10 @@ void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept
 
     const bool steady =
         voice.formantFactor == 1.0f && r == 1.0f && (!voice.hasLastDelay || voice.lastDelay == voice.delay);
+    if (!steady && marks.empty()) {
+        voice.hasNextTime = false;
+        return;
+    }
     voice.lastDelay = voice.delay;
     voice.hasLastDelay = true;
     const auto hop = static_cast<float>(voice.hasHop ? voice.hop : maxPeriod);
@@ -309,8 +325,8 @@ void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept
         if (voice.hasLastGrain && !voice.lastWasSteady && voice.lastGrainValid) {
             // Continue where the shifted grain's read head has got to.
             const Grain& last = grains[voice.lastGrainIndex];
-            start =
-                static_cast<float>((blockFrame - last.startFrame) * double{last.speed} + last.readPosition);
+            start = static_cast<float>(static_cast<double>(grain.firstFrame - last.firstFrame) * last.speed +
+                                       last.readPosition);
             grain.rise = last.fall;
         } else {
             float q = voice.lastPosition;
@@ -342,7 +358,7 @@ void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept
         if (voice.hasLastGrain && voice.lastWasSteady) {
             // Leaving unshifted grains: wait for a time aligned with the marks, and dip the first grains.
             voice.fadeActive = true;
-            voice.fadeStart = static_cast<float>(hop + voice.nextTime);
+            voice.fadeStart = hop + voice.nextTime;
             double t = std::fmod(0.5 * p + grain.position - voice.lastPosition, double{p}) +
                        (voice.nextTime - hop) - 0.5 * length;
             while (t < k)
@@ -369,8 +385,9 @@ void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept
 
     const float w = std::max(grain.rise, grain.fall);
     const double reach = grain.position - grain.readPosition;
-    grain.endFrame = CeilFrames((w + grain.length + reach) / grain.speed + grain.startFrame);
-    grain.releaseFrame = CeilFrames((2.0 * maxPeriod + w + reach) / grain.speed + grain.startFrame);
+    const auto first = static_cast<std::int32_t>(grain.startFrame);
+    grain.endFrame = CeilFrames((w + grain.length + reach) / grain.speed) + first;
+    grain.releaseFrame = CeilFrames((2.0 * maxPeriod + w + reach) / grain.speed) + first;
 }
 
 void GranularSynthLent::RenderGrain(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
@@ -379,13 +396,18 @@ void GranularSynthLent::RenderGrain(Grain& g, std::uint32_t frames, VoiceOutputs
     const std::int32_t count = end - static_cast<std::int32_t>(g.startFrame);
     if (count <= 0) return;
     const auto n = static_cast<std::uint32_t>(count);
-    auto start = static_cast<float>(g.readPosition);
-    if (start >= static_cast<float>(input.frames)) start -= static_cast<float>(input.frames);
-    ReadResampled(n, scratchPointers.data(), start, g.speed);
+    // Output frames since the grain's first one: every position comes from this index and the start.
+    const std::uint64_t elapsed = blockStart + g.startFrame - g.firstFrame;
+    ReadResampled(n, scratchPointers.data(), g.readPosition, g.speed, elapsed);
 
+    // The window table serves every output alike, so a grain rendered across any split of blocks gets the
+    // same weights: rise 1 − fade, a plateau of 1, fall fade, then zeros.
     const float toRise = 1023.0f / g.rise;
     const float toFall = 1023.0f / g.fall;
-    const auto tableWeight = [&](float d) {
+    float* const* out = outputs[g.voice];
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const double read = g.readPosition + static_cast<double>(elapsed + k) * g.speed;
+        const auto d = static_cast<float>(read - g.position);
         float index = 0.0f;
         if (d >= g.length) {
             index = (d - g.length) * toFall + 1026.0f;
@@ -395,39 +417,13 @@ void GranularSynthLent::RenderGrain(Grain& g, std::uint32_t frames, VoiceOutputs
         }
         index = std::max(0.0f, index);
         const auto j = static_cast<std::size_t>(index);
-        if (j + 1 >= window.size()) return 0.0f;
-        return window[j] + (window[j + 1] - window[j]) * (index - static_cast<float>(j));
-    };
-    const auto fadeAt = [&](float index) {
-        index = std::clamp(index, 0.0f, 1022.99f);
-        const auto j = static_cast<std::size_t>(index);
-        return fade[j] + (fade[j + 1] - fade[j]) * (index - static_cast<float>(j));
-    };
-    const auto directWeight = [&](float d) {
-        if (d >= g.length) return d - g.length >= g.fall ? 0.0f : fadeAt((d - g.length) * toFall);
-        if (d < g.rise) return 1.0f - fadeAt(d * toRise);
-        return 1.0f;
-    };
-
-    float* const* out = outputs[g.voice];
-    double read = g.readPosition;
-    std::uint32_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        for (std::uint32_t j = 0; j < 4; ++j) {
-            const float weight =
-                tableWeight(static_cast<float>(read + j * double{g.speed} - g.position)) * g.gain;
-            for (std::uint32_t c = 0; c < input.channelCount; ++c)
-                out[c][g.startFrame + k + j] += scratch[c][k + j] * weight;
-        }
-        read += 4.0 * g.speed;
-    }
-    for (; k < n; ++k) {
-        const float weight = directWeight(static_cast<float>(read - g.position)) * g.gain;
+        float weight = 0.0f;
+        if (j + 1 < window.size())
+            weight = window[j] + (window[j + 1] - window[j]) * (index - static_cast<float>(j));
+        weight *= g.gain;
         for (std::uint32_t c = 0; c < input.channelCount; ++c)
             out[c][g.startFrame + k] += scratch[c][k] * weight;
-        read += g.speed;
     }
-    g.readPosition = read;
 }
 
 void GranularSynthLent::Synthesize(std::uint32_t frames, VoiceOutputs outputs) noexcept {
@@ -466,9 +462,10 @@ void GranularSynthLent::Synthesize(std::uint32_t frames, VoiceOutputs outputs) n
     grains.resize(kept);  // shrinking keeps the capacity
 
     for (Voice& voice : voices) {
-        if (voice.hasNextTime) voice.nextTime = std::max(0.0, voice.nextTime - sampleCount);
-        if (voice.fadeActive) voice.fadeStart -= static_cast<float>(sampleCount);
+        if (voice.hasNextTime)
+            voice.nextTime = std::max(static_cast<double>(blockStart + sampleCount), voice.nextTime);
     }
+    blockStart += sampleCount;
     sampleCount = 0;
 }
 

@@ -29,13 +29,13 @@ public:
         float ratio = 1.0f;
         float delay = 0.0f;
         bool enabled = false;
-        double nextTime = 0.0;  // block-relative time at which the next grain is due
+        double nextTime = 0.0;  // when the next grain is due, in samples since the last reset
         bool hasNextTime = false;
         float lastPosition = 0.0f;
         bool hasLastPosition = false;
         bool lastWasSteady = false;
         bool hasLastGrain = false;
-        float fadeStart = 0.0f;
+        double fadeStart = 0.0;
         bool fadeActive = false;
         std::uint32_t hop = 0;
         bool hasHop = false;
@@ -57,7 +57,8 @@ public:
         std::uint32_t startFrame = 0;
         std::int32_t endFrame = 0;
         std::int32_t releaseFrame = 0;
-        double readPosition = 0.0;  // input position read at startFrame, not wrapped
+        double readPosition = 0.0;     // input position read at firstFrame, not wrapped
+        std::uint64_t firstFrame = 0;  // the grain's first output frame, counted since the last reset
     };
 
     /// The look-back a grain of speed `speed` needs: maxPeriod + max(extra, maxDelay).
@@ -119,6 +120,7 @@ private:
         float lastPeak = 0.0f;
         float bestValue = 0.0f;
         float mark = 0.0f;
+        bool found = false;  // a peak has been found since the last reset
     };
 
     void ResetTracker() noexcept;
@@ -136,6 +138,7 @@ private:
     float voicing = 0.0f;
     std::uint32_t sampleCount = 0;  // Analyze calls since the last Synthesize, the current one included
     std::uint32_t blockFrame = 0;   // completed Analyze calls since the last Synthesize
+    std::uint64_t blockStart = 0;   // Analyze calls before the current block, since the last reset
 
     // mark tracker
     std::int32_t windowLength = 0;

@@ -141,14 +141,16 @@ float Resampler::ReadOne(double position, const float* ring, std::uint32_t ringL
 }
 
 void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
-                        double start, float* const* output, std::uint32_t count,
-                        double speed) const noexcept {
+                        double start, float* const* output, std::uint32_t count, double speed,
+                        std::uint64_t firstIndex) const noexcept {
     if (count == 0 || bank.records.empty() || ringLength == 0) return;
-    const double end = count * speed + start;
-    if (static_cast<std::int64_t>(start) - bank.leftExtent > 0 &&
+    const auto first = static_cast<double>(firstIndex);
+    const double from = start + first * speed;
+    const double end = start + (first + count) * speed;
+    if (static_cast<std::int64_t>(from) - bank.leftExtent > 0 &&
         static_cast<std::int64_t>(end) + bank.rightExtent + 1 < static_cast<std::int64_t>(ringLength)) {
         for (std::uint32_t k = 0; k < count; ++k) {
-            const Split s = Locate(start + k * speed);
+            const Split s = Locate(start + (first + k) * speed);
             const Record& record = bank.records[s.phase];
             const float* taps = record.coefficients.data();
             const auto n = static_cast<std::uint32_t>(record.coefficients.size());
@@ -158,17 +160,17 @@ void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::
         }
         return;
     }
-    double position = start;
+    const auto length = static_cast<double>(ringLength);
     for (std::uint32_t k = 0; k < count; ++k) {
-        while (position >= ringLength)
-            position -= ringLength;
-        double u = position;
-        while (u + 0.5 / bank.phases < 0.0)
-            u += ringLength;
-        const Split s = Locate(u);
-        for (std::uint32_t c = 0; c < channels; ++c)
+        double position = start + (first + k) * speed;
+        while (position >= length)
+            position -= length;
+        while (position + 0.5 / bank.phases < 0.0)
+            position += length;
+        const Split s = Locate(position);
+        for (std::uint32_t c = 0; c < channels; ++c) {
             output[c][k] = DotProductWrapped(s.integer, s.phase, input[c], ringLength);
-        position += speed;
+        }
     }
 }
 

@@ -45,9 +45,12 @@ public:
 
     // audio thread
 
-    /// `count` samples of each of `channelCount` rings of `ringLength` at start + k × speed.
+    /// `count` samples of each of `channelCount` rings of `ringLength` at start + (firstIndex + k) × speed,
+    /// wrapped into the ring. Positions come from the index, never from a running sum, so a run read in
+    /// pieces gives the same samples as one read whole.
     void ReadRun(const float* const* input, std::uint32_t channelCount, std::uint32_t ringLength,
-                 double start, float* const* output, std::uint32_t count, double speed) const noexcept;
+                 double start, float* const* output, std::uint32_t count, double speed,
+                 std::uint64_t firstIndex = 0) const noexcept;
     /// One sample at `position` (any real; wrapped into the ring).
     [[nodiscard]] float ReadOne(double position, const float* ring, std::uint32_t ringLength) const noexcept;
     /// Phase record `phase` applied at integer position `position`, wrapping the ring where needed.
