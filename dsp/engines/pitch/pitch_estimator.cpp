@@ -117,6 +117,16 @@ void PitchEstimator::ConfigureLags(std::uint32_t m, std::uint32_t big, std::uint
     for (std::uint32_t k = 0; k < lagCount; ++k) {
         lagWeights[k] = (1.0f - std::cos(static_cast<float>(k) * 0.5f * kPiF / wf)) * 4.0f + 1.0f;
     }
+    // The window's own magnitude autocorrelation is the envelope every periodic frame's r falls along;
+    // the peak is interpolated on r with it (and the lag weights) divided out, see PickCandidates.
+    std::vector<float> envelope(frame.size(), 0.0f);
+    std::copy(window.begin(), window.end(), envelope.begin());
+    autocorr->MagnitudeAutocorrelation(envelope.data(), envelope.data());
+    interpolationScale.assign(lagCount + 1, 0.0f);
+    for (std::uint32_t k = 0; k <= lagCount && k < frameLength; ++k) {
+        const float weight = k < lagCount ? lagWeights[k] : lagWeights.back();
+        if (envelope[k] > 1e-6f * envelope[0]) interpolationScale[k] = envelope[0] / (envelope[k] * weight);
+    }
     configuredDynamicProgramming = dynamicProgramming;
     configured = true;
     pathSearch.Reserve(candidateCount, lookahead + 1);
@@ -253,11 +263,16 @@ void PitchEstimator::PickCandidates(std::uint32_t first, std::uint32_t width) no
         while (lag + 2 < maxLag && lag < peak + width && r[lag + 1] > r[lag])
             ++lag;
         lag = std::max(lag, 1u);
-        const float a = r[lag - 1], b = r[lag], c3 = r[lag + 1];
+        // The window makes r fall with the lag, which pulls a parabola's vertex toward shorter lags (sharp
+        // by 2 to 20 cents, more for voices of few harmonics); the vertex is taken on r with that envelope
+        // and the lag weights divided out. The confidence still reads the weighted peak.
+        const float a = r[lag - 1] * interpolationScale[lag - 1];
+        const float b = r[lag] * interpolationScale[lag];
+        const float c3 = r[lag + 1] * interpolationScale[lag + 1];
         const float e = 2.0f * b - c3 - a;
         const float t = e > kFlush ? static_cast<float>(lag) + std::clamp((c3 - a) / (2.0f * e), -1.0f, 1.0f)
                                    : static_cast<float>(peak);
-        const float o = PeakConfidence(b, r0);
+        const float o = PeakConfidence(r[lag], r0);
         if (j == 0) {
             period = t;
             confidence = o;

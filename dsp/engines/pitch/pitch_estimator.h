@@ -95,6 +95,7 @@ private:
     std::vector<float> frame;       // the windowed frame, then its autocorrelation r
     std::vector<float> window;
     std::vector<float> lagWeights;
+    std::vector<float> interpolationScale;  // 1 / (weight × window envelope), lags 0 … M + 1
     std::vector<float> lagPrior;
     std::vector<float> smoothed;
     RunningExps2<float> lagSmoothers;

@@ -114,10 +114,8 @@ TEST(PitchEstimator, TracksSyntheticVoices) {
             std::printf("%-24s %-6s median %.2f cents, octave errors %.2f %% of %zu frames\n", c.name,
                         dp ? "dp" : "no dp", figures.medianCents, 100.0 * figures.octaveShare,
                         figures.frames);
-            // Measured (clean): 2.3 cents at 90 Hz, 7.4 with vibrato at 220 Hz, 3.7 on the glide, 6.1 at
-            // 1000 Hz, all sharp by about the same amount in signed terms: a systematic bias towards shorter
-            // lags, still open. The bound here catches gross faults; octave errors must stay below 1 %.
-            EXPECT_LT(figures.medianCents, 10.0);
+            // Clean voices: the median stays under 5 cents and octave errors under 1 %.
+            EXPECT_LT(figures.medianCents, 5.0);
             EXPECT_LT(figures.octaveShare, 0.01);
         }
     }
