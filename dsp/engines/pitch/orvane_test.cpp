@@ -184,6 +184,35 @@ TEST(Orvane, BypassLeavesTheInputWhileAnalysisRuns) {
     EXPECT_NEAR(Cents(f.voices.detected.back(), 220.0), 0.0, 20.0);
 }
 
+TEST(Orvane, StereoInputModeChoosesTheAnalysedChannel) {
+    const auto left = DSP::Testing::MakeVoice({44100.0, 0.6, 220.0, 220.0}).samples;
+    const auto right = DSP::Testing::MakeVoice({44100.0, 0.6, 330.0, 330.0}).samples;
+    struct Case {
+        unsigned mode;
+        double expectedHz;
+    };
+    for (const Case c : {Case{0, 220.0}, Case{1, 330.0}}) {
+        SCOPED_TRACE(c.mode);
+        Fixture f(44100.0f, left.size(), 1);
+        f.Set(Orvane::kStereoInputMode, c.mode);
+        std::vector<float> l(left), r(right);
+        for (std::size_t start = 0; start < l.size(); start += 256) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(256, l.size() - start));
+            float* channels[] = {l.data() + start, r.data() + start};
+            f.element->Process(frames, channels);
+        }
+        EXPECT_NEAR(Cents(f.voices.detected.back(), c.expectedHz), 0.0, 10.0);
+    }
+}
+
+TEST(Orvane, SwitchingTheSynthesizerTwiceEndsOnTheLastChoice) {
+    Fixture f(44100.0f);
+    f.Set(Orvane::kFormantPreservation, false);
+    EXPECT_NE(&f.element->GetActiveSynth(), &f.element->GetLentSynth());
+    f.Set(Orvane::kFormantPreservation, true);
+    EXPECT_EQ(&f.element->GetActiveSynth(), &f.element->GetLentSynth());
+}
+
 // The input after the element's fixed 40 Hz highpass, which the voices are made from.
 std::vector<float> Highpassed(const std::vector<float>& x, float rate) {
     IIRFilter filter(2);
