@@ -136,11 +136,11 @@ void AutoHarmonize::RegisterVoiceParams(uint32_t e) {
                       [&table, e](bool on, ChangeTag) { table.SetEnableOverride(e, on); });
 }
 
-bool AutoHarmonize::IsActive(uint32_t side) const {
+bool AutoHarmonize::IsActive(Side side) const {
     return delegate->GetEngine().IsActive(side);
 }
 
-uint32_t AutoHarmonize::ComputeLatency(uint32_t side) const {
+uint32_t AutoHarmonize::ComputeLatency(Side side) const {
     return delegate->GetEngine().GetLatency(side);
 }
 
@@ -148,7 +148,7 @@ uint32_t AutoHarmonize::ComputeMaxLatency() const {
     return delegate->GetEngine().GetMaxLatency();
 }
 
-uint32_t AutoHarmonize::ComputeTailLength(uint32_t /*side*/) const {
+uint32_t AutoHarmonize::ComputeTailLength(Side /*side*/) const {
     const Orvane::Orvane& engine = delegate->GetEngine();
     return static_cast<uint32_t>(std::ceil(HarmonyTable::MaxVoiceDelaySamples(GetSampleRate()))) +
            2 * engine.GetMaxLag();

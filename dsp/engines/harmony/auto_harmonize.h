@@ -73,7 +73,7 @@ public:
     ~AutoHarmonize() override;
 
     /// Whether the pitch engine's "Bypass" is off on that side.
-    [[nodiscard]] bool IsActive(uint32_t side) const override;
+    [[nodiscard]] bool IsActive(Side side) const override;
 
     // parts, for the owner (the mixer's post-processor) and for tests
 
@@ -82,10 +82,10 @@ public:
 
 protected:
     /// The pitch engine's latency.
-    [[nodiscard]] uint32_t ComputeLatency(uint32_t side) const override;
+    [[nodiscard]] uint32_t ComputeLatency(Side side) const override;
     [[nodiscard]] uint32_t ComputeMaxLatency() const override;
     /// After the input ends the voices still sound for their longest delay plus two of the longest periods.
-    [[nodiscard]] uint32_t ComputeTailLength(uint32_t side) const override;
+    [[nodiscard]] uint32_t ComputeTailLength(Side side) const override;
     /// The mixer's scratch or the key detector's, whichever is larger.
     [[nodiscard]] uint32_t GetOwnProcessingMemoryNeeded() const override;
     void ResetState() override;

@@ -103,7 +103,7 @@ struct Orvane::Core {
         outputPointers.assign(channels, nullptr);
     }
 
-    [[nodiscard]] std::uint32_t ComputeLatencyForSide(int side, LatencyLimit limit) const {
+    [[nodiscard]] std::uint32_t ComputeLatencyForSide(Side side, LatencyLimit limit) const {
         bool bypassed = params.bypass, low = params.lowLatency, noDp = params.disableDynamicProgramming;
         unsigned range = params.vocalRange;
         if (side != kAudioSide) {
@@ -126,7 +126,7 @@ struct Orvane::Core {
         estimator.SetCostSmoother(hops);
         estimator.ConfigureLags((minLag + 3) / sizes.decimation, maxLag / sizes.decimation, sizes.hop);
         UpdateReadPosition();
-        element.GetHost()->OnLatencyChanged(kAudioSide);
+        element.GetHost()->OnLatencyChanged(static_cast<int>(kAudioSide));
     }
 
     void UpdateReadPosition() {
@@ -364,7 +364,7 @@ public:
     bool ExecuteOnGUI() override {
         if (editor != value) {
             editor = value;
-            host->OnLatencyChanged(kGuiSide);
+            host->OnLatencyChanged(static_cast<int>(kGuiSide));
         }
         return false;
     }
@@ -418,7 +418,7 @@ Orvane::Orvane(ElementHost* host, float sampleRate, int channelLayout, Correctio
                        [&k](float value, ChangeTag) { k.estimator.SetNoteSensitivity(value); });
     RegisterBoolParam(kBypass, "Bypass", false, &p.bypass, [this](bool, ChangeTag) {
         Reset();
-        GetHost()->OnLatencyChanged(kAudioSide);
+        GetHost()->OnLatencyChanged(static_cast<int>(kAudioSide));
     });
     RegisterBoolParam(kAnalyze, "Analyze", false, &p.analyze,
                       [&k](bool, ChangeTag) { k.ApplyAnalysisSwitch(); });
@@ -460,14 +460,14 @@ void Orvane::SetVoiceMixer(VoiceMixerDelegate* mixer) noexcept {
     core->mixer = mixer;
 }
 
-bool Orvane::IsActive(std::uint32_t side) const {
+bool Orvane::IsActive(Side side) const {
     if (side == kAudioSide) return !core->params.bypass;
     const auto* bypass = FindBoolParam("Bypass");
     return bypass == nullptr || !bypass->GetValue(kGuiSide);
 }
 
-std::uint32_t Orvane::ComputeLatency(std::uint32_t side) const {
-    const int s = side == 0 ? kAudioSide : kGuiSide;
+std::uint32_t Orvane::ComputeLatency(Side side) const {
+    const Side s = side;
     return core->ComputeLatencyForSide(s, s == kAudioSide ? core->processingLimit : core->editorLimit);
 }
 

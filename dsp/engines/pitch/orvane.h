@@ -64,7 +64,7 @@ public:
     /// Not owned; set after construction, before processing.
     void SetVoiceMixer(VoiceMixerDelegate* mixer) noexcept;
 
-    [[nodiscard]] bool IsActive(std::uint32_t side) const override;
+    [[nodiscard]] bool IsActive(Side side) const override;
 
     // queries (processing side)
 
@@ -82,7 +82,7 @@ public:
     [[nodiscard]] const PitchEstimator& GetEstimator() const noexcept;
 
 protected:
-    [[nodiscard]] std::uint32_t ComputeLatency(std::uint32_t side) const override;
+    [[nodiscard]] std::uint32_t ComputeLatency(Side side) const override;
     [[nodiscard]] std::uint32_t ComputeMaxLatency() const override;
     void ResetState() override;
     void ProcessBlock(std::uint32_t frames, float** buffers) override;
