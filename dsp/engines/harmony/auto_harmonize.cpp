@@ -151,7 +151,7 @@ uint32_t AutoHarmonize::ComputeMaxLatency() const {
 uint32_t AutoHarmonize::ComputeTailLength(Side /*side*/) const {
     const Orvane::Orvane& engine = delegate->GetEngine();
     return static_cast<uint32_t>(std::ceil(HarmonyTable::MaxVoiceDelaySamples(GetSampleRate()))) +
-           2 * engine.GetMaxLag();
+           engine.GetMaxLatency() + 2 * engine.GetMaxLag();
 }
 
 uint32_t AutoHarmonize::GetOwnProcessingMemoryNeeded() const {

@@ -84,7 +84,8 @@ protected:
     /// The pitch engine's latency.
     [[nodiscard]] uint32_t ComputeLatency(Side side) const override;
     [[nodiscard]] uint32_t ComputeMaxLatency() const override;
-    /// After the input ends the voices still sound for their longest delay plus two of the longest periods.
+    /// After the input ends a voice sounds for its delay, the engine's synthesis ring-out (up to its maximum
+    /// latency) and two of the longest periods: bounded by the voice-delay budget plus those.
     [[nodiscard]] uint32_t ComputeTailLength(Side side) const override;
     /// The mixer's scratch or the key detector's, whichever is larger.
     [[nodiscard]] uint32_t GetOwnProcessingMemoryNeeded() const override;

@@ -64,7 +64,7 @@ TEST(Orvane, SizesAndLatencyAtEachRate) {
         EXPECT_EQ(s.historyLength, c.history);
         EXPECT_EQ(f.element->GetMinLag(), c.minLag);
         EXPECT_EQ(f.element->GetMaxLag(), c.maxLag);
-        EXPECT_EQ(f.element->GetLatency(0), c.latency);
+        EXPECT_EQ(f.element->GetLatency(kAudioSide), c.latency);
         EXPECT_EQ(f.element->GetMaxLatency(), c.maxLatency);
         EXPECT_EQ(f.element->GetEstimator().GetLookahead(), 64u);
     }
@@ -77,12 +77,12 @@ TEST(Orvane, LatencyIsZeroWhenTheLookAheadIsOff) {
         SCOPED_TRACE(param);
         Fixture f(44100.0f);
         f.Set(param, true);
-        EXPECT_EQ(f.element->GetLatency(0), 0u);
+        EXPECT_EQ(f.element->GetLatency(kAudioSide), 0u);
         if (param == Orvane::kLowLatency) {
             EXPECT_EQ(f.element->GetReadPosition(), f.element->GetWritePosition());
         }
         f.Set(param, false);
-        EXPECT_EQ(f.element->GetLatency(0), 2444u);
+        EXPECT_EQ(f.element->GetLatency(kAudioSide), 2444u);
     }
 }
 
@@ -301,7 +301,7 @@ DSP::Testing::TrackingFigures TrackVoice(float rate, const VoiceCase& v, double 
     Fixture f(rate, voice.samples.size());
     f.Set(Orvane::kVocalRange, v.range);
     (void)RunMono(*f.element, voice.samples, 512);
-    const std::size_t latency = f.element->GetLatency(0);
+    const std::size_t latency = f.element->GetLatency(kAudioSide);
     std::vector<double> errors;
     for (std::size_t t = static_cast<std::size_t>(0.3 * rate) + latency; t < f.voices.detected.size();
          t += 16) {
