@@ -107,6 +107,10 @@ TEST(AutoHarmonize, ParameterTable) {
     f.Set(AutoHarmonize::kLowLatency, true);
     EXPECT_EQ(e.GetLatency(kAudioSide), 0u);
     EXPECT_EQ(e.GetNumChildren(), 1u);
+    // the element is active while the engine's "Bypass" is off
+    EXPECT_TRUE(e.IsActive(kAudioSide));
+    f.element->GetDelegate().GetEngine().SetBoolParamValue(kAudioSide, Orvane::Orvane::kBypass, true);
+    EXPECT_FALSE(e.IsActive(kAudioSide));
 }
 
 TEST(AutoHarmonize, LatencyAndTailInSamples) {
@@ -141,6 +145,12 @@ TEST(AutoHarmonize, VoicesAtMinus60DecibelsAreSilent) {
     const auto input = Voice(0.5);
     EXPECT_EQ(f.Run({input})[0], Delayed(input, kLatency));
     EXPECT_FALSE(f.element->GetDelegate().GetMixer().IsVoiceAudible(0));
+
+    Fixture none;  // "No Harmony" mutes every voice as well
+    none.Set(AutoHarmonize::kActiveVoices, 0u);
+    EXPECT_EQ(none.Run({input})[0], Delayed(input, kLatency));
+    for (unsigned e = 0; e < AutoHarmonize::kVoiceCount; ++e)
+        EXPECT_FALSE(none.element->GetDelegate().GetMixer().IsVoiceAudible(e)) << e;
 
     Fixture lead;  // and "Lead Gain" −60 silences the lead
     lead.Set(AutoHarmonize::kLeadGain, -60.0f);
