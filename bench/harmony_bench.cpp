@@ -1,6 +1,8 @@
-// Key learning, the harmony voices' pitch table with the voice mixer, and the MFCC feature graph at 44.1 kHz.
+// Key learning, the harmony voices' pitch table with the voice mixer, the MFCC feature graph and the whole
+// harmony generator (pitch engine included) at 44.1 kHz mono.
 // Items are input samples; the "realtime" counter is how many times faster than real time one core runs.
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -10,9 +12,11 @@
 #include "dsp/engines/features/feature_processor.h"
 #include "dsp/engines/features/key_detector.h"
 #include "dsp/engines/features/mfcc.h"
+#include "dsp/engines/harmony/auto_harmonize.h"
 #include "dsp/engines/harmony/harmony_table.h"
 #include "dsp/engines/harmony/harmony_voice_mixer.h"
 #include "dsp/engines/harmony/scale_holder.h"
+#include "dsp/engines/pitch/pitch_test_signals.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 
 namespace {
@@ -108,5 +112,40 @@ void BM_MfccGraph(benchmark::State& state) {
     Report(state, 256);
 }
 BENCHMARK(BM_MfccGraph);
+
+// The harmony generator in 512-frame calls on a synthetic voice: range(0) audible voices at 0 dB (the rest
+// at -60 dB, so the engine skips them), range(1) key learning on.
+void BM_AutoHarmonize(benchmark::State& state) {
+    using DSP::AutoHarmonize::AutoHarmonize;
+    constexpr std::uint32_t kBlock = 512;
+    const auto voices = static_cast<unsigned>(state.range(0));
+    DSP::TestElementHost host;
+    AutoHarmonize element(&host, kRate, 0);
+    element.SetEnumParamValue(DSP::kAudioSide, AutoHarmonize::kActiveVoices, voices);
+    for (unsigned e = 0; e < voices; ++e) {
+        element.SetFloatParamValue(DSP::kAudioSide, AutoHarmonize::VoiceParam(e, AutoHarmonize::kGain), 0.0f);
+        element.SetEnumParamValue(DSP::kAudioSide, AutoHarmonize::VoiceParam(e, AutoHarmonize::kInterval),
+                                  e < 6 ? 8 + e : 20 + (e - 6) % 5);
+    }
+    element.SetBoolParamValue(DSP::kAudioSide, AutoHarmonize::kLearnKey, state.range(1) != 0);
+    const auto input = DSP::Testing::MakeVoice({kRate, 2.0, 180.0, 260.0, 5.0, 30.0, 40.0}).samples;
+    std::vector<float> block(kBlock);
+    std::size_t position = 0;
+    for (auto _ : state) {
+        if (position + kBlock > input.size()) position = 0;
+        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(position), kBlock, block.begin());
+        position += kBlock;
+        float* channel = block.data();
+        element.Process(kBlock, &channel);
+        benchmark::DoNotOptimize(block.data());
+    }
+    Report(state, kBlock);
+}
+BENCHMARK(BM_AutoHarmonize)
+    ->ArgNames({"voices", "learn"})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({12, 0})
+    ->Args({12, 1});
 
 }  // namespace

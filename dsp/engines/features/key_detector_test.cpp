@@ -19,44 +19,17 @@
 namespace DSP::AutoHarmonize {
 namespace {
 
-using FeatureExtraction::Testing::NoteHz;
-
 constexpr float kRate = 44100.0f;
 constexpr uint32_t kN = 4096;  // the harmony voices' analysis size at 44.1 and 48 kHz
 constexpr uint32_t kBlock = kN / 8;
 
-// Chords of four-harmonic tones, each with a 20 ms attack and a slow decay, so that every chord change is
-// an onset the novelty gate sees.
 std::vector<float> Progression(const std::vector<std::vector<int>>& chords, double chordSeconds,
                                int repeats) {
-    const auto chordSamples = static_cast<std::size_t>(chordSeconds * kRate);
-    std::vector<float> out;
-    out.reserve(chords.size() * chordSamples * static_cast<std::size_t>(repeats));
-    for (int r = 0; r < repeats; ++r) {
-        for (const auto& chord : chords) {
-            for (std::size_t i = 0; i < chordSamples; ++i) {
-                const double t = static_cast<double>(i) / kRate;
-                const double envelope = std::min(1.0, t / 0.02) * std::exp(-1.5 * t);
-                double sample = 0.0;
-                for (const int note : chord) {
-                    for (int h = 1; h <= 4; ++h)
-                        sample += std::sin(2.0 * std::numbers::pi * h * NoteHz(note) * t) / h;
-                }
-                out.push_back(static_cast<float>(0.1 * envelope * sample));
-            }
-        }
-    }
-    return out;
+    return FeatureExtraction::Testing::Progression(chords, chordSeconds, repeats, kRate);
 }
 
 std::vector<std::vector<int>> Cadence(int tonic, KeyDetector::Mode mode) {
-    const int third = mode == KeyDetector::Mode::kMajor ? 4 : 3;
-    const int sixth = mode == KeyDetector::Mode::kMajor ? 9 : 8;
-    // I (i), IV (iv), V with its leading tone, I (i)
-    return {{tonic, tonic + third, tonic + 7},
-            {tonic + 5, tonic + sixth, tonic + 12},
-            {tonic + 7, tonic + 11, tonic + 14},
-            {tonic, tonic + third, tonic + 7}};
+    return FeatureExtraction::Testing::Cadence(tonic, mode == KeyDetector::Mode::kMajor);
 }
 
 void Feed(KeyDetector& detector, const std::vector<float>& signal) {

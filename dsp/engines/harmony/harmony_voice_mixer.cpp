@@ -84,7 +84,7 @@ void HarmonyVoiceMixer::Reset() noexcept {
     }
 }
 
-bool HarmonyVoiceMixer::IsVoiceAudible(uint32_t voice) const noexcept {
+bool HarmonyVoiceMixer::IsVoiceAudible(unsigned voice) noexcept {
     return voice < kVoiceCount && gainSmoothers[voice].value > 1e-9f;
 }
 
@@ -124,7 +124,7 @@ void HarmonyVoiceMixer::ApplyLeadGain(uint32_t frames, std::span<float* const> o
     }
 }
 
-void HarmonyVoiceMixer::MixVoices(uint32_t frames, std::span<float* const> voices,
+void HarmonyVoiceMixer::MixVoices(uint32_t frames, std::span<const float* const> voices,
                                   std::span<float* const> outputs) noexcept {
     DelayLead(frames, outputs);
     ApplyLeadGain(frames, outputs);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dsp/engines/harmony/harmony_voice_processor.h"
+#include "dsp/engines/pitch/orvane_delegates.h"
 #include "dsp/framework/elements/element_host.h"
 #include "vnbase/util/value_smoother.h"
 
@@ -31,7 +32,7 @@ struct PanGains {
 };
 [[nodiscard]] PanGains PanLaw(float pan) noexcept;
 
-class HarmonyVoiceMixer {
+class HarmonyVoiceMixer final : public Orvane::VoiceMixerDelegate {
 public:
     static constexpr uint32_t kVoiceCount = 12;
 
@@ -49,10 +50,11 @@ public:
 
     /// Adds the voices (up to 12 channels of `frames` samples) to the outputs, after delaying and scaling
     /// the outputs' lead in place.
-    void MixVoices(uint32_t frames, std::span<float* const> voices, std::span<float* const> outputs) noexcept;
-    void Reset() noexcept;
+    void MixVoices(uint32_t frames, std::span<const float* const> voices,
+                   std::span<float* const> outputs) noexcept override;
+    void Reset() noexcept override;
     /// Whether the voice's gain is still above 1e-9; the pitch engine renders only audible voices.
-    [[nodiscard]] bool IsVoiceAudible(uint32_t voice) const noexcept;
+    [[nodiscard]] bool IsVoiceAudible(unsigned voice) noexcept override;
 
     void SetLeadGain(float gain) noexcept { leadGain.SetTarget(gain); }
     /// Linear gain of a voice; muted while the voice is at or above the active count.

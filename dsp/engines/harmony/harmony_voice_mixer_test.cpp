@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/elements/element_host_test_support.h"
+#include "dsp/framework/kernels/allocation_counter.h"
 
 namespace DSP::AutoHarmonize {
 namespace {

@@ -1,0 +1,85 @@
+// The pitch engine at 44.1 kHz mono in 512-frame calls, with 2 and with 12 audible voices on each of its
+// synthesizers, and its estimator alone, one analysis frame per iteration. Items are input samples
+// (frames for the estimator), so items per second over the rate is the real-time factor on one core.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "dsp/engines/pitch/orvane.h"
+#include "dsp/engines/pitch/orvane_test_support.h"
+#include "dsp/engines/pitch/pitch_estimator.h"
+#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/framework/elements/element_host_test_support.h"
+
+namespace {
+
+constexpr float kRate = 44100.0f;
+constexpr std::uint32_t kBlock = 512;
+
+void EngineBench(benchmark::State& state) {
+    const auto voices = static_cast<unsigned>(state.range(0));
+    const bool preserve = state.range(1) != 0;
+    DSP::TestElementHost host;
+    DSP::Orvane::Testing::FixedVoices delegate;
+    for (unsigned v = 0; v < voices; ++v) {
+        delegate.enabled[v] = true;
+        delegate.ratio[v] = 1.0f + 0.03f * static_cast<float>(v + 1);
+        delegate.delay[v] = 20.0f * static_cast<float>(v);
+    }
+    DSP::Orvane::Orvane engine(&host, kRate, 0, &delegate, DSP::Orvane::DefaultMaxVoiceDelay(kRate), nullptr);
+    engine.SetBoolParamValue(DSP::kAudioSide, DSP::Orvane::Orvane::kFormantPreservation, preserve);
+    const auto input = DSP::Testing::MakeVoice({kRate, 4.0, 150.0, 450.0, 5.0, 40.0, 40.0}).samples;
+    std::vector<float> block(kBlock);
+    std::size_t at = 0;
+    for (auto _ : state) {
+        if (at + kBlock > input.size()) at = 0;
+        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at), kBlock, block.begin());
+        float* channel = block.data();
+        engine.Process(kBlock, &channel);
+        benchmark::DoNotOptimize(block.data());
+        at += kBlock;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBlock);
+    // Seconds of audio per second of processing: the real-time factor.
+    state.counters["realtime_x"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+// Arguments: audible voices, formant preservation (1 grains, 0 the two-head shifter).
+BENCHMARK(EngineBench)
+    ->Args({2, 1})
+    ->Args({12, 1})
+    ->Args({2, 0})
+    ->Args({12, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+void EstimatorBench(benchmark::State& state) {
+    // The engine's "Tenor/Alto" set-up at 44.1 kHz: lags 13 … 110 of 11025 Hz, 64 frames of look-ahead.
+    DSP::Orvane::PitchEstimator estimator(13, 110, 11025.0f, true, 4);
+    estimator.SetLookahead(64);
+    estimator.SetCandidateCount(state.range(0) != 0 ? 4 : 1);
+    estimator.SetDynamicProgramming(state.range(0) != 0);
+    estimator.SetCostSmoother(64);
+    estimator.ConfigureLags(13, 110, 32);
+    const auto voice = DSP::Testing::MakeVoice({11025.0, 4.0, 150.0, 450.0, 5.0, 40.0}).samples;
+    std::vector<float> ring(11640, 0.0f);
+    std::uint32_t write = 0;
+    std::size_t at = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 8; ++k) {
+            ring[write] = voice[at];
+            write = (write + 1) % ring.size();
+            at = (at + 1) % voice.size();
+        }
+        estimator.Estimate(ring.data(), static_cast<std::uint32_t>(ring.size()), write);
+        benchmark::DoNotOptimize(estimator.GetPeriod());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(EstimatorBench)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,104 @@
+#include "dsp/engines/pitch/autocorr.h"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/engines/pitch/pitch_test_signals.h"
+
+namespace DSP {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+using Testing::Noise;
+
+// The inverse cosine transform of a spectrum taken by a direct DFT of the zero-padded frame.
+std::vector<double> DirectCosineOfSpectrum(const std::vector<double>& x, std::uint32_t fftLength,
+                                           bool power) {
+    const std::uint32_t h = fftLength / 2;
+    std::vector<double> bins(h + 1);
+    for (std::uint32_t j = 0; j <= h; ++j) {
+        double re = 0.0, im = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            re += x[i] * std::cos(2.0 * kPi * j * i / fftLength);
+            im -= x[i] * std::sin(2.0 * kPi * j * i / fftLength);
+        }
+        bins[j] = power ? re * re + im * im : std::sqrt(re * re + im * im);
+    }
+    std::vector<double> out(x.size());
+    for (std::size_t k = 0; k < out.size() && k <= h; ++k) {
+        double s = (bins[0] + ((k % 2) ? -bins[h] : bins[h])) / 2.0;
+        for (std::uint32_t j = 1; j < h; ++j)
+            s += bins[j] * std::cos(kPi * j * k / h);
+        out[k] = s;
+    }
+    return out;
+}
+
+TEST(Autocorr, FftLengthCoversFrameAndLags) {
+    struct Case {
+        std::uint32_t n, lag, fft;
+    };
+    for (const Case c : {Case{180, 100, 512}, Case{4, 4, 8}, Case{5, 4, 16}, Case{198, 110, 512},
+                         Case{100, Autocorr::kFrameLengthLag, 256}}) {
+        Autocorr a;
+        a.Prepare(c.n, c.lag, 0);
+        EXPECT_EQ(a.GetFftLength(), c.fft) << c.n << " " << c.lag;
+    }
+}
+
+TEST(Autocorr, PowerOfAConstantFrameIsOneOnceTheWindowIsDividedOut) {
+    Autocorr a;
+    a.Prepare(180, 100, 0);
+    std::vector<float> ones(180, 1.0f), out(180);
+    a.PowerAutocorrelation(ones.data(), out.data());
+    // Near k = N the window's autocorrelation falls towards 1e-12 and single precision no longer divides
+    // it out; up to three quarters of the frame it does.
+    for (std::uint32_t k = 0; k < 135; ++k)
+        ASSERT_NEAR(out[k], 1.0f, 2e-3f) << k;
+}
+
+TEST(Autocorr, MagnitudeMatchesTheDirectTransform) {
+    Autocorr a;
+    a.Prepare(198, 110, 0);
+    const auto frame = Noise(198, 7);
+    std::vector<float> out(198);
+    a.MagnitudeAutocorrelation(frame.data(), out.data());
+    const auto direct = DirectCosineOfSpectrum(std::vector<double>(frame.begin(), frame.end()), 512, false);
+    for (std::size_t k = 0; k < out.size(); ++k)
+        ASSERT_NEAR(out[k], direct[k], 1e-3 * std::fabs(direct[0])) << k;
+}
+
+TEST(Autocorr, PowerIsTheLinearAutocorrelationOfTheWindowedFrame) {
+    const std::uint32_t n = 180;
+    Autocorr a;
+    a.Prepare(n, 100, 0);
+    const auto frame = Noise(n, 9);
+    std::vector<float> out(n), ones(n, 1.0f), rw(n);
+    a.PowerAutocorrelation(frame.data(), out.data());
+    std::vector<double> w(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        w[i] = 1.0 - std::cos(2.0 * kPi * (i + 0.5) / n);
+    for (std::uint32_t k = 0; k <= 100; ++k) {
+        double r = 0.0, rwin = 0.0;
+        for (std::uint32_t i = 0; i + k < n; ++i) {
+            r += frame[i] * w[i] * frame[i + k] * w[i + k];
+            rwin += w[i] * w[i + k];
+        }
+        ASSERT_NEAR(out[k], r / rwin, 1e-3 * std::fabs(out[0])) << k;
+    }
+}
+
+TEST(Autocorr, SilenceGivesZeros) {
+    Autocorr a;
+    a.Prepare(198, 110, 0);
+    std::vector<float> frame(198, 0.0f), out(198, 1.0f);
+    a.MagnitudeAutocorrelation(frame.data(), out.data());
+    for (const float v : out)
+        ASSERT_EQ(v, 0.0f);
+}
+
+}  // namespace
+}  // namespace DSP

@@ -1,0 +1,74 @@
+#pragma once
+
+// The pitch estimator's path search: a sliding window of up to F frames of K candidate states each; every
+// step adds the newest frame, finds the cheapest path through the window and answers the state it chose
+// for the oldest frame, so that frame is decided with F − 1 frames of look-ahead. Accumulated costs are
+// recomputed for the whole window once every `patchPeriod` steps; in between, frames keep the costs they
+// had before the oldest one was dropped. Reserve allocates; Step and Reset allocate nothing.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace DP {
+
+/// One candidate state: a position on a log-frequency axis (32 ln f), its own cost and confidence.
+struct Candidate {
+    float position = 0.0f;
+    float cost = 0.0f;
+    float confidence = 0.0f;
+};
+
+/// Transitions cost the position jump, softened past `softLimit` to `slopeBeyond` per unit.
+struct JumpParameters {
+    float softLimit = 9.6f;
+    float slopeBeyond = 0.25f;
+};
+
+class DynProgCached {
+public:
+    struct Cell {
+        float position = 0.0f;
+        float cost = 0.0f;
+        float confidence = 0.0f;
+        float accumulated = 0.0f;
+        std::uint32_t back = 0;  // state index in the previous frame
+    };
+
+    virtual ~DynProgCached() = default;
+
+    /// Room for `frames` (F) frames of `candidates` (K) states; empties the window. Capacities only grow.
+    void Reserve(std::uint32_t candidates, std::uint32_t frames);
+    /// Empties the window, zeroes every transition cost and reloads the patch countdown.
+    void Reset() noexcept;
+
+    // audio thread
+
+    /// Adds the K `candidates` of the newest frame and answers the chosen state of the oldest frame.
+    Candidate Step(std::span<const Candidate> candidates, JumpParameters jump) noexcept;
+
+    void SetPatchPeriod(std::uint32_t period) noexcept;
+    [[nodiscard]] std::uint32_t GetPatchPeriod() const noexcept { return patchPeriod; }
+    [[nodiscard]] float GetBestCost() const noexcept { return bestCost; }
+    [[nodiscard]] std::uint32_t GetFrameCount() const noexcept { return frameCount; }
+    [[nodiscard]] std::span<const std::uint32_t> GetPath() const noexcept { return path; }
+
+private:
+    void AddFrame(std::span<const Candidate> candidates, JumpParameters jump) noexcept;
+    void UpdateRow(std::uint32_t frame) noexcept;
+    [[nodiscard]] float& Transition(std::uint32_t frame, std::uint32_t to, std::uint32_t from) noexcept {
+        return transitions[frame][to * states + from];
+    }
+
+    std::uint32_t states = 0;    // K
+    std::uint32_t capacity = 0;  // F
+    std::vector<std::vector<Cell>> frames;
+    std::uint32_t frameCount = 0;
+    std::vector<std::uint32_t> path;
+    float bestCost = 0.0f;
+    std::vector<std::vector<float>> transitions;  // per frame K × K: [to][from]
+    std::uint32_t patchPeriod = 4;
+    std::uint32_t patchCountdown = 4;
+};
+
+}  // namespace DP

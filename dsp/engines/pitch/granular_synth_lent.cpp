@@ -1,0 +1,472 @@
+#include "dsp/engines/pitch/granular_synth_lent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/framework/kernels/numeric_helpers.h"
+
+namespace DSP::Orvane {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+std::int32_t CeilFrames(double x) {
+    return static_cast<std::int32_t>(std::ceil(std::max(0.0, x)));
+}
+
+std::uint32_t RoundHalfAway(float x) {
+    return static_cast<std::uint32_t>(x + 0.5f);
+}
+
+}  // namespace
+
+float GranularSynthLent::AnalysisWindowLength(float maxDelay, float speed, float maxPeriod) noexcept {
+    const float j = 1.5f * maxPeriod;
+    const float extra = speed > 1.0f ? (0.7f * j + j) - (0.7f * j / speed + j / speed) : 0.0f;
+    return maxPeriod + std::max(extra, maxDelay);
+}
+
+std::size_t GranularSynthLent::GrainCapacity(std::uint32_t minimum, std::uint32_t maximum,
+                                             std::uint32_t voices) noexcept {
+    return (std::size_t{8} * maximum / std::max(1u, minimum) + 16) * voices * 8;
+}
+
+GranularSynthLent::GranularSynthLent(InputRing ring, std::uint32_t voiceTotal, std::uint32_t minimum,
+                                     std::uint32_t maximum, float delayLimit, float speedLimit,
+                                     SharedResamplers banks)
+    : GranularSynth(ring, voiceTotal, minimum, maximum, std::move(banks)),
+      maxDelay(delayLimit),
+      maxSpeed(speedLimit),
+      period(static_cast<float>(minimum)) {
+    const float w = AnalysisWindowLength(maxDelay, maxSpeed, static_cast<float>(maximum));
+    // The vocal ranges reach periods down to about half the constructor's shortest: room for twice the
+    // marks its own range needs, so the list never has to grow.
+    marks.reserve(2 * static_cast<std::size_t>(std::ceil(w / std::max(1u, minimum) / 0.618f)) + 2);
+    history.reserve(static_cast<std::size_t>(std::ceil(w)) + 1);
+    mono.assign(ring.frames, 0.0f);
+    grains.reserve(GrainCapacity(minimum, maximum, voiceTotal));
+    voices.resize(voiceTotal);
+    scratch.assign(ring.channelCount, std::vector<float>(kScratchFrames, 0.0f));
+    for (auto& channel : scratch)
+        scratchPointers.push_back(channel.data());
+    fade.resize(kFadeLength);
+    for (std::uint32_t i = 0; i < kFadeLength; ++i) {
+        fade[i] = static_cast<float>(0.5 * std::cos(kPi * (i + 0.5) / kFadeLength) + 0.5);
+    }
+    for (std::uint32_t i = 0; i < kFadeLength; ++i)
+        window.push_back(1.0f - fade[i]);
+    window.push_back(1.0f);
+    window.push_back(1.0f);
+    window.insert(window.end(), fade.begin(), fade.end());
+    for (std::uint32_t zeros = 0; zeros < kFadeLength * 0.7f + 2.0f; ++zeros)
+        window.push_back(0.0f);
+    Reset();
+}
+
+void GranularSynthLent::ResetPeaks() noexcept {
+    peaks = {};
+    peaks.period = peaks.searchPeriod = static_cast<float>(minPeriod);
+}
+
+void GranularSynthLent::ResetTracker() noexcept {
+    const float w = AnalysisWindowLength(maxDelay, maxSpeed, static_cast<float>(maxPeriod));
+    windowLength = static_cast<std::int32_t>(std::ceil(w));
+    marks.clear();
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(windowLength) + 1, history.capacity());
+    history.assign(length, {static_cast<float>(minPeriod), 0.0f});  // within the reserved capacity
+    historyWrite = 0;
+}
+
+void GranularSynthLent::SetPeriodRange(std::uint32_t minimum, std::uint32_t maximum) noexcept {
+    minPeriod = minimum;
+    maxPeriod = maximum;
+    ResetPeaks();
+    ResetTracker();
+}
+
+void GranularSynthLent::SetPeriod(float value) noexcept {
+    period = value;
+    peaks.period = value;
+}
+
+void GranularSynthLent::SetVoiceEnabled(std::uint32_t v, bool enabled) noexcept {
+    Voice& voice = voices[v];
+    if (enabled && !voice.enabled) {
+        voice.hasNextTime = false;
+        voice.hasLastPosition = false;
+    }
+    voice.enabled = enabled;
+}
+
+void GranularSynthLent::SetVoiceDelay(std::uint32_t v, float delay) noexcept {
+    voices[v].delay = std::min(maxDelay, delay);
+}
+
+void GranularSynthLent::SetUsePeaks(bool on) noexcept {
+    usePeaks = on;
+    if (!on) hasLastMark = false;
+}
+
+void GranularSynthLent::Reset() noexcept {
+    grains.clear();
+    period = static_cast<float>(minPeriod);
+    ResetTracker();
+    hasLastMark = false;
+    std::fill(mono.begin(), mono.end(), 0.0f);
+    voicing = 0.0f;
+    sampleCount = blockFrame = 0;
+    blockStart = 0;
+    ResetPeaks();
+    for (Voice& v : voices) {
+        v.hasNextTime = v.hasLastPosition = v.hasLastGrain = v.fadeActive = v.lastGrainValid =
+            v.hasLastDelay = false;
+    }
+}
+
+std::size_t GranularSynthLent::GetActiveGrainCount() const noexcept {
+    return static_cast<std::size_t>(
+        std::count_if(grains.begin(), grains.end(), [](const Grain& g) { return g.active; }));
+}
+
+std::uint32_t GranularSynthLent::Age(std::uint32_t i, std::uint32_t sampleIndex) const noexcept {
+    return i >= sampleIndex ? i - sampleIndex : i + input.frames - sampleIndex;
+}
+
+float GranularSynthLent::PeakWeight(std::int64_t j) const noexcept {
+    const auto n = static_cast<std::int64_t>(input.frames);
+    const std::int64_t index = ((j % n) + n) % n;
+    const float magnitude = std::fabs(mono[static_cast<std::size_t>(index)]);
+    if (peaks.searchPeriod == 0.0f) return magnitude;
+    const std::int64_t raised = index <= static_cast<std::int64_t>(peaks.lastPeakIndex) ? index + n : index;
+    const float d = static_cast<float>(raised) - peaks.lastPeak - peaks.searchPeriod;
+    const float q = d * d / (0.0003f * peaks.searchPeriod * peaks.searchPeriod);
+    return q < 40.0f ? magnitude * std::exp(-q) : 0.0f;
+}
+
+void GranularSynthLent::StepPeaks(std::uint32_t i) noexcept {
+    const std::uint32_t n = input.frames;
+    const std::uint32_t u = i <= peaks.lastPeakIndex ? i + n : i;
+    if (!peaks.searching) {
+        peaks.searchPeriod = peaks.period;
+        if (u - peaks.lastPeakIndex >= minPeriod) {
+            peaks.bestValue = PeakWeight(i);
+            peaks.bestIndex = i;
+            peaks.searching = true;
+        }
+        return;
+    }
+    if (static_cast<float>(u - peaks.lastPeakIndex) <= 1.2f * peaks.searchPeriod) {
+        if (const float w = PeakWeight(i); w > peaks.bestValue) {
+            peaks.bestValue = w;
+            peaks.bestIndex = i;
+        }
+        return;
+    }
+    // The search window has passed: refine the best sample parabolically and place the mark before it.
+    const std::uint32_t f = peaks.bestIndex;
+    const float a = PeakWeight(f == 0 ? n - 1 : f - 1);
+    const float b = PeakWeight(f);
+    const float c = f + 1 == n ? 0.0f : PeakWeight(f + 1);
+    const float o = 2.0f * b - c - a;
+    const auto ff = static_cast<float>(f);
+    const float t = o == 0.0f ? ff : std::clamp(ff + (c - a) / (2.0f * o), ff - 0.5f, ff + 0.5f);
+    const auto nf = static_cast<float>(n);
+    float last = t;
+    while (last >= nf)
+        last -= nf;
+    if (last < 0.0f) last += nf;
+    peaks.lastPeak = last;
+    peaks.searching = false;
+    const std::uint32_t rounded = RoundHalfAway(last);
+    peaks.lastPeakIndex = rounded >= n ? 0 : rounded;
+    float mark = nf + last - 0.4f * peaks.searchPeriod;
+    while (mark >= nf)
+        mark -= nf;
+    peaks.mark = std::max(0.0f, mark);
+    peaks.found = true;
+}
+
+void GranularSynthLent::TrackMark(std::uint32_t i) noexcept {
+    float m = 0.0f;
+    if (usePeaks) {
+        // Until the first peak the detector's mark is ring position 0, which is no place in the analysed
+        // signal (it may even lie ahead of it, where the ring is being written): no mark then.
+        if (!peaks.found) {
+            marks.clear();
+            return;
+        }
+        m = peaks.mark;
+    } else {
+        if (!hasLastMark) {
+            lastMark = i;
+            hasLastMark = true;
+        } else if (static_cast<float>(Age(i, lastMark)) >= period) {
+            lastMark = i;
+        }
+        m = static_cast<float>(lastMark);
+    }
+    if (marks.empty() || marks.back().position != m) {
+        if (marks.size() == marks.capacity()) {
+            marks.erase(marks.begin());  // full: the oldest gives way
+            ++droppedMarks;
+        }
+        marks.push_back({i, m});
+    }
+    std::size_t keep = marks.size() - 1;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        if (static_cast<std::int64_t>(Age(i, marks[k].sampleIndex)) < windowLength) {
+            keep = k;
+            break;
+        }
+    }
+    if (keep > 0) marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(keep));
+}
+
+void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
+    if (input.frames == 0) return;
+    float sum = 0.0f;
+    for (std::uint32_t c = 0; c < input.channelCount; ++c)
+        sum += input.channels[c][i];
+    mono[i] = sum;
+    StepPeaks(i);
+    TrackMark(i);
+    if (!history.empty()) {
+        history[historyWrite] = {period, voicing};
+        if (++historyWrite == history.size()) historyWrite = 0;
+    }
+    ++sampleCount;
+    for (std::uint32_t v = 0; v < voiceCount; ++v)
+        ScheduleVoice(v, i);
+    ++blockFrame;
+}
+
+void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept {
+    Voice& voice = voices[v];
+    // Times are absolute sample counts, so that a schedule does not depend on how the input was split.
+    const auto k = static_cast<double>(blockStart + sampleCount);
+    if (!voice.enabled) return;
+    if (voice.hasNextTime && voice.nextTime >= k) return;
+    if (!voice.hasNextTime) {
+        voice.nextTime = k - 1.0;
+        voice.hasNextTime = true;
+    }
+
+    std::size_t index = 0;
+    while (index < grains.size() && grains[index].active)
+        ++index;
+    if (index == grains.size()) {
+        if (grains.size() == grains.capacity()) {
+            ++skippedGrains;  // the pool is full: this grain is not played
+            return;
+        }
+        grains.emplace_back();
+    }
+    Grain& grain = grains[index];
+    grain = {};
+    grain.gain = voice.gain;
+    grain.voice = v;
+    grain.startFrame = blockFrame;
+    grain.firstFrame = blockStart + blockFrame;
+
+    const float r = voice.ratio;
+    const float s = voice.formantFactor * std::exp(voice.formantExponent * SafeLog(r));
+    float lookBack = voice.delay;
+    if (s > 1.0f) {
+        const float j = 1.5f * static_cast<float>(maxPeriod);
+        const float d = (0.7f * j + j) - (0.7f * j / s + j / s);
+        if (d > 0.0f) lookBack = std::max(d, voice.delay);
+    }
+
+    // The newest mark at least the look-back old, else the oldest; its period and voicing from the history.
+    // Without any mark yet only unshifted grains can start, from the newest history entry.
+    const Mark none{i, 0.0f};
+    const Mark* chosen = marks.empty() ? &none : &marks.front();
+    for (std::size_t m = marks.size(); m-- > 0;) {
+        if (static_cast<float>(Age(i, marks[m].sampleIndex)) >= lookBack) {
+            chosen = &marks[m];
+            break;
+        }
+    }
+    const auto historyLength = static_cast<std::uint32_t>(history.size());
+    HistoryEntry atMark{period, voicing};
+    if (historyLength == 1) {
+        atMark = history[0];
+    } else if (historyLength > 1) {
+        const std::uint32_t back = std::min(historyLength - 1, Age(i, chosen->sampleIndex));
+        const std::int64_t h = static_cast<std::int64_t>(historyWrite) - back - 1;
+        atMark = history[static_cast<std::size_t>(h < 0 ? h + historyLength : h)];
+    }
+    const float p = atMark.period;
+    const float outputPeriod = p / r;
+    if (!(outputPeriod >= 4.0f) || !(s > 0.0f)) {
+        voice.hasNextTime = false;
+        voice.hasLastPosition = false;
+        return;
+    }
+
+    const bool steady =
+        voice.formantFactor == 1.0f && r == 1.0f && (!voice.hasLastDelay || voice.lastDelay == voice.delay);
+    if (!steady && marks.empty()) {
+        voice.hasNextTime = false;
+        return;
+    }
+    voice.lastDelay = voice.delay;
+    voice.hasLastDelay = true;
+    const auto hop = static_cast<float>(voice.hasHop ? voice.hop : maxPeriod);
+    const auto n = static_cast<float>(input.frames);
+    double step = 0.0;
+    if (steady) {
+        voice.hop = static_cast<std::uint32_t>(hop);
+        voice.hasHop = true;
+        grain.length = grain.rise = grain.fall = hop;
+        grain.speed = 1.0f;
+        float start = 0.0f;
+        if (voice.hasLastGrain && !voice.lastWasSteady && voice.lastGrainValid) {
+            // Continue where the shifted grain's read head has got to.
+            const Grain& last = grains[voice.lastGrainIndex];
+            start = static_cast<float>(static_cast<double>(grain.firstFrame - last.firstFrame) * last.speed +
+                                       last.readPosition);
+            grain.rise = last.fall;
+        } else {
+            float q = voice.lastPosition;
+            if (!voice.hasLastPosition) {
+                q = static_cast<float>(i) - hop - 1.0f - voice.delay;
+                while (q < 0.0f)
+                    q += n;
+            }
+            start = hop + q;
+        }
+        while (start >= n)
+            start -= n;
+        grain.position = start;
+        grain.readPosition = (k - voice.nextTime) + start;
+        step = hop;
+    } else {
+        grain.position = chosen->position;
+        const float low = 4.0f * p / (3.0f * r + 1.0f);
+        const float high = 4.0f * p / (r + 3.0f);
+        float length = (high - low) * atMark.voicing + low;
+        if (length < static_cast<float>(minPeriod)) {
+            length = static_cast<float>(minPeriod);
+        } else if (length > 1.5f * static_cast<float>(maxPeriod)) {
+            length = 1.5f * static_cast<float>(maxPeriod);
+        }
+        grain.length = length;
+        grain.speed = s;
+        grain.rise = grain.fall = 0.7f * length;
+        if (voice.hasLastGrain && voice.lastWasSteady) {
+            // Leaving unshifted grains: wait for a time aligned with the marks, and dip the first grains.
+            voice.fadeActive = true;
+            voice.fadeStart = hop + voice.nextTime;
+            double t = std::fmod(0.5 * p + grain.position - voice.lastPosition, double{p}) +
+                       (voice.nextTime - hop) - 0.5 * length;
+            while (t < k)
+                t += p;
+            voice.nextTime = t;
+            voice.hasHop = voice.hasLastGrain = voice.hasLastPosition = false;
+            return;
+        }
+        if (voice.fadeActive && voice.fadeStart > voice.nextTime) {
+            const double x = (voice.nextTime + 0.5 * length) - (voice.fadeStart - 2.0 * hop);
+            grain.gain *= static_cast<float>(0.5 + 0.5 * std::cos(kPi * x / hop));
+        }
+        grain.readPosition = (k - voice.nextTime) * s + grain.position;
+        step = outputPeriod;
+    }
+    voice.nextTime += step;
+    grain.active = true;
+    voice.lastPosition = grain.position;
+    voice.hasLastPosition = true;
+    voice.lastWasSteady = steady;
+    voice.hasLastGrain = true;
+    voice.lastGrainValid = !steady;
+    if (!steady) voice.lastGrainIndex = static_cast<std::uint32_t>(index);
+
+    const float w = std::max(grain.rise, grain.fall);
+    const double reach = grain.position - grain.readPosition;
+    const auto first = static_cast<std::int32_t>(grain.startFrame);
+    grain.endFrame = CeilFrames((w + grain.length + reach) / grain.speed) + first;
+    grain.releaseFrame = CeilFrames((2.0 * maxPeriod + w + reach) / grain.speed) + first;
+}
+
+void GranularSynthLent::RenderGrain(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
+    const std::int32_t end =
+        std::min<std::int32_t>(static_cast<std::int32_t>(frames), std::max(0, g.endFrame));
+    const std::int32_t count = end - static_cast<std::int32_t>(g.startFrame);
+    if (count <= 0) return;
+    const auto n = static_cast<std::uint32_t>(count);
+    // Output frames since the grain's first one: every position comes from this index and the start.
+    const std::uint64_t elapsed = blockStart + g.startFrame - g.firstFrame;
+    ReadResampled(n, scratchPointers.data(), g.readPosition, g.speed, elapsed);
+
+    // The window table serves every output alike, so a grain rendered across any split of blocks gets the
+    // same weights: rise 1 − fade, a plateau of 1, fall fade, then zeros.
+    const float toRise = 1023.0f / g.rise;
+    const float toFall = 1023.0f / g.fall;
+    float* const* out = outputs[g.voice];
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const double read = g.readPosition + static_cast<double>(elapsed + k) * g.speed;
+        const auto d = static_cast<float>(read - g.position);
+        float index = 0.0f;
+        if (d >= g.length) {
+            index = (d - g.length) * toFall + 1026.0f;
+        } else {
+            index = d * toRise;
+            if (!(index < 1023.0f)) index = 1024.0f;
+        }
+        index = std::max(0.0f, index);
+        const auto j = static_cast<std::size_t>(index);
+        float weight = 0.0f;
+        if (j + 1 < window.size())
+            weight = window[j] + (window[j + 1] - window[j]) * (index - static_cast<float>(j));
+        weight *= g.gain;
+        for (std::uint32_t c = 0; c < input.channelCount; ++c)
+            out[c][g.startFrame + k] += scratch[c][k] * weight;
+    }
+}
+
+void GranularSynthLent::Synthesize(std::uint32_t frames, VoiceOutputs outputs) noexcept {
+    frames = std::min(frames, kScratchFrames);
+    for (std::uint32_t v = 0; v < voiceCount; ++v) {
+        for (std::uint32_t c = 0; c < input.channelCount; ++c)
+            std::fill_n(outputs[v][c], frames, 0.0f);
+    }
+    for (Grain& g : grains) {
+        if (!g.active) continue;
+        RenderGrain(g, frames, outputs);
+        g.endFrame -= static_cast<std::int32_t>(frames);
+        g.releaseFrame -= static_cast<std::int32_t>(frames);
+        if (g.releaseFrame <= 0) g.active = false;
+        g.startFrame = 0;
+    }
+    blockFrame = 0;
+
+    // Compact the active grains to the front in order; a voice whose last shifted grain was released
+    // forgets it rather than keep an index to another grain.
+    for (Voice& voice : voices) {
+        if (voice.lastGrainValid &&
+            (voice.lastGrainIndex >= grains.size() || !grains[voice.lastGrainIndex].active)) {
+            voice.lastGrainValid = false;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < grains.size(); ++index) {
+        if (!grains[index].active) continue;
+        Voice& owner = voices[grains[index].voice];
+        if (owner.lastGrainValid && owner.lastGrainIndex == index)
+            owner.lastGrainIndex = static_cast<std::uint32_t>(kept);
+        if (kept != index) grains[kept] = grains[index];
+        ++kept;
+    }
+    grains.resize(kept);  // shrinking keeps the capacity
+
+    for (Voice& voice : voices) {
+        if (voice.hasNextTime)
+            voice.nextTime = std::max(static_cast<double>(blockStart + sampleCount), voice.nextTime);
+    }
+    blockStart += sampleCount;
+    sampleCount = 0;
+}
+
+}  // namespace DSP::Orvane

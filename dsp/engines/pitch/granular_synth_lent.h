@@ -1,0 +1,164 @@
+#pragma once
+
+// Pitch-synchronous granular overlap-add. Grains are cut at pitch marks of the input (peaks one period
+// apart, or marks placed at period spacing), re-spaced at the target period and read faster or slower than
+// real time to move the formants apart from the pitch; each voice's delay is realised in the grain
+// positions. While a voice's ratio and formant factor are exactly 1 and its delay holds still, it plays
+// unshifted grains of one maximum period that pass the input through delayed.
+//
+// The grain pool and the mark list are sized at construction; when either is full, the grain (or the
+// oldest mark) gives way and is counted, never allocated.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "dsp/engines/pitch/granular_synth.h"
+
+namespace DSP::Orvane {
+
+class GranularSynthLent final : public GranularSynth {
+public:
+    static constexpr std::uint32_t kScratchFrames = 8192;  // the longest block Synthesize accepts
+    static constexpr std::uint32_t kFadeLength = 1024;
+
+    struct Voice {
+        float formantExponent = 0.0f;
+        float formantFactor = 1.0f;
+        float gain = 0.0f;
+        float ratio = 1.0f;
+        float delay = 0.0f;
+        bool enabled = false;
+        double nextTime = 0.0;  // when the next grain is due, in samples since the last reset
+        bool hasNextTime = false;
+        float lastPosition = 0.0f;
+        bool hasLastPosition = false;
+        bool lastWasSteady = false;
+        bool hasLastGrain = false;
+        double fadeStart = 0.0;
+        bool fadeActive = false;
+        std::uint32_t hop = 0;
+        bool hasHop = false;
+        float lastDelay = 0.0f;
+        bool hasLastDelay = false;
+        std::uint32_t lastGrainIndex = 0;
+        bool lastGrainValid = false;
+    };
+
+    struct Grain {
+        bool active = false;
+        float position = 0.0f;  // ring position where the window starts
+        float length = 0.0f;
+        float rise = 0.0f;
+        float fall = 0.0f;
+        float speed = 0.0f;
+        float gain = 0.0f;
+        std::uint32_t voice = 0;
+        std::uint32_t startFrame = 0;
+        std::int32_t endFrame = 0;
+        std::int32_t releaseFrame = 0;
+        double readPosition = 0.0;     // input position read at firstFrame, not wrapped
+        std::uint64_t firstFrame = 0;  // the grain's first output frame, counted since the last reset
+    };
+
+    /// The look-back a grain of speed `speed` needs: maxPeriod + max(extra, maxDelay).
+    [[nodiscard]] static float AnalysisWindowLength(float maxDelay, float speed, float maxPeriod) noexcept;
+    /// Grains the pool holds: ((8 maxPeriod) / minPeriod + 16) × voices × 8.
+    [[nodiscard]] static std::size_t GrainCapacity(std::uint32_t minPeriod, std::uint32_t maxPeriod,
+                                                   std::uint32_t voiceCount) noexcept;
+
+    /// `maxDelay` bounds the voice delays, `maxSpeed` the grain speeds the engine will set. Allocates.
+    GranularSynthLent(InputRing input, std::uint32_t voiceCount, std::uint32_t minPeriod,
+                      std::uint32_t maxPeriod, float maxDelay, float maxSpeed,
+                      SharedResamplers resamplers = {});
+
+    void SetPeriodRange(std::uint32_t minPeriod, std::uint32_t maxPeriod) noexcept override;
+    void Analyze(std::uint32_t writeIndex) noexcept override;
+    void Synthesize(std::uint32_t frames, VoiceOutputs outputs) noexcept override;
+    void SetPeriod(float period) noexcept override;
+    void SetVoicing(float value) noexcept override { voicing = value; }
+    void SetVoiceGain(std::uint32_t voice, float gain) noexcept override { voices[voice].gain = gain; }
+    void SetVoiceEnabled(std::uint32_t voice, bool enabled) noexcept override;
+    void SetVoiceRatio(std::uint32_t voice, float ratio) noexcept override { voices[voice].ratio = ratio; }
+    [[nodiscard]] float GetVoiceRatio(std::uint32_t voice) const noexcept override {
+        return voices[voice].ratio;
+    }
+    void SetVoiceDelay(std::uint32_t voice, float delay) noexcept override;
+    [[nodiscard]] float GetVoiceDelay(std::uint32_t voice) const noexcept override {
+        return voices[voice].delay;
+    }
+    void Reset() noexcept override;
+
+    /// The engine writes the formant exponent and factor directly.
+    [[nodiscard]] Voice& GetVoice(std::uint32_t voice) noexcept { return voices[voice]; }
+    /// Marks come from the peak detector (true) or at period spacing; false also forgets the last mark.
+    void SetUsePeaks(bool on) noexcept;
+
+    [[nodiscard]] std::size_t GetGrainCapacity() const noexcept { return grains.capacity(); }
+    [[nodiscard]] std::size_t GetActiveGrainCount() const noexcept;
+    /// Grains skipped because the pool was full, and marks dropped because the list was full.
+    [[nodiscard]] std::uint64_t GetSkippedGrainCount() const noexcept { return skippedGrains; }
+    [[nodiscard]] std::uint64_t GetDroppedMarkCount() const noexcept { return droppedMarks; }
+
+private:
+    struct Mark {
+        std::uint32_t sampleIndex = 0;
+        float position = 0.0f;
+    };
+    struct HistoryEntry {
+        float period = 0.0f;
+        float voicing = 0.0f;
+    };
+
+    // One peak per period of the mono signal, weighted towards where the last period predicts it.
+    struct PeakDetector {
+        float period = 0.0f;
+        std::uint32_t lastPeakIndex = 0;
+        std::uint32_t bestIndex = 0;
+        bool searching = false;
+        float searchPeriod = 0.0f;
+        float lastPeak = 0.0f;
+        float bestValue = 0.0f;
+        float mark = 0.0f;
+        bool found = false;  // a peak has been found since the last reset
+    };
+
+    void ResetTracker() noexcept;
+    void ResetPeaks() noexcept;
+    void StepPeaks(std::uint32_t i) noexcept;
+    [[nodiscard]] float PeakWeight(std::int64_t j) const noexcept;
+    void TrackMark(std::uint32_t i) noexcept;
+    void ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept;
+    [[nodiscard]] std::uint32_t Age(std::uint32_t i, std::uint32_t sampleIndex) const noexcept;
+    void RenderGrain(Grain& grain, std::uint32_t frames, VoiceOutputs outputs) noexcept;
+
+    float maxDelay;
+    float maxSpeed;
+    float period;
+    float voicing = 0.0f;
+    std::uint32_t sampleCount = 0;  // Analyze calls since the last Synthesize, the current one included
+    std::uint32_t blockFrame = 0;   // completed Analyze calls since the last Synthesize
+    std::uint64_t blockStart = 0;   // Analyze calls before the current block, since the last reset
+
+    // mark tracker
+    std::int32_t windowLength = 0;
+    std::vector<Mark> marks;
+    std::vector<HistoryEntry> history;
+    std::uint32_t historyWrite = 0;
+    bool usePeaks = true;
+    std::uint32_t lastMark = 0;
+    bool hasLastMark = false;
+
+    std::vector<float> mono;
+    PeakDetector peaks;
+    std::vector<Grain> grains;
+    std::vector<Voice> voices;
+    std::vector<float> fade;
+    std::vector<float> window;
+    std::vector<std::vector<float>> scratch;
+    std::vector<float*> scratchPointers;
+    std::uint64_t skippedGrains = 0;
+    std::uint64_t droppedMarks = 0;
+};
+
+}  // namespace DSP::Orvane

@@ -1,0 +1,215 @@
+#include "dsp/engines/pitch/granular_synth_lent.h"
+#include "dsp/engines/pitch/granular_synth_psola.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/framework/kernels/allocation_counter.h"
+
+namespace DSP::Orvane {
+namespace {
+
+using Testing::Cents;
+
+constexpr double kRate = 44100.0;
+constexpr std::uint32_t kMinPeriod = 67;   // 44100 / 650
+constexpr std::uint32_t kMaxPeriod = 980;  // 44100 / 45
+constexpr std::uint32_t kBlock = 64;
+constexpr std::uint32_t kVoices = 2;
+
+const SharedResamplers& Banks() {
+    static const SharedResamplers banks = MakeResamplers();
+    return banks;
+}
+
+// The engine's side of the synthesizers: an input ring written one sample at a time, analysed at the
+// write position (no latency), rendered in blocks.
+struct Rig {
+    explicit Rig(std::uint32_t frames) : ring(frames, 0.0f), channel(ring.data()) {}
+
+    InputRing Input() { return {&channel, 1, static_cast<std::uint32_t>(ring.size())}; }
+
+    /// Runs `x` through `synth`; `perSample` sets the voices before each Analyze. Answers voice 0.
+    template <typename PerSample>
+    std::vector<float> Run(GranularSynth& synth, const std::vector<float>& x, PerSample&& perSample) {
+        std::vector<std::vector<float>> buffers(kVoices, std::vector<float>(kBlock));
+        std::vector<float*> channels(kVoices);
+        std::vector<float* const*> voices(kVoices);
+        for (std::uint32_t v = 0; v < kVoices; ++v) {
+            channels[v] = buffers[v].data();
+            voices[v] = &channels[v];
+        }
+        std::vector<float> out;
+        out.reserve(x.size());
+        for (std::size_t start = 0; start < x.size(); start += kBlock) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(kBlock, x.size() - start));
+            for (std::uint32_t k = 0; k < frames; ++k) {
+                ring[write] = x[start + k];
+                perSample(synth);
+                synth.Analyze(write);
+                write = (write + 1) % ring.size();
+            }
+            synth.Synthesize(frames, voices.data());
+            out.insert(out.end(), buffers[0].begin(), buffers[0].begin() + frames);
+        }
+        return out;
+    }
+
+    std::vector<float> ring;
+    float* channel;
+    std::uint32_t write = 0;
+};
+
+std::unique_ptr<GranularSynth> Make(bool lent, Rig& rig) {
+    if (lent)
+        return std::make_unique<GranularSynthLent>(rig.Input(), kVoices, kMinPeriod, kMaxPeriod, 9261.0f,
+                                                   4.0f, Banks());
+    return std::make_unique<GranularSynthPSOLA>(rig.Input(), kVoices, kMinPeriod, kMaxPeriod, Banks());
+}
+
+void EnableVoice(GranularSynth& synth, float ratio, float delay) {
+    synth.SetVoiceGain(0, 1.0f);
+    synth.SetVoiceEnabled(0, true);
+    synth.SetVoiceRatio(0, ratio);
+    synth.SetVoiceDelay(0, delay);
+}
+
+TEST(GranularSynthLent, UnitRatioPassesTheInputDelayed) {
+    for (const std::uint32_t quality : {0u, 2u}) {
+        SCOPED_TRACE(quality);
+        Rig rig(46560);
+        auto synth = Make(true, rig);
+        synth->SetQuality(quality);
+        const auto x = Testing::Noise(20000, 3, 0.3f);
+        const std::uint32_t delay = 300;
+        const auto y = rig.Run(*synth, x, [&](GranularSynth& s) { EnableVoice(s, 1.0f, delay); });
+        // The first grain rises over one maximum period; from there on the overlap-add sums to one.
+        for (std::size_t t = 2 * kMaxPeriod + delay; t < x.size(); ++t) {
+            ASSERT_NEAR(y[t], x[t - delay], quality == 0 ? 1e-6 : 2e-6 + 2e-6 * std::fabs(x[t - delay])) << t;
+        }
+    }
+}
+
+TEST(GranularSynthPSOLA, UnitRatioPassesTheInputAtAConstantDelay) {
+    for (const std::uint32_t quality : {0u, 2u}) {
+        SCOPED_TRACE(quality);
+        Rig rig(46560);
+        auto synth = Make(false, rig);
+        synth->SetQuality(quality);
+        synth->SetPeriod(400.0f);  // the band [F + delay, M + F + period + 1] is then non-empty
+        const auto x = Testing::Noise(20000, 4, 0.3f);
+        const auto y = rig.Run(*synth, x, [&](GranularSynth& s) { EnableVoice(s, 1.0f, 300.0f); });
+        // After the jumps settle the head's lag stays inside the band the jumps keep it in.
+        const auto& heads = static_cast<GranularSynthPSOLA&>(*synth).GetHeads(0);
+        const std::uint32_t last = (rig.write + rig.ring.size() - 1) % rig.ring.size();
+        const std::uint32_t lag =
+            (last + rig.ring.size() - static_cast<std::uint32_t>(heads.headA) + 1) % rig.ring.size();
+        const std::uint32_t fade = static_cast<GranularSynthPSOLA&>(*synth).GetCrossfadeLength();
+        EXPECT_GE(lag, fade + 300);
+        EXPECT_LE(lag, synth->ResamplerMargin() + fade + 400 + 1);
+        for (std::size_t t = 10000; t < x.size(); ++t) {
+            ASSERT_NEAR(y[t], x[t - lag], quality == 0 ? 1e-6 : 2e-6 + 2e-6 * std::fabs(x[t - lag])) << t;
+        }
+    }
+}
+
+struct DetuneCase {
+    const char* name;
+    bool lent;
+    double cents;
+};
+
+TEST(GranularSynth, DetunesByTheRatioWithinOneCent) {
+    const DetuneCase cases[] = {
+        {"lent +5", true, 5.0},     {"lent -5", true, -5.0},     {"lent +20", true, 20.0},
+        {"lent -20", true, -20.0},  {"psola +5", false, 5.0},    {"psola -5", false, -5.0},
+        {"psola +20", false, 20.0}, {"psola -20", false, -20.0},
+    };
+    const double hz = 220.0;
+    const auto voice = Testing::MakeVoice({kRate, 1.5, hz, hz});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(46560);
+        auto synth = Make(c.lent, rig);
+        synth->SetPeriod(static_cast<float>(kRate / hz));
+        synth->SetVoicing(1.0f);
+        const auto ratio = static_cast<float>(std::pow(2.0, c.cents / 1200.0));
+        const auto y = rig.Run(*synth, voice.samples, [&](GranularSynth& s) { EnableVoice(s, ratio, 0.0f); });
+        const std::size_t skip = 16384;
+        const double measured = Testing::MeasureFrequency(y.data() + skip, y.size() - skip, kRate, hz, 10.0);
+        std::printf("%-10s output %.3f cents (target %.1f)\n", c.name, Cents(measured, hz), c.cents);
+        EXPECT_NEAR(Cents(measured, hz), c.cents, 1.0);
+    }
+}
+
+TEST(GranularSynthLent, FormantSpeedLeavesThePitch) {
+    const double hz = 220.0;
+    const auto voice = Testing::MakeVoice({kRate, 1.5, hz, hz});
+    for (const float factor : {0.8f, 1.25f}) {
+        SCOPED_TRACE(factor);
+        Rig rig(46560);
+        GranularSynthLent synth(rig.Input(), kVoices, kMinPeriod, kMaxPeriod, 9261.0f, 4.0f, Banks());
+        synth.SetPeriod(static_cast<float>(kRate / hz));
+        synth.SetVoicing(1.0f);
+        synth.GetVoice(0).formantFactor = factor;
+        const auto y = rig.Run(synth, voice.samples, [&](GranularSynth& s) { EnableVoice(s, 1.0f, 0.0f); });
+        const std::size_t skip = 16384;
+        const double measured = Testing::MeasureFrequency(y.data() + skip, y.size() - skip, kRate, hz, 10.0);
+        EXPECT_NEAR(Cents(measured, hz), 0.0, 1.0);
+    }
+}
+
+TEST(GranularSynthLent, AFullPoolSkipsGrainsWithoutAllocating) {
+    Rig rig(8192);
+    // One voice and equal periods: a pool of (8 + 16) × 8 = 192 grains.
+    GranularSynthLent synth(rig.Input(), 1, 400, 400, 100.0f, 1.0f, Banks());
+    ASSERT_EQ(synth.GetGrainCapacity(), 192u);
+    synth.SetPeriod(400.0f);
+    synth.SetVoicing(1.0f);
+    synth.SetQuality(0);
+    const auto x = Testing::Noise(8000, 5, 0.3f);
+    std::vector<float> buffer(kBlock);
+    float* channel = buffer.data();
+    float* const* voice = &channel;
+    DSP::Testing::StartCountingAllocations();
+    for (std::size_t t = 0; t < x.size(); ++t) {
+        rig.ring[t % rig.ring.size()] = x[t];
+        // A ratio of 100 asks for a grain every 4 samples, each alive for about 1000.
+        synth.SetVoiceGain(0, 1.0f);
+        synth.SetVoiceEnabled(0, true);
+        synth.SetVoiceRatio(0, 100.0f);
+        synth.Analyze(static_cast<std::uint32_t>(t % rig.ring.size()));
+        if ((t + 1) % kBlock == 0) synth.Synthesize(kBlock, &voice);
+    }
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
+    EXPECT_GT(synth.GetSkippedGrainCount(), 0u);
+    EXPECT_LE(synth.GetActiveGrainCount(), 192u);
+}
+
+TEST(GranularSynthPSOLA, ResetPlacesTheHeadsBehindTheFirstIndex) {
+    Rig rig(4096);
+    GranularSynthPSOLA synth(rig.Input(), kVoices, kMinPeriod, kMaxPeriod, Banks());
+    synth.Analyze(1000);
+    const auto& h = synth.GetHeads(0);
+    const float margin = static_cast<float>(synth.ResamplerMargin());
+    EXPECT_EQ(h.headA, 1000.0f - margin);
+    EXPECT_EQ(h.headB, 1000.0f - margin);
+    EXPECT_EQ(h.anchor, 1000.0f - margin - static_cast<float>(synth.GetCrossfadeLength()));
+}
+
+TEST(GranularSynth, DelayLimits) {
+    Rig rig(4096);
+    GranularSynthLent lent(rig.Input(), 1, kMinPeriod, kMaxPeriod, 500.0f, 4.0f, Banks());
+    GranularSynthPSOLA psola(rig.Input(), 1, kMinPeriod, kMaxPeriod, Banks());
+    lent.SetVoiceDelay(0, 800.0f);
+    psola.SetVoiceDelay(0, 800.0f);
+    EXPECT_EQ(lent.GetVoiceDelay(0), 500.0f);
+    EXPECT_EQ(psola.GetVoiceDelay(0), 800.0f);
+}
+
+}  // namespace
+}  // namespace DSP::Orvane

@@ -1,0 +1,534 @@
+#include "dsp/engines/pitch/orvane.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/engines/pitch/section_design.h"
+#include "dsp/framework/commands/dsp_command.h"
+
+namespace DSP::Orvane {
+namespace {
+
+constexpr const char* kVocalRangeNames[] = {"Bass", "Tenor/Alto", "Soprano"};
+constexpr const char* kQualityNames[] = {"None", "Medium", "High"};
+constexpr const char* kStereoModeNames[] = {"Left Channel Only", "Right Channel Only", "Sum to Mono"};
+
+}  // namespace
+
+// Everything the element computes with, created before the parameters so that their actions, which run
+// once with the defaults when registration finishes, find it in place.
+struct Orvane::Core {
+    struct Params {
+        float formantScaling = 0.1f;
+        bool bypass = false;
+        bool analyze = false;
+        bool lowLatency = false;
+        unsigned vocalRange = 1;
+        bool formantPreservation = true;
+        unsigned resamplingQuality = 2;
+        bool detectGranulePeaks = true;
+        unsigned stereoInputMode = 2;
+        float noteSensitivity = 0.9f;
+        float lowpassFrequency = 300.0f;
+        float highpassFrequency = 100.0f;
+        float averagingTime = 8.16f;
+        float clippingThreshold = 0.0f;
+        bool disableDynamicProgramming = false;
+        unsigned patches = 4;
+    };
+
+    Core(Orvane& element, float rate, std::uint32_t channelCount, CorrectionAmountDelegate* correction,
+         float maxVoiceDelay, SampleCallback callback, float formantBase, float maxPitchRatio, bool multi)
+        : element(element),
+          sampleRate(rate),
+          sizes(ComputeEngineSizes(rate, maxVoiceDelay)),
+          channels(channelCount),
+          ringChannels(multi ? std::max(1u, channelCount) : 1u),
+          history(sizes.historyLength, 0.0f),
+          decimated(sizes.historyLength / sizes.decimation, 0.0f),
+          ring(ringChannels, std::vector<float>(sizes.historyLength, 0.0f)),
+          multichannel(multi),
+          minLag(static_cast<std::uint32_t>(rate / 650.0f)),
+          maxLag(static_cast<std::uint32_t>(rate / 45.0f)),
+          estimator((minLag + 3) / sizes.decimation,
+                    static_cast<std::uint32_t>(std::ceil(static_cast<float>(maxLag) / sizes.decimation)),
+                    rate / static_cast<float>(sizes.decimation), true, 4),
+          ringPointers(MakeRingPointers()),
+          input{ringPointers.data(), ringChannels, sizes.historyLength},
+          banks(MakeResamplers()),
+          lent(input, kVoiceCount, minLag, maxLag, maxVoiceDelay,
+               std::exp(std::log(formantBase) * 1.0f) * maxPitchRatio, banks),
+          psola(input, kVoiceCount, minLag, maxLag, banks),
+          active(&lent),
+          delegate(correction),
+          perSample(std::move(callback)) {
+        // Every lag range the vocal ranges use is prepared now, so that switching ranges plans no FFT.
+        for (std::uint32_t range = 0; range < 3; ++range) {
+            const LagRange lags = LagsFor(range);
+            estimator.ConfigureLags((lags.min + 3) / sizes.decimation, lags.max / sizes.decimation,
+                                    sizes.hop);
+        }
+    }
+
+    struct LagRange {
+        std::uint32_t min, max;
+    };
+    [[nodiscard]] LagRange LagsFor(std::uint32_t range) const {
+        range = std::min(range, 2u);
+        return {static_cast<std::uint32_t>(RoundToNearestInt(sampleRate / kHighestPitch[range])),
+                static_cast<std::uint32_t>(RoundToNearestInt(sampleRate / kLowestPitch[range]))};
+    }
+
+    std::vector<float*> MakeRingPointers() {
+        std::vector<float*> pointers;
+        for (auto& channel : ring)
+            pointers.push_back(channel.data());
+        return pointers;
+    }
+
+    void SizeVoiceBuffers(std::uint32_t maxBlock) {
+        blockCapacity = std::max(1u, maxBlock);
+        voiceBuffers.assign(kVoiceCount, std::vector<std::vector<float>>(
+                                             ringChannels, std::vector<float>(blockCapacity, 0.0f)));
+        voicePointers.assign(kVoiceCount, std::vector<float*>(std::max(channels, ringChannels), nullptr));
+        voiceTable.resize(kVoiceCount);
+        firstChannels.resize(kVoiceCount);
+        for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
+            for (std::uint32_t c = 0; c < ringChannels; ++c)
+                voicePointers[v][c] = voiceBuffers[v][c].data();
+            voiceTable[v] = voicePointers[v].data();
+            firstChannels[v] = voiceBuffers[v][0].data();
+        }
+        mono.assign(blockCapacity, 0.0f);
+        outputPointers.assign(channels, nullptr);
+    }
+
+    [[nodiscard]] std::uint32_t ComputeLatencyForSide(Side side, LatencyLimit limit) const {
+        bool bypassed = params.bypass, low = params.lowLatency, noDp = params.disableDynamicProgramming;
+        unsigned range = params.vocalRange;
+        if (side != kAudioSide) {
+            bypassed = element.FindBoolParam("Bypass")->GetValue(kGuiSide);
+            low = element.FindBoolParam("Low Latency")->GetValue(kGuiSide);
+            noDp = element.FindBoolParam("Disable Dynamic Programming")->GetValue(kGuiSide);
+            range = element.FindEnumParam("Vocal Range")->GetValue(kGuiSide);
+        }
+        if (bypassed || low || noDp) return 0;
+        return LatencyForLimit(limit, sampleRate, range, sizes.hop, sizes.decimation);
+    }
+
+    void Reconfigure() {
+        const std::uint32_t hops = LookaheadHops(processingLimit, kMaxLookaheadHops, sampleRate,
+                                                 params.vocalRange, sizes.hop, sizes.decimation);
+        const bool dp = !params.lowLatency && !params.disableDynamicProgramming && hops != 0;
+        estimator.SetDynamicProgramming(dp);
+        estimator.SetLookahead(hops);
+        estimator.SetCandidateCount(dp ? 4 : 1);
+        estimator.SetCostSmoother(hops);
+        estimator.ConfigureLags((minLag + 3) / sizes.decimation, maxLag / sizes.decimation, sizes.hop);
+        UpdateReadPosition();
+        element.GetHost()->OnLatencyChanged(static_cast<int>(kAudioSide));
+    }
+
+    void UpdateReadPosition() {
+        const std::uint32_t length = sizes.historyLength;
+        if (params.lowLatency) {
+            readPosition = writePosition;
+            return;
+        }
+        const std::uint32_t latency = ComputeLatencyForSide(kAudioSide, processingLimit) % length;
+        readPosition = (writePosition + length - latency) % length;
+    }
+
+    void ApplyFormantScaling() {
+        for (std::uint32_t v = 0; v < kVoiceCount; ++v)
+            lent.GetVoice(v).formantExponent = params.formantScaling;
+    }
+
+    void ApplyVocalRange() {
+        const LagRange lags = LagsFor(params.vocalRange);
+        minLag = lags.min;
+        maxLag = lags.max;
+        lent.SetPeriodRange(minLag, maxLag);
+        psola.SetPeriodRange(minLag, maxLag);
+        Reconfigure();
+        ApplyFormantScaling();
+        for (GranularSynth* synth :
+             {static_cast<GranularSynth*>(&lent), static_cast<GranularSynth*>(&psola)}) {
+            for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
+                synth->SetVoiceEnabled(v, true);
+                synth->SetVoiceGain(v, 1.0f);
+            }
+        }
+    }
+
+    void ApplyAnalysisSwitch() {
+        Reconfigure();
+        if (params.disableDynamicProgramming) {
+            estimator.SetAnalyzeFlag(false);
+        } else {
+            estimator.SetAnalyze(params.analyze);
+        }
+        element.Reset();
+    }
+
+    void ApplyAveragingTime() {
+        const double a = params.averagingTime;
+        const double decimatedRate = static_cast<double>(sampleRate) / sizes.decimation;
+        levelCoefficient = a != 0.0 && 0.001 * a > 0.0
+                               ? static_cast<float>(1.0 - std::exp(-1.0 / (decimatedRate * 0.001 * a)))
+                               : 1.0f;
+    }
+
+    float Decimate(std::uint32_t position) {
+        const std::uint32_t d = sizes.decimation;
+        const std::uint32_t length = sizes.historyLength;
+        float block[4];
+        for (std::uint32_t k = 0; k < d; ++k)
+            block[k] = history[(position + length - (d - 1) + k) % length];
+        decimationLowpass.Process(d, block);
+        double sum = 0.0;
+        for (std::uint32_t k = 0; k < d; ++k)
+            sum += block[k];
+        return static_cast<float>(decimationHighpass.ProcessSample(sum));
+    }
+
+    void AnalyseSample(std::uint32_t i, float** buffers) {
+        const std::uint32_t length = sizes.historyLength;
+        const std::uint32_t d = sizes.decimation;
+        const float x = mono[i];
+        history[writePosition] = x;
+        for (std::uint32_t c = 0; c < ringChannels; ++c)
+            ring[c][writePosition] = multichannel ? buffers[c][i] : x;
+
+        if (writePosition % d == 0) {
+            float y = Decimate(writePosition);
+            levelAverage = (std::fabs(y) - levelAverage) * levelCoefficient + levelAverage;
+            if (levelAverage < 1e-12f) levelAverage = 0.0f;
+            // Centre clipping: the part of the signal within the threshold carries no period.
+            const float t = levelAverage * params.clippingThreshold;
+            y = y >= t ? y - t : y <= -t ? y + t : 0.0f;
+            decimated[writePosition / d] = y;
+        }
+        if ((writePosition & (sizes.hop - 1)) == 0) {
+            const auto decimatedLength = static_cast<std::uint32_t>(decimated.size());
+            estimator.Estimate(decimated.data(), decimatedLength, (writePosition / d + 1) % decimatedLength);
+            const float period = static_cast<float>(d) * estimator.GetPeriod();
+            frequency = sampleRate / period;
+            confidence = estimator.GetConfidence();
+            active->SetPeriod(period);
+            active->SetVoicing(confidence);
+            if (params.analyze) {
+                noteConfidence = estimator.GetNoteConfidence();
+                noteValid = estimator.IsNoteValid();
+                noteFrequency =
+                    noteValid ? sampleRate / (static_cast<float>(d) * estimator.GetNotePeriod()) : 0.0f;
+            }
+        }
+        if (delegate != nullptr) {
+            delegate->SetDetectedPitch(frequency, confidence);
+            for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
+                active->SetVoiceRatio(v, delegate->GetVoiceRatio(v));
+                lent.GetVoice(v).formantFactor = delegate->GetVoiceFormant(v);
+                active->SetVoiceDelay(v, delegate->GetVoiceDelay(v));
+                const bool audible = mixer == nullptr || mixer->IsVoiceAudible(v);
+                active->SetVoiceEnabled(v, audible && delegate->IsVoiceEnabled(v));
+            }
+        }
+        active->Analyze(readPosition);
+        if (++writePosition == length) writePosition = 0;
+        if (++readPosition == length) readPosition = 0;
+    }
+
+    void ProcessChunk(std::uint32_t frames, float** buffers) {
+        const std::uint32_t c = channels;
+        if (c == 2 && params.stereoInputMode == 1) {
+            std::copy_n(buffers[1], frames, mono.data());
+        } else if (c == 2 && params.stereoInputMode == 2) {
+            for (std::uint32_t i = 0; i < frames; ++i)
+                mono[i] = (buffers[0][i] + buffers[1][i]) * 0.5f;
+        } else {
+            std::copy_n(buffers[0], frames, mono.data());
+        }
+        inputHighpass.Process(frames, mono.data());
+        // ±1e-10, flipping every 128 samples, keeps the filters and smoothers out of denormal numbers.
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            mono[i] += (denormalCounter & 0x80) == 0 ? 1e-10f : -1e-10f;
+            ++denormalCounter;
+        }
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            if (perSample) perSample(i);
+            AnalyseSample(i, buffers);
+        }
+        active->Synthesize(frames, voiceTable.data());
+        if (params.bypass) return;
+        if (mixer != nullptr) {
+            std::copy_n(buffers, c, outputPointers.begin());
+            mixer->MixVoices(frames, {firstChannels.data(), firstChannels.size()},
+                             {outputPointers.data(), c});
+            return;
+        }
+        const std::uint32_t shared = std::min(ringChannels, c);
+        for (std::uint32_t ch = 0; ch < shared; ++ch) {
+            std::copy_n(voiceBuffers[0][ch].data(), frames, buffers[ch]);
+            for (std::uint32_t v = 1; v < kVoiceCount; ++v) {
+                const float* source = voiceBuffers[v][ch].data();
+                for (std::uint32_t i = 0; i < frames; ++i)
+                    buffers[ch][i] += source[i];
+            }
+        }
+        for (std::uint32_t ch = shared; ch < c; ++ch)
+            std::copy_n(buffers[0], frames, buffers[ch]);
+    }
+
+    void ResetState() {
+        if (delegate != nullptr) delegate->Reset();
+        std::fill(history.begin(), history.end(), 0.0f);
+        std::fill(decimated.begin(), decimated.end(), 0.0f);
+        for (auto& channel : ring)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+        writePosition = 0;
+        UpdateReadPosition();
+        inputHighpass.Reset();
+        decimationLowpass.Reset();
+        decimationHighpass.Reset();
+        levelAverage = frequency = confidence = noteConfidence = 0.0f;
+        noteValid = false;
+        lent.Reset();
+        psola.Reset();
+        estimator.Reset();
+        for (auto& voice : voiceBuffers) {
+            for (auto& channel : voice)
+                std::fill(channel.begin(), channel.end(), 0.0f);
+        }
+        denormalCounter = 0;
+        if (mixer != nullptr) mixer->Reset();
+    }
+
+    Orvane& element;
+    float sampleRate;
+    EngineSizes sizes;
+    std::uint32_t channels;
+    std::uint32_t ringChannels;
+    LatencyLimit processingLimit;
+    LatencyLimit editorLimit;
+    std::vector<float> history;
+    std::vector<float> decimated;
+    std::vector<std::vector<float>> ring;
+    std::uint32_t writePosition = 0;
+    IIRFilter inputHighpass{2};
+    std::vector<float> mono;
+    Params params;
+    bool multichannel;
+    std::uint32_t minLag;
+    std::uint32_t maxLag;
+    std::uint32_t readPosition = 0;
+    PitchEstimator estimator;
+    float levelAverage = 0.0f;
+    float levelCoefficient = 1.0f;
+    IIRFilter decimationLowpass{1};
+    IIRFilter decimationHighpass{1};
+    float frequency = 0.0f;
+    float confidence = 0.0f;
+    float noteFrequency = 0.0f;
+    bool noteValid = false;
+    float noteConfidence = 0.0f;
+    VoiceMixerDelegate* mixer = nullptr;
+    std::vector<float*> ringPointers;
+    InputRing input;
+    SharedResamplers banks;
+    GranularSynthLent lent;
+    GranularSynthPSOLA psola;
+    GranularSynth* active;
+    CorrectionAmountDelegate* delegate;
+    SampleCallback perSample;
+    std::uint32_t blockCapacity = 0;
+    std::vector<std::vector<std::vector<float>>> voiceBuffers;  // [voice][ring channel][block]
+    std::vector<std::vector<float*>> voicePointers;             // [voice][element channel]
+    std::vector<float* const*> voiceTable;
+    std::vector<const float*> firstChannels;
+    std::vector<float*> outputPointers;
+    std::uint8_t denormalCounter = 0;
+};
+
+namespace {
+
+// Copies the processing-side latency limit to the editor side and tells the host when it changed.
+class LatencyLimitSyncCommand final : public DSPCommand {
+public:
+    LatencyLimitSyncCommand(LatencyLimit& processing, LatencyLimit& editor, ElementHost* host)
+        : processing(processing), editor(editor), host(host) {}
+    bool ExecuteOnDSP() override {
+        value = processing;
+        return true;
+    }
+    bool ExecuteOnGUI() override {
+        if (editor != value) {
+            editor = value;
+            host->OnLatencyChanged(static_cast<int>(kGuiSide));
+        }
+        return false;
+    }
+
+private:
+    LatencyLimit& processing;
+    LatencyLimit& editor;
+    ElementHost* host;
+    LatencyLimit value;
+};
+
+}  // namespace
+
+Orvane::Orvane(ElementHost* host, float sampleRate, int channelLayout, CorrectionAmountDelegate* delegate,
+               float maxVoiceDelay, SampleCallback perSample, float formantBase, float maxPitchRatio,
+               int multichannel)
+    : ElementDispatcher(host, "Orvane", sampleRate, channelLayout) {
+    core = std::make_unique<Core>(*this, sampleRate, GetNumChannels(), delegate, maxVoiceDelay,
+                                  std::move(perSample), formantBase, maxPitchRatio, multichannel != 0);
+    Core& k = *core;
+    k.SizeVoiceBuffers(GetMaxBlockSize());
+    BiquadSection highpass[2];
+    DesignButterworthHighpass(sampleRate, 40.0, highpass);
+    k.inputHighpass.SetCoefficients(highpass);
+    auto& p = k.params;
+
+    // Each action also runs once with the default when registration finishes, so no derived state is
+    // left unset: the level coefficient, the prefilters, the lag limits and the synthesizers' settings.
+    RegisterFloatParam(kFormantScaling, "Formant Scaling", {-1.0f, 1.0f}, 0.1f, &p.formantScaling,
+                       [&k](float, ChangeTag) { k.ApplyFormantScaling(); });
+    RegisterFloatParam(kLowpassPrefilterFrequency, "Lowpass Prefilter Frequency", {100.0f, 20000.0f}, 300.0f,
+                       &p.lowpassFrequency,
+                       [&k](float hz, ChangeTag) {
+                           const BiquadSection s = DesignPrefilterLowpass(k.sampleRate, hz);
+                           k.decimationLowpass.SetCoefficients(std::span<const BiquadSection>(&s, 1));
+                       })
+        .SetUnitText("Hz");
+    RegisterFloatParam(kHighpassPrefilterFrequency, "Highpass Prefilter Frequency", {1.0f, 1000.0f}, 100.0f,
+                       &p.highpassFrequency,
+                       [&k](float hz, ChangeTag) {
+                           const BiquadSection s =
+                               DesignPrefilterHighpass(double{k.sampleRate} / k.sizes.decimation, hz);
+                           k.decimationHighpass.SetCoefficients(std::span<const BiquadSection>(&s, 1));
+                       })
+        .SetUnitText("Hz");
+    RegisterFloatParam(kAveragingTime, "Averaging Time", {0.0f, 100.0f}, 8.16f, &p.averagingTime,
+                       [&k](float, ChangeTag) { k.ApplyAveragingTime(); })
+        .SetUnitText("ms");
+    RegisterFloatParam(kClippingThreshold, "Clipping Threshold", {0.0f, 1.0f}, 0.0f, &p.clippingThreshold);
+    RegisterFloatParam(kNoteSensitivity, "Note Sensitivity", {0.0f, 2.0f}, 0.9f, &p.noteSensitivity,
+                       [&k](float value, ChangeTag) { k.estimator.SetNoteSensitivity(value); });
+    RegisterBoolParam(kBypass, "Bypass", false, &p.bypass, [this](bool, ChangeTag) {
+        Reset();
+        GetHost()->OnLatencyChanged(static_cast<int>(kAudioSide));
+    });
+    RegisterBoolParam(kAnalyze, "Analyze", false, &p.analyze,
+                      [&k](bool, ChangeTag) { k.ApplyAnalysisSwitch(); });
+    RegisterBoolParam(kDisableDynamicProgramming, "Disable Dynamic Programming", false,
+                      &p.disableDynamicProgramming, [&k](bool, ChangeTag) { k.ApplyAnalysisSwitch(); });
+    RegisterBoolParam(kLowLatency, "Low Latency", false, &p.lowLatency, [this](bool, ChangeTag) {
+        core->Reconfigure();
+        Reset();
+    });
+    RegisterEnumParam(kVocalRange, "Vocal Range", {0, 2}, 1, kVocalRangeNames, &p.vocalRange,
+                      [&k](unsigned, ChangeTag) { k.ApplyVocalRange(); });
+    RegisterBoolParam(kFormantPreservation, "Formant Preservation", true, &p.formantPreservation,
+                      [&k](bool on, ChangeTag) {
+                          GranularSynth* wanted = on ? static_cast<GranularSynth*>(&k.lent) : &k.psola;
+                          if (k.active == wanted) return;
+                          k.active = wanted;
+                          wanted->Reset();
+                      });
+    RegisterEnumParam(kResamplingQuality, "Resampling Quality", {0, 2}, 2, kQualityNames,
+                      &p.resamplingQuality, [&k](unsigned quality, ChangeTag) {
+                          k.lent.SetQuality(quality);
+                          k.psola.SetQuality(quality);
+                      });
+    RegisterBoolParam(kDetectGranulePeaks, "Detect Granule Peaks", true, &p.detectGranulePeaks,
+                      [&k](bool on, ChangeTag) { k.lent.SetUsePeaks(on); });
+    // The integer range of the float range 1 … 64, without value names.
+    RegisterEnumParam(kDynamicProgrammingPatches, "Dynamic Programming Patches", {1, 64}, 4, nullptr,
+                      &p.patches,
+                      [&k](unsigned value, ChangeTag) { k.estimator.GetPathSearch().SetPatchPeriod(value); });
+    RegisterEnumParam(kStereoInputMode, "Stereo Input Mode", {0, 2}, 2, kStereoModeNames, &p.stereoInputMode);
+    FinishParamRegistration();
+
+    PostCommand(new LatencyLimitSyncCommand(k.processingLimit, k.editorLimit, host));
+}
+
+Orvane::~Orvane() = default;
+
+void Orvane::SetVoiceMixer(VoiceMixerDelegate* mixer) noexcept {
+    core->mixer = mixer;
+}
+
+bool Orvane::IsActive(Side side) const {
+    if (side == kAudioSide) return !core->params.bypass;
+    const auto* bypass = FindBoolParam("Bypass");
+    return bypass == nullptr || !bypass->GetValue(kGuiSide);
+}
+
+std::uint32_t Orvane::ComputeLatency(Side side) const {
+    const Side s = side;
+    return core->ComputeLatencyForSide(s, s == kAudioSide ? core->processingLimit : core->editorLimit);
+}
+
+std::uint32_t Orvane::ComputeMaxLatency() const {
+    return MaxLatency(core->sampleRate, core->sizes.hop, core->sizes.decimation);
+}
+
+void Orvane::ResetState() {
+    core->ResetState();
+}
+
+void Orvane::ProcessBlock(std::uint32_t frames, float** buffers) {
+    // Blocks beyond the buffers' size (the framework never sends them) are taken in pieces.
+    const std::uint32_t most = std::min({core->blockCapacity, GranularSynthLent::kScratchFrames});
+    for (std::uint32_t done = 0; done < frames;) {
+        const std::uint32_t n = std::min(most, frames - done);
+        if (done == 0) {
+            core->ProcessChunk(n, buffers);
+        } else {
+            float* shifted[32];
+            const std::uint32_t c = std::min<std::uint32_t>(core->channels, 32);
+            for (std::uint32_t ch = 0; ch < c; ++ch)
+                shifted[ch] = buffers[ch] + done;
+            core->ProcessChunk(n, shifted);
+        }
+        done += n;
+    }
+}
+
+const EngineSizes& Orvane::GetSizes() const noexcept {
+    return core->sizes;
+}
+std::uint32_t Orvane::GetMinLag() const noexcept {
+    return core->minLag;
+}
+std::uint32_t Orvane::GetMaxLag() const noexcept {
+    return core->maxLag;
+}
+std::uint32_t Orvane::GetWritePosition() const noexcept {
+    return core->writePosition;
+}
+std::uint32_t Orvane::GetReadPosition() const noexcept {
+    return core->readPosition;
+}
+float Orvane::GetFrequency() const noexcept {
+    return core->frequency;
+}
+float Orvane::GetConfidence() const noexcept {
+    return core->confidence;
+}
+float Orvane::GetLevelAverageCoefficient() const noexcept {
+    return core->levelCoefficient;
+}
+const GranularSynth& Orvane::GetActiveSynth() const noexcept {
+    return *core->active;
+}
+const GranularSynthLent& Orvane::GetLentSynth() const noexcept {
+    return core->lent;
+}
+const PitchEstimator& Orvane::GetEstimator() const noexcept {
+    return core->estimator;
+}
+
+}  // namespace DSP::Orvane

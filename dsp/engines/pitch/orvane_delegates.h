@@ -1,0 +1,38 @@
+#pragma once
+
+// The two interfaces between the pitch engine and the harmony generator that drives it: the generator
+// answers each voice's ratio, formant, delay and enable per input sample, and mixes the rendered voices
+// into the outputs once per block. Both are called on the processing thread.
+
+#include <cstdint>
+#include <span>
+
+namespace DSP::Orvane {
+
+class CorrectionAmountDelegate {
+public:
+    virtual ~CorrectionAmountDelegate() = default;
+    /// Every input sample, after that sample's analysis step.
+    virtual void SetDetectedPitch(float frequencyHz, float confidence) = 0;
+    /// Output frequency ÷ input frequency of `voice`.
+    [[nodiscard]] virtual float GetVoiceRatio(unsigned voice) = 0;
+    /// The grain read speed factor of `voice` (1 leaves the formants).
+    [[nodiscard]] virtual float GetVoiceFormant(unsigned voice) = 0;
+    /// Samples.
+    [[nodiscard]] virtual float GetVoiceDelay(unsigned voice) = 0;
+    [[nodiscard]] virtual bool IsVoiceEnabled(unsigned voice) = 0;
+    virtual void Reset() = 0;
+};
+
+class VoiceMixerDelegate {
+public:
+    virtual ~VoiceMixerDelegate() = default;
+    /// Once per block: the first ring channel of each voice into the element's output channels.
+    virtual void MixVoices(std::uint32_t frames, std::span<const float* const> voices,
+                           std::span<float* const> outputs) = 0;
+    virtual void Reset() = 0;
+    /// Every input sample, per voice: inaudible voices are not synthesized.
+    [[nodiscard]] virtual bool IsVoiceAudible(unsigned voice) = 0;
+};
+
+}  // namespace DSP::Orvane

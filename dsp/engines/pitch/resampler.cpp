@@ -1,0 +1,177 @@
+#include "dsp/engines/pitch/resampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "dsp/framework/kernels/windows.h"
+
+namespace DSP {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// The longest record a wrapped read gathers on the stack; our banks have at most 17 taps.
+constexpr std::uint32_t kMaxGatheredTaps = 64;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+}  // namespace
+
+void Resampler::Design(float halfWidth, float outputRate, float inputRate) {
+    if (!(halfWidth > 0.0f) || !(outputRate > 0.0f) || !(inputRate > 0.0f) || phaseCount <= 0) return;
+    const float ratio = outputRate / inputRate;
+    const float e = ratio >= 1.0f ? ratio : 1.0f;
+    const float exact = static_cast<float>(phaseCount) * halfWidth * 2.0f * e;
+    auto length = static_cast<std::uint32_t>(exact + 0.5f);
+    if (length % 2 == 0) ++length;
+    DesignParameters parameters;
+    parameters.phases = static_cast<std::uint32_t>(phaseCount);
+    parameters.length = length;
+    parameters.useLength = true;
+    parameters.cutoff = std::min(1.0f, 1.0f / e);
+    parameters.beta = 12.0f;
+    bank = DesignBank(parameters);
+    prototypeLength = length;
+}
+
+Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
+    const std::uint32_t phases = std::max(1u, p.phases);
+    std::uint32_t length = p.useLength ? p.length : 16 * phases + 1;
+    if (length % 2 == 0) ++length;
+    const std::uint32_t centre = length / 2;
+
+    // sinc(x) with x = (n − Z)·d, the sines by the recurrence sin(x + d) = 2 cos d sin x − sin(x − d).
+    std::vector<float> h(length);
+    const double d = kPi * p.cutoff / phases;
+    const double twoCos = 2.0 * std::cos(d);
+    const double x0 = -static_cast<double>(centre) * d;
+    double previous = std::sin(x0 - 2.0 * d);
+    double current = std::sin(x0 - d);
+    for (std::uint32_t n = 0; n < centre; ++n) {
+        const double next = twoCos * current - previous;
+        previous = current;
+        current = next;
+        const double x = (static_cast<double>(n) - centre) * d;
+        h[n] = h[length - 1 - n] = static_cast<float>(current / x);
+    }
+    h[centre] = 1.0f;
+    KaiserWindow(h, p.beta, true);
+    double sum = 0.0;
+    for (const float v : h)
+        sum += v;
+    const auto scale = static_cast<float>(phases / sum);  // every phase then passes 0 Hz at unity
+    for (float& v : h)
+        v *= scale;
+
+    Bank bank;
+    bank.phases = phases;
+    bank.records.resize(phases + 1);
+    for (std::uint32_t k = 0; k <= phases; ++k) {
+        // Floor division equals truncation for the designs we make (Z ≥ P); it keeps short designs,
+        // whose Z − k goes negative, inside the prototype.
+        const std::int64_t c = static_cast<std::int64_t>(centre) - k;
+        const std::int64_t offset = FloorDiv(c, phases);
+        const std::int64_t r = c - offset * phases;
+        Record& record = bank.records[k];
+        record.offset = static_cast<std::int32_t>(offset);
+        for (std::int64_t i = r; i < length; i += phases)
+            record.coefficients.push_back(h[i]);
+    }
+    bank.leftExtent = static_cast<std::int32_t>(centre / phases);
+    bank.rightExtent =
+        static_cast<std::int32_t>((phases + length - (centre % phases) - 1) / phases) - bank.leftExtent + 1;
+    return bank;
+}
+
+float Resampler::DotProduct(std::uint32_t count, const float* a, const float* b) noexcept {
+    float lanes[16] = {};
+    std::uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        for (int j = 0; j < 16; ++j)
+            lanes[j] += a[i + j] * b[i + j];
+    }
+    for (; i + 4 <= count; i += 4) {
+        for (int j = 0; j < 4; ++j)
+            lanes[j] += a[i + j] * b[i + j];
+    }
+    for (int j = 0; i < count; ++i, ++j)
+        lanes[j] += a[i] * b[i];
+    float quads[4];
+    for (int j = 0; j < 4; ++j)
+        quads[j] = (lanes[j] + lanes[j + 4]) + (lanes[j + 8] + lanes[j + 12]);
+    return (quads[0] + quads[1]) + (quads[2] + quads[3]);
+}
+
+Resampler::Split Resampler::Locate(double position) const noexcept {
+    const double u = position + 0.5 / bank.phases;
+    const double integer = std::floor(u);
+    auto phase = static_cast<std::uint32_t>((u - integer) * bank.phases);
+    return {static_cast<std::int64_t>(integer), std::min(phase, bank.phases)};
+}
+
+float Resampler::DotProductWrapped(std::int64_t position, std::uint32_t phase, const float* ring,
+                                   std::uint32_t ringLength) const noexcept {
+    const Record& record = bank.records[phase];
+    const auto taps = static_cast<std::uint32_t>(record.coefficients.size());
+    std::int64_t start = position - record.offset;
+    if (start >= 0 && start + taps <= ringLength)
+        return DotProduct(taps, ring + start, record.coefficients.data());
+    start %= static_cast<std::int64_t>(ringLength);
+    if (start < 0) start += ringLength;
+    // Gathered so that the sum runs in the same order as the direct one: both give the same value.
+    float gathered[kMaxGatheredTaps];
+    const std::uint32_t n = std::min(taps, kMaxGatheredTaps);
+    auto index = static_cast<std::uint32_t>(start);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        gathered[i] = ring[index];
+        if (++index == ringLength) index = 0;
+    }
+    return DotProduct(n, gathered, record.coefficients.data());
+}
+
+float Resampler::ReadOne(double position, const float* ring, std::uint32_t ringLength) const noexcept {
+    if (bank.records.empty() || ringLength == 0) return 0.0f;
+    while (position + 0.5 / bank.phases < 0.0)
+        position += ringLength;
+    const Split s = Locate(position);
+    return DotProductWrapped(s.integer, s.phase, ring, ringLength);
+}
+
+void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
+                        double start, float* const* output, std::uint32_t count, double speed,
+                        std::uint64_t firstIndex) const noexcept {
+    if (count == 0 || bank.records.empty() || ringLength == 0) return;
+    const auto first = static_cast<double>(firstIndex);
+    const double from = start + first * speed;
+    const double end = start + (first + count) * speed;
+    if (static_cast<std::int64_t>(from) - bank.leftExtent > 0 &&
+        static_cast<std::int64_t>(end) + bank.rightExtent + 1 < static_cast<std::int64_t>(ringLength)) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const Split s = Locate(start + (first + k) * speed);
+            const Record& record = bank.records[s.phase];
+            const float* taps = record.coefficients.data();
+            const auto n = static_cast<std::uint32_t>(record.coefficients.size());
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                output[c][k] = DotProduct(n, input[c] + (s.integer - record.offset), taps);
+            }
+        }
+        return;
+    }
+    const auto length = static_cast<double>(ringLength);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        double position = start + (first + k) * speed;
+        while (position >= length)
+            position -= length;
+        while (position + 0.5 / bank.phases < 0.0)
+            position += length;
+        const Split s = Locate(position);
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            output[c][k] = DotProductWrapped(s.integer, s.phase, input[c], ringLength);
+        }
+    }
+}
+
+}  // namespace DSP

@@ -1,0 +1,83 @@
+#pragma once
+
+// Reads a ring of samples at fractional positions through a Kaiser-windowed sinc bank of P phases (4096
+// for the granular synthesizers). Design runs at construction of its owner (it allocates); the reads run on
+// the audio thread, read-only, and allocate nothing.
+//
+// A position x reads phase m = ⌊(u − ⌊u⌋)·P⌋ with u = x + ½/P (the nearest phase) and the ring samples
+// s[⌊u⌋ − offset + i] for i < taps(m), wrapping around the ring's ends.
+
+#include <cstdint>
+#include <vector>
+
+namespace DSP {
+
+class Resampler {
+public:
+    struct Record {
+        std::int32_t offset = 0;
+        std::vector<float> coefficients;
+    };
+
+    struct DesignParameters {
+        std::uint32_t phases = 4096;
+        std::uint32_t length = 0;
+        bool useLength = true;  // false: 16 × phases + 1 taps
+        float cutoff = 1.0f;    // fraction of the input Nyquist frequency
+        float beta = 12.0f;     // Kaiser window
+    };
+
+    struct Bank {
+        std::uint32_t phases = 0;
+        std::vector<Record> records;   // phases + 1
+        std::int32_t leftExtent = 0;   // input samples the filter reaches before a read position
+        std::int32_t rightExtent = 0;  // … and after it
+    };
+
+    explicit Resampler(std::int32_t phaseCount = 4096) : phaseCount(phaseCount) {}
+
+    /// Designs the bank for `halfWidth` input samples each side, reading at outputRate / inputRate (a
+    /// ratio above 1 widens the filter and lowers its cut-off). A non-positive argument changes nothing.
+    /// Allocates.
+    void Design(float halfWidth, float outputRate, float inputRate);
+    /// The windowed-sinc prototype split into phases + 1 records. Allocates.
+    [[nodiscard]] static Bank DesignBank(const DesignParameters& parameters);
+
+    // audio thread
+
+    /// `count` samples of each of `channelCount` rings of `ringLength` at start + (firstIndex + k) × speed,
+    /// wrapped into the ring. Positions come from the index, never from a running sum, so a run read in
+    /// pieces gives the same samples as one read whole.
+    void ReadRun(const float* const* input, std::uint32_t channelCount, std::uint32_t ringLength,
+                 double start, float* const* output, std::uint32_t count, double speed,
+                 std::uint64_t firstIndex = 0) const noexcept;
+    /// One sample at `position` (any real; wrapped into the ring).
+    [[nodiscard]] float ReadOne(double position, const float* ring, std::uint32_t ringLength) const noexcept;
+    /// Phase record `phase` applied at integer position `position`, wrapping the ring where needed.
+    [[nodiscard]] float DotProductWrapped(std::int64_t position, std::uint32_t phase, const float* ring,
+                                          std::uint32_t ringLength) const noexcept;
+    /// Σ a[i] b[i] in single precision over four-lane accumulators (sixteen lanes from 16 values on).
+    [[nodiscard]] static float DotProduct(std::uint32_t count, const float* a, const float* b) noexcept;
+
+    [[nodiscard]] std::uint32_t GetPhases() const noexcept { return bank.phases; }
+    [[nodiscard]] const Bank& GetBank() const noexcept { return bank; }
+    [[nodiscard]] std::uint32_t GetPrototypeLength() const noexcept { return prototypeLength; }
+    /// Taps of phase 0, the longest record.
+    [[nodiscard]] std::uint32_t GetCentreTaps() const noexcept {
+        return bank.records.empty() ? 0
+                                    : static_cast<std::uint32_t>(bank.records.front().coefficients.size());
+    }
+
+private:
+    struct Split {
+        std::int64_t integer;
+        std::uint32_t phase;
+    };
+    [[nodiscard]] Split Locate(double position) const noexcept;
+
+    std::int32_t phaseCount;
+    std::uint32_t prototypeLength = 0;
+    Bank bank;
+};
+
+}  // namespace DSP

@@ -1,0 +1,121 @@
+#include "dsp/engines/pitch/resampler.h"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace DSP {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct QualityCase {
+    float halfWidth;
+    std::uint32_t length, centreTaps, otherTaps;
+    std::int32_t left, right;
+    double phaseGainTolerance;  // the short bank's transition band straddles the input Nyquist frequency
+};
+
+TEST(Resampler, BankShapesOfBothQualities) {
+    for (const QualityCase c :
+         {QualityCase{3.0f, 24577, 7, 6, 3, 5, 3e-3}, QualityCase{8.0f, 65537, 17, 16, 8, 10, 1e-5}}) {
+        SCOPED_TRACE(c.halfWidth);
+        Resampler r;
+        r.Design(c.halfWidth, 1.0f, 1.0f);
+        const auto& bank = r.GetBank();
+        EXPECT_EQ(r.GetPrototypeLength(), c.length);
+        ASSERT_EQ(bank.records.size(), 4097u);
+        EXPECT_EQ(bank.records[0].coefficients.size(), c.centreTaps);
+        EXPECT_EQ(bank.records[4096].coefficients.size(), c.centreTaps);
+        EXPECT_EQ(bank.records[4096].offset, bank.records[0].offset - 1);
+        for (std::uint32_t k = 1; k < 4096; ++k)
+            ASSERT_EQ(bank.records[k].coefficients.size(), c.otherTaps) << k;
+        EXPECT_EQ(bank.leftExtent, c.left);
+        EXPECT_EQ(bank.rightExtent, c.right);
+        // Taps of each phase sum to about 1: unit gain at 0 Hz.
+        for (const std::uint32_t k : {0u, 1u, 2048u, 4095u}) {
+            double sum = 0.0;
+            for (const float v : bank.records[k].coefficients)
+                sum += v;
+            EXPECT_NEAR(sum, 1.0, c.phaseGainTolerance) << k;
+        }
+    }
+}
+
+TEST(Resampler, DesignKeepsTheBankOnBadArgumentsAndWidensForDownsampling) {
+    Resampler r;
+    r.Design(3.0f, 1.0f, 1.0f);
+    for (const auto bad :
+         {std::array{0.0f, 1.0f, 1.0f}, std::array{3.0f, -1.0f, 1.0f}, std::array{3.0f, 1.0f, 0.0f}}) {
+        r.Design(bad[0], bad[1], bad[2]);
+        EXPECT_EQ(r.GetPrototypeLength(), 24577u);
+    }
+    r.Design(3.0f, 2.0f, 1.0f);
+    EXPECT_EQ(r.GetPrototypeLength(), 49153u);
+}
+
+std::vector<float> Sine(std::uint32_t n, double cyclesPerSample) {
+    std::vector<float> x(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        x[i] = static_cast<float>(std::sin(2.0 * kPi * cyclesPerSample * i));
+    return x;
+}
+
+TEST(Resampler, InterpolatesASineAndReadsAcrossTheRingEnds) {
+    // 256 samples hold exactly 10 cycles, so the ring is seamless and every position has a true value.
+    const std::uint32_t n = 256;
+    const double f = 10.0 / n;
+    const auto ring = Sine(n, f);
+    for (const float halfWidth : {3.0f, 8.0f}) {
+        SCOPED_TRACE(halfWidth);
+        Resampler r;
+        r.Design(halfWidth, 1.0f, 1.0f);
+        // Measured: quality 1 within 5.1e-3 (−46 dB), quality 2 within 2.9e-5 (−90 dB) of the true sine.
+        const double tolerance = halfWidth > 4.0f ? 5e-5 : 6e-3;
+        EXPECT_NEAR(r.ReadOne(17.0, ring.data(), n), ring[17], halfWidth > 4.0f ? 2e-6 : 3e-3);
+        for (double x = -3.3; x < n + 3.0; x += 0.37) {
+            ASSERT_NEAR(r.ReadOne(x, ring.data(), n), std::sin(2.0 * kPi * f * x), tolerance) << x;
+        }
+    }
+}
+
+TEST(Resampler, RunsNearTheEndsEqualSingleReads) {
+    const std::uint32_t n = 300;
+    const auto a = Sine(n, 0.013), b = Sine(n, 0.031);
+    const float* input[2] = {a.data(), b.data()};
+    Resampler r;
+    r.Design(8.0f, 1.0f, 1.0f);
+    for (const double start : {0.2, 5.5, 120.25, 280.0, 299.9}) {
+        for (const double speed : {0.75, 1.0, 1.9}) {
+            std::vector<float> left(40), right(40);
+            float* output[2] = {left.data(), right.data()};
+            r.ReadRun(input, 2, n, start, output, 40, speed);
+            double position = start;
+            for (std::uint32_t k = 0; k < 40; ++k) {
+                while (position >= n)
+                    position -= n;
+                ASSERT_EQ(left[k], r.ReadOne(position, a.data(), n)) << start << " " << speed << " " << k;
+                ASSERT_EQ(right[k], r.ReadOne(position, b.data(), n));
+                position += speed;
+            }
+        }
+    }
+}
+
+TEST(Resampler, DotProductSumsEveryLength) {
+    std::vector<float> a(40), b(40);
+    for (int i = 0; i < 40; ++i) {
+        a[i] = 0.25f * (i + 1);
+        b[i] = 1.0f / (1 << (i % 5));
+    }
+    for (std::uint32_t n = 0; n <= 40; ++n) {
+        double sum = 0.0;
+        for (std::uint32_t i = 0; i < n; ++i)
+            sum += double{a[i]} * b[i];
+        ASSERT_NEAR(Resampler::DotProduct(n, a.data(), b.data()), sum, 1e-5 * (1.0 + sum)) << n;
+    }
+}
+
+}  // namespace
+}  // namespace DSP
