@@ -45,6 +45,17 @@ function(vn_add_library name)
   endif()
 endfunction()
 
+# vn_add_concurrency_target()
+# `concurrency_tests` builds exactly the test executables labelled `concurrency`, so that the
+# ThreadSanitizer configuration compiles only what it runs.
+function(vn_add_concurrency_target)
+  get_property(targets GLOBAL PROPERTY VN_CONCURRENCY_TESTS)
+  if(targets)
+    add_custom_target(concurrency_tests)
+    add_dependencies(concurrency_tests ${targets})
+  endif()
+endfunction()
+
 # vn_check_test_only_links()
 # Fails the configuration when a library of the module links a TESTONLY library.
 function(vn_check_test_only_links)
@@ -82,6 +93,9 @@ function(vn_add_tests name)
     PROPERTIES LABELS ${ARG_LABEL})
   # Discovery writes its properties out as a flat argument list, which splits a list of labels into
   # property names. The extra labels are set by a script that CTest reads after the discovered tests.
+  if("concurrency" IN_LIST ARG_EXTRA_LABELS)
+    set_property(GLOBAL APPEND PROPERTY VN_CONCURRENCY_TESTS ${target})
+  endif()
   if(ARG_EXTRA_LABELS)
     set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
     file(WRITE "${labels_script}"

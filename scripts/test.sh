@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test, then
-# builds the ThreadSanitizer configuration and runs the tests labelled `concurrency` under it.
+# builds, in the ThreadSanitizer configuration, only the test executables labelled `concurrency` (the
+# `concurrency_tests` target) and runs them. Both configurations compile through ccache when it is there.
 # Extra arguments go to the first ctest run (for example `-L dsp`).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -9,10 +10,10 @@ bash "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 status=0
 
-configure_and_build() {  # <build dir> <sanitizers>
+configure_and_build() {  # <build dir> <sanitizers> [target]
   cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
     -DVN_SANITIZE="$2" -DBUILD_TESTING=ON >/dev/null
-  cmake --build "$1" -j "$jobs"
+  cmake --build "$1" -j "$jobs" ${3:+--target "$3"}
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
@@ -22,7 +23,7 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 configure_and_build "$root/build/test" "address;undefined"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" "$@" || status=1
 
-configure_and_build "$root/build/tsan" "thread"
+configure_and_build "$root/build/tsan" "thread" concurrency_tests
 ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L concurrency || status=1
 
 exit $status

@@ -51,6 +51,8 @@ public:
     [[nodiscard]] virtual IPP::FFTState_Float* GetFFT(uint32_t order) = 0;
     /// The pool's shared FFT work buffer.
     [[nodiscard]] virtual uint8_t* GetWorkBuffer() = 0;
+    /// Bit k set once order k is prepared; never locks or allocates (audio path).
+    [[nodiscard]] virtual uint32_t GetPreparedFFTMask() const = 0;
 };
 
 /// The host's transport at the current block.

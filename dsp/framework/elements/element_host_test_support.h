@@ -33,6 +33,7 @@ public:
     // FFT pool: a pool of the host's own, as the plug-in keeps one per instance
     void PrepareFFT(uint32_t order) override;
     [[nodiscard]] IPP::FFTState_Float* GetFFT(uint32_t order) override { return fftPool.Get(order); }
+    [[nodiscard]] uint32_t GetPreparedFFTMask() const override { return fftPool.GetPreparedMask(); }
     [[nodiscard]] uint8_t* GetWorkBuffer() override { return fftPool.GetWorkBuffer(); }
 
     [[nodiscard]] bool IsProcessingLive() const override { return live; }

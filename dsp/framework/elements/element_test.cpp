@@ -23,6 +23,16 @@ TEST(Element, CrossfadeLengthIsTenMillisecondsRounded) {
     }
 }
 
+TEST(Element, HostAnswersThePreparedFFTOrders) {
+    TestElementHost host;
+    DSP::ProcessingFFTPool& pool = host;
+    EXPECT_EQ(pool.GetPreparedFFTMask(), 0u);
+    pool.PrepareFFT(5);
+    pool.PrepareFFT(9);
+    EXPECT_EQ(pool.GetPreparedFFTMask(), (1u << 5) | (1u << 9));
+    EXPECT_NE(pool.GetFFT(9), nullptr);
+}
+
 TEST(Element, GetChildBeyondTheLastIsNull) {
     TestElementHost host;
     TestElement parent(&host, "Parent"), child(&host, "Child");

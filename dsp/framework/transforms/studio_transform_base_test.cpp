@@ -40,6 +40,9 @@ public:
     }
 
     int resetStates = 0;
+    // Which construction this is: a rebuilt element may live at its predecessor's address.
+    const int serial = ++constructions;
+    static inline int constructions = 0;
 
 protected:
     void ResetState() override { ++resetStates; }
@@ -290,11 +293,11 @@ TEST_F(StudioTransformTest, UnknownElementOrKeyGivesAnEmptyFloatThatReadsZero) {
 TEST_F(StudioTransformTest, ListIsBuiltOnceAndHandlesFollowTheRebuiltElement) {
     auto transform = Make();
     transform->Prepare(48000.0f, 1);
-    const MacroElement* oldMacro = &transform->set.Macro("Tessaly");
+    const int oldSerial = transform->set.Macro("Tessaly").serial;
 
     transform->Prepare(96000.0f, 1);
     MacroElement& macro = transform->set.Macro("Tessaly");
-    ASSERT_NE(&macro, oldMacro);
+    ASSERT_NE(macro.serial, oldSerial);
     const auto& records = transform->GetHostParams();
     ExpectProductRecords(records);
     // Described from the first element (48 kHz) ...
