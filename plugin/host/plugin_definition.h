@@ -57,6 +57,16 @@ struct DefinitionValues {
     // Analytics.
     bool analyticsDefault = false;
     String analyticsPropertyId;
+
+    // ReWire device: its name and signature, its channels and the device-information record's last value.
+    struct ReWireChannel {
+        String name;
+        uint32_t channelBit = 0;  // below 256: the bit set in the channel mask
+        uint32_t pairBit = 0;     // below 128: the bit set in the stereo-pair mask for even channels
+    };
+    String rewireDeviceName, rewireSignature;
+    std::vector<ReWireChannel> rewireChannels;
+    int32_t rewireInfoValue = 2;
 };
 
 /// One indexed answer of definition query 3: a text and bytes.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -56,12 +58,53 @@ std::vector<std::string> ExportedSymbols(const char* path) {
     return names;
 }
 
-TEST(ModuleExports, ExactlyTheEntryPoint) {
-    const auto names = ExportedSymbols(VN_MODULE_PATH);
+const char* const kExports[] = {
+    "PluginCoreCallback",
+    "RWDEFGetDeviceNameAndVersion",
+    "RWDEFGetDeviceInfo",
+    "RWDEFGetDeviceSignature",
+    "RWDEFOpenDevice",
+    "RWDEFIsCloseOK",
+    "RWDEFCloseDevice",
+    "RWDEFDriveAudio",
+    "RWDEFIdle",
+    "RWDEFSetAudioInfo",
+    "RWDEFLaunchPanelApp",
+    "RWDEFIsPanelAppLaunched",
+    "RWDEFQuitPanelApp",
+    "RWDEFGetEventInfo",
+    "RWDEFGetEventBusInfo",
+    "RWDEFGetEventChannelInfo",
+    "RWDEFGetEventControllerInfo",
+    "RWDEFGetEventNoteInfo",
+};
+
+TEST(ModuleExports, ExactlyTheEntryPointAndTheReWireFunctions) {
+    auto names = ExportedSymbols(VN_MODULE_PATH);
     ASSERT_FALSE(names.empty()) << "no dynamic symbol table read";
-    for (const auto& name : names)
-        EXPECT_EQ(name, "PluginCoreCallback") << "unexpected export";
-    EXPECT_EQ(names.size(), 1u);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected(std::begin(kExports), std::end(kExports));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(Module, ReWireExportsWithoutAnEngineAnswerNotAvailable) {
+    ::unsetenv("VN_REWIRE_ENGINE_FOLDER");  // nothing configured: no engine
+    using OpenFn = int32_t (*)(const void*);
+    using AnswerFn = int32_t (*)();
+    alignas(8) std::array<std::byte, 16> info{};
+    EXPECT_EQ(reinterpret_cast<OpenFn>(dlsym(handle, "RWDEFOpenDevice"))(info.data()), 100);
+    EXPECT_EQ(reinterpret_cast<AnswerFn>(dlsym(handle, "RWDEFIsCloseOK"))(), 1);
+    EXPECT_EQ(reinterpret_cast<AnswerFn>(dlsym(handle, "RWDEFLaunchPanelApp"))(), 202);
+    EXPECT_EQ(reinterpret_cast<AnswerFn>(dlsym(handle, "RWDEFIsPanelAppLaunched"))(), 0);
+    EXPECT_EQ(reinterpret_cast<AnswerFn>(dlsym(handle, "RWDEFQuitPanelApp"))(), 1);
+    reinterpret_cast<void (*)()>(dlsym(handle, "RWDEFIdle"))();
+    reinterpret_cast<void (*)(const void*, void*)>(dlsym(handle, "RWDEFDriveAudio"))(nullptr, nullptr);
+    reinterpret_cast<void (*)()>(dlsym(handle, "RWDEFCloseDevice"))();
+    std::vector<std::byte> deviceInfo(8288);
+    reinterpret_cast<void (*)(void*)>(dlsym(handle, "RWDEFGetDeviceInfo"))(deviceInfo.data());
+    EXPECT_EQ(HostTest::Read<int32_t>(deviceInfo, 8280), 2);
+    EXPECT_EQ(HostTest::Read<int32_t>(deviceInfo, 8284), 1000000);
 }
 
 TEST_F(Module, AnswersTheGuards) {
