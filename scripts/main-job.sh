@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The main job: doubles a short voice recording with the standalone host. Installs what is missing, builds
+# tessaly and the module (optimised), makes the voice recording once with espeak-ng (GPL-3 speech
+# synthesizer, a Debian package), and writes build/voice/voice-doubled.wav.
+# BUILD_DIR chooses the build folder; TESSALY_MODULE another module. Further arguments go to `tessaly process`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+build=${BUILD_DIR:-build/release}
+# -O2 as the benchmarks build: g++ 12 at -O3 reports a false -Wrestrict in the base library.
+if [[ ! -x "$build/tools/host/tessaly" || -z "${BUILD_DIR:-}" ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DBUILD_TESTING=OFF -DVN_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$build" -j "${JOBS:-3}" --target tessaly
+fi
+
+mkdir -p build/voice
+voice=build/voice/voice.wav
+if [[ ! -f "$voice" ]]; then
+  espeak-ng -v en -s 150 -w "$voice" \
+    "This is a short test of a lead voice. Listen for a second take behind it, a little to each side."
+fi
+
+"$build/tools/host/tessaly" process "$voice" build/voice/voice-doubled.wav --set Amount=60 --set Separation=80 "$@"

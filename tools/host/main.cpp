@@ -1,0 +1,355 @@
+// tessaly: the standalone host. Processes audio files through the effect module from the command line,
+// lists its parameters and prints its description.
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/host/module_client.h"
+
+namespace {
+
+using StandaloneHost::ModuleClient;
+
+constexpr const char* kVersion = "tessaly 1.1.0";
+
+/// Exit codes, one per failure a user can act on.
+enum Exit : int {
+    kOk = 0,
+    kUsage = 1,
+    kBadInput = 2,
+    kUnknownParameter = 3,
+    kValueOutOfRange = 4,
+    kRefusedFormat = 5,
+    kCorruptState = 6,
+    kModuleMissing = 7,
+    kWrongSymbol = 8,
+    kWriteFailed = 9,
+};
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "tessaly: %s\n", message.c_str());
+    return code;
+}
+
+int Usage(const char* reason) {
+    std::fprintf(stderr, "tessaly: %s\n", reason);
+    std::fputs(
+        "usage: tessaly process IN OUT [--set NAME=VALUE]... [--state FILE] [--save-state FILE]\n"
+        "                      [--block N] [--mono] [--float] [--module PATH]\n"
+        "       tessaly params [--module PATH]\n"
+        "       tessaly describe [--module PATH]\n"
+        "       tessaly --version\n"
+        "The module is --module PATH, else $TESSALY_MODULE, else libVnTessaly.so beside this program.\n",
+        stderr);
+    return kUsage;
+}
+
+std::string DefaultModulePath() {
+    if (const char* fromEnvironment = std::getenv("TESSALY_MODULE"); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? std::filesystem::path(".") : self.parent_path()) / "libVnTessaly.so";
+}
+
+std::string Lower(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::optional<float> ParseFloat(const std::string& text) {
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string FormatNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+struct Options {
+    std::vector<std::string> positional;
+    std::vector<std::string> settings;
+    std::string statePath, saveStatePath, modulePath;
+    uint32_t block = 512;
+    bool mono = false, asFloat = false;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--set" || arg == "--state" || arg == "--save-state" || arg == "--block" ||
+            arg == "--module") {
+            const char* value = next();
+            if (value == nullptr) return std::nullopt;
+            if (arg == "--set") options.settings.emplace_back(value);
+            if (arg == "--state") options.statePath = value;
+            if (arg == "--save-state") options.saveStatePath = value;
+            if (arg == "--module") options.modulePath = value;
+            if (arg == "--block") {
+                const auto n = ParseFloat(value);
+                if (!n || *n < 1.0f || *n > 65536.0f || *n != std::floor(*n)) return std::nullopt;
+                options.block = static_cast<uint32_t>(*n);
+            }
+        } else if (arg == "--mono") {
+            options.mono = true;
+        } else if (arg == "--float") {
+            options.asFloat = true;
+        } else if (arg.starts_with("--")) {
+            return std::nullopt;
+        } else {
+            options.positional.push_back(arg);
+        }
+    }
+    if (options.modulePath.empty()) options.modulePath = DefaultModulePath();
+    return options;
+}
+
+int LoadModule(ModuleClient& client, const std::string& path) {
+    const auto loaded = client.Load(path);
+    if (loaded) return kOk;
+    if (loaded.error() == StandaloneHost::LoadError::Missing)
+        return Fail(kModuleMissing, "cannot load the module: " + client.LoadMessage());
+    return Fail(kWrongSymbol, client.LoadMessage());
+}
+
+int Describe(const Options& options) {
+    ModuleClient client;
+    if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
+    const auto d = client.Describe();
+    std::printf("product: %s\nmaker: %s\nversion: %s (number %u, build %u)\n", d.product.c_str(),
+                d.maker.c_str(), d.version.c_str(), d.versionNumber, d.buildNumber);
+    return kOk;
+}
+
+/// The parameters need an instance; the listing creates one at 44.1 kHz stereo.
+int Params(const Options& options) {
+    ModuleClient client;
+    if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
+    if (const int32_t status = client.Create(44100.0f, true); status != 0)
+        return Fail(kRefusedFormat, "the module refused to create an instance (status " +
+                                        std::to_string(status) + "): the effect is not built yet");
+    for (const auto& p : client.Parameters()) {
+        const std::string range =
+            p.kind == 1 ? "0 or 1" : FormatNumber(p.minimum) + " to " + FormatNumber(p.maximum);
+        std::printf("%-12s %-14s default %-6s %s\n", p.name.c_str(), range.c_str(),
+                    FormatNumber(p.defaultValue).c_str(), p.unit.c_str());
+    }
+    return kOk;
+}
+
+/// Applies NAME=VALUE settings by host name, case-insensitive, each value checked against its range.
+int ApplySettings(const ModuleClient& client, const std::vector<std::string>& settings) {
+    const auto parameters = client.Parameters();
+    for (const auto& setting : settings) {
+        const auto equals = setting.find('=');
+        if (equals == std::string::npos) return Fail(kUsage, "--set wants NAME=VALUE: " + setting);
+        const std::string name = Lower(setting.substr(0, equals));
+        const auto found =
+            std::ranges::find_if(parameters, [&](const auto& p) { return Lower(p.name) == name; });
+        if (found == parameters.end())
+            return Fail(kUnknownParameter, "unknown parameter: " + setting.substr(0, equals));
+        const auto value = ParseFloat(setting.substr(equals + 1));
+        const bool isBool = found->kind == 1;
+        if (!value || *value < found->minimum || *value > found->maximum ||
+            (isBool && *value != 0.0f && *value != 1.0f) ||
+            (found->kind == 2 && *value != std::floor(*value)))
+            return Fail(kValueOutOfRange,
+                        found->name + " takes " +
+                            (isBool ? std::string("0 or 1")
+                                    : FormatNumber(found->minimum) + " to " + FormatNumber(found->maximum)) +
+                            ", not " + setting.substr(equals + 1));
+        if (client.SetParameter(found->index, *value) != 0)
+            return Fail(kValueOutOfRange, "the module refused " + setting);
+    }
+    return kOk;
+}
+
+std::optional<std::vector<std::byte>> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::byte> out(bytes.size());
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    return out;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<std::byte>& bytes) {
+    const std::string temporary = path + ".partial";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file) {
+            std::filesystem::remove(temporary);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) std::filesystem::remove(temporary, error);
+    return !error;
+}
+
+class Progress {
+public:
+    Progress(sf_count_t total, int rate) : total(total), shown(isatty(STDERR_FILENO) && total > 5 * rate) {}
+    void Update(sf_count_t done) {
+        if (!shown) return;
+        const int percent = static_cast<int>(100 * done / std::max<sf_count_t>(total, 1));
+        if (percent == last) return;
+        last = percent;
+        std::fprintf(stderr, "\r[%-40.*s] %3d%%", percent * 40 / 100,
+                     "########################################", percent);
+    }
+    void Finish() {
+        if (shown) std::fputs("\n", stderr);
+    }
+
+private:
+    sf_count_t total;
+    bool shown;
+    int last = -1;
+};
+
+int Process(const Options& options) {
+    if (options.positional.size() != 2) return Usage("process wants IN and OUT");
+    const std::string& inPath = options.positional[0];
+    const std::string& outPath = options.positional[1];
+
+    SF_INFO inInfo{};
+    SNDFILE* in = sf_open(inPath.c_str(), SFM_READ, &inInfo);
+    if (in == nullptr) return Fail(kBadInput, "cannot read " + inPath + ": " + sf_strerror(nullptr));
+    std::vector<float> interleaved(static_cast<std::size_t>(inInfo.frames * inInfo.channels));
+    const sf_count_t readFrames = sf_readf_float(in, interleaved.data(), inInfo.frames);
+    sf_close(in);
+    if (inInfo.channels < 1 || inInfo.channels > 2)
+        return Fail(kBadInput,
+                    inPath + " has " + std::to_string(inInfo.channels) + " channels; mono or stereo only");
+    if (readFrames != inInfo.frames) return Fail(kBadInput, "cannot read all of " + inPath);
+
+    std::optional<std::vector<std::byte>> state;
+    if (!options.statePath.empty()) {
+        state = ReadFile(options.statePath);
+        if (!state || state->empty())
+            return Fail(kCorruptState, "cannot read the state file " + options.statePath);
+    }
+
+    ModuleClient client;
+    if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
+    const bool stereo = !options.mono || inInfo.channels == 2;
+    const int outChannels = stereo ? 2 : 1;
+    if (const int32_t status = client.Create(static_cast<float>(inInfo.samplerate), stereo); status != 0)
+        return Fail(kRefusedFormat, "the module refused " + std::to_string(inInfo.samplerate) + " Hz " +
+                                        (stereo ? "stereo" : "mono") + " (status " + std::to_string(status) +
+                                        ")");
+    if (state && !client.RestoreState(*state))
+        return Fail(kCorruptState, "the module refused the state file " + options.statePath);
+    if (const int code = ApplySettings(client, options.settings); code != kOk) return code;
+
+    SF_INFO outInfo{};
+    outInfo.samplerate = inInfo.samplerate;
+    outInfo.channels = outChannels;
+    outInfo.format = options.asFloat ? (inInfo.format & SF_FORMAT_TYPEMASK) | SF_FORMAT_FLOAT : inInfo.format;
+    if (!sf_format_check(&outInfo))
+        return Fail(kBadInput, "cannot write this format with " + std::to_string(outChannels) + " channels");
+
+    // Feed the file then latency frames of silence, and drop the first latency frames of output, so that
+    // OUT lines up with IN sample for sample.
+    const auto frames = static_cast<std::size_t>(inInfo.frames);
+    const uint32_t latency = client.Latency();
+    const std::size_t total = frames + latency;
+    std::vector<std::vector<float>> channels(static_cast<std::size_t>(outChannels),
+                                             std::vector<float>(total, 0.0f));
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < outChannels; ++c)
+            channels[c][i] = interleaved[i * inInfo.channels + std::min(c, inInfo.channels - 1)];
+
+    Progress progress(static_cast<sf_count_t>(total), inInfo.samplerate);
+    const auto started = std::chrono::steady_clock::now();
+    client.Start();
+    std::vector<float*> pointers(channels.size());
+    for (std::size_t done = 0; done < total;) {
+        const auto count = static_cast<uint32_t>(std::min<std::size_t>(options.block, total - done));
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            pointers[c] = channels[c].data() + done;
+        if (const int32_t status = client.Process(pointers.data(), count); status != 0)
+            return Fail(kRefusedFormat,
+                        "the module refused to process (status " + std::to_string(status) + ")");
+        done += count;
+        progress.Update(static_cast<sf_count_t>(done));
+    }
+    client.Stop();
+    progress.Finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::vector<float> out(frames * static_cast<std::size_t>(outChannels));
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < outChannels; ++c) {
+            const float sample = channels[c][i + latency];
+            out[i * outChannels + c] = sample;
+            peak = std::max(peak, std::fabs(sample));
+        }
+
+    if (!options.saveStatePath.empty()) {
+        const auto chunk = client.SaveState();
+        if (chunk.empty() || !WriteFileAtomically(options.saveStatePath, chunk))
+            return Fail(kWriteFailed, "cannot write the state file " + options.saveStatePath);
+    }
+
+    const std::string temporary = outPath + ".partial";
+    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &outInfo);
+    if (file == nullptr) return Fail(kWriteFailed, "cannot write " + outPath + ": " + sf_strerror(nullptr));
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const bool written =
+        sf_writef_float(file, out.data(), static_cast<sf_count_t>(frames)) == static_cast<sf_count_t>(frames);
+    const bool closed = sf_close(file) == 0;
+    std::error_code error;
+    if (written && closed) std::filesystem::rename(temporary, outPath, error);
+    if (!written || !closed || error) {
+        std::filesystem::remove(temporary, error);
+        return Fail(kWriteFailed, "cannot write " + outPath);
+    }
+
+    const double audioSeconds = static_cast<double>(frames) / inInfo.samplerate;
+    const double peakDb = peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY;
+    std::printf("%zu frames, %d Hz, latency %u samples, real-time factor %.1f, peak of OUT %.1f dBFS\n",
+                frames, inInfo.samplerate, latency, seconds > 0.0 ? audioSeconds / seconds : 0.0, peakDb);
+    return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage("no command");
+    const std::string command = argv[1];
+    if (command == "--version") {
+        std::puts(kVersion);
+        return kOk;
+    }
+    const auto options = ParseOptions(argc, argv);
+    if (!options) return Usage("unknown option, or an option without its value");
+    if (command == "process") return Process(*options);
+    if (command == "params") return Params(*options);
+    if (command == "describe") return Describe(*options);
+    return Usage("unknown command");
+}

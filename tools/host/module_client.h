@@ -1,0 +1,65 @@
+#pragma once
+
+// The standalone host's side of the host boundary: loads a module with dlopen, resolves only
+// PluginCoreCallback, and speaks to one instance through plain byte blocks at the boundary's offsets (host
+// format "SA", code 0).
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace StandaloneHost {
+
+/// Why a module could not be loaded.
+enum class LoadError { Missing, WrongSymbol };
+
+struct HostParameter {
+    uint32_t index = 0;
+    std::string name;
+    std::string unit;
+    int32_t kind = 0;  // 0 float, 1 bool, 2 enum
+    float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
+};
+
+struct Description {
+    std::string maker, product, version;
+    uint32_t versionNumber = 0, buildNumber = 0;
+};
+
+class ModuleClient {
+public:
+    ModuleClient() = default;
+    ~ModuleClient();
+    ModuleClient(const ModuleClient&) = delete;
+    ModuleClient& operator=(const ModuleClient&) = delete;
+
+    [[nodiscard]] std::expected<void, LoadError> Load(const std::string& path);
+    [[nodiscard]] std::string LoadMessage() const { return loadMessage; }
+
+    [[nodiscard]] Description Describe() const;
+    /// Creates the one instance; answers the module's status (0 on success).
+    [[nodiscard]] int32_t Create(float sampleRate, bool stereo);
+    [[nodiscard]] std::vector<HostParameter> Parameters() const;
+    /// Writes a value to both sides of the instance; answers the module's status.
+    [[nodiscard]] int32_t SetParameter(uint32_t index, float value) const;
+    [[nodiscard]] uint32_t Latency() const;
+    void Start() const;
+    void Stop() const;
+    /// Processes in place; channels holds one pointer per instance channel.
+    [[nodiscard]] int32_t Process(float* const* channels, uint32_t frames) const;
+    [[nodiscard]] bool RestoreState(const std::vector<std::byte>& chunk) const;
+    /// The current state chunk; empty when the instance could not write it.
+    [[nodiscard]] std::vector<std::byte> SaveState() const;
+
+private:
+    int32_t Call(uint32_t opcode, uint64_t selector, void* block) const;
+
+    void* library = nullptr;
+    using Entry = int32_t (*)(int32_t, uint32_t, uint64_t, void*, void*);
+    Entry entry = nullptr;
+    void* core = nullptr;
+    std::string loadMessage;
+};
+
+}  // namespace StandaloneHost
