@@ -1,0 +1,390 @@
+#include "plugin/host/entry_point.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "plugin/host/describe_plugin.h"
+#include "plugin/host/plugin_core.h"
+#include "plugin/host/plugin_factory.h"
+
+namespace Host {
+
+namespace {
+
+// Guards in their order: 'C' core, 'A' block, 'S' selector; '|' marks where the section is entered.
+struct OpcodeRule {
+    SectionRule rule;
+    const char* checks;
+};
+
+constexpr std::array<OpcodeRule, kLastOpcode + 1> kRules{{
+    {SectionRule::None, "A"},               // 0 describe
+    {SectionRule::None, "A"},               // 1 create
+    {SectionRule::Either, "CS|A"},          // 2 allocation log
+    {SectionRule::Either, "CS"},            // 3 host mute on
+    {SectionRule::Either, "CS"},            // 4 host mute off
+    {SectionRule::Either, "CS"},            // 5 processing starts
+    {SectionRule::Either, "CS"},            // 6 processing stops
+    {SectionRule::None, "C"},               // 7 delete
+    {SectionRule::Either, "CAS"},           // 8
+    {SectionRule::Either, "CAS"},           // 9
+    {SectionRule::Either, "CAS"},           // 10
+    {SectionRule::Either, "CAS"},           // 11
+    {SectionRule::Either, "CAS"},           // 12
+    {SectionRule::Either, "CAS"},           // 13
+    {SectionRule::Either, "CAS"},           // 14
+    {SectionRule::Either, "CAS"},           // 15
+    {SectionRule::Either, "CAS"},           // 16
+    {SectionRule::Either, "CAS"},           // 17
+    {SectionRule::Either, "CAS"},           // 18
+    {SectionRule::Either, "CAS"},           // 19
+    {SectionRule::Either, "CAS"},           // 20
+    {SectionRule::Either, "CAS"},           // 21
+    {SectionRule::ProcessingOnly, "CS"},    // 22 reset
+    {SectionRule::ProcessingOnly, "CS|A"},  // 23 process
+    {SectionRule::ProcessingOnly, "CS|A"},  // 24 processing hook
+    {SectionRule::Any, "C|A"},              // 25
+    {SectionRule::Any, "C|A"},              // 26
+    {SectionRule::Any, "C"},                // 27
+    {SectionRule::Any, "C|A"},              // 28
+    {SectionRule::UIOnly, "CAS"},           // 29
+    {SectionRule::UIOnly, "CAS"},           // 30
+    {SectionRule::UIOnly, "CAS"},           // 31
+    {SectionRule::UIOnly, "CAS"},           // 32
+    {SectionRule::UIOnly, "CAS"},           // 33
+    {SectionRule::Either, "CAS"},           // 34
+    {SectionRule::Either, "CAS"},           // 35
+    {SectionRule::Either, "CAS"},           // 36
+    {SectionRule::Either, "CAS"},           // 37
+    {SectionRule::Unlocked, "CAS"},         // 38
+    {SectionRule::Unlocked, "CAS"},         // 39
+    {SectionRule::None, "C"},               // 40 core signal
+    {SectionRule::Either, "CAS"},           // 41
+}};
+
+bool SelectorAccepted(SectionRule rule, uint32_t selector) {
+    switch (rule) {
+        case SectionRule::None:
+        case SectionRule::Any:
+            return true;
+        case SectionRule::Either:
+        case SectionRule::Unlocked:
+            return selector <= 1;
+        case SectionRule::ProcessingOnly:
+            return selector == 0;
+        case SectionRule::UIOnly:
+            return selector == 1;
+    }
+    return false;
+}
+
+/// The section a rule holds for the selector; null for none.
+Atomic::CriticalSection* SectionFor(SectionRule rule, uint32_t selector, PluginCore& core) {
+    const ThreadController& controller = core.GetThreadController();
+    switch (rule) {
+        case SectionRule::None:
+        case SectionRule::Unlocked:
+            return nullptr;
+        case SectionRule::Either:
+        case SectionRule::Any:
+            return selector == 1 ? controller.GetUISection().get() : controller.GetProcessingSection().get();
+        case SectionRule::ProcessingOnly:
+            return controller.GetProcessingSection().get();
+        case SectionRule::UIOnly:
+            return controller.GetUISection().get();
+    }
+    return nullptr;
+}
+
+/// The first failing guard of a run of checks, or nothing.
+std::optional<Status> RunGuards(const char* checks, bool coreNull, bool blockNull, bool selectorOk) {
+    for (const char* c = checks; *c != '\0' && *c != '|'; ++c) {
+        if (*c == 'C' && coreNull) return Status::NoInstance;
+        if (*c == 'A' && blockNull) return Status::NoBlock;
+        if (*c == 'S' && !selectorOk) return Status::SelectorRefused;
+    }
+    return std::nullopt;
+}
+
+const char* AfterLock(const char* checks) {
+    const char* bar = std::strchr(checks, '|');
+    return bar == nullptr ? "" : bar + 1;
+}
+
+int32_t Create(void* block) {
+    using namespace CreateBlock;
+    auto** result = static_cast<void**>(LoadPointer(block, kResult));
+    if (result == nullptr) return ToInt(Status::NoBlock);
+    *result = nullptr;
+    const auto* bytes = static_cast<const char*>(block);
+    CreationArgs args;
+    args.callback = Load<HostCallbackFunction>(block, kCallback);
+    args.reference = Load<uint64_t>(block, kReference);
+    args.wrapperText = String::FromChars(bytes + kWrapperText, kWrapperTextSize);
+    std::memcpy(args.hostInfo.text.data(), bytes + kHostInfo, kHostInfoTextSize);
+    args.hostInfo.formatCode = Load<int32_t>(block, kFormatCode);
+    args.sampleRate = Load<float>(block, kSampleRate);
+    args.layout = Load<int32_t>(block, kLayout);
+    args.factoryFlag = Load<uint32_t>(block, kFactoryFlag) != 0;
+    args.allocationLogging = Load<uint32_t>(block, kAllocationLogging) != 0;
+    if (!std::isfinite(args.sampleRate) || args.sampleRate <= 0.0f) return ToInt(Status::Unsupported);
+    auto created = GetPluginFactory().CreatePlugin(args);
+    if (!created) return ToInt(created.error());
+    *result = created->release();
+    return ToInt(Status::Success);
+}
+
+int32_t ProcessBlockCall(PluginCore& core, void* block) {
+    using namespace ProcessBlock;
+    const auto frames = Load<uint32_t>(block, kFrames);
+    if (frames == 0) return 0;
+    auto* const* channels = static_cast<float* const*>(LoadPointer(block, kChannels));
+    const void* transport = LoadPointer(block, kTransport);
+    if (channels == nullptr || transport == nullptr) return ToInt(Status::NoBlock);
+    // Counts index fixed tables of 16: a larger count from the wrapper is cut, never followed.
+    const auto preCount = std::min<uint32_t>(Load<uint32_t>(block, kPreCount), kMaxEntries);
+    const auto auxCount = std::min<uint32_t>(Load<uint32_t>(block, kAuxCount), kMaxEntries);
+    std::array<uint64_t, kMaxEntries> pre{};
+    std::array<void*, kMaxEntries> aux{};
+    std::array<uint32_t, kMaxEntries> auxValues{};
+    std::memcpy(pre.data(), static_cast<const std::byte*>(block) + kPreEntries, sizeof(pre));
+    std::memcpy(aux.data(), static_cast<const std::byte*>(block) + kAuxPointers, sizeof(aux));
+    std::memcpy(auxValues.data(), static_cast<const std::byte*>(block) + kAuxValues, sizeof(auxValues));
+    core.PreProcess(preCount, pre.data());
+    core.Process(frames, channels, transport, Load<uint32_t>(block, kFirstFlag) != 0,
+                 Load<uint32_t>(block, kSecondFlag) != 0, auxCount, aux.data(), auxValues.data());
+    core.PostProcess();
+    return 0;
+}
+
+int32_t StateChunk(PluginCore& core, void* block) {
+    using namespace StateBlock;
+    const auto sub = Load<uint32_t>(block, kSub);
+    if (sub > 4) return ToInt(Status::Unsupported);
+    if (sub == 0) {
+        Store<uint32_t>(block, kSize, core.GetStateChunkSize());
+        return 0;
+    }
+    const auto size = Load<uint32_t>(block, kSize);
+    void* chunk = LoadPointer(block, kChunk);
+    if (chunk == nullptr) return ToInt(Status::NoBlock);
+    bool ok = false;
+    switch (sub) {
+        case 1:
+            ok = core.WriteAlternateStateChunk(size, chunk);
+            break;
+        case 2:
+            ok = core.WriteStateChunk(size, chunk);
+            core.ClearStateHostDefault();
+            break;
+        case 3:
+            core.ClearStateHostDefault();
+            ok = core.RestoreStateChunk(size, chunk, Load<uint32_t>(block, kArgument));
+            break;
+        case 4: {
+            bool equal = false;
+            ok = core.CompareStateChunk(size, chunk, Load<float>(block, kTolerance), equal);
+            if (ok) Store<uint32_t>(block, kEqual, equal ? 1 : 0);
+            break;
+        }
+        default:
+            break;
+    }
+    if (!ok) Store<uint8_t>(block, kFailed, 1);
+    return 0;
+}
+
+int32_t Exchange(PluginCore& core, void* block) {
+    using namespace ExchangeBlock;
+    auto* bytes = static_cast<std::byte*>(block);
+    uint8_t flag = Load<uint32_t>(block, kFlag) != 0 ? 1 : 0;
+    const bool result = core.ExchangeTransformData(Load<uint32_t>(block, kA), Load<uint32_t>(block, kB),
+                                                   Load<uint32_t>(block, kC), Load<uint64_t>(block, kD),
+                                                   bytes + kInOut1, &flag, bytes + kInOut2);
+    Store<uint32_t>(block, kFlag, flag != 0 ? 1 : 0);
+    Store<uint32_t>(block, kResult, result ? 1 : 0);
+    return 0;
+}
+
+/// The action of an opcode whose guards passed, with its section held.
+int32_t Act(uint32_t opcode, uint32_t selector, PluginCore& core, void* block) {
+    auto boolStatus = [](bool ok) { return ok ? 0 : ToInt(Status::Unsupported); };
+    switch (opcode) {
+        case 2:
+            return core.TakeAllocationLog(block);
+        case 3:
+            core.SetHostMute(true);
+            return 0;
+        case 4:
+            core.SetHostMute(false);
+            return 0;
+        case 5:
+            core.OnProcessingStart();
+            return 0;
+        case 6:
+            core.OnProcessingStop();
+            return 0;
+        case 8:
+            return core.GetHostParameterCount(block);
+        case 9:
+        case 13: {
+            const auto count = Load<uint32_t>(block, DescribeParamsBlock::kCount);
+            void* records = LoadPointer(block, DescribeParamsBlock::kRecords);
+            if (records == nullptr) return ToInt(Status::NoBlock);
+            return opcode == 9 ? core.DescribeHostParameters(count, records)
+                               : core.DescribeElementParameters(count, records);
+        }
+        case 10:
+            return core.GetHostParameterValue(selector, block);
+        case 11:
+        case 15:
+            // Non-finite values never reach a parameter.
+            if (!std::isfinite(Load<float>(block, ValueBlock::kValue))) return ToInt(Status::Unsupported);
+            return opcode == 11 ? core.SetHostParameterValue(selector, block)
+                                : core.SetElementParameterValue(selector, block);
+        case 12:
+            return core.GetElementParameterCount(block);
+        case 14:
+            return core.GetElementParameterValue(selector, block);
+        case 16:
+            return core.FindHostParameterAtPoint(block);
+        case 17: {
+            const auto rate = Load<float>(block, FormatBlock::kSampleRate);
+            if (!std::isfinite(rate) || rate <= 0.0f) return ToInt(Status::Unsupported);
+            return boolStatus(core.SetSampleRateAndChannelLayout(selector, rate,
+                                                                 Load<int32_t>(block, FormatBlock::kLayout)));
+        }
+        case 18:
+            Store<uint32_t>(block, 0, core.GetLatency(selector));
+            return 0;
+        case 19:
+            Store<uint32_t>(block, 0, core.GetTailLength(selector));
+            return 0;
+        case 20:
+            Store<uint32_t>(block, 0, core.UpdateLatency(selector));
+            return 0;
+        case 21:
+            core.SetHostActiveState(selector, Load<int32_t>(block, 0) != 0, Load<int32_t>(block, 4) != 0);
+            return 0;
+        case 22:
+            core.Reset();
+            return 0;
+        case 23:
+            return ProcessBlockCall(core, block);
+        case 24: {
+            const auto count = Load<uint32_t>(block, HookBlock::kCount);
+            if (count != 0)
+                core.RunProcessingHook(count, Load<uint64_t>(block, HookBlock::kFirst),
+                                       Load<uint64_t>(block, HookBlock::kSecond));
+            return 0;
+        }
+        case 25:
+            Store<uint32_t>(block, 0, core.QueryTransform(Load<uint32_t>(block, 0)));
+            return 0;
+        case 26:
+            core.SetTransformValue(Load<float>(block, 0));
+            return 0;
+        case 27:
+            core.NotifyTransform();
+            return 0;
+        case 28:
+            return Exchange(core, block);
+        case 29:
+            return core.HandleEditorCommand(block);
+        case 30:
+            return core.OnEditorKeyEvent(block) ? 1 : 0;
+        case 31:
+            return core.OnEditorMouseEvent(block) ? 1 : 0;
+        case 32:
+            return StateChunk(core, block);
+        case 33:
+            if (!core.SendTransformCommand(Load<uint32_t>(block, TransformCommandBlock::kCommand),
+                                           Load<uint64_t>(block, TransformCommandBlock::kValue)))
+                Store<uint8_t>(block, TransformCommandBlock::kFailed, 1);
+            return 0;
+        case 34:
+            return core.HandleDefinitionQuery(block);
+        case 35:
+            Store<uint32_t>(block, 0, 0);
+            return core.QueryExtension(block);
+        case 36:
+            return core.QueryExtension2(block);
+        case 37:
+            return core.QueryExtension3(block);
+        case 38:
+            return core.HandleElementQuery(block);
+        case 39:
+            core.SetHostValue(block);
+            return 0;
+        case 40:
+            core.GetCoreSignal().Emit();
+            return 0;
+        case 41: {
+            const auto size = Load<uint32_t>(block, MessageBlock::kSize);
+            const void* data = LoadPointer(block, MessageBlock::kData);
+            if (data == nullptr && size > 0) return ToInt(Status::NoBlock);
+            return core.HandleHostMessage(selector, Load<uint32_t>(block, MessageBlock::kIdentifier), size,
+                                          data);
+        }
+        default:
+            return ToInt(Status::OpcodeOutOfRange);
+    }
+}
+
+/// Opcode 38's section: what its sub-command touches, not the caller's side.
+Atomic::CriticalSection* ElementQuerySection(PluginCore& core, const void* block) {
+    switch (Load<uint32_t>(block, ElementQueryBlock::kSub)) {
+        case 0:
+        case 1:
+            return core.GetThreadController().GetUISection().get();
+        case 2:
+            return core.GetThreadController().GetProcessingSection().get();
+        default:
+            return nullptr;
+    }
+}
+
+int32_t Dispatch(int32_t magic, uint32_t opcode, uint64_t selectorSlot, void* corePointer, void* block) {
+    if (magic != kMagic) return ToInt(Status::WrongMagic);
+    if (opcode > kLastOpcode) return ToInt(Status::OpcodeOutOfRange);
+    const auto selector = static_cast<uint32_t>(selectorSlot);
+    const OpcodeRule& rule = kRules[opcode];
+    const bool selectorOk = SelectorAccepted(rule.rule, selector);
+    if (auto failed = RunGuards(rule.checks, corePointer == nullptr, block == nullptr, selectorOk))
+        return ToInt(*failed);
+    if (opcode == 0) return DescribePlugin(block);
+    if (opcode == 1) return Create(block);
+    auto& core = *static_cast<PluginCore*>(corePointer);
+    if (opcode == 7) {
+        delete &core;
+        return 0;
+    }
+    Atomic::CriticalSection* section =
+        opcode == 38 ? ElementQuerySection(core, block) : SectionFor(rule.rule, selector, core);
+    std::optional<Atomic::ScopedLock> lock;
+    if (section != nullptr) lock.emplace(*section);
+    if (auto failed = RunGuards(AfterLock(rule.checks), false, block == nullptr, selectorOk))
+        return ToInt(*failed);
+    return Act(opcode, selector, core, block);
+}
+
+}  // namespace
+
+SectionRule SectionRuleOf(uint32_t opcode) noexcept {
+    return opcode <= kLastOpcode ? kRules[opcode].rule : SectionRule::None;
+}
+
+int32_t PluginCoreCallback(int32_t magic, uint32_t opcode, uint64_t selector, void* core,
+                           void* args) noexcept {
+    try {
+        return Dispatch(magic, opcode, selector, core, args);
+    } catch (...) {
+        // The section, if one was held, was released while the exception left Dispatch.
+        return ToInt(Status::Unsupported);
+    }
+}
+
+}  // namespace Host

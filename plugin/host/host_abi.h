@@ -1,0 +1,177 @@
+#pragma once
+
+// What crosses the host boundary: the call shapes of the entry point and of the host callback, the status
+// codes, and the byte offsets of every argument block. Blocks are plain little-endian records owned by the
+// caller with natural alignment; they are read and written only through Load and Store (memcpy), so a block
+// need not be aligned for any C++ type.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace Host {
+
+inline constexpr int32_t kMagic = 1086;
+inline constexpr uint32_t kLastOpcode = 41;
+
+/// The entry point's shape. The selector is a 64-bit slot of which only the low 32 bits are examined.
+using EntryFunction = int32_t (*)(int32_t magic, uint32_t opcode, uint64_t selector, void* core, void* args);
+/// The host callback's shape: the wrapper's reference value stands where the core pointer is.
+using HostCallbackFunction = int32_t (*)(int32_t magic, uint32_t opcode, uint64_t selector,
+                                         uint64_t reference, void* block);
+
+/// Every status the entry point itself answers.
+enum class Status : int32_t {
+    Success = 0,
+    WrongMagic = 1,
+    SelectorRefused = 2,
+    OpcodeOutOfRange = 3,
+    NoInstance = 4,
+    NoBlock = 5,      // a null block, or a null buffer or answer pointer inside one
+    Unsupported = 6,  // bad sub-command, index, count or size; refused value; failure inside the instance
+    NoEditor = 7,
+};
+
+[[nodiscard]] constexpr int32_t ToInt(Status status) noexcept {
+    return static_cast<int32_t>(status);
+}
+
+/// The context a call comes from.
+enum class Side : uint32_t { Processing = 0, UI = 1 };
+
+template <typename T>
+[[nodiscard]] inline T Load(const void* block, std::size_t offset) noexcept {
+    static_assert(std::is_trivially_copyable_v<T>);
+    T value;
+    std::memcpy(&value, static_cast<const std::byte*>(block) + offset, sizeof(T));
+    return value;
+}
+
+template <typename T>
+inline void Store(void* block, std::size_t offset, T value) noexcept {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(static_cast<std::byte*>(block) + offset, &value, sizeof(T));
+}
+
+[[nodiscard]] inline void* LoadPointer(const void* block, std::size_t offset) noexcept {
+    return Load<void*>(block, offset);
+}
+
+// ---- argument blocks (byte offsets) -------------------------------------------------------------------
+
+namespace DescribeBlock {  // opcode 0
+inline constexpr std::size_t kHostText = 0, kHostTextSize = 1024, kFormatCode = 1024, kRecord = 1032;
+inline constexpr std::size_t kHostInfoSize = 1028;  // text plus format code
+}  // namespace DescribeBlock
+
+namespace CreateBlock {  // opcode 1
+inline constexpr std::size_t kCallback = 0, kReference = 8, kWrapperText = 16, kWrapperTextSize = 2048;
+inline constexpr std::size_t kHostInfo = 2064, kHostInfoTextSize = 1024, kFormatCode = 3088, kResult = 3096;
+inline constexpr std::size_t kSampleRate = 3104, kLayout = 3108, kFactoryFlag = 3112,
+                             kAllocationLogging = 3116;
+inline constexpr std::size_t kSize = 3120;
+}  // namespace CreateBlock
+
+namespace AllocationLogBlock {  // opcode 2: six 8-byte fields
+inline constexpr std::size_t kCounter = 0, kConstant = 8, kEntryCount = 16, kEntries = 24,
+                             kCreationCaller = 32;
+inline constexpr std::size_t kEditorCaller = 40, kSize = 48;
+inline constexpr uint32_t kConstantValue = 200;
+}  // namespace AllocationLogBlock
+
+namespace ValueBlock {  // opcodes 10, 11, 14, 15
+inline constexpr std::size_t kIndex = 0, kValue = 4;
+}
+
+namespace DescribeParamsBlock {  // opcodes 9 and 13
+inline constexpr std::size_t kCount = 0, kRecords = 8;
+}
+
+namespace PointBlock {  // opcode 16
+inline constexpr std::size_t kX = 0, kY = 4, kIndex = 8, kFound = 12;
+}
+
+namespace FormatBlock {  // opcode 17
+inline constexpr std::size_t kSampleRate = 0, kLayout = 4;
+}
+
+namespace ProcessBlock {  // opcode 23
+inline constexpr std::size_t kFrames = 0, kChannels = 8, kTransport = 16, kAuxCount = 24, kPreCount = 28;
+inline constexpr std::size_t kPreEntries = 32, kAuxPointers = 160, kAuxValues = 288, kFirstFlag = 352;
+inline constexpr std::size_t kSecondFlag = 356, kSize = 360;
+inline constexpr std::size_t kTransportSize = 136, kMaxEntries = 16;
+}  // namespace ProcessBlock
+
+namespace HookBlock {  // opcode 24
+inline constexpr std::size_t kCount = 0, kFirst = 8, kSecond = 16;
+}
+
+namespace ExchangeBlock {  // opcode 28
+inline constexpr std::size_t kA = 0, kB = 4, kC = 8, kD = 16, kInOut1 = 24, kFlag = 28, kResult = 32;
+inline constexpr std::size_t kInOut2 = 36, kSize = 40;
+}  // namespace ExchangeBlock
+
+namespace EditorBlock {  // opcode 29
+inline constexpr std::size_t kSub = 0, kParent = 8, kFirst = 16, kSecond = 20, kWidth = 24, kHeight = 28;
+inline constexpr std::size_t kCleared = 32, kOpenValue = 36, kOpenFlag = 40, kMessage = 44, kParam1 = 48;
+inline constexpr std::size_t kParam2 = 52, kMessageResult = 56, kFlagResult = 60, kWindowHandle = 64;
+inline constexpr std::size_t kOpenFlag2 = 72, kSize = 80;
+}  // namespace EditorBlock
+
+namespace StateBlock {  // opcode 32
+inline constexpr std::size_t kSub = 0, kFailed = 4, kSize = 8, kChunk = 16, kTolerance = 24, kArgument = 28;
+inline constexpr std::size_t kEqual = 32, kBlockSize = 40;
+}  // namespace StateBlock
+
+namespace TransformCommandBlock {  // opcode 33
+inline constexpr std::size_t kFailed = 0, kCommand = 4, kValue = 8;
+}
+
+namespace DefinitionBlock {  // opcode 34
+inline constexpr std::size_t kSub = 0, kFirstNumber = 8, kIndex = 12, kResult = 16, kText = 24, kBytes = 32;
+inline constexpr std::size_t kSize = 40;
+}  // namespace DefinitionBlock
+
+namespace ElementQueryBlock {  // opcode 38
+inline constexpr std::size_t kSub = 0, kCount = 4, kIndex = 8, kName = 12, kNameSize = 256, kHandle = 272;
+inline constexpr std::size_t kTransformFirst = 280, kTransformSecond = 288, kTransformFlag = 296;
+inline constexpr std::size_t kVisualizerMode = 300, kDrawingFlag = 304, kPresentCallback = 312;
+inline constexpr std::size_t kPresentUser = 320, kSize = 328;
+}  // namespace ElementQueryBlock
+
+namespace MessageBlock {  // opcode 41
+inline constexpr std::size_t kIdentifier = 0, kSize = 4, kData = 8;
+}
+
+// ---- host-callback blocks -------------------------------------------------------------------------------
+
+namespace HostOpcode {
+inline constexpr uint32_t kParameterEdit = 1, kLatencyChanged = 2, kSignal = 3, kUICodeEnd = 4;
+inline constexpr uint32_t kUICodeBegin = 5, kHostFlag = 10, kResize = 11, kHostInfo = 13, kGesture = 15;
+inline constexpr uint32_t kByte = 17, kStartAnswer = 18, kMessage = 21;
+}  // namespace HostOpcode
+
+namespace HostInfoAnswerBlock {  // host-callback 13
+inline constexpr std::size_t kLength = 0, kText = 8, kValue = 16, kSize = 24;
+}
+
+namespace StartAnswerBlock {  // host-callback 18: 16 bytes, the last 4 stay zero
+inline constexpr std::size_t kKind = 0, kFirst = 4, kSecond = 8, kSize = 16;
+}
+
+namespace GestureRecord {  // host-callback 15
+inline constexpr std::size_t kKind = 0, kRight = 4, kShift = 8, kControl = 12, kAlt = 16, kBit20 = 20;
+inline constexpr std::size_t kIndices = 24, kMaxIndices = 32, kCount = 152, kAccepted = 156, kSize = 160;
+}  // namespace GestureRecord
+
+namespace HostMessageBlock {  // host-callback 21
+inline constexpr std::size_t kIdentifier = 0, kSize = 4, kData = 8, kBlockSize = 16;
+}
+
+/// Message identifiers of opcode 41 and host-callback 21.
+inline constexpr uint32_t kReinstantiateRequest = 0x800523BBu;
+inline constexpr uint32_t kConsoleText = 0x800523BCu;
+inline constexpr uint32_t kIgnoredMessage = 0x8070A002u;
+
+}  // namespace Host

@@ -1,0 +1,153 @@
+#include "plugin/host/instance_services.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "plugin/host/host_abi.h"
+#include "plugin/host/plugin_core.h"
+
+namespace Host {
+
+int32_t TakeAllocationLogInto(AllocationLog& log, void* block) {
+    using namespace AllocationLogBlock;
+    auto* counter = static_cast<uint32_t*>(LoadPointer(block, kCounter));
+    auto* constant = static_cast<uint32_t*>(LoadPointer(block, kConstant));
+    auto* entryCount = static_cast<uint32_t*>(LoadPointer(block, kEntryCount));
+    auto* entries = static_cast<uint64_t*>(LoadPointer(block, kEntries));
+    if (counter == nullptr || constant == nullptr || entryCount == nullptr) return ToInt(Status::NoBlock);
+    const uint32_t capacity = *entryCount;
+    const auto count = static_cast<uint32_t>(log.entries.size());
+    *counter = log.counter;
+    *constant = kConstantValue;
+    *entryCount = count;
+    Store<uint64_t>(block, kCreationCaller, log.creationCaller);
+    Store<uint64_t>(block, kEditorCaller, log.editorCaller);
+    if (entries == nullptr) return 0;
+    if (capacity < count) return ToInt(Status::Unsupported);
+    if (count > 0) std::memcpy(entries, log.entries.data(), count * sizeof(uint64_t));
+    log.entries.clear();
+    log.counter = 0;
+    return 0;
+}
+
+void DriveElementHousekeeping(uint32_t count, uint32_t elementCount, HousekeepingState& state,
+                              const std::function<void(uint32_t)>& serve) {
+    if (elementCount == 0) {
+        state.position = 0;
+        return;
+    }
+    uint32_t index = std::min(state.position, elementCount - 1);
+    for (uint32_t served = 0; served < count; ++served) {
+        serve(index);
+        index = index + 1 == elementCount ? 0 : index + 1;
+    }
+    state.position = index;
+}
+
+void RunHousekeepingForBlock(uint32_t frames, uint32_t elementCount, HousekeepingState& state,
+                             const std::function<void(uint32_t)>& serve) {
+    if (elementCount == 0) {
+        state.position = 0;
+        return;
+    }
+    const uint64_t work = static_cast<uint64_t>(frames) * elementCount;
+    if (work < kHousekeepingBudget) {
+        if (state.budget > frames) {
+            state.budget -= frames;
+            return;
+        }
+        DriveElementHousekeeping(1, elementCount, state, serve);
+        state.budget = kHousekeepingBudget / elementCount;
+        return;
+    }
+    state.budget = 0;
+    const uint64_t perBlock = std::max<uint64_t>(1, work / kHousekeepingBudget);
+    if (perBlock >= elementCount) {
+        state.position = 0;
+        DriveElementHousekeeping(elementCount, elementCount, state, serve);
+        state.position = 0;
+        return;
+    }
+    DriveElementHousekeeping(static_cast<uint32_t>(perBlock), elementCount, state, serve);
+}
+
+std::expected<std::vector<std::filesystem::path>, String> ReadTextLines(const std::filesystem::path& folder,
+                                                                        const String& fileName) {
+    const std::filesystem::path file = folder / fileName.CStr();
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::vector<std::filesystem::path>{};
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return std::unexpected(String("cannot read ") + String(file.string()));
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad()) return std::unexpected(String("cannot read ") + String(file.string()));
+
+    std::vector<std::filesystem::path> paths;
+    const std::filesystem::path base = folder.lexically_normal();
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        if (end > start) {
+            const std::filesystem::path line(bytes.substr(start, end - start));
+            const std::filesystem::path joined = (folder / line).lexically_normal();
+            const auto relative = joined.lexically_relative(base);
+            // A watched file stays inside the folder: no absolute lines, no climbing out.
+            if (!line.is_absolute() && !relative.empty() && *relative.begin() != "..")
+                paths.push_back(joined);
+        }
+        start = end + 1;
+    }
+    return paths;
+}
+
+int32_t GetFileModificationStamp(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return -1;
+    const auto stamp = static_cast<uint32_t>(info.st_mtim.tv_sec) * 1000003u ^
+                       static_cast<uint32_t>(info.st_mtim.tv_nsec) ^
+                       static_cast<uint32_t>(info.st_size) * 7919u;
+    // -1 means unreadable: a real stamp never takes it.
+    return static_cast<int32_t>(stamp) == -1 ? 0 : static_cast<int32_t>(stamp);
+}
+
+FileChangeChecker::FileChangeChecker(std::vector<std::filesystem::path> candidates, StampReader readStamp)
+    : readStamp(std::move(readStamp)) {
+    for (auto& path : candidates) {
+        if (::access(path.c_str(), F_OK) != 0) continue;
+        stamps.push_back(this->readStamp(path));
+        paths.push_back(std::move(path));
+    }
+}
+
+void FileChangeChecker::Tick() {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const int32_t stamp = readStamp(paths[i]);
+        if (stamp != stamps[i]) {
+            stamps[i] = stamp;
+            changed.Emit(paths[i]);
+        }
+    }
+}
+
+std::unique_ptr<FileChangeChecker> ArmReinstantiateWatcher(PluginCore& core, const Trackable& tracker,
+                                                           const std::filesystem::path& folder) {
+    if (folder.empty()) return nullptr;
+    auto paths = ReadTextLines(folder, String("reinstantiate.txt"));
+    if (!paths) return nullptr;
+    auto watcher = std::make_unique<FileChangeChecker>(std::move(*paths));
+    (void)watcher->GetChangeSignal().Connect(
+        tracker, [&core](const std::filesystem::path&) { (void)core.RequestReinstantiation(); });
+    return watcher;
+}
+
+std::shared_ptr<OperationChain::ExecutorMap> MakeInstanceExecutorMap() {
+    return std::make_shared<OperationChain::ExecutorMap>(std::vector<OperationChain::ThreadKind>{0, 1},
+                                                         OperationChain::ExecutorMap::Settings{});
+}
+
+}  // namespace Host
