@@ -1,0 +1,40 @@
+#pragma once
+
+// Everything product-specific starts from the one factory: it owns the product definition and creates the
+// controller context of each instance. GetPluginFactory builds it on first use, once per process, and keeps
+// it until the module unloads. Any thread; the factory is read-only once built.
+
+#include <memory>
+
+#include "controller/context_base.h"
+#include "plugin/product/plugin_definition.h"
+
+class PluginFactory {
+public:
+    PluginFactory() = default;
+    virtual ~PluginFactory() = default;
+    PluginFactory(const PluginFactory&) = delete;  // one per process
+    PluginFactory& operator=(const PluginFactory&) = delete;
+
+    [[nodiscard]] virtual const PluginDefinition& GetDefinition() const = 0;
+    /// A context sharing `pluginSide`; a plain context here. Throws std::bad_alloc.
+    [[nodiscard]] virtual std::unique_ptr<Context::ContextBase> CreateContext(
+        std::shared_ptr<void> pluginSide);
+};
+
+class PluginFactoryImpl final : public PluginFactory {
+public:
+    PluginFactoryImpl() = default;
+
+    [[nodiscard]] const PluginDefinition& GetDefinition() const override { return definition; }
+    /// A Context::TessalyContext.
+    [[nodiscard]] std::unique_ptr<Context::ContextBase> CreateContext(
+        std::shared_ptr<void> pluginSide) override;
+
+private:
+    PluginDefinitionImpl definition;
+};
+
+/// The process's factory. The first call builds it (later callers wait for it); when building throws, the
+/// exception propagates and the next call tries again.
+[[nodiscard]] PluginFactory* GetPluginFactory();
