@@ -4,6 +4,8 @@ find_package(PkgConfig REQUIRED)
 find_package(fmt 9 REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(Threads REQUIRED)
+# The state chunk's compression.
+find_package(ZLIB REQUIRED)
 # Dense linear algebra of the equalizer's least-squares section fit; header-only.
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
 # JsonCpp's headers live under jsoncpp/; the imported target brings them in as system includes.

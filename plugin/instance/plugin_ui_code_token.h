@@ -1,0 +1,91 @@
+#pragma once
+
+// The token through which UI code that runs outside a wrapper call (editor messages, the instance timer,
+// the canvas tick) behaves as if it ran inside one: it holds the instance's UI section, tells the host that
+// UI code begins and ends, switches the floating-point mode, and tells whether its instance still exists.
+// The instance makes one token and shares it with its context, canvas and timers; the token can outlive the
+// instance, whose destructor detaches it, after which the token reaches nothing of the instance.
+//
+// Threads: UI thread only. The use count is atomic because scopes may be opened by any UI-side holder.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "vnbase/util/critical_section.h"
+
+namespace Instance {
+
+/// What the token reaches of its instance while attached.
+class UICodeHost {
+public:
+    virtual ~UICodeHost() = default;
+    /// Host callbacks 5 and 4 on the UI selector.
+    virtual void NotifyUICodeBegin() = 0;
+    virtual void NotifyUICodeEnd() = 0;
+    /// True while an editor reopen is pending after a rebuild.
+    [[nodiscard]] virtual bool IsReopenPending() const = 0;
+};
+
+class PluginUICodeToken {
+public:
+    /// Enters the token on construction when it takes the use count from 0 to 1, leaves it on destruction
+    /// when it brings it back to 0, so nested scopes tell the host once.
+    class Scope {
+    public:
+        explicit Scope(std::shared_ptr<PluginUICodeToken> token);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        std::shared_ptr<PluginUICodeToken> token;
+    };
+
+    PluginUICodeToken(std::shared_ptr<Atomic::CriticalSection> uiLock, UICodeHost* instance);
+    virtual ~PluginUICodeToken() = default;
+    // Holders share one token by pointer; a copy would hold the lock a second time behind their backs.
+    PluginUICodeToken(const PluginUICodeToken&) = delete;
+    PluginUICodeToken& operator=(const PluginUICodeToken&) = delete;
+
+    [[nodiscard]] virtual const std::shared_ptr<Atomic::CriticalSection>& GetUILock() const { return uiLock; }
+    /// The instance's reopen flag; true once the instance is gone.
+    [[nodiscard]] virtual bool IsReopenPending() const;
+    /// Tells the host (while attached), takes the UI section, runs the enter hook, switches the control word.
+    virtual void Enter();
+    /// The reverse of Enter. A scope still open when its instance went away ends without telling the host.
+    virtual void Leave();
+
+    /// Around every host callback made from UI code: the UI framework's hooks step aside while the host runs.
+    void OnHostCallBegin();
+    void OnHostCallEnd();
+
+    /// Called by the instance's destructor: from now on nothing of the instance is reached.
+    void DetachInstance() noexcept { instance.store(nullptr, std::memory_order_release); }
+
+    void SetEnterHook(std::function<void()> hook) { enterHook = std::move(hook); }
+    void SetLeaveHook(std::function<void()> hook) { leaveHook = std::move(hook); }
+
+    [[nodiscard]] bool IsActive() const noexcept { return active; }
+    [[nodiscard]] int32_t GetHostCallDepth() const noexcept { return hostCallDepth; }
+
+private:
+    std::atomic<int32_t> useCount{0};
+    uint32_t savedControlWord = 0;
+    bool controlWordSaved = false;
+    std::shared_ptr<Atomic::CriticalSection> uiLock;
+    std::atomic<UICodeHost*> instance;
+    // Set when Enter told the host, so that Leave pairs it even if the instance is detached in between
+    // without ever calling the detached instance.
+    bool hostToldBegin = false;
+    int32_t hostCallDepth = 0;
+    bool active = false;
+    std::function<void()> enterHook;
+    std::function<void()> leaveHook;
+};
+
+/// The control word UI code runs with: flush-to-zero, denormals-are-zero, denormal and underflow masked.
+[[nodiscard]] uint32_t UICodeControlWord(uint32_t current) noexcept;
+
+}  // namespace Instance
