@@ -23,7 +23,7 @@
 #include "dsp/framework/elements/element_impl.h"
 #include "plugin/product/meter_dsp_holder_impl.h"
 #include "plugin/product/meter_result.h"
-#include "plugin/product/meter_result_provider.h"
+#include "dsp/framework/meters/meter_result_provider.h"
 
 namespace DSP::Meter {
 
@@ -179,7 +179,7 @@ public:
     /// Nothing while the element is inactive: the results return to the free list on the next trip.
     void DeliverResults(MeterDataShuttle<T>& /*shuttle*/, const std::vector<T*>& results) {
         if (!holder->IsElementActive(Side::kGui)) return;
-        this->TypedResultsDelivered.Emit(holder.get(), results);
+        this->Results.Emit(holder.get(), results);
         const std::vector<ResultBase*> base(results.begin(), results.end());
         this->ResultsDelivered.Emit(base);
     }

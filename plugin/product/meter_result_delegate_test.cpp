@@ -27,7 +27,7 @@ void Produce(Delegate& delegate, uint32_t count, uint64_t& nextTime) {
 class MeterDelivery : public testing::Test, public Trackable {
 protected:
     MeterDelivery() {
-        delegate.TypedResultsDelivered.Connect(
+        delegate.Results.Connect(
             *this, [this](DSP::Meter::MeterDSPHolder* holder,
                           const std::vector<DSP::ModuleFeaturesResult*>& results) {
                 EXPECT_EQ(holder, &delegate.GetHolder());

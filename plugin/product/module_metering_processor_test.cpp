@@ -26,7 +26,7 @@ std::vector<float> Tone(uint32_t frames, float rate) {
 class ModuleMeter : public testing::Test, public Trackable {
 protected:
     explicit ModuleMeter(float rate = 44100.0f) : rig(rate), meter(rig.element, String("Harmonizer"), rate) {
-        meter.GetDelegate().TypedResultsDelivered.Connect(
+        meter.GetDelegate().Results.Connect(
             *this,
             [this](DSP::Meter::MeterDSPHolder*, const std::vector<DSP::ModuleFeaturesResult*>& results) {
                 for (const auto* r : results) {
@@ -115,7 +115,7 @@ TEST_F(ModuleMeter, TheSameValuesForAnySplitOfTheInput) {
     DSP::MeterTestRig otherRig;
     DSP::ModuleMeteringProcessor other(otherRig.element, String("Harmonizer"), 44100.0f);
     std::vector<std::vector<float>> split;
-    other.GetDelegate().TypedResultsDelivered.Connect(
+    other.GetDelegate().Results.Connect(
         *this, [&](DSP::Meter::MeterDSPHolder*, const std::vector<DSP::ModuleFeaturesResult*>& results) {
             for (const auto* r : results)
                 split.push_back(r->values);
