@@ -27,13 +27,12 @@ void Produce(Delegate& delegate, uint32_t count, uint64_t& nextTime) {
 class MeterDelivery : public testing::Test, public Trackable {
 protected:
     MeterDelivery() {
-        delegate.Results.Connect(
-            *this, [this](DSP::Meter::MeterDSPHolder* holder,
-                          const std::vector<DSP::ModuleFeaturesResult*>& results) {
-                EXPECT_EQ(holder, &delegate.GetHolder());
-                for (const auto* r : results)
-                    delivered.push_back(r->time);
-            });
+        delegate.Results.Connect(*this, [this](DSP::Meter::MeterDSPHolder* holder,
+                                               const std::vector<DSP::ModuleFeaturesResult*>& results) {
+            EXPECT_EQ(holder, &delegate.GetHolder());
+            for (const auto* r : results)
+                delivered.push_back(r->time);
+        });
         delegate.ResultsDelivered.Connect(*this, [this](const std::vector<DSP::Meter::ResultBase*>& results) {
             baseDelivered += results.size();
         });

@@ -34,8 +34,7 @@ public:
     /// True: each step's input is fetched with GetRenderInput and shown to the element.
     [[nodiscard]] virtual bool WantsRenderInput() { return false; }
     /// Fills `input` (channels × frames, sized by the caller) with the render input at `position`.
-    virtual void GetRenderInput(MultichannelBuffer& /*input*/, uint64_t /*position*/,
-                                uint32_t /*frames*/) {}
+    virtual void GetRenderInput(MultichannelBuffer& /*input*/, uint64_t /*position*/, uint32_t /*frames*/) {}
 };
 
 }  // namespace DSP
