@@ -5,8 +5,9 @@
 // drive the twelve-voice harmony generator, scale and key settings pass to it as links and proxies, and two
 // equalizer bands act as low and high shelf. The module-feature meter measures its output for the editor.
 //
-// The harmony generator is handed in by the caller (a factory), so that this element depends only on its
-// parameter table; see engine_params below for the indices it drives.
+// The harmony generator comes from a factory (the product's own by default; tests may hand in a stand-in), so
+// that this element depends only on its parameter table; see harmony_engine_params.h for the indices it
+// drives.
 //
 // Threads: construction and SetUpDoublingVoices on the UI thread before processing; listeners wherever the
 // framework applies audio-side values (the processing lock held); ProcessStreamBlock on the audio thread.
@@ -18,6 +19,7 @@
 
 #include "dsp/engines/equalizer/equalizer_iir.h"
 #include "dsp/framework/dispatch/element_dispatcher.h"
+#include "plugin/product/harmony_engine.h"
 #include "plugin/product/module_metering_processor.h"
 
 namespace DSP::TessalyElements {
@@ -65,7 +67,8 @@ public:
     using EngineFactory = std::function<std::unique_ptr<ElementDispatcher>(ElementHost*, float, int)>;
 
     /// Allocates; throws std::bad_alloc, and std::invalid_argument for an empty factory or engine.
-    Harmonizer(ElementHost* host, float sampleRate, int channelLayout, const EngineFactory& makeEngine);
+    Harmonizer(ElementHost* host, float sampleRate, int channelLayout,
+               const EngineFactory& makeEngine = MakeHarmonyEngine);
     ~Harmonizer() override;
 
     /// The product's doubling set-up: two unison voices detuned by +5 and -5 cents, written straight into
