@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "dsp/engines/equalizer/equalizer_iir.h"
+#include "dsp/engines/harmony/harmony_voice_processor.h"
 #include "dsp/framework/dispatch/element_dispatcher.h"
 #include "plugin/product/harmony_engine.h"
 #include "plugin/product/module_metering_processor.h"
@@ -108,6 +109,8 @@ private:
     [[nodiscard]] float VoiceGainDb(uint32_t voice) const noexcept;
 
     std::unique_ptr<Shared::EqualizerIIR::EqualizerIIR> equalizer;
+    // Runs the shelves on the generator's summed voices, inside its mixer.
+    std::unique_ptr<AutoHarmonize::HarmonyVoiceProcessorElement> voiceProcessor;
     std::unique_ptr<ElementDispatcher> engine;
     std::unique_ptr<ModuleMeteringProcessor> meter;
 

@@ -138,4 +138,40 @@ TEST(TessalyWithGenerator, ProcessingAllocatesNothing) {
     EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
 }
 
+double Rms(const std::vector<float>& x, size_t from) {
+    double sum = 0.0;
+    for (size_t n = from; n < x.size(); ++n)
+        sum += static_cast<double>(x[n]) * x[n];
+    return std::sqrt(sum / static_cast<double>(x.size() - from));
+}
+
+// The shelves sit in the generator's mixer: they act on the summed doubles and leave the lead alone.
+TEST(TessalyWithGenerator, TheShelvesActOnTheVoicesOnly) {
+    const Signal input = Voice(16000, 5);
+    const auto render = [&](float shelfGain, bool solo, bool voices) {
+        RealRig rig;
+        auto& harmonizer = rig.tessaly->GetHarmonizer();
+        harmonizer.SetFloatParamValue(Side::kAudio, 64, shelfGain);  // "Low Shelf Gain"
+        harmonizer.SetFloatParamValue(Side::kAudio, 66, shelfGain);  // "High Shelf Gain"
+        rig.tessaly->SetBoolParamValue(Side::kAudio, TessalyParam::SOLO, solo);
+        harmonizer.SetBoolParamValue(Side::kAudio, 26, voices);  // "Voice Enable 1"
+        harmonizer.SetBoolParamValue(Side::kAudio, 27, voices);
+        return rig.Process(input, std::vector<uint32_t>(32, 500));
+    };
+    const Signal flat = render(0.0f, true, true);
+    const Signal cut = render(-15.0f, true, true);
+    for (size_t c = 0; c < 2; ++c) {
+        const double drop = 20.0 * std::log10(Rms(cut[c], 8000) / Rms(flat[c], 8000));
+        EXPECT_LT(drop, -3.0) << c;
+    }
+    // With the doubles silenced (-60 dB) the shelves leave the lead as it was, within what the silenced
+    // voices still add.
+    const Signal leadFlat = render(0.0f, false, false);
+    const Signal leadCut = render(-15.0f, false, false);
+    for (size_t c = 0; c < 2; ++c) {
+        for (size_t n = 0; n < leadFlat[c].size(); ++n)
+            ASSERT_NEAR(leadCut[c][n], leadFlat[c][n], 2e-3f) << c << " " << n;
+    }
+}
+
 }  // namespace
