@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "dsp/engines/harmony/auto_harmonize.h"
+#include "dsp/engines/pitch/pitch_test_signals.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"
 #include "plugin/product/harmony_engine_params.h"
@@ -171,6 +173,28 @@ TEST(TessalyWithGenerator, TheShelvesActOnTheVoicesOnly) {
     for (size_t c = 0; c < 2; ++c) {
         for (size_t n = 0; n < leadFlat[c].size(); ++n)
             ASSERT_NEAR(leadCut[c][n], leadFlat[c][n], 2e-3f) << c << " " << n;
+    }
+}
+
+// On a sung "ah" at 220 Hz with the defaults, the doubles alone (SOLO) follow the pitch; their level is
+// what AMOUNT 100 gives.
+TEST(TessalyWithGenerator, TheDoublesFollowASungPhrase) {
+    DSP::Testing::VoiceSpec spec;
+    spec.seconds = 1.5;
+    const auto sung = DSP::Testing::MakeVoice(spec);
+    const Signal input{sung.samples, sung.samples};
+    RealRig rig;
+    rig.tessaly->SetBoolParamValue(Side::kAudio, TessalyParam::SOLO, true);
+    const Signal output = rig.Process(input, std::vector<uint32_t>(input[0].size() / 512, 512));
+    const size_t from = 22050, n = 16384;
+    for (size_t c = 0; c < 2; ++c) {
+        const double levelDb = 20.0 * std::log10(Rms(output[c], from) / Rms(input[c], from));
+        const double hz = DSP::Testing::MeasureFrequency(output[c].data() + from, n, 44100.0, 220.0, 20.0);
+        const double cents = DSP::Testing::Cents(hz, 220.0);
+        std::printf("channel %zu: doubles %.2f dB against the input, pitch %.2f Hz (%.2f cents)\n", c,
+                    levelDb, hz, cents);
+        EXPECT_LT(std::abs(cents), 10.0) << c;
+        EXPECT_GT(levelDb, -20.0) << c;
     }
 }
 
