@@ -164,6 +164,7 @@ TEST(TessalyWithGenerator, TheShelvesActOnTheVoicesOnly) {
     const Signal cut = render(-15.0f, true, true);
     for (size_t c = 0; c < 2; ++c) {
         const double drop = 20.0 * std::log10(Rms(cut[c], 8000) / Rms(flat[c], 8000));
+        std::printf("channel %zu: both shelves at -15 dB take the doubles %.2f dB down\n", c, drop);
         EXPECT_LT(drop, -3.0) << c;
     }
     // With the doubles silenced (-60 dB) the shelves leave the lead as it was, within what the silenced
