@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "dsp/engines/harmony/auto_harmonize.h"
 #include "plugin/product/harmony_engine_params.h"
 
 namespace DSP::TessalyElements {
@@ -60,11 +61,15 @@ Harmonizer::Harmonizer(ElementHost* host, float sampleRate, int channelLayout,
     equalizer = std::make_unique<Shared::EqualizerIIR::EqualizerIIR>(host, sampleRate, channelLayout,
                                                                      ShelfSettings());
     ConfigureEqualizer();
+    voiceProcessor = std::make_unique<AutoHarmonize::HarmonyVoiceProcessorElement>(*equalizer);
     engine = makeEngine(host, sampleRate, channelLayout);
     if (!engine) throw std::invalid_argument("Harmonizer: the factory made no harmony generator");
     meter = std::make_unique<ModuleMeteringProcessor>(*this, String("Harmonizer"), sampleRate);
     AddChildElement(engine.get());
     AddChildElement(equalizer.get());
+    // Only the harmony voices pass the shelves, not the lead. A stand-in generator has no mixer.
+    if (auto* generator = dynamic_cast<AutoHarmonize::AutoHarmonize*>(engine.get()))
+        generator->GetDelegate().GetMixer().SetPostProcessor(voiceProcessor.get());
     RegisterParams();
     FinishParamRegistration();
     SetEngineStartValues();
@@ -73,6 +78,7 @@ Harmonizer::Harmonizer(ElementHost* host, float sampleRate, int channelLayout,
 Harmonizer::~Harmonizer() {
     meter.reset();  // its delegate leaves the element's meter map first
     engine.reset();
+    voiceProcessor.reset();
     equalizer.reset();
 }
 

@@ -5,8 +5,9 @@
 // drive the twelve-voice harmony generator, scale and key settings pass to it as links and proxies, and two
 // equalizer bands act as low and high shelf. The module-feature meter measures its output for the editor.
 //
-// The harmony generator is handed in by the caller (a factory), so that this element depends only on its
-// parameter table; see engine_params below for the indices it drives.
+// The harmony generator comes from a factory (the product's own by default; tests may hand in a stand-in), so
+// that this element depends only on its parameter table; see harmony_engine_params.h for the indices it
+// drives.
 //
 // Threads: construction and SetUpDoublingVoices on the UI thread before processing; listeners wherever the
 // framework applies audio-side values (the processing lock held); ProcessStreamBlock on the audio thread.
@@ -17,7 +18,9 @@
 #include <memory>
 
 #include "dsp/engines/equalizer/equalizer_iir.h"
+#include "dsp/engines/harmony/harmony_voice_processor.h"
 #include "dsp/framework/dispatch/element_dispatcher.h"
+#include "plugin/product/harmony_engine.h"
 #include "plugin/product/module_metering_processor.h"
 
 namespace DSP::TessalyElements {
@@ -65,7 +68,8 @@ public:
     using EngineFactory = std::function<std::unique_ptr<ElementDispatcher>(ElementHost*, float, int)>;
 
     /// Allocates; throws std::bad_alloc, and std::invalid_argument for an empty factory or engine.
-    Harmonizer(ElementHost* host, float sampleRate, int channelLayout, const EngineFactory& makeEngine);
+    Harmonizer(ElementHost* host, float sampleRate, int channelLayout,
+               const EngineFactory& makeEngine = MakeHarmonyEngine);
     ~Harmonizer() override;
 
     /// The product's doubling set-up: two unison voices detuned by +5 and -5 cents, written straight into
@@ -105,6 +109,8 @@ private:
     [[nodiscard]] float VoiceGainDb(uint32_t voice) const noexcept;
 
     std::unique_ptr<Shared::EqualizerIIR::EqualizerIIR> equalizer;
+    // Runs the shelves on the generator's summed voices, inside its mixer.
+    std::unique_ptr<AutoHarmonize::HarmonyVoiceProcessorElement> voiceProcessor;
     std::unique_ptr<ElementDispatcher> engine;
     std::unique_ptr<ModuleMeteringProcessor> meter;
 

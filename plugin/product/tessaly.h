@@ -32,7 +32,7 @@ public:
     /// Throws std::invalid_argument for a rate that is not finite and positive or a layout of 0 or more than
     /// kMaxChannels channels (as the harmonizer does for a missing generator); std::bad_alloc.
     Tessaly(ElementHost* host, float sampleRate, int channelLayout,
-            const Harmonizer::EngineFactory& makeEngine);
+            const Harmonizer::EngineFactory& makeEngine = MakeHarmonyEngine);
     ~Tessaly() override;
 
     /// The crossfade snaps to the requested side and the dry lines are cleared, then the framework's reset.

@@ -1,6 +1,7 @@
 #include "dsp/engines/equalizer/equalizer_iir.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <variant>
 
 #include "dsp/engines/equalizer/equalizer_commands.h"
@@ -122,6 +123,15 @@ void EqualizerIIR::ResetState() {
     audio.ResetAllBands();
 }
 
+namespace {
+
+[[nodiscard]] void* AlignTo8(void* p) noexcept {
+    if (p == nullptr) return nullptr;
+    return reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(p) + 7u) & ~std::uintptr_t{7});
+}
+
+}  // namespace
+
 void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) {
     if (initialisePending) {
         audio.UpdateAllBands();
@@ -131,22 +141,23 @@ void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) {
     const std::uint32_t channels = GetNumChannels();
     // One block: the channel table, then every channel's 64-bit samples.
     const std::uint32_t blockBytes = 8 * channels * (frames + 1) + 8;
-    auto* table = static_cast<double**>(GetHost()->Allocate(blockBytes));
+    // The pool answers 4-byte alignment when a float block was taken before; each block has 8 bytes spare.
+    void* block = GetHost()->Allocate(blockBytes);
+    auto* table = static_cast<double**>(AlignTo8(block));
     auto* samples = reinterpret_cast<double*>(table + channels);
     for (std::uint32_t c = 0; c < channels; ++c) {
         table[c] = samples + std::size_t{c} * frames;
         std::copy_n(buffers[c], frames, table[c]);
     }
     const std::uint32_t interleavedBytes = 8 * channels * frames + 8;
-    double* interleaved = nullptr;
-    if (audio.AnySaturating()) interleaved = static_cast<double*>(GetHost()->Allocate(interleavedBytes));
-    audio.Process(frames, table, interleaved);
-    if (interleaved != nullptr) GetHost()->Free(interleaved, interleavedBytes);
+    void* interleavedBlock = audio.AnySaturating() ? GetHost()->Allocate(interleavedBytes) : nullptr;
+    audio.Process(frames, table, static_cast<double*>(AlignTo8(interleavedBlock)));
+    if (interleavedBlock != nullptr) GetHost()->Free(interleavedBlock, interleavedBytes);
     for (std::uint32_t c = 0; c < channels; ++c) {
         std::transform(table[c], table[c] + frames, buffers[c],
                        [](double x) { return static_cast<float>(x); });
     }
-    GetHost()->Free(table, blockBytes);
+    GetHost()->Free(block, blockBytes);
 }
 
 template <class T>
