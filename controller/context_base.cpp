@@ -4,6 +4,8 @@
 
 namespace Context {
 
+void ContextBase::Attach(DSP::DSPSetBase*, Util::ConfigFile*, const std::any&) {}
+
 Util::TypedValueDictionary ContextBase::GetState() {
     return {};
 }

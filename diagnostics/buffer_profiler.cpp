@@ -1,5 +1,7 @@
 #include "diagnostics/buffer_profiler.h"
 
+#include <cmath>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -9,9 +11,14 @@ namespace DSP {
 
 namespace {
 
-std::optional<float> Reciprocal(std::optional<float> rate) {
-    if (!rate) return std::nullopt;
-    return 1.0f / *rate;
+constexpr float kNoRate = std::numeric_limits<float>::quiet_NaN();
+
+float ValueOrNone(std::optional<float> rate) noexcept {
+    return rate ? *rate : kNoRate;
+}
+
+float Reciprocal(std::optional<float> rate) noexcept {
+    return rate && !std::isnan(*rate) ? 1.0f / *rate : kNoRate;
 }
 
 }  // namespace
@@ -27,7 +34,7 @@ BufferProfiler::BufferProfiler(BufferProfilerRegistry& registry, String name, st
       name(std::move(name)),
       group(group),
       parent(std::move(parent)),
-      sampleRate(sampleRate),
+      sampleRate(ValueOrNone(sampleRate)),
       secondsPerSample(Reciprocal(sampleRate)),
       logCapacity(registry.IsPerfLoggingEnabled() ? kLogCapacity : 0),
       log(logCapacity != 0 ? std::make_unique<std::atomic<Result>[]>(logCapacity) : nullptr) {
@@ -121,10 +128,22 @@ std::optional<BufferProfiler::Dropout> BufferProfiler::GetLastDropout() const no
                    lastDropoutSamples.load(std::memory_order_relaxed)};
 }
 
+std::optional<float> BufferProfiler::Load(const std::atomic<float>& value) noexcept {
+    const float loaded = value.load(std::memory_order_acquire);
+    if (std::isnan(loaded)) return std::nullopt;
+    return loaded;
+}
+
+void BufferProfiler::SetSampleRate(std::optional<float> rate) noexcept {
+    secondsPerSample.store(Reciprocal(rate), std::memory_order_release);
+    sampleRate.store(ValueOrNone(rate), std::memory_order_release);
+}
+
 std::optional<float> BufferProfiler::GetDropoutLimitSeconds(uint32_t samples) const noexcept {
-    if (!secondsPerSample) return std::nullopt;
+    const std::optional<float> perSample = GetSecondsPerSample();
+    if (!perSample) return std::nullopt;
     // Single precision, multiplied in this order.
-    return static_cast<float>(samples) * *secondsPerSample *
+    return static_cast<float>(samples) * *perSample *
            dropoutThresholdPercent.load(std::memory_order_acquire) * 0.01f;
 }
 

@@ -62,16 +62,19 @@ public:
     /// completed.
     void EndBuffer() noexcept;
 
-    // any thread: fixed at construction
+    // any thread: fixed at construction, but for the sample rate
 
     [[nodiscard]] const String& GetName() const noexcept { return name; }
     /// Profilers with the same number form a group; none for a global profiler.
     [[nodiscard]] std::optional<uint32_t> GetGroup() const noexcept { return group; }
     /// The profiler timing the buffers that enclose this group's buffers.
     [[nodiscard]] const std::optional<String>& GetParent() const noexcept { return parent; }
-    [[nodiscard]] std::optional<float> GetSampleRate() const noexcept { return sampleRate; }
+    [[nodiscard]] std::optional<float> GetSampleRate() const noexcept { return Load(sampleRate); }
     /// 1 / sample rate in single precision, present exactly when the rate is.
-    [[nodiscard]] std::optional<float> GetSecondsPerSample() const noexcept { return secondsPerSample; }
+    [[nodiscard]] std::optional<float> GetSecondsPerSample() const noexcept { return Load(secondsPerSample); }
+    /// When the instance is rebuilt for a new format, before processing resumes; none (or NaN) clears it.
+    /// The dropout limits of later buffers follow the new rate; the log is kept.
+    void SetSampleRate(std::optional<float> rate) noexcept;
     /// 10000, or 0 when logging was disabled at construction (the profiler then never logs).
     [[nodiscard]] uint32_t GetLogCapacity() const noexcept { return logCapacity; }
 
@@ -109,8 +112,10 @@ private:
     const String name;
     const std::optional<uint32_t> group;
     const std::optional<String> parent;
-    const std::optional<float> sampleRate;
-    const std::optional<float> secondsPerSample;
+    // NaN when there is no rate.
+    [[nodiscard]] static std::optional<float> Load(const std::atomic<float>& value) noexcept;
+    std::atomic<float> sampleRate;
+    std::atomic<float> secondsPerSample;
 
     // The log: fixed storage, rows and size atomic. logGeneration is odd while the processing thread
     // empties the log, so that a copy running across a clear is started again (a sequence lock).

@@ -89,6 +89,32 @@ TEST_F(BufferProfilerTest, NoDropoutWithoutRateOrFrames) {
     EXPECT_TRUE(withRate.GetLastDropout());
 }
 
+TEST_F(BufferProfilerTest, ARebuiltFormatChangesTheRateAndTheLimitsButKeepsTheLog) {
+    BufferProfilerRegistry& registry = BuildWith(true, false);
+    Clock().frequency = int64_t{1} << 30;
+    BufferProfiler profiler(registry, "p", std::nullopt, 48000.0f);
+    const float limitAt48 = *profiler.GetDropoutLimitSeconds(512);
+    // Three quarters of the 48 kHz limit: no dropout at 48 kHz, one at 96 kHz.
+    const auto counts = static_cast<int64_t>(std::ldexp(static_cast<double>(limitAt48) * 0.75, 30));
+    Time(profiler, 512, counts);
+    EXPECT_FALSE(profiler.GetLastDropout());
+
+    profiler.SetSampleRate(96000.0f);
+    EXPECT_EQ(profiler.GetSampleRate(), 96000.0f);
+    EXPECT_EQ(profiler.GetSecondsPerSample(), 1.0f / 96000.0f);
+    EXPECT_NEAR(*profiler.GetDropoutLimitSeconds(512), limitAt48 / 2.0f, 1e-9);
+    Time(profiler, 512, counts);
+    ASSERT_TRUE(profiler.GetLastDropout());
+    EXPECT_EQ(Log(profiler).size(), 2u);
+
+    for (const std::optional<float> none : {std::optional<float>{}, std::optional<float>{std::nanf("")}}) {
+        profiler.SetSampleRate(none);
+        EXPECT_FALSE(profiler.GetSampleRate());
+        EXPECT_FALSE(profiler.GetSecondsPerSample());
+        EXPECT_FALSE(profiler.GetDropoutLimitSeconds(512));
+    }
+}
+
 TEST_F(BufferProfilerTest, LatchKeepsTheFirstDropoutUntilRearmed) {
     BufferProfilerRegistry& registry = BuildWith(true, false);
     BufferProfiler profiler(registry, "p", std::nullopt, 48000.0f);

@@ -27,7 +27,7 @@ public:
 
     /// Stores the set and the store, replacing what an earlier start attached. The further value is for an
     /// auxiliary object, which this product has none of.
-    void Attach(DSP::DSPSetBase* dspSet, Util::ConfigFile* settingsStore, const std::any& further);
+    void Attach(DSP::DSPSetBase* dspSet, Util::ConfigFile* settingsStore, const std::any& further) override;
 
     [[nodiscard]] bool IsAttached() const noexcept { return attached; }
     [[nodiscard]] const Attachment& GetAttachment() const noexcept { return *attachment; }

@@ -4,6 +4,11 @@
 // element's next processing call (or on the GUI thread under the processing lock while processing is not
 // live), then the GUI step runs on the GUI thread. Commands are created and deleted on the GUI side only;
 // between PostCommand and deletion the element's queues own them.
+//
+// Cancelling drops only the command's return to the GUI side: once posted, its audio step still runs, so no
+// queued edit is lost when an editor closes and cancels what it posted. A command whose element is destroyed
+// (a rebuild replaces the element) is deleted with the element's queues, audio step or not, and reported to
+// the host as finished; counts of commands in flight that live in the element go with it.
 
 namespace DSP {
 

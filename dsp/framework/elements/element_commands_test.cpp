@@ -118,6 +118,36 @@ TEST_F(ElementCommands, ACommandCancelledOnItsWayBackIsDeletedWithoutItsGuiStep)
     EXPECT_TRUE(host.GetOutstandingCount() == 0);
 }
 
+TEST_F(ElementCommands, ALiveCommandCancelledBeforeTheNextBlockStillGetsItsAudioStep) {
+    host.live = true;
+    auto* command = new LoggingCommand(log, "a");
+    element.PostCommand(command);
+    command->Cancel();
+    element.CancelCommand(command);
+    Process();
+    element.Idle();
+    EXPECT_EQ(log, (Log{"a:dsp", "a:deleted"}));
+    EXPECT_TRUE(host.GetOutstandingCount() == 0);
+}
+
+TEST(ElementCommandsRebuild, AnElementDestroyedWithCommandsInBothQueuesDropsThemAndFinishesThem) {
+    TestElementHost host;
+    host.live = true;
+    Log log;
+    {
+        TestElement element{&host, "E"};
+        element.PostCommand(new LoggingCommand(log, "returned"));
+        element.Process(0, nullptr);
+        element.PostCommand(new LoggingCommand(log, "incoming"));
+        ASSERT_EQ(host.GetOutstandingCount(), 2u);
+    }
+    // The one still incoming is dropped without its audio step.
+    std::ranges::sort(log);
+    EXPECT_EQ(log, (Log{"incoming:deleted", "returned:deleted", "returned:dsp"}));
+    EXPECT_TRUE(host.GetOutstandingCount() == 0);
+    EXPECT_EQ(host.commandsFinished, 2u);
+}
+
 TEST_F(ElementCommands, IdleWhileStoppedRunsQueuedWorkAndKeepsUnfinishedCommandsInOrder) {
     host.live = true;
     element.PostCommand(new LoggingCommand(log, "a", 2, 1));

@@ -290,6 +290,39 @@ TEST_F(StudioTransformTest, UnknownElementOrKeyGivesAnEmptyFloatThatReadsZero) {
     EXPECT_EQ(transform->GetHostParamValue(2), ParamValue(1u));
 }
 
+TEST_F(StudioTransformTest, HostParametersAreSetAndReadByIndexOnEitherSide) {
+    scratch.Put("DSP/Odd.txt",
+                "Ghost\tNobody\tAMOUNT\r\nAmount\tTessaly\tAMOUNT\r\nSolo\tTessaly\tSOLO\r\n"
+                "Wave\tTessaly\tWAVE\r\n");
+    auto transform = Make({String("DSP/Odd.txt")});
+    transform->Prepare(48000.0f, 1);
+    ASSERT_EQ(transform->GetHostParams().size(), 4u);
+
+    struct Case {
+        DSP::Side side;
+        uint32_t index;
+        float value;
+        bool taken;
+        ParamValue expected;
+    };
+    const Case kCases[] = {
+        {DSP::kGuiSide, 1, 30.0f, true, 30.0f}, {DSP::kAudioSide, 1, 25.0f, true, 25.0f},
+        {DSP::kGuiSide, 2, 1.0f, true, true},   {DSP::kAudioSide, 2, 0.5f, true, true},
+        {DSP::kGuiSide, 2, 0.0f, true, false},  {DSP::kGuiSide, 3, 2.0f, true, 2u},
+        {DSP::kAudioSide, 3, -3.0f, true, 0u},  {DSP::kGuiSide, 3, 1.9f, true, 1u},
+        {DSP::kGuiSide, 0, 5.0f, false, 0.0f},  // empty handle
+        {DSP::kGuiSide, 4, 5.0f, false, 0.0f},  // past the list
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message()
+                     << "side " << static_cast<int>(c.side) << " index " << c.index << " value " << c.value);
+        EXPECT_EQ(transform->SetHostParamValue(c.side, c.index, c.value), c.taken);
+        EXPECT_EQ(transform->GetHostParamValue(c.side, c.index), c.expected);
+    }
+    // The processing form reads the audio side.
+    EXPECT_EQ(transform->GetHostParamValue(1), transform->GetHostParamValue(DSP::kAudioSide, 1));
+}
+
 TEST_F(StudioTransformTest, ListIsBuiltOnceAndHandlesFollowTheRebuiltElement) {
     auto transform = Make();
     transform->Prepare(48000.0f, 1);

@@ -120,6 +120,13 @@ public:
     /// kind's zero (missing parameters get empty float handles) and an index past the list float 0. Never
     /// allocates.
     [[nodiscard]] ParamValue GetHostParamValue(uint32_t index) const noexcept;
+    /// Either context: the value of host parameter `index` on `side`, read like the processing form.
+    [[nodiscard]] ParamValue GetHostParamValue(Side side, uint32_t index) const noexcept;
+    /// Either context: sets host parameter `index` on `side` as a change from the host, the value in the
+    /// parameter's own range (a bool is true when non-zero, an enumeration takes the index, clamped by the
+    /// parameter). False for an index past the list or an empty handle, which change nothing. From the UI
+    /// side the change reaches the element as a command.
+    bool SetHostParamValue(Side side, uint32_t index, float value);
     [[nodiscard]] const std::vector<String>& GetHostParamMapNames() const noexcept {
         return hostParamMapNames;
     }
