@@ -5,7 +5,7 @@
 // refusing an item (growth allocates, so growable rings stay off the audio path).
 //
 // One slot always stays empty: a ring of n slots holds at most n − 1 items (empty when read = write,
-// full when write + 1 = read, modulo n).
+// full when write − read = n − 1; the counts index the slots modulo n).
 
 #include <atomic>
 #include <cstdint>
@@ -38,17 +38,16 @@ public:
     [[nodiscard]] bool Push(T* item) {
         std::unique_lock<std::mutex> producer;
         if (growable) producer = std::unique_lock<std::mutex>(*producerLock);
-        const std::uint32_t write = writeIndex.load(std::memory_order_relaxed);
-        std::uint32_t next = Advance(write);
         // acquire: a consumer's read of the slot happens before the slot is overwritten
-        while (next == readIndex.load(std::memory_order_acquire)) {
+        while (writeIndex.load(std::memory_order_relaxed) - readIndex.load(std::memory_order_acquire) + 1 >=
+               slotCount) {
             if (!growable) return false;
             Grow();
-            next = Advance(writeIndex.load(std::memory_order_relaxed));
         }
-        slots[writeIndex.load(std::memory_order_relaxed)].store(item, std::memory_order_relaxed);
+        const std::uint64_t write = writeIndex.load(std::memory_order_relaxed);
+        slots[SlotOf(write)].store(item, std::memory_order_relaxed);
         // release: the item is visible before the index that publishes it
-        writeIndex.exchange(next, std::memory_order_release);
+        writeIndex.store(write + 1, std::memory_order_release);
         return true;
     }
 
@@ -58,12 +57,14 @@ public:
     [[nodiscard]] bool Pop(T*& item) noexcept {
         std::unique_lock<std::mutex> consumer;
         if (growable) consumer = std::unique_lock<std::mutex>(*consumerLock);
-        std::uint32_t read = readIndex.load(std::memory_order_relaxed);
+        std::uint64_t read = readIndex.load(std::memory_order_relaxed);
         for (;;) {
             if (read == writeIndex.load(std::memory_order_acquire)) return false;
-            T* const candidate = slots[read].load(std::memory_order_relaxed);
-            // Another consumer that advanced first took this slot: try again from its new index.
-            if (readIndex.compare_exchange_weak(read, Advance(read), std::memory_order_acq_rel,
+            T* const candidate = slots[SlotOf(read)].load(std::memory_order_relaxed);
+            // Another consumer that advanced first took this slot: try again from its new index. The
+            // indices count up without wrapping, so a consumer delayed while the ring laps cannot mistake
+            // a refilled slot for the one it read.
+            if (readIndex.compare_exchange_weak(read, read + 1, std::memory_order_acq_rel,
                                                 std::memory_order_relaxed)) {
                 item = candidate;
                 return true;
@@ -79,9 +80,7 @@ public:
     }
 
 private:
-    [[nodiscard]] std::uint32_t Advance(std::uint32_t index) const noexcept {
-        return index + 1 == slotCount ? 0 : index + 1;
-    }
+    [[nodiscard]] std::uint64_t SlotOf(std::uint64_t index) const noexcept { return index % slotCount; }
 
     // Producer lock held. Copies the items in order to the front of twice as many slots. A consumer may
     // have taken items since the producer found the ring full, so the count is read under its lock.
@@ -90,11 +89,11 @@ private:
         auto newSlots = std::make_unique<std::atomic<T*>[]>(newCount);
         {
             std::lock_guard<std::mutex> consumer(*consumerLock);
-            std::uint32_t read = readIndex.load(std::memory_order_relaxed);
-            const std::uint32_t write = writeIndex.load(std::memory_order_relaxed);
-            std::uint32_t count = 0;
-            for (; read != write; read = Advance(read))
-                newSlots[count++].store(slots[read].load(std::memory_order_relaxed),
+            std::uint64_t read = readIndex.load(std::memory_order_relaxed);
+            const std::uint64_t write = writeIndex.load(std::memory_order_relaxed);
+            std::uint64_t count = 0;
+            for (; read != write; ++read)
+                newSlots[count++].store(slots[SlotOf(read)].load(std::memory_order_relaxed),
                                         std::memory_order_relaxed);
             slots.swap(newSlots);
             slotCount = newCount;
@@ -110,8 +109,9 @@ private:
                                                // the producer is refilling
     std::unique_ptr<std::mutex> producerLock;  // growable rings only
     std::unique_ptr<std::mutex> consumerLock;  // growable rings only
-    alignas(64) std::atomic<std::uint32_t> readIndex{0};
-    alignas(64) std::atomic<std::uint32_t> writeIndex{0};
+    // Items taken and items stored since the last growth; they only count up (64 bits never wrap here).
+    alignas(64) std::atomic<std::uint64_t> readIndex{0};
+    alignas(64) std::atomic<std::uint64_t> writeIndex{0};
 };
 
 }  // namespace DSP
