@@ -7,12 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "diagnostics/profiler_test_support.h"
-#include "dsp/framework/elements/element_host_test_support.h"
 #include "plugin/product/plugin_factory.h"
 #include "plugin/product/transform_test_support.h"
-#include "resources/embedded_archive.h"
-#include "vnbase/util/embedded_resources.h"
 
 namespace {
 
@@ -40,13 +36,8 @@ const HostParamCase kHostParams[] = {
 
 class ProductTransform : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(resources.Load(Resources::RegisterEmbeddedArchive(),
-                                   String(Util::EmbeddedResources::kResourceName)));
-    }
-    std::unique_ptr<DSP::Transform> Make() {
-        return std::make_unique<DSP::Transform>(host, resources, profilers);
-    }
+    void SetUp() override { ASSERT_TRUE(rig.resources.IsLoaded()); }
+    std::unique_ptr<DSP::Transform> Make() { return rig.Make(); }
     void ExpectHostParamsBoundTo(DSP::Transform& transform, const DSP::Element& element) {
         const auto& records = transform.GetHostParams();
         ASSERT_EQ(records.size(), std::size(kHostParams));
@@ -66,10 +57,9 @@ protected:
         }
     }
 
-    Util::EmbeddedResources resources;
-    DSP::Testing::ProfilerRegistryFixture profilerFixture;
-    DSP::BufferProfilerRegistry& profilers = profilerFixture.Build();
-    TestTransformHost host;
+    DSP::Testing::TransformRig rig;
+    TestTransformHost& host = rig.host;
+    DSP::BufferProfilerRegistry& profilers = rig.profilers;
 };
 
 TEST_F(ProductTransform, IsPreparedForTheHostsFormatWithTheFiveMappedParameters) {
