@@ -48,6 +48,10 @@ protected:
     [[nodiscard]] uint32_t GetOwnProcessingMemoryNeeded() const override;
     [[nodiscard]] uint32_t ComputeLatency(Side side) const override { return harmonizer->GetLatency(side); }
     [[nodiscard]] uint32_t ComputeMaxLatency() const override { return harmonizer->GetMaxLatency(); }
+    /// The host keeps processing this long after the input ends, so that the doubles are not cut off.
+    [[nodiscard]] uint32_t ComputeTailLength(Side side) const override {
+        return harmonizer->GetTailLength(side);
+    }
     void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,179 @@ TEST_F(ProductAudio, NullsAgainstTheInputDelayedByTheLatency) {
         const float worst = WorstNullError(output, input, Latency(*transform), c.checkFrom);
         std::printf("%s: worst difference from the delayed input %.3g\n", c.name, worst);
         EXPECT_LE(worst, c.tolerance);
+    }
+}
+
+struct RateCase {
+    float rate;
+    uint32_t latency;
+};
+
+// The lead comes out exactly `latency` samples late at every rate, and once the input stops the doubles fall
+// silent within the reported tail.
+TEST_F(ProductAudio, ReportsItsLatencyAndATailThatCoversTheDoubles) {
+    const RateCase cases[] = {{44100.0f, 2444}, {48000.0f, 2480}, {96000.0f, 4960}};
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.rate);
+        auto lead = Make(c.rate);
+        EXPECT_EQ(Latency(*lead), c.latency);
+        EXPECT_EQ(lead->GetSet().GetElement()->GetLatency(Side::kGui), c.latency);
+        DoublesOff(*lead);
+        MultiChannel impulse(2, std::vector<float>(c.latency + 2000));
+        impulse[0][1000] = impulse[1][1000] = 1.0f;
+        TransformRig::Run(*lead, impulse, {static_cast<uint32_t>(impulse[0].size())});
+        for (size_t ch = 0; ch < 2; ++ch) {
+            for (size_t n = 0; n < impulse[ch].size(); ++n)
+                ASSERT_EQ(impulse[ch][n], n == 1000 + c.latency ? 1.0f : 0.0f) << ch << " " << n;
+        }
+
+        // The longest voice delays: HUMANIZE at its top.
+        auto doubles = Make(c.rate, {{kVariation, 100.0f}});
+        const uint32_t tail = doubles->GetSet().GetElement()->GetTailLength(Side::kAudio);
+        DSP::Testing::VoiceSpec spec;
+        spec.sampleRate = c.rate;
+        spec.seconds = 0.5;
+        MultiChannel audio(2, DSP::Testing::MakeVoice(spec).samples);
+        const size_t end = audio[0].size();
+        for (auto& channel : audio)
+            channel.resize(end + tail + c.latency, 0.0f);
+        TransformRig::Run(*doubles, audio, EvenCalls(audio[0].size(), 512));
+        size_t lastAudible = 0;  // above -120 dBFS
+        for (const auto& channel : audio) {
+            for (size_t n = 0; n < channel.size(); ++n)
+                if (std::fabs(channel[n]) > 1e-6f) lastAudible = std::max(lastAudible, n);
+        }
+        ASSERT_GT(lastAudible, end);
+        std::printf("%.0f Hz: latency %u, tail %u, the doubles ring %zu samples past the input\n", c.rate,
+                    c.latency, tail, lastAudible + 1 - end);
+        EXPECT_LE(lastAudible + 1 - end, tail);
+    }
+}
+
+// A sung "ah" at 220 Hz with a little vibrato, the same on both channels as a singer's mono microphone.
+const MultiChannel& SungPhrase() {
+    static const MultiChannel phrase = [] {
+        DSP::Testing::VoiceSpec spec;
+        spec.seconds = 2.0;
+        spec.vibratoHz = 5.0;
+        spec.vibratoCents = 20.0;
+        const std::vector<float> voice = DSP::Testing::MakeVoice(spec).samples;
+        return MultiChannel{voice, voice};
+    }();
+    return phrase;
+}
+
+// Measured over whole vibrato periods once the tracker has locked.
+constexpr size_t kMeasureFrom = 33075, kMeasureFrames = 32768;
+
+struct Measured {
+    double levelDb[2];  // against the input
+    double cents[2];    // against the input's pitch over the same (delayed) stretch
+};
+
+class SungPhraseTest : public ProductAudio {
+protected:
+    // Only the doubles sound (Effect-Only), with the given settings; double 1 or 2 may be switched off.
+    Measured Render(std::vector<Setting> settings, uint32_t doubleOff = 0) {
+        settings.push_back({kEffectOnly, 1.0f});
+        auto transform = Make(44100.0f, settings);
+        if (doubleOff != 0)
+            HarmonizerOf(*transform).SetBoolParamValue(Side::kAudio, hp::VoiceEnable(doubleOff), false);
+        const MultiChannel& input = SungPhrase();
+        output = input;
+        TransformRig::Run(*transform, output, EvenCalls(input[0].size(), 512));
+        const uint32_t latency = Latency(*transform);
+        const std::vector<float> window(input[0].begin() + kMeasureFrom - latency,
+                                        input[0].begin() + kMeasureFrom - latency + kMeasureFrames);
+        const double inputHz =
+            DSP::Testing::MeasureFrequency(window.data(), kMeasureFrames, 44100.0, 220.0, 20.0);
+        Measured m{};
+        for (size_t c = 0; c < 2; ++c) {
+            const std::vector<float> out(output[c].begin() + kMeasureFrom,
+                                         output[c].begin() + kMeasureFrom + kMeasureFrames);
+            m.levelDb[c] = 20.0 * std::log10(DSP::Testing::Rms(out, 0) / DSP::Testing::Rms(window, 0));
+            m.cents[c] = DSP::Testing::Cents(
+                DSP::Testing::MeasureFrequency(out.data(), kMeasureFrames, 44100.0, inputHz, 20.0), inputHz);
+        }
+        return m;
+    }
+
+    MultiChannel output;
+};
+
+struct PitchCase {
+    const char* name;
+    float width;
+    uint32_t doubleOff;
+    double lowCents[2], highCents[2];  // per channel
+};
+
+// Double 1 is tuned 5 cents up and panned left by WIDTH, double 2 5 cents down and panned right. Each is
+// measured alone: two tones 1.3 Hz apart in one window give no single pitch to read.
+TEST_F(SungPhraseTest, TheDoublesFollowThePitchWithinTheirDetune) {
+    const PitchCase cases[] = {
+        {"defaults, first double", 50.0f, 2, {4.0, 4.0}, {6.0, 6.0}},
+        {"defaults, second double", 50.0f, 1, {-6.0, -6.0}, {-4.0, -4.0}},
+        {"both, hard left and right", 100.0f, 0, {4.0, -6.0}, {6.0, -4.0}},
+    };
+    for (const PitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Measured m = Render({{kSeparation, c.width}}, c.doubleOff);
+        for (size_t ch = 0; ch < 2; ++ch) {
+            std::printf("%s, channel %zu: doubles at %+.2f cents, %.2f dB against the input\n", c.name, ch,
+                        m.cents[ch], m.levelDb[ch]);
+            EXPECT_GE(m.cents[ch], c.lowCents[ch]) << ch;
+            EXPECT_LE(m.cents[ch], c.highCents[ch]) << ch;
+        }
+    }
+}
+
+// AMOUNT sends -60 + 60·sqrt(amount / 100) dB to the doubles, which the voice gains floor at -20 dB.
+TEST_F(SungPhraseTest, AmountSetsTheDoublesLevel) {
+    const Measured full = Render({{kAmount, 100.0f}});
+    const std::pair<float, double> cases[] = {
+        {81.0f, -6.0}, {64.0f, -12.0}, {44.4f, -20.0}, {25.0f, -20.0}, {0.0f, -20.0}};
+    for (const auto& [amount, expectedDb] : cases) {
+        SCOPED_TRACE(amount);
+        const Measured m = Render({{kAmount, amount}});
+        for (size_t ch = 0; ch < 2; ++ch) {
+            const double relative = m.levelDb[ch] - full.levelDb[ch];
+            std::printf("amount %.1f, channel %zu: doubles %.2f dB against amount 100\n", amount, ch,
+                        relative);
+            EXPECT_NEAR(relative, expectedDb, 0.5) << ch;
+        }
+    }
+}
+
+struct PanCase {
+    const char* name;
+    float width;
+    uint32_t doubleOff;
+    double balanceDb;  // left against right; infinity: the right channel silent
+};
+
+// The pan law gives a centred voice 0.7071 on both sides and one at -0.5 gains of 0.8536 and 0.3536.
+TEST_F(SungPhraseTest, WidthSetsTheDoublesPan) {
+    const PanCase cases[] = {
+        {"both centred", 0.0f, 0, 0.0},
+        {"first centred", 0.0f, 2, 0.0},
+        {"first half left", 50.0f, 2, 7.65},
+        {"first hard left", 100.0f, 2, std::numeric_limits<double>::infinity()},
+        {"second half right", 50.0f, 1, -7.65},
+    };
+    for (const PanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Measured m = Render({{kSeparation, c.width}}, c.doubleOff);
+        const double balance = m.levelDb[0] - m.levelDb[1];
+        std::printf("%s: left %.2f dB, right %.2f dB\n", c.name, m.levelDb[0], m.levelDb[1]);
+        if (std::isinf(c.balanceDb)) {
+            EXPECT_GT(balance, 60.0);
+        } else {
+            EXPECT_NEAR(balance, c.balanceDb, 0.1);
+        }
+        if (c.width == 0.0f) {
+            EXPECT_EQ(output[0], output[1]);
+        }
     }
 }
 
