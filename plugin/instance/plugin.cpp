@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "dsp/framework/elements/channel_layout.h"
 #include "platform/kernel/denormals.h"
 #include "plugin/instance/registry_params.h"
 
@@ -21,14 +22,10 @@ std::shared_ptr<Util::ConfigFile> OpenSettings(const PluginEnvironment& environm
         String("SOFTWARE/%1/%2").Arg(values.makerShortName).Arg(values.productKey));
 }
 
-uint32_t ChannelsOf(const PluginEnvironment& environment, int32_t layout) {
-    return environment.channelCountForLayout ? environment.channelCountForLayout(layout) : 0;
-}
-
 /// Refused before anything is built: no element can be made without a rate or without channels.
-void CheckFormat(const PluginEnvironment& environment, float rate, int32_t layout) {
+void CheckFormat(float rate, int32_t layout) {
     if (!std::isfinite(rate) || rate <= 0.0f) throw std::invalid_argument("sample rate");
-    if (ChannelsOf(environment, layout) == 0) throw std::invalid_argument("channel layout");
+    if (DSP::GetNumChannelsForLayout(layout) == 0) throw std::invalid_argument("channel layout");
 }
 
 /// A time-ordered identifier: 60 bits of 100 ns ticks, then random bits, in the version-1 layout.
@@ -52,11 +49,11 @@ std::array<uint8_t, 16> MakeSequentialUuid() {
 
 Plugin::Plugin(const Host::CreationArgs& args, PluginEnvironment environmentIn)
     : PluginCore(args.callback, args.reference, args.wrapperText, args.hostInfo),
-      environment((CheckFormat(environmentIn, args.sampleRate, args.layout), std::move(environmentIn))),
+      environment((CheckFormat(args.sampleRate, args.layout), std::move(environmentIn))),
       clock(environment.clock ? environment.clock : std::make_shared<SystemTickClock>()),
       sampleRate(args.sampleRate),
       channelLayout(args.layout),
-      channelCount(ChannelsOf(environment, args.layout)),
+      channelCount(DSP::GetNumChannelsForLayout(args.layout)),
       settings(OpenSettings(environment, GetDefinition())),
       executors(Host::MakeInstanceExecutorMap()),
       sessionUuid(MakeSequentialUuid()),
@@ -105,10 +102,6 @@ Plugin::~Plugin() {
         transform.reset();
     }
     profiler.reset();
-}
-
-uint32_t Plugin::ChannelCountOf(int32_t layout) const {
-    return ChannelsOf(environment, layout);
 }
 
 std::thread::id Plugin::CurrentThread() const {

@@ -261,7 +261,6 @@ private:
     [[nodiscard]] std::vector<std::byte> SaveStateForRebuild();
     void RestoreSavedState(const std::vector<std::byte>& saved);
 
-    [[nodiscard]] uint32_t ChannelCountOf(int32_t layout) const;
     /// The calling thread as the environment names it.
     [[nodiscard]] std::thread::id CurrentThread() const;
     /// Marks the calling thread as the processing thread for one scope, so that parameter changes and

@@ -20,8 +20,6 @@ namespace Instance {
 struct PluginEnvironment {
     /// Builds the transform (and its DSP set) for the host's current format. Throws on failure.
     std::function<std::unique_ptr<DSP::TransformBase>(DSP::TransformHost&)> makeTransform;
-    /// The channel count of a layout code; 0 for a code without channels.
-    std::function<uint32_t(int32_t)> channelCountForLayout;
     /// Builds the controller context sharing the UI code token; a plain context when empty.
     std::function<std::unique_ptr<Context::ContextBase>(std::shared_ptr<void>)> makeContext;
     /// The tick source of the liveness rule; the system's monotonic clock when null.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "dsp/framework/elements/channel_layout.h"
 #include "plugin/host/host_detection.h"
 #include "plugin/instance/plugin.h"
 #include "plugin/instance/registry_params.h"
@@ -77,7 +78,7 @@ bool Plugin::FormatUnchanged(float rate, int32_t layout) const noexcept {
 }
 
 bool Plugin::SetSampleRateAndChannelLayout(uint32_t, float rate, int32_t layout) {
-    if (!std::isfinite(rate) || rate <= 0.0f || ChannelCountOf(layout) == 0) return false;
+    if (!std::isfinite(rate) || rate <= 0.0f || DSP::GetNumChannelsForLayout(layout) == 0) return false;
     Rebuild(rate, layout, false);
     return true;
 }
@@ -126,7 +127,7 @@ void Plugin::Rebuild(float rate, int32_t layout, bool force) {
 
     sampleRate = rate;
     channelLayout = layout;
-    channelCount = ChannelCountOf(layout);
+    channelCount = DSP::GetNumChannelsForLayout(layout);
     if (profiler->GetSampleRate() != std::optional<float>(rate)) profiler->SetSampleRate(rate);
 
     latency.SetPreparing(true);
