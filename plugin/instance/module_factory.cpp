@@ -11,7 +11,9 @@ namespace Instance {
 
 PluginEnvironment MakeProductEnvironment() {
     PluginEnvironment environment;
-    environment.makeTransform = [](DSP::TransformHost& host) { return ::GetPluginFactory()->CreateTransform(host); };
+    environment.makeTransform = [](DSP::TransformHost& host) {
+        return ::GetPluginFactory()->CreateTransform(host);
+    };
     environment.makeContext = [](std::shared_ptr<void> pluginSide) {
         return ::GetPluginFactory()->CreateContext(std::move(pluginSide));
     };

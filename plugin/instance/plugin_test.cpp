@@ -77,8 +77,11 @@ TEST_F(PluginTest, ReportsTheLatencyOfItsRateInBothContexts) {
         EXPECT_EQ(plugin->GetLatency(kUI), c.latency);
         EXPECT_EQ(plugin->UpdateLatency(kUI), c.latency);
         EXPECT_EQ(plugin->GetLatency(2), 0u);
-        EXPECT_GT(plugin->GetTailLength(kProcessing), 0u);
-        EXPECT_EQ(plugin->GetTailLength(kProcessing), plugin->GetTailLength(kUI));
+        // The longest tail of the elements; the doubling element states none beyond its latency.
+        const auto& element = *plugin->GetDSPSet().GetElements().begin()->second;
+        EXPECT_EQ(plugin->GetTailLength(kProcessing), element.GetTailLength(DSP::kAudioSide));
+        EXPECT_EQ(plugin->GetTailLength(kUI), element.GetTailLength(DSP::kGuiSide));
+        EXPECT_EQ(plugin->GetTailLength(2), 0u);
     }
 }
 
@@ -129,7 +132,7 @@ TEST_F(PluginTest, ARebuildOnAnotherThreadRestoresTheStateBeforeTheNextBlock) {
     std::thread([&] { ASSERT_TRUE(plugin->SetSampleRateAndChannelLayout(kUI, 48000.0f, 1)); }).join();
     EXPECT_EQ(GetValue(*plugin, true, kUI, 0), 12.5f);
     std::vector<std::vector<float>> channels(2, std::vector<float>(64, 0.0f));
-    InstanceTest::ProcessInCalls(*plugin, channels, {64}, transport.data());
+    InstanceTest::ProcessInCalls(*plugin, channels, 64u, transport.data());
     EXPECT_EQ(GetValue(*plugin, true, kProcessing, 0), 12.5f);
 }
 
@@ -158,7 +161,8 @@ TEST_F(PluginTest, StateRestoresIntoAFreshInstanceAndComparesEqual) {
     EXPECT_FALSE(plugin->WriteStateChunk(static_cast<uint32_t>(larger.size()), larger.data()));
     EXPECT_TRUE(std::all_of(larger.begin(), larger.end(), [](std::byte b) { return b == std::byte{0x5A}; }));
     // A damaged chunk restores nothing.
-    std::vector<std::byte> damaged(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(chunk.size() / 2));
+    std::vector<std::byte> damaged(chunk.begin(),
+                                   chunk.begin() + static_cast<std::ptrdiff_t>(chunk.size() / 2));
     EXPECT_FALSE(fresh->RestoreStateChunk(static_cast<uint32_t>(damaged.size()), damaged.data(), 1100));
     EXPECT_EQ(GetValue(*fresh, true, kUI, 1), 5.0f);
 }
@@ -200,15 +204,18 @@ TEST_F(PluginTest, AnySplitOfTheInputGivesTheSameOutputWithoutAHeapCall) {
             std::vector<std::vector<float>> split(channelCount, voice);
             auto first = MakeInstance(rate, layout, clock);
             auto second = MakeInstance(rate, layout, clock);
-            const auto sizes = InstanceTest::RandomCallSizes(static_cast<uint32_t>(rate) + layout, 20000, 64);
+            const auto sizes = DSP::Testing::RandomCallSizes(
+                frames, 20000, static_cast<unsigned>(rate) + static_cast<unsigned>(layout));
+            const uint32_t onePass[] = {frames};
             DSP::Testing::StartCountingAllocations();
-            InstanceTest::ProcessInCalls(*first, whole, {frames}, transport.data());
+            InstanceTest::ProcessInCalls(*first, whole, onePass, transport.data());
             InstanceTest::ProcessInCalls(*second, split, sizes, transport.data());
             EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
             EXPECT_EQ(first->GetArenaHeapFallbackCount() + second->GetArenaHeapFallbackCount(), 0u);
             for (size_t c = 0; c < channelCount; ++c) {
                 ASSERT_EQ(whole[c], split[c]) << "channel " << c;
-                EXPECT_TRUE(std::all_of(whole[c].begin(), whole[c].end(), [](float x) { return std::isfinite(x); }));
+                EXPECT_TRUE(
+                    std::all_of(whole[c].begin(), whole[c].end(), [](float x) { return std::isfinite(x); }));
                 double energy = 0.0;
                 for (float x : whole[c])
                     energy += static_cast<double>(x) * x;
@@ -227,8 +234,9 @@ TEST_F(PluginTest, TheLargestBlockNeedsNoHeapForTwoOr24Channels) {
         const uint32_t channelCount = plugin->GetNumChannels();
         ASSERT_EQ(channelCount, layout == 1 ? 2u : 24u);
         std::vector<std::vector<float>> channels(channelCount, InstanceTest::MakeVoice(44100.0f, 3 * 8192));
+        constexpr uint32_t kLargest[] = {8192};
         DSP::Testing::StartCountingAllocations();
-        InstanceTest::ProcessInCalls(*plugin, channels, {8192, 8192, 8192}, transport.data());
+        InstanceTest::ProcessInCalls(*plugin, channels, kLargest, transport.data());
         EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
         EXPECT_EQ(plugin->GetArenaHeapFallbackCount(), 0u);
         EXPECT_GT(plugin->GetArenaReservedBytes(), 0u);
@@ -247,7 +255,7 @@ TEST_F(PluginTest, BypassGivesTheInputDelayedByTheReportedLatency) {
         const uint32_t frames = crossfade + latency + 4096;
         const std::vector<float> voice = InstanceTest::MakeVoice(c.rate, frames);
         std::vector<std::vector<float>> channels(2, voice);
-        InstanceTest::ProcessInCalls(*plugin, channels, {512}, transport.data());
+        InstanceTest::ProcessInCalls(*plugin, channels, 512u, transport.data());
         double worst = 0.0;
         for (uint32_t n = crossfade + latency; n < frames; ++n)
             for (const auto& channel : channels)
@@ -262,14 +270,14 @@ TEST_F(PluginTest, TheHostMuteSilencesTheBlockWhileTheElementsRun) {
     const std::vector<float> voice = InstanceTest::MakeVoice(44100.0f, 8192);
     std::vector<std::vector<float>> muted(2, voice), plain(2, voice);
     plugin->SetHostMute(true);
-    InstanceTest::ProcessInCalls(*plugin, muted, {4096, 4096}, transport.data());
-    InstanceTest::ProcessInCalls(*reference, plain, {4096, 4096}, transport.data());
+    InstanceTest::ProcessInCalls(*plugin, muted, 4096u, transport.data());
+    InstanceTest::ProcessInCalls(*reference, plain, 4096u, transport.data());
     EXPECT_TRUE(std::all_of(muted[0].begin(), muted[0].end(), [](float x) { return x == 0.0f; }));
     // Unmuted, the next block continues where the unmuted reference is: the state kept advancing.
     plugin->SetHostMute(false);
     std::vector<std::vector<float>> next(2, voice), nextReference(2, voice);
-    InstanceTest::ProcessInCalls(*plugin, next, {8192}, transport.data());
-    InstanceTest::ProcessInCalls(*reference, nextReference, {8192}, transport.data());
+    InstanceTest::ProcessInCalls(*plugin, next, 8192u, transport.data());
+    InstanceTest::ProcessInCalls(*reference, nextReference, 8192u, transport.data());
     EXPECT_EQ(next, nextReference);
 }
 
@@ -281,22 +289,23 @@ TEST_F(PluginTest, TheTimerAppliesUISideChangesOnceProcessingIsIdle) {
         auto plugin = MakeInstance(44100.0f, 1, clock);
         if (started) plugin->OnProcessingStart();
         std::vector<std::vector<float>> channels(2, std::vector<float>(256, 0.0f));
-        InstanceTest::ProcessInCalls(*plugin, channels, {256}, transport.data());
+        InstanceTest::ProcessInCalls(*plugin, channels, 256u, transport.data());
         const float before = GetValue(*plugin, true, kProcessing, 0);
-        ASSERT_EQ(SetHost(*plugin, kUI, 0, before + 20.0f), 0);
+        const float after = before > 50.0f ? before - 20.0f : before + 20.0f;
+        ASSERT_EQ(SetHost(*plugin, kUI, 0, after), 0);
         clock->Advance(2499);
         plugin->OnTimer();
         EXPECT_EQ(GetValue(*plugin, true, kProcessing, 0), before);
         clock->Advance(1);
         plugin->OnTimer();
-        EXPECT_EQ(GetValue(*plugin, true, kProcessing, 0), started ? before + 20.0f : before);
+        EXPECT_EQ(GetValue(*plugin, true, kProcessing, 0), started ? after : before);
     }
 }
 
 TEST_F(PluginTest, DeactivationMakesProcessingIdleAtOnce) {
     auto plugin = MakeInstance(44100.0f, 1, clock);
     std::vector<std::vector<float>> channels(2, std::vector<float>(256, 0.0f));
-    InstanceTest::ProcessInCalls(*plugin, channels, {256}, transport.data());
+    InstanceTest::ProcessInCalls(*plugin, channels, 256u, transport.data());
     EXPECT_TRUE(plugin->IsProcessingLive());
     plugin->SetHostActiveState(kUI, false, true);  // second flag: liveness untouched
     EXPECT_TRUE(plugin->IsProcessingLive());
@@ -354,7 +363,7 @@ TEST_F(PluginTest, CommandsMayRunOnEveryThreadForTwoHostFormats) {
         environment.runTimerThread = false;
         Instance::Plugin plugin(args, std::move(environment));
         std::vector<std::vector<float>> channels(2, std::vector<float>(64, 0.0f));
-        std::thread([&] { InstanceTest::ProcessInCalls(plugin, channels, {64}, transport.data()); }).join();
+        std::thread([&] { InstanceTest::ProcessInCalls(plugin, channels, 64u, transport.data()); }).join();
         // Processing is live and this is not the processing thread.
         EXPECT_EQ(plugin.CanProcessNow(), c.anyThread);
     }

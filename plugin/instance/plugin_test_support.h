@@ -4,6 +4,7 @@
 // test moves, the settings in scratch hives, no timer thread (the test ticks), and a host callback that
 // records what the instance tells the host. Also the synthetic voice the audio tests feed it.
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <numbers>
 #include <random>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "plugin/host/host_abi.h"
 #include "plugin/instance/module_factory.h"
 #include "plugin/instance/plugin.h"
+#include "plugin/product/product_signals_test_support.h"
 
 namespace InstanceTest {
 
@@ -115,10 +118,11 @@ private:
 }
 
 /// Runs `channels` through the instance in place, in calls of the given sizes (repeated to the end).
+/// Allocates nothing itself, so that a caller may count heap calls around it.
 inline void ProcessInCalls(Instance::Plugin& plugin, std::vector<std::vector<float>>& channels,
-                           const std::vector<uint32_t>& callSizes, const void* transport) {
+                           std::span<const uint32_t> callSizes, const void* transport) {
     const auto frames = static_cast<uint32_t>(channels.front().size());
-    std::vector<float*> pointers(channels.size());
+    std::array<float*, 32> pointers{};  // on the stack: callers count heap calls around this
     size_t next = 0;
     for (uint32_t offset = 0; offset < frames;) {
         const uint32_t size = std::min(callSizes[next++ % callSizes.size()], frames - offset);
@@ -129,14 +133,11 @@ inline void ProcessInCalls(Instance::Plugin& plugin, std::vector<std::vector<flo
     }
 }
 
-/// Seeded call sizes from 1 to `largest`.
-[[nodiscard]] inline std::vector<uint32_t> RandomCallSizes(uint32_t seed, uint32_t largest, size_t count) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<uint32_t> size(1, largest);
-    std::vector<uint32_t> sizes(count);
-    for (auto& s : sizes)
-        s = size(random);
-    return sizes;
+/// The same in calls of one size.
+inline void ProcessInCalls(Instance::Plugin& plugin, std::vector<std::vector<float>>& channels,
+                           uint32_t callSize, const void* transport) {
+    const uint32_t sizes[] = {callSize};
+    ProcessInCalls(plugin, channels, sizes, transport);
 }
 
 }  // namespace InstanceTest
