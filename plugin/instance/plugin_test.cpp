@@ -282,10 +282,12 @@ TEST_F(PluginTest, TheHostMuteSilencesTheBlockWhileTheElementsRun) {
 }
 
 // A change from the editor side while the host is processing waits; the timer applies it from the first
-// tick 2500 ms after the last process call, and does nothing before the host's start notification.
+// tick 2500 ms after the last process call, and does nothing before the host's start notification. The
+// last process call lies 1000 ms before the 32-bit tick count rolls over.
 TEST_F(PluginTest, TheTimerAppliesUISideChangesOnceProcessingIsIdle) {
     for (const bool started : {true, false}) {
         SCOPED_TRACE(started);
+        clock = std::make_shared<ManualClock>(0xFFFFFFFFu - 1000u);
         auto plugin = MakeInstance(44100.0f, 1, clock);
         if (started) plugin->OnProcessingStart();
         std::vector<std::vector<float>> channels(2, std::vector<float>(256, 0.0f));
@@ -346,6 +348,23 @@ TEST_F(PluginTest, ElementHostAnswers) {
     EXPECT_EQ(plugin->GetOutstandingCommandCount(), outstanding + 1);
     plugin->OnCommandFinished(element, command);
     EXPECT_EQ(plugin->GetOutstandingCommandCount(), outstanding);
+}
+
+// The token is shared with the context and the editor side and can outlive the instance: afterwards a scope
+// only takes the UI section and tells the deleted instance's host nothing.
+TEST_F(PluginTest, ATokenOutlivingItsInstanceTouchesNothingOfIt) {
+    auto plugin = MakeInstance(44100.0f, 1, clock, &recorder);
+    std::shared_ptr<Instance::PluginUICodeToken> token = plugin->GetUIToken();
+    { Instance::PluginUICodeToken::Scope scope(token); }
+    EXPECT_EQ(recorder.Calls(Host::HostOpcode::kUICodeBegin).size(), 1u);
+    EXPECT_EQ(recorder.Calls(Host::HostOpcode::kUICodeEnd).size(), 1u);
+    plugin.reset();
+    (void)recorder.Take();
+    {
+        Instance::PluginUICodeToken::Scope scope(token);
+        EXPECT_TRUE(token->IsReopenPending());
+    }
+    EXPECT_TRUE(recorder.Take().empty());
 }
 
 struct FormatCodeCase {
