@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,9 +15,17 @@ namespace {
 
 using Instance::PluginUICodeToken;
 
+// The host is told outside the UI section, so two threads' scopes may tell it at once.
 struct FakeInstance : Instance::UICodeHost {
-    void NotifyUICodeBegin() override { log += "5"; }
-    void NotifyUICodeEnd() override { log += "4"; }
+    void NotifyUICodeBegin() override {
+        std::lock_guard lock(mutex);
+        log += "5";
+    }
+    void NotifyUICodeEnd() override {
+        std::lock_guard lock(mutex);
+        log += "4";
+    }
+    std::mutex mutex;
     [[nodiscard]] bool IsReopenPending() const override { return reopenPending; }
     std::string log;
     bool reopenPending = false;
