@@ -260,7 +260,7 @@ TEST_F(PluginTest, BypassGivesTheInputDelayedByTheReportedLatency) {
         for (uint32_t n = crossfade + latency; n < frames; ++n)
             for (const auto& channel : channels)
                 worst = std::max(worst, std::fabs(static_cast<double>(channel[n]) - voice[n - latency]));
-        EXPECT_LT(worst, 1e-6);
+        EXPECT_EQ(worst, 0.0);  // sample for sample
     }
 }
 
