@@ -85,6 +85,30 @@ TEST_F(PluginTest, ReportsTheLatencyOfItsRateInBothContexts) {
     }
 }
 
+// The product's two latency settings are read from its registry key when the instance is made.
+TEST_F(PluginTest, LatencySettingsOverrideWhatTheElementsSay) {
+    struct Case {
+        const char* name;
+        int32_t compensation, frozen;
+        uint32_t reported;
+    } cases[] = {{"defaults", 1, -1, 2444},
+                 {"compensation off", 0, -1, 0},
+                 {"frozen", 1, 256, 256},
+                 {"frozen at 0", 1, 0, 0},
+                 {"off wins over frozen", 0, 256, 0}};
+    Util::ConfigFile settings{String("SOFTWARE/Velnora/TESSALY")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settings.SetInt(String("DelayCompensationEnable"), c.compensation));
+        ASSERT_TRUE(settings.SetInt(String("FrozenSystemDelay"), c.frozen));
+        auto plugin = MakeInstance(44100.0f, 1, clock);
+        EXPECT_EQ(plugin->GetLatency(kProcessing), c.reported);
+        EXPECT_EQ(plugin->GetLatency(kUI), c.reported);
+        ASSERT_TRUE(plugin->SetSampleRateAndChannelLayout(kUI, 96000.0f, 1));
+        EXPECT_EQ(plugin->GetLatency(kProcessing), c.reported == 2444 ? 4960u : c.reported);
+    }
+}
+
 TEST_F(PluginTest, AFormatChangeKeepsEveryValueAndReportsTheNewLatency) {
     auto plugin = MakeInstance(44100.0f, 1, clock, &recorder);
     ASSERT_EQ(plugin->GetHostParameters().size(), 5u);
