@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -12,9 +15,17 @@ namespace {
 
 using Instance::PluginUICodeToken;
 
+// The host is told outside the UI section, so two threads' scopes may tell it at once.
 struct FakeInstance : Instance::UICodeHost {
-    void NotifyUICodeBegin() override { log += "5"; }
-    void NotifyUICodeEnd() override { log += "4"; }
+    void NotifyUICodeBegin() override {
+        std::lock_guard lock(mutex);
+        log += "5";
+    }
+    void NotifyUICodeEnd() override {
+        std::lock_guard lock(mutex);
+        log += "4";
+    }
+    std::mutex mutex;
     [[nodiscard]] bool IsReopenPending() const override { return reopenPending; }
     std::string log;
     bool reopenPending = false;
@@ -115,6 +126,35 @@ TEST_F(UICodeTokenTest, AnInstanceDeletedInsideAScopeIsNotToldTheEnd) {
         instance.reset();
     }
     EXPECT_TRUE(LockIsFree(*uiLock));
+}
+
+// The processing thread reports a latency change inside a UI code scope while the UI thread may hold one:
+// its scope must wait for the UI section instead of riding on the other thread's count, and must leave the
+// section on its own thread.
+TEST_F(UICodeTokenTest, AScopeOnAnotherThreadWaitsForTheSectionAndLeavesItItself) {
+    std::atomic<bool> starting{false};
+    std::atomic<bool> inside{false};
+    std::atomic<bool> sawLockHeld{false};
+    std::thread other;
+    {
+        PluginUICodeToken::Scope held(token);
+        other = std::thread([&] {
+            starting = true;
+            PluginUICodeToken::Scope scope(token);
+            inside = true;
+            sawLockHeld = !LockIsFree(*uiLock);
+        });
+        while (!starting)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(inside.load());  // still waiting for the section this thread holds
+        EXPECT_EQ(token->GetUseCount(), 2);
+    }
+    other.join();
+    EXPECT_TRUE(inside.load());
+    EXPECT_TRUE(sawLockHeld.load());
+    EXPECT_TRUE(LockIsFree(*uiLock));  // each thread left what it entered
+    EXPECT_EQ(token->GetUseCount(), 0);
 }
 
 }  // namespace
