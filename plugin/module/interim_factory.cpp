@@ -1,59 +1,13 @@
-// The module's factory until the product's definition and instance are linked in: it describes the product
-// with the values its description record carries and answers every creation with status 6 (cannot
-// create). The product's GetPluginFactory replaces this file.
+// The module's factory until the product's instance is linked in: it describes the product from the
+// product's own definition and answers every creation with status 6 (cannot create).
 
 #include "plugin/host/plugin_factory.h"
+#include "plugin/product/host_definition_values.h"
+#include "plugin/product/plugin_factory.h"
 
 namespace Host {
 
 namespace {
-
-DefinitionValues MakeProductValues() {
-    DefinitionValues v;
-    v.makerShortName = "Velnora";
-    v.makerFullName = "Velnora, Inc.";
-    v.bundleIdentifier = "";  // a product setting; the product definition supplies it
-    v.productKey = "TESSALY";
-    v.productName = "Tessaly";
-    v.productLongName = "Tessaly";
-    v.additionalText1 = "";
-    v.additionalText2 = "";
-    v.webAddress = "";
-    v.versionText = "1.1.0";
-    v.versionNumber = 1100;
-    v.buildNumber = 109;
-    v.number1804 = 8452124;
-    v.flags1812 = {true, false, false, false};
-    v.flags1840 = {true, true, true};
-    v.flag1920 = true;
-    v.number1928 = 1;
-    v.flag1932 = true;
-    v.byte1936 = true;
-    v.editorWidth = v.fixedEditorWidth = 500;
-    v.editorHeight = v.fixedEditorHeight = 400;
-    v.minEditorWidth = v.maxEditorWidth = 500;
-    v.minEditorHeight = v.maxEditorHeight = 400;
-    v.number2972 = 4294967295u;
-    v.registryRoot = String("SOFTWARE\\Velnora\\%1").Arg(v.productKey);
-    v.subtypeCode = FourCharCode("VNTS");
-    v.number4120 = 16640;
-    v.makerAliases = {"Velnora, Inc.", "Velnora Inc", "Velnora", "Vlnr", "Vn"};
-    v.manufacturerCode = FourCharCode("Vlnr");
-    v.productAliases = {"Tessaly", "Tessaly", "Tessaly", "Tessaly"};
-    v.number8228 = 8224;
-    v.flag8240 = true;
-    v.flag8348 = true;
-    v.audioUnitTypeCode = FourCharCode("aufx");
-    return v;
-}
-
-class InterimDefinition final : public PluginDefinition {
-public:
-    const DefinitionValues& GetValues() const override { return values; }
-
-private:
-    DefinitionValues values = MakeProductValues();
-};
 
 class InterimFactory final : public PluginFactory {
 public:
@@ -63,7 +17,7 @@ public:
     }
 
 private:
-    InterimDefinition definition;
+    HostDefinitionAdapter definition{::GetPluginFactory()->GetDefinition()};
 };
 
 }  // namespace
