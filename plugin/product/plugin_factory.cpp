@@ -3,9 +3,14 @@
 #include <utility>
 
 #include "plugin/product/tessaly_context.h"
+#include "plugin/product/transform.h"
 
 std::unique_ptr<Context::ContextBase> PluginFactory::CreateContext(std::shared_ptr<void> pluginSide) {
     return std::make_unique<Context::ContextBase>(std::move(pluginSide));
+}
+
+std::unique_ptr<DSP::TransformBase> PluginFactoryImpl::CreateTransform(DSP::TransformHost& instance) {
+    return std::make_unique<DSP::Transform>(instance);
 }
 
 std::unique_ptr<Context::ContextBase> PluginFactoryImpl::CreateContext(std::shared_ptr<void> pluginSide) {

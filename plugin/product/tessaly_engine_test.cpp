@@ -14,6 +14,7 @@
 #include "dsp/framework/kernels/allocation_counter.h"
 #include "plugin/product/harmony_engine_params.h"
 #include "plugin/product/harmony_engine_test_support.h"
+#include "plugin/product/product_signals_test_support.h"
 #include "plugin/product/tessaly.h"
 #include "plugin/product/tessaly_param.h"
 
@@ -23,7 +24,9 @@ using DSP::Side;
 using DSP::TessalyElements::Tessaly;
 namespace ep = DSP::TessalyElements::EngineParams;
 
-using Signal = std::vector<std::vector<float>>;
+using DSP::Testing::PulseVoice;
+using DSP::Testing::Rms;
+using Signal = DSP::Testing::MultiChannel;
 
 struct RealRig {
     explicit RealRig(float rate = 44100.0f) : tessaly(std::make_unique<Tessaly>(&host, rate, 1)) {}
@@ -44,29 +47,6 @@ struct RealRig {
     DSP::TestElementHost host;
     std::unique_ptr<Tessaly> tessaly;
 };
-
-// A sung-like stereo test signal: a 220 Hz pulse train with a little noise, so the tracker locks.
-Signal Voice(size_t frames, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
-    Signal signal(2, std::vector<float>(frames));
-    for (size_t n = 0; n < frames; ++n) {
-        const float phase = std::fmod(static_cast<float>(n) * 220.0f / 44100.0f, 1.0f);
-        const float pulse = std::exp(-40.0f * phase) - 0.05f;
-        signal[0][n] = 0.5f * pulse + noise(random);
-        signal[1][n] = 0.5f * pulse + noise(random);
-    }
-    return signal;
-}
-
-std::vector<uint32_t> RandomSizes(uint32_t total, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<uint32_t> size(1, 1500);
-    std::vector<uint32_t> sizes;
-    for (uint32_t done = 0; done < total; done += sizes.back())
-        sizes.push_back(std::min(size(random), total - done));
-    return sizes;
-}
 
 // The stand-in copies the generator's table; the harmonizer's links and proxies address it by these indices
 // and names, so both must agree with the real one.
@@ -111,7 +91,7 @@ TEST(TessalyWithGenerator, ReportsTheGeneratorsLatencyAndBypassGivesTheInputDela
     const uint32_t latency = rig.tessaly->GetLatency(Side::kAudio);
     EXPECT_EQ(latency, 2444u);
     EXPECT_EQ(latency, rig.tessaly->GetHarmonizer().GetEngine().GetLatency(Side::kAudio));
-    const Signal input = Voice(16000, 3);
+    const Signal input = PulseVoice(16000, 3);
     const Signal output = rig.Process(input, std::vector<uint32_t>(32, 500), 0);
     for (size_t c = 0; c < 2; ++c) {
         for (size_t n = 4410 + 500; n < output[c].size(); ++n)
@@ -120,16 +100,16 @@ TEST(TessalyWithGenerator, ReportsTheGeneratorsLatencyAndBypassGivesTheInputDela
 }
 
 TEST(TessalyWithGenerator, TheSameOutputForAnySplitOfTheInput) {
-    const Signal input = Voice(12000, 9);
+    const Signal input = PulseVoice(12000, 9);
     RealRig whole;
     const Signal reference = whole.Process(input, {12000});
     RealRig split;
-    EXPECT_EQ(split.Process(input, RandomSizes(12000, 17)), reference);
+    EXPECT_EQ(split.Process(input, DSP::Testing::RandomCallSizes(12000, 1500, 17)), reference);
 }
 
 TEST(TessalyWithGenerator, ProcessingAllocatesNothing) {
     RealRig rig;
-    Signal audio = Voice(8192, 1);
+    Signal audio = PulseVoice(8192, 1);
     float* channels[] = {audio[0].data(), audio[1].data()};
     rig.tessaly->Process(512, channels);
     DSP::Testing::StartCountingAllocations();
@@ -140,16 +120,9 @@ TEST(TessalyWithGenerator, ProcessingAllocatesNothing) {
     EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
 }
 
-double Rms(const std::vector<float>& x, size_t from) {
-    double sum = 0.0;
-    for (size_t n = from; n < x.size(); ++n)
-        sum += static_cast<double>(x[n]) * x[n];
-    return std::sqrt(sum / static_cast<double>(x.size() - from));
-}
-
 // The shelves sit in the generator's mixer: they act on the summed doubles and leave the lead alone.
 TEST(TessalyWithGenerator, TheShelvesActOnTheVoicesOnly) {
-    const Signal input = Voice(16000, 5);
+    const Signal input = PulseVoice(16000, 5);
     const auto render = [&](float shelfGain, bool solo, bool voices) {
         RealRig rig;
         auto& harmonizer = rig.tessaly->GetHarmonizer();
