@@ -99,6 +99,13 @@ Atomic::CriticalSection* SectionFor(SectionRule rule, uint32_t selector, PluginC
     return nullptr;
 }
 
+/// UI-side work that also needs the processing section: the format rebuild (17), the pending-command
+/// drain of a latency update (20) and the reset of an activation (21). The entry takes the processing
+/// section before the UI section for them, so that no path holds UI while waiting for processing.
+bool TakesProcessingFirst(uint32_t opcode, uint32_t selector) noexcept {
+    return selector == 1 && (opcode == 17 || opcode == 20 || opcode == 21);
+}
+
 /// The first failing guard of a run of checks, or nothing.
 std::optional<Status> RunGuards(const char* checks, bool coreNull, bool blockNull, bool selectorOk) {
     for (const char* c = checks; *c != '\0' && *c != '|'; ++c) {
@@ -364,6 +371,10 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint64_t selectorSlot, void* co
     }
     Atomic::CriticalSection* section =
         opcode == 38 ? ElementQuerySection(core, block) : SectionFor(rule.rule, selector, core);
+    // Declared first, left last: the lock order is processing, then UI.
+    std::optional<Atomic::ScopedLock> processingFirst;
+    if (TakesProcessingFirst(opcode, selector))
+        processingFirst.emplace(*core.GetThreadController().GetProcessingSection());
     std::optional<Atomic::ScopedLock> lock;
     if (section != nullptr) lock.emplace(*section);
     if (auto failed = RunGuards(AfterLock(rule.checks), false, block == nullptr, selectorOk))

@@ -9,6 +9,8 @@
 // 28: 1 UI, every other value processing); processing only (22 to 24); UI only (29 to 33); unlocked (38,
 // 39). Opcode 38 enters the section its sub-command's work needs: the UI section to count and name the
 // elements, the processing section to store transform values, none for the process-wide switches.
+// Opcodes 17, 20 and 21 on the UI selector take the processing section first and then the UI section: their
+// work needs both, and the lock order everywhere is processing, then UI.
 //
 // Never throws: an exception from an instance leaves through the section's release and becomes status 6.
 // Null pointers inside a block (records, channel buffers, transport record, answer and chunk pointers)

@@ -81,17 +81,18 @@ TEST_F(EntryPoint, WrongMagicGivesOneForEveryOpcode) {
         EXPECT_EQ(Host::PluginCoreCallback(1085, opcode, 0, core, block.data()), 1);
 }
 
-// Which section each opcode holds, by selector: "P" processing, "U" UI, "-" none, "x" refused (status 2).
+// Which section each opcode holds, by selector: "P" processing, "U" UI, "B" both, "-" none, "x" refused
+// (status 2).
 struct SectionCase {
     uint32_t opcode;
     const char* bySelector;  // selectors 0, 1, 2, 7
 };
 
 constexpr SectionCase kSectionCases[] = {
-    {5, "PUxx"},  {6, "PUxx"},  {8, "PUxx"},  {10, "PUxx"}, {17, "PUxx"}, {18, "PUxx"},
-    {21, "PUxx"}, {22, "Pxxx"}, {24, "Pxxx"}, {25, "PUPP"}, {26, "PUPP"}, {27, "PUPP"},
-    {28, "PUPP"}, {29, "xUxx"}, {30, "xUxx"}, {31, "xUxx"}, {32, "xUxx"}, {33, "xUxx"},
-    {35, "PUxx"}, {36, "PUxx"}, {41, "PUxx"}, {39, "--xx"},
+    {5, "PUxx"},  {6, "PUxx"},  {8, "PUxx"},  {10, "PUxx"}, {17, "PBxx"}, {18, "PUxx"},
+    {20, "PBxx"}, {21, "PBxx"}, {22, "Pxxx"}, {24, "Pxxx"}, {25, "PUPP"}, {26, "PUPP"},
+    {27, "PUPP"}, {28, "PUPP"}, {29, "xUxx"}, {30, "xUxx"}, {31, "xUxx"}, {32, "xUxx"},
+    {33, "xUxx"}, {35, "PUxx"}, {36, "PUxx"}, {41, "PUxx"}, {39, "--xx"},
 };
 
 TEST_F(EntryPoint, HoldsTheSectionItsRuleNames) {
@@ -118,8 +119,8 @@ TEST_F(EntryPoint, HoldsTheSectionItsRuleNames) {
             }
             EXPECT_NE(status, 2);
             ASSERT_GT(Plugin().calls, before);
-            EXPECT_EQ(Plugin().lastSections.processing, expected == 'P');
-            EXPECT_EQ(Plugin().lastSections.ui, expected == 'U');
+            EXPECT_EQ(Plugin().lastSections.processing, expected == 'P' || expected == 'B');
+            EXPECT_EQ(Plugin().lastSections.ui, expected == 'U' || expected == 'B');
         }
     }
 }

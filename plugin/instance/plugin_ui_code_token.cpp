@@ -20,11 +20,25 @@ uint32_t UICodeControlWord(uint32_t current) noexcept {
 }
 
 PluginUICodeToken::Scope::Scope(std::shared_ptr<PluginUICodeToken> token) : token(std::move(token)) {
-    if (this->token && this->token->useCount.fetch_add(1) == 0) this->token->Enter();
+    if (!this->token) return;
+    PluginUICodeToken& t = *this->token;
+    t.useCount.fetch_add(1);
+    if (t.owner.load() == std::this_thread::get_id()) {
+        ++t.ownerDepth;
+        return;
+    }
+    // Another thread may hold the token: Enter waits for the UI section, after which this thread owns it.
+    t.Enter();
+    t.owner.store(std::this_thread::get_id());
+    t.ownerDepth = 1;
 }
 
 PluginUICodeToken::Scope::~Scope() {
-    if (token && token->useCount.fetch_sub(1) == 1) token->Leave();
+    if (!token) return;
+    token->useCount.fetch_sub(1);
+    if (--token->ownerDepth > 0) return;
+    token->owner.store(std::thread::id{});
+    token->Leave();
 }
 
 PluginUICodeToken::PluginUICodeToken(std::shared_ptr<Atomic::CriticalSection> uiLock, UICodeHost* instance)
@@ -36,11 +50,14 @@ bool PluginUICodeToken::IsReopenPending() const {
 }
 
 void PluginUICodeToken::Enter() {
+    bool told = false;
     if (auto* host = instance.load(std::memory_order_acquire)) {
         host->NotifyUICodeBegin();
-        hostToldBegin = true;
+        told = true;
     }
     uiLock->Section().Enter();
+    // Written only under the section: a thread waiting above must not touch what the holder reads.
+    hostToldBegin = told;
     if (enterHook) enterHook();
     if (controlWordSaved) {
         _mm_setcsr(savedControlWord);
@@ -60,21 +77,26 @@ void PluginUICodeToken::Leave() {
         controlWordSaved = false;
     }
     if (leaveHook) leaveHook();
+    const bool told = std::exchange(hostToldBegin, false);
     uiLock->Section().Leave();
     // A detached instance is gone: the end of UI code is not reported through it (its host connection
     // went with it), and nothing of it is touched.
-    if (auto* host = instance.load(std::memory_order_acquire); host && hostToldBegin) host->NotifyUICodeEnd();
-    hostToldBegin = false;
+    if (auto* host = instance.load(std::memory_order_acquire); host && told) host->NotifyUICodeEnd();
+}
+
+bool PluginUICodeToken::HeldByCaller() const noexcept {
+    // Only the holding thread reads active: host callbacks from other threads are not UI code.
+    return owner.load() == std::this_thread::get_id() && active;
 }
 
 void PluginUICodeToken::OnHostCallBegin() {
-    if (!active) return;
+    if (!HeldByCaller()) return;
     ++hostCallDepth;
     if (leaveHook) leaveHook();
 }
 
 void PluginUICodeToken::OnHostCallEnd() {
-    if (!active) return;
+    if (!HeldByCaller()) return;
     if (--hostCallDepth == 0 && enterHook) enterHook();
 }
 

@@ -6,12 +6,16 @@
 // The instance makes one token and shares it with its context, canvas and timers; the token can outlive the
 // instance, whose destructor detaches it, after which the token reaches nothing of the instance.
 //
-// Threads: UI thread only. The use count is atomic because scopes may be opened by any UI-side holder.
+// Threads: UI code, which may run on more than one thread (the host's UI thread, the timer thread, the
+// processing thread telling the UI side of a latency change while processing is idle). Nesting is counted
+// per thread: a scope opened on a thread that does not hold the token enters it (and waits for the UI
+// section), so every scope runs under the section and the section is left on the thread that entered it.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "vnbase/util/critical_section.h"
 
@@ -30,8 +34,8 @@ public:
 
 class PluginUICodeToken {
 public:
-    /// Enters the token on construction when it takes the use count from 0 to 1, leaves it on destruction
-    /// when it brings it back to 0, so nested scopes tell the host once.
+    /// Enters the token on construction unless the calling thread holds it already, leaves it on
+    /// destruction when that thread's outermost scope closes, so nested scopes tell the host once.
     class Scope {
     public:
         explicit Scope(std::shared_ptr<PluginUICodeToken> token);
@@ -70,8 +74,17 @@ public:
     [[nodiscard]] bool IsActive() const noexcept { return active; }
     [[nodiscard]] int32_t GetHostCallDepth() const noexcept { return hostCallDepth; }
 
+    /// Scopes open on the token, on every thread.
+    [[nodiscard]] int32_t GetUseCount() const noexcept { return useCount.load(); }
+
 private:
+    [[nodiscard]] bool HeldByCaller() const noexcept;
+
     std::atomic<int32_t> useCount{0};
+    // The thread whose scopes hold the token, and how deeply they nest; written only by that thread while
+    // it holds the UI section.
+    std::atomic<std::thread::id> owner{};
+    int32_t ownerDepth = 0;
     uint32_t savedControlWord = 0;
     bool controlWordSaved = false;
     std::shared_ptr<Atomic::CriticalSection> uiLock;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +117,35 @@ TEST_F(UICodeTokenTest, AnInstanceDeletedInsideAScopeIsNotToldTheEnd) {
         instance.reset();
     }
     EXPECT_TRUE(LockIsFree(*uiLock));
+}
+
+// The processing thread reports a latency change inside a UI code scope while the UI thread may hold one:
+// its scope must wait for the UI section instead of riding on the other thread's count, and must leave the
+// section on its own thread.
+TEST_F(UICodeTokenTest, AScopeOnAnotherThreadWaitsForTheSectionAndLeavesItItself) {
+    std::atomic<bool> starting{false};
+    std::atomic<bool> inside{false};
+    std::atomic<bool> sawLockHeld{false};
+    std::thread other;
+    {
+        PluginUICodeToken::Scope held(token);
+        other = std::thread([&] {
+            starting = true;
+            PluginUICodeToken::Scope scope(token);
+            inside = true;
+            sawLockHeld = !LockIsFree(*uiLock);
+        });
+        while (!starting)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(inside.load());  // still waiting for the section this thread holds
+        EXPECT_EQ(token->GetUseCount(), 2);
+    }
+    other.join();
+    EXPECT_TRUE(inside.load());
+    EXPECT_TRUE(sawLockHeld.load());
+    EXPECT_TRUE(LockIsFree(*uiLock));  // each thread left what it entered
+    EXPECT_EQ(token->GetUseCount(), 0);
 }
 
 }  // namespace

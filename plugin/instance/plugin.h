@@ -1,0 +1,325 @@
+#pragma once
+
+// One insert of the effect: the object the wrapper creates with opcode 1 and deletes with opcode 7. It owns
+// the processing transform (with the DSP set and its elements), the controller context, the parameter
+// lists the wrapper sees, the executor map, the processing memory arena and FFT pool of its elements, the
+// 100 ms instance timer, the UI code token and the saved state. Towards its elements it is the element
+// host (locks, liveness, transport, pools, command bookkeeping) and the transform's host (format).
+//
+// Lock order everywhere: processing section, then UI section. The entry point holds the section of each
+// call's selector; a rebuild takes both in that order.
+//
+// Threads: the wrapper's operations run under the section of their selector (see plugin/host/entry_point.h).
+// Process, Reset, PreProcess and PostProcess run on the processing thread and never allocate, lock, wait or
+// throw. OnTimer runs on the UI side (the timer thread or the host's UI thread) inside a UI code scope. The
+// editor is not hosted yet: every editor operation answers "no editor".
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "diagnostics/buffer_profiler.h"
+#include "dsp/framework/buffers/processing_memory_block.h"
+#include "dsp/framework/elements/element_host.h"
+#include "dsp/framework/kernels/fft_pool.h"
+#include "dsp/framework/transforms/transform_base.h"
+#include "dsp/framework/transforms/transform_host.h"
+#include "plugin/host/instance_services.h"
+#include "plugin/host/parameter_records.h"
+#include "plugin/host/plugin_core.h"
+#include "plugin/host/plugin_factory.h"
+#include "plugin/instance/block_plan.h"
+#include "plugin/instance/instance_timer.h"
+#include "plugin/instance/latency_reporter.h"
+#include "plugin/instance/periodic_ticker.h"
+#include "plugin/instance/plugin_environment.h"
+#include "plugin/instance/plugin_ui_code_token.h"
+#include "plugin/instance/processing_liveness.h"
+#include "plugin/instance/transport_snapshot.h"
+#include "vnbase/util/executor_map.h"
+#include "vnbase/util/signal.h"
+#include "vnbase/util/task_queue.h"
+
+namespace Instance {
+
+class Plugin final : public Host::PluginCore,
+                     public DSP::ElementHost,
+                     public DSP::TransformHost,
+                     private UICodeHost,
+                     private InstanceTimerHost,
+                     private LatencyHost {
+public:
+    /// Builds the whole instance for the creation arguments. Throws when a part cannot be built (the
+    /// factory turns that into status 6); a rate that is not finite and positive or a layout without
+    /// channels is refused with std::invalid_argument before anything is built.
+    Plugin(const Host::CreationArgs& args, PluginEnvironment environment);
+    ~Plugin() override;
+
+    // ---- state chunk (UI section) -------------------------------------------------------------------
+    [[nodiscard]] uint32_t GetStateChunkSize() override;
+    [[nodiscard]] bool WriteAlternateStateChunk(uint32_t size, void* buffer) override;
+    [[nodiscard]] bool WriteStateChunk(uint32_t size, void* buffer) override;
+    [[nodiscard]] bool RestoreStateChunk(uint32_t size, const void* buffer, uint32_t version) override;
+    [[nodiscard]] bool CompareStateChunk(uint32_t size, const void* buffer, float tolerance,
+                                         bool& equal) override;
+
+    // ---- edit reports from the editor (UI thread); nothing without an editor ---------------------------
+    void OnParamEditBegin(uint32_t hostIndex) override;
+    void OnParamEditEnd(uint32_t hostIndex) override;
+    void OnParamEditValue(uint32_t hostIndex, float value) override;
+
+    // ---- host notifications -------------------------------------------------------------------------
+    void OnHostCallBegin(int32_t magic, uint32_t opcode, uint64_t selector) override;
+    void OnHostCallEnd() override;
+    void OnProcessingStart() override;
+    void OnProcessingStop() override;
+    [[nodiscard]] int32_t TakeAllocationLog(void* block) override;
+
+    // ---- parameter lists (the selector's section) -----------------------------------------------------
+    [[nodiscard]] int32_t GetHostParameterCount(void* block) override;
+    [[nodiscard]] int32_t DescribeHostParameters(uint32_t count, void* records) override;
+    [[nodiscard]] int32_t GetHostParameterValue(uint32_t selector, void* block) override;
+    [[nodiscard]] int32_t SetHostParameterValue(uint32_t selector, void* block) override;
+    [[nodiscard]] int32_t GetElementParameterCount(void* block) override;
+    [[nodiscard]] int32_t DescribeElementParameters(uint32_t count, void* records) override;
+    [[nodiscard]] int32_t GetElementParameterValue(uint32_t selector, void* block) override;
+    [[nodiscard]] int32_t SetElementParameterValue(uint32_t selector, void* block) override;
+    /// No editor: nothing is found.
+    [[nodiscard]] int32_t FindHostParameterAtPoint(void* block) override;
+    /// A callable that may take host-parameter changes first: answering 1 for (selector, index) takes it.
+    void InstallHostParameterHook(std::function<int(uint32_t, uint32_t)> hook);
+
+    // ---- format and latency -------------------------------------------------------------------------
+    /// False for a rate that is not finite and positive or a layout without channels (nothing changes).
+    [[nodiscard]] bool SetSampleRateAndChannelLayout(uint32_t selector, float sampleRate,
+                                                     int32_t layout) override;
+    void Reinitialize(uint32_t selector) override;
+    [[nodiscard]] uint32_t GetLatency(uint32_t selector) override;
+    [[nodiscard]] uint32_t UpdateLatency(uint32_t selector) override;
+    [[nodiscard]] uint32_t GetTailLength(uint32_t selector) override;
+
+    // ---- activity and audio -------------------------------------------------------------------------
+    void SetHostActiveState(uint32_t selector, bool active, bool second) override;
+    void Reset() override;
+    void Process(uint32_t frames, float* const* channels, const void* transport, bool flagA, bool flagB,
+                 uint32_t busCount, void* const* busPointers,
+                 const uint32_t* busChannelCounts) noexcept override;
+    void PreProcess(uint32_t count, const uint64_t* entries) noexcept override;
+    void PostProcess() noexcept override;
+    void RunProcessingHook(uint32_t count, uint64_t first, uint64_t second) override;
+
+    // ---- transform pass-throughs --------------------------------------------------------------------
+    [[nodiscard]] uint32_t QueryTransform(uint32_t value) override;
+    void SetTransformValue(float value) override;
+    void NotifyTransform() override;
+    [[nodiscard]] bool ExchangeTransformData(uint32_t a, uint32_t b, uint32_t c, uint64_t d, void* inOut1,
+                                             uint8_t* flag, void* inOut2) override;
+    [[nodiscard]] bool SendTransformCommand(uint32_t command, uint64_t value) override;
+
+    // ---- the editor seam: no editor is hosted yet -----------------------------------------------------
+    void CloseEditor(bool save) override;
+    void EditorHook2() override {}
+    void EditorHook3() override {}
+    void EditorHook4() override {}
+    [[nodiscard]] bool QueryEditorFlag() override { return false; }
+    [[nodiscard]] uint64_t GetEditorWindowHandle() override { return 0; }
+    void SetEditorOrigin(int32_t /*x*/, int32_t /*y*/) override {}
+    void SetEditorSize(int32_t /*width*/, int32_t /*height*/) override {}
+    [[nodiscard]] bool HandleEditorWindowMessage(uint32_t /*message*/, uint32_t /*first*/,
+                                                 uint32_t /*second*/) override {
+        return false;
+    }
+    [[nodiscard]] bool OnEditorKeyEvent(void* block) override;
+    [[nodiscard]] bool OnEditorMouseEvent(void* block) override;
+    [[nodiscard]] bool OpenEditor(uint64_t parent, int32_t first, int32_t second, uint32_t value, bool flag,
+                                  bool flag2) override;
+    [[nodiscard]] bool HasEditor() const noexcept { return false; }
+
+    // ---- extensions, messages and queries -----------------------------------------------------------
+    [[nodiscard]] int32_t QueryExtension(void* block) override;
+    [[nodiscard]] int32_t QueryExtension2(void* block) override;
+    [[nodiscard]] int32_t QueryExtension3(void* block) override;
+    [[nodiscard]] int32_t HandleHostMessage(uint32_t selector, uint32_t identifier, uint32_t size,
+                                            const void* data) override;
+    [[nodiscard]] int32_t HandleElementQuery(void* block) override;
+    void SetHostValue(void* block) override;
+
+    // ---- the instance timer -------------------------------------------------------------------------
+    /// One 100 ms tick inside a UI code scope; nothing before the host's start notification.
+    void OnTimer();
+    /// Without the host's live flag, a process call started less than 2500 ms ago.
+    [[nodiscard]] bool IsProcessingRecent() const noexcept { return liveness.IsProcessingRecent(); }
+
+    // ---- DSP::ElementHost ---------------------------------------------------------------------------
+    /// Grows the arena only while the instance builds or rebuilds its elements.
+    void Reserve(uint32_t bytes) override;
+    [[nodiscard]] void* Allocate(uint32_t bytes) override { return arena.Allocate(bytes); }
+    void Free(void* pointer, uint32_t bytes) override { arena.Free(pointer, bytes); }
+    [[nodiscard]] uint32_t GetUsedBytes() const override { return arena.GetUsedBytes(); }
+    void PrepareFFT(uint32_t order) override;
+    [[nodiscard]] IPP::FFTState_Float* GetFFT(uint32_t order) override { return fftPool.Get(order); }
+    [[nodiscard]] uint8_t* GetWorkBuffer() override { return fftPool.GetWorkBuffer(); }
+    [[nodiscard]] uint32_t GetPreparedFFTMask() const override { return fftPool.GetPreparedMask(); }
+    [[nodiscard]] bool IsProcessingLive() const override { return liveness.IsProcessingLive(); }
+    [[nodiscard]] Atomic::CriticalSection* GetProcessingLock() override;
+    [[nodiscard]] bool GetProcessFlagFirst() const override { return hostFlagA; }
+    [[nodiscard]] bool GetProcessFlagSecond() const override { return hostFlagB; }
+    void OnHostReady() override {}
+    void OnLatencyChanged(int context) override;
+    [[nodiscard]] bool IsRebuilding() const override { return rebuilding.load(); }
+    [[nodiscard]] bool IsNotOnProcessingThread() const override;
+    [[nodiscard]] bool CanProcessNow() const override;
+    [[nodiscard]] bool IsShuttingDown() const override { return suspended.load(); }
+    void OnCommandPosted(DSP::Element* element, DSP::DSPCommand* command) override;
+    void OnCommandFinished(DSP::Element* element, DSP::DSPCommand* command) override;
+    void RequestLatencyUpdate() override { timer.RequestIdle(); }
+    [[nodiscard]] Util::TaskQueue* GetTaskQueue() override { return &taskQueue; }
+    [[nodiscard]] uint32_t GetMaxBlockSize() const override { return kMaxBlockSize; }
+    [[nodiscard]] int64_t GetSamplePosition() const override;
+    void SetBlockOffset(uint32_t frames) override;
+    [[nodiscard]] uint32_t GetBlockOffset() const override;
+    [[nodiscard]] bool IsEditorOpen() const override { return HasEditor(); }
+    void GetTransportInfo(DSP::TransportInfo& info) const override;
+    [[nodiscard]] std::optional<int64_t> GetTransportSamplePosition() const override;
+    void OnParamBeginEdit(DSP::Element* element, const String& paramName) override;
+    void OnParamEndEdit(DSP::Element* element, const String& paramName) override;
+    void OnParamValueChanged(DSP::Element* element, const String& paramName) override;
+    [[nodiscard]] int GetTransportState() const override { return transportCopy.GetTransportStateCode(); }
+    [[nodiscard]] std::optional<double> GetTempo() const override { return transportCopy.GetTempo(); }
+    void GetTransportFlags(std::optional<bool>& first, std::optional<float>& second,
+                           std::optional<int>& third) const override;
+    void GetTimeSignature(std::optional<int>& numerator, std::optional<int>& denominator) const override;
+    [[nodiscard]] std::optional<int64_t> GetTransportValue(DSP::TransportValue which) const override;
+
+    // ---- DSP::TransformHost -------------------------------------------------------------------------
+    [[nodiscard]] float GetSampleRate() const override { return sampleRate; }
+    [[nodiscard]] int GetChannelLayout() const override { return channelLayout; }
+    [[nodiscard]] uint32_t GetNumChannels() const override { return channelCount; }
+    [[nodiscard]] DSP::ElementHost& GetElementHost() override { return *this; }
+
+    // ---- what tests and the module read -------------------------------------------------------------
+    /// The largest chunk the transform gets, whatever the host's block size.
+    static constexpr uint32_t kMaxBlockSize = 8192;
+    [[nodiscard]] DSP::TransformBase& GetTransform() noexcept { return *transform; }
+    [[nodiscard]] DSP::DSPSetBase& GetDSPSet() noexcept { return *transform->GetDSPSet(); }
+    [[nodiscard]] const std::shared_ptr<PluginUICodeToken>& GetUIToken() const noexcept { return uiToken; }
+    [[nodiscard]] OperationChain::ExecutorMap& GetExecutors() noexcept { return *executors; }
+    [[nodiscard]] Util::ConfigFile& GetSettings() noexcept { return *settings; }
+    [[nodiscard]] const std::vector<Host::PluginParameterInfo>& GetHostParameters() const noexcept {
+        return hostParameters;
+    }
+    [[nodiscard]] const std::vector<Host::PluginParameterInfo>& GetElementParameters() const noexcept {
+        return elementParameters;
+    }
+    /// Allocations the arena could not serve; each one was a heap call on the audio path.
+    [[nodiscard]] uint64_t GetArenaHeapFallbackCount() const noexcept { return arena.GetHeapFallbackCount(); }
+    [[nodiscard]] uint32_t GetArenaReservedBytes() const noexcept { return arena.GetReservedBytes(); }
+    [[nodiscard]] size_t GetOutstandingCommandCount() const noexcept { return outstandingCommands.size(); }
+    [[nodiscard]] bool IsStarted() const noexcept { return started.load(); }
+    [[nodiscard]] const std::array<uint8_t, 16>& GetSessionUuid() const noexcept { return sessionUuid; }
+
+private:
+    // UICodeHost
+    void NotifyUICodeBegin() override { (void)PluginCore::NotifyUICodeBegin(); }
+    void NotifyUICodeEnd() override { (void)PluginCore::NotifyUICodeEnd(); }
+    [[nodiscard]] bool IsReopenPending() const override { return timer.IsReopenPending(); }
+
+    // InstanceTimerHost
+    void RunPendingUIOperations() override { executors->RunPendingFor(1); }
+    void RunPendingProcessingOperations() override { executors->RunPendingFor(0); }
+    void ReopenEditor() override;
+    void DispatchParamChanges() override;
+    void PostEditorUpdate() override {}
+    void RunIdle() override;
+    void ResolvePendingUILatency() override { latency.ResolvePendingLatency(kUIContext); }
+
+    // LatencyHost
+    [[nodiscard]] uint32_t ComputeLatency(int context) override;
+    void NotifyHostLatency(int context, uint32_t value) override;
+    void ApplyPendingCommands() override;
+    void RunInUICodeScope(void (*step)(void*), void* argument) override;
+
+    // Parameter lists (plugin_parameters.cpp).
+    class HostParameterTarget;
+    class ElementParameterTarget;
+    void BuildParameterLists();
+    [[nodiscard]] int32_t SetValue(bool hostList, uint32_t selector, void* block);
+    [[nodiscard]] int32_t GetValue(bool hostList, uint32_t selector, void* block);
+    [[nodiscard]] DSP::Element* FindElement(const String& name, bool processingSide) const;
+    [[nodiscard]] std::optional<uint32_t> FindHostIndex(DSP::Element* element, const String& key) const;
+    void ReportEdit(int32_t kind, DSP::Element* element, const String& key);
+
+    // Format change (plugin_state.cpp).
+    void Rebuild(float rate, int32_t layout, bool force);
+    [[nodiscard]] bool FormatUnchanged(float rate, int32_t layout) const noexcept;
+    [[nodiscard]] std::vector<std::byte> SaveStateForRebuild();
+    void RestoreSavedState(const std::vector<std::byte>& saved);
+
+    /// The calling thread as the environment names it.
+    [[nodiscard]] std::thread::id CurrentThread() const;
+    /// Marks the calling thread as the processing thread for one scope, so that parameter changes and
+    /// commands made in it apply directly.
+    class ProcessingThreadScope {
+    public:
+        explicit ProcessingThreadScope(Plugin& plugin)
+            : plugin(plugin), previous(plugin.processingThread.exchange(plugin.CurrentThread())) {}
+        ~ProcessingThreadScope() { plugin.processingThread.store(previous); }
+        ProcessingThreadScope(const ProcessingThreadScope&) = delete;
+        ProcessingThreadScope& operator=(const ProcessingThreadScope&) = delete;
+
+    private:
+        Plugin& plugin;
+        std::thread::id previous;
+    };
+
+    // In the order of construction; destruction undoes it (the destructor releases the rest in its order).
+    PluginEnvironment environment;
+    std::shared_ptr<const TickClock> clock;
+    Signal<> hostStoppedSignal;
+    std::atomic<bool> rebuilding{true};
+    std::atomic<bool> started{false};
+    std::atomic<bool> suspended{false};
+    std::atomic<bool> stateRebuild{false};
+    float sampleRate = 0.0f;
+    int32_t channelLayout = 0;
+    uint32_t channelCount = 0;
+    std::shared_ptr<Util::ConfigFile> settings;
+    std::vector<std::pair<DSP::Element*, DSP::DSPCommand*>> outstandingCommands;
+    DSP::ProcessingMemoryBlock arena;
+    Util::FFTPool fftPool{String("PluginFFTPool")};
+    Util::TaskQueue taskQueue;
+    std::shared_ptr<OperationChain::ExecutorMap> executors;
+    std::array<uint8_t, 16> sessionUuid{};
+    std::function<int(uint32_t, uint32_t)> hostParameterHook;
+    uint64_t hostValue = 0;  // opcode 39's value, kept for the transform
+    bool hostValuePresent = false;
+    Host::AllocationLog allocationLog;
+    bool reportEditsToHost = true;
+    std::atomic<std::thread::id> processingThread{};
+    std::atomic<std::thread::id> lastProcessingThread{};
+    ProcessingLiveness liveness;
+    bool hostFlagA = false;
+    bool hostFlagB = false;
+    TransportSnapshot transportCopy;
+    bool inProcess = false;
+    ChunkBuses* currentBuses = nullptr;
+    uint32_t currentChunkFrames = 0;
+    HousekeepingSchedule housekeeping;
+    std::shared_ptr<PluginUICodeToken> uiToken;
+    std::unique_ptr<Context::ContextBase> context;
+    std::unique_ptr<DSP::BufferProfiler> profiler;
+    InstanceTimer timer;
+    LatencyReporter latency;
+    std::unique_ptr<DSP::TransformBase> transform;
+    std::vector<Host::PluginParameterInfo> hostParameters;
+    std::vector<Host::PluginParameterInfo> elementParameters;
+    std::unique_ptr<PeriodicTicker> ticker;
+};
+
+}  // namespace Instance

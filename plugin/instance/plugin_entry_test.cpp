@@ -1,0 +1,121 @@
+// The instance as the wrapper drives it: created, used and deleted through the entry point with the
+// product's transform behind it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/registry/scratch_hives.h"
+#include "plugin/host/entry_point.h"
+#include "plugin/host/host_harness_test_support.h"
+#include "plugin/instance/plugin_test_support.h"
+
+namespace {
+
+using HostTest::Harness;
+namespace Record = HostTest::Record;
+
+class PluginEntry : public ::testing::Test {
+protected:
+    Platform::Registry::ScratchHives hives;
+    Harness harness{&Host::PluginCoreCallback};
+};
+
+TEST_F(PluginEntry, CreatesProcessesAndReportsTheLatencyOfTheRate) {
+    const auto created = harness.Create(44100.0f, 1);
+    ASSERT_EQ(created.status, 0);
+    ASSERT_NE(created.core, nullptr);
+    EXPECT_EQ(harness.Latency(created.core, 0), 2444u);
+    EXPECT_EQ(harness.Latency(created.core, 1), 2444u);
+    std::vector<std::vector<float>> audio(2, InstanceTest::MakeVoice(44100.0f, 4096));
+    EXPECT_EQ(harness.Process(created.core, audio, 0, 4096), 0);
+    EXPECT_EQ(harness.SetFormat(created.core, 48000.0f, 1), 0);
+    EXPECT_EQ(harness.Latency(created.core, 1), 2480u);
+    EXPECT_EQ(harness.SetFormat(created.core, 96000.0f, 0), 0);
+    EXPECT_EQ(harness.Latency(created.core, 0), 4960u);
+    EXPECT_EQ(harness.SetFormat(created.core, 96000.0f, 37), 6);  // a layout without channels
+    EXPECT_EQ(harness.Latency(created.core, 0), 4960u);
+    EXPECT_EQ(harness.Delete(created.core), 0);
+}
+
+TEST_F(PluginEntry, RefusesAFormatItCannotBuild) {
+    struct Case {
+        const char* name;
+        float rate;
+        int32_t layout;
+    } cases[] = {{"no rate", 0.0f, 1},
+                 {"NaN rate", std::nanf(""), 1},
+                 {"negative", -44100.0f, 1},
+                 {"unknown layout", 44100.0f, 37},
+                 {"negative layout", 44100.0f, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto created = harness.Create(c.rate, c.layout);
+        EXPECT_EQ(created.status, 6);
+        EXPECT_EQ(created.core, nullptr);
+    }
+}
+
+TEST_F(PluginEntry, DescribesTheProductsParameters) {
+    const auto created = harness.Create(44100.0f, 1);
+    ASSERT_EQ(created.status, 0);
+    void* core = created.core;
+    ASSERT_EQ(harness.Count(core, 8), 5u);
+    const auto host = harness.DescribeParams(core, true, 5);
+    const char* names[] = {"Amount", "Separation", "Variation", "Bypass", "Effect-Only"};
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(HostTest::ReadText(host, i * Record::kHostSize + Record::kName), names[i]);
+    int32_t status = 0;
+    (void)harness.DescribeParams(core, true, 4, &status);
+    EXPECT_EQ(status, 6);
+
+    // The set's one element carries the five macros, in the order of its parameter map; each element
+    // record links to the host parameter of the same key.
+    ASSERT_EQ(harness.Count(core, 12), 5u);
+    const auto elements = harness.DescribeParams(core, false, 5);
+    const struct {
+        const char* name;
+        uint32_t hostIndex;
+    } expected[] = {{"Tessaly AMOUNT", 0},
+                    {"Tessaly BYPASS", 3},
+                    {"Tessaly HUMANIZE", 2},
+                    {"Tessaly SOLO", 4},
+                    {"Tessaly WIDTH", 1}};
+    for (uint32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const std::size_t base = i * Record::kElementSize;
+        EXPECT_EQ(HostTest::ReadText(elements, base + Record::kName), expected[i].name);
+        EXPECT_EQ(HostTest::Read<uint32_t>(elements, base + Record::kLink1), 1u);
+        EXPECT_EQ(HostTest::Read<uint32_t>(elements, base + Record::kLink2), 1u);
+        EXPECT_EQ(HostTest::Read<uint32_t>(elements, base + Record::kLinkIndex), expected[i].hostIndex);
+    }
+    EXPECT_EQ(harness.Delete(core), 0);
+}
+
+TEST_F(PluginEntry, StateTravelsIntoAFreshInstance) {
+    const auto first = harness.Create(44100.0f, 1);
+    const auto second = harness.Create(44100.0f, 1);
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    ASSERT_EQ(harness.SetValue(first.core, true, 1, 0, 42.0f), 0);
+    ASSERT_EQ(harness.SetValue(first.core, true, 1, 3, 1.0f), 0);
+    auto chunk = harness.WriteState(first.core);
+    ASSERT_FALSE(chunk.empty());
+    EXPECT_EQ(harness.State(second.core, 4, &chunk).value, 0u);  // defaults differ
+    EXPECT_FALSE(harness.State(second.core, 3, &chunk).failed);
+    EXPECT_EQ(harness.State(second.core, 4, &chunk).value, 1u);
+    EXPECT_EQ(harness.GetValue(second.core, true, 1, 0), 42.0f);
+    EXPECT_EQ(harness.GetValue(second.core, true, 1, 3), 1.0f);
+    ASSERT_EQ(harness.SetValue(second.core, true, 1, 2, 1.0f), 0);
+    EXPECT_EQ(harness.State(second.core, 4, &chunk).value, 0u);
+    // A truncated chunk restores nothing and says so.
+    std::vector<std::byte> truncated(chunk.begin(), chunk.end() - 1);
+    EXPECT_TRUE(harness.State(second.core, 3, &truncated).failed);
+    EXPECT_EQ(harness.GetValue(second.core, true, 1, 2), 1.0f);
+    EXPECT_EQ(harness.Delete(first.core), 0);
+    EXPECT_EQ(harness.Delete(second.core), 0);
+}
+
+}  // namespace

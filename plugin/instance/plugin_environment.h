@@ -1,0 +1,35 @@
+#pragma once
+
+// What a Plugin takes from outside besides the wrapper's creation arguments: how its processing transform
+// and its controller context are made, the clock behind the liveness rule, the identity of the calling
+// thread, the settings store and whether a timer thread drives the 100 ms tick. The module's factory fills
+// it with the product's makers and the system's clock, thread and registry; tests inject their own so that
+// timer and liveness run deterministically.
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "controller/config_file.h"
+#include "controller/context_base.h"
+#include "dsp/framework/transforms/transform_base.h"
+#include "plugin/instance/processing_liveness.h"
+
+namespace Instance {
+
+struct PluginEnvironment {
+    /// Builds the transform (and its DSP set) for the host's current format. Throws on failure.
+    std::function<std::unique_ptr<DSP::TransformBase>(DSP::TransformHost&)> makeTransform;
+    /// Builds the controller context sharing the UI code token; a plain context when empty.
+    std::function<std::unique_ptr<Context::ContextBase>(std::shared_ptr<void>)> makeContext;
+    /// The tick source of the liveness rule; the system's monotonic clock when null.
+    std::shared_ptr<const TickClock> clock;
+    /// The calling thread as the instance compares it; std::this_thread::get_id when empty.
+    std::function<std::thread::id()> currentThread;
+    /// The product's settings; opened on "SOFTWARE/<maker>/<product key>" when null.
+    std::shared_ptr<Util::ConfigFile> settings;
+    /// False: nothing ticks the instance timer on its own (the caller calls Plugin::OnTimer).
+    bool runTimerThread = true;
+};
+
+}  // namespace Instance

@@ -1,0 +1,269 @@
+// The two numbered parameter lists the wrapper sees: the host parameters of the transform's map and every
+// parameter of every element, their description records, values by index from either context, and the
+// edit reports the host needs for its automation.
+
+#include <type_traits>
+#include <variant>
+
+#include "dsp/framework/params/param_info.h"
+#include "plugin/instance/plugin.h"
+
+namespace Instance {
+
+namespace {
+
+DSP::Side SideOf(uint32_t selector) {
+    return selector == 1 ? DSP::kGuiSide : DSP::kAudioSide;
+}
+
+Host::ParamValue ToHostValue(const DSP::ParamValue& value) {
+    return std::visit([](auto v) -> Host::ParamValue { return v; }, value);
+}
+
+Host::PluginParameterInfo ToHostInfo(const String& elementName, const String& key,
+                                     const DSP::ParamInfo& info) {
+    Host::PluginParameterInfo host;
+    host.elementName = elementName;
+    host.key = key;
+    host.name = String(info.name);
+    host.unitText = String(info.unitText);
+    host.flag = info.hostFlag;
+    host.unitCode = info.hostRole >= 0 && info.hostRole <= 24 ? info.hostRole : Host::kNoUnit;
+    switch (info.GetKind()) {
+        case DSP::ParamKind::kFloat: {
+            const auto& values = std::get<DSP::ParamInfo::Float>(info.values);
+            host.details = Host::FloatDetails{values.defaultValue, values.range.min, values.range.max};
+            break;
+        }
+        case DSP::ParamKind::kBool:
+            host.details = Host::BoolDetails{std::get<DSP::ParamInfo::Bool>(info.values).defaultValue};
+            break;
+        case DSP::ParamKind::kEnum: {
+            const auto& values = std::get<DSP::ParamInfo::Enum>(info.values);
+            Host::EnumDetails details;
+            details.defaultIndex = values.defaultValue;
+            details.minimum = values.range.min;
+            details.maximum = values.range.max;
+            for (const auto& [index, name] : values.valueNames)
+                details.valueNames.emplace(index, name);
+            host.details = std::move(details);
+            break;
+        }
+    }
+    return host;
+}
+
+/// Sets a handle's value on `side` as a change from the host; the value is already of the handle's kind.
+void SetHandle(const DSP::ElementParamVariant& handle, DSP::Side side, const Host::ParamValue& value) {
+    const DSP::ChangeTag tag = DSP::MakeChangeTag(side, true);
+    std::visit(
+        [&](const auto& param) {
+            using T = typename std::decay_t<decltype(param)>::Value;
+            if (!param) return;
+            if constexpr (std::is_same_v<T, float>)
+                param->SetValue(side, std::get<float>(value), tag);
+            else if constexpr (std::is_same_v<T, bool>)
+                param->SetValue(side, std::get<bool>(value), tag);
+            else
+                param->SetValue(side, std::get<uint32_t>(value), tag);
+        },
+        handle);
+}
+
+}  // namespace
+
+class Plugin::HostParameterTarget final : public Host::ParameterTarget {
+public:
+    explicit HostParameterTarget(Plugin& plugin) : plugin(plugin) {}
+    Host::ParamValue Read(uint32_t selector, uint32_t index) override {
+        return ToHostValue(plugin.transform->GetHostParamValue(SideOf(selector), index));
+    }
+    void Write(uint32_t selector, uint32_t index, const Host::ParamValue& value) override {
+        (void)plugin.transform->SetHostParamValue(SideOf(selector), index, Host::ParameterToHostValue(value));
+    }
+
+private:
+    Plugin& plugin;
+};
+
+class Plugin::ElementParameterTarget final : public Host::ParameterTarget {
+public:
+    explicit ElementParameterTarget(Plugin& plugin) : plugin(plugin) {}
+    Host::ParamValue Read(uint32_t selector, uint32_t index) override {
+        const DSP::ElementParamVariant* handle = Find(selector, index);
+        if (handle == nullptr) return ZeroOf(plugin.elementParameters[index]);
+        return ToHostValue(DSP::ValueOf(*handle, SideOf(selector)));
+    }
+    void Write(uint32_t selector, uint32_t index, const Host::ParamValue& value) override {
+        // A descriptor whose element is missing touches nothing.
+        if (const DSP::ElementParamVariant* handle = Find(selector, index))
+            SetHandle(*handle, SideOf(selector), value);
+    }
+
+private:
+    [[nodiscard]] const DSP::ElementParamVariant* Find(uint32_t selector, uint32_t index) const {
+        const Host::PluginParameterInfo& descriptor = plugin.elementParameters[index];
+        DSP::Element* element = plugin.FindElement(descriptor.elementName, selector != 1);
+        if (element == nullptr) return nullptr;
+        const DSP::ParamMap& params = element->GetParamMap();
+        const auto found = params.find(descriptor.key);
+        return found == params.end() ? nullptr : &found->second;
+    }
+    [[nodiscard]] static Host::ParamValue ZeroOf(const Host::PluginParameterInfo& info) {
+        switch (info.Kind()) {
+            case Host::ParamKind::Float:
+                return 0.0f;
+            case Host::ParamKind::Bool:
+                return false;
+            case Host::ParamKind::Enum:
+                return uint32_t{0};
+        }
+        return 0.0f;
+    }
+
+    Plugin& plugin;
+};
+
+void Plugin::BuildParameterLists() {
+    hostParameters.clear();
+    for (const DSP::PluginParameterInfo& info : transform->GetHostParams())
+        hostParameters.push_back(ToHostInfo(info.elementName, info.paramName, info.info));
+    elementParameters.clear();
+    for (const auto& [elementName, element] : GetDSPSet().GetElements()) {
+        if (!element) continue;
+        for (const auto& [key, handle] : element->GetParamMap())
+            elementParameters.push_back(
+                ToHostInfo(elementName, key, DSP::MakeParamInfo(key.ToStdString(), handle)));
+    }
+}
+
+DSP::Element* Plugin::FindElement(const String& name, bool processingSide) const {
+    const DSP::DSPSetBase& set = *transform->GetDSPSet();
+    const DSP::ElementMap& elements = processingSide ? set.GetProcessingElements() : set.GetElements();
+    const auto found = elements.find(name);
+    return found == elements.end() ? nullptr : found->second.get();
+}
+
+int32_t Plugin::GetHostParameterCount(void* block) {
+    Host::Store<uint32_t>(block, 0, static_cast<uint32_t>(hostParameters.size()));
+    return 0;
+}
+
+int32_t Plugin::GetElementParameterCount(void* block) {
+    Host::Store<uint32_t>(block, 0, static_cast<uint32_t>(elementParameters.size()));
+    return 0;
+}
+
+int32_t Plugin::DescribeHostParameters(uint32_t count, void* records) {
+    return Host::DescribeHostList(hostParameters, count, records, nullptr);
+}
+
+int32_t Plugin::DescribeElementParameters(uint32_t count, void* records) {
+    return Host::DescribeElementList(elementParameters, hostParameters, count, records, nullptr);
+}
+
+int32_t Plugin::GetValue(bool hostList, uint32_t selector, void* block) {
+    std::optional<ProcessingThreadScope> scope;
+    if (selector == 0) scope.emplace(*this);
+    HostParameterTarget hostTarget(*this);
+    ElementParameterTarget elementTarget(*this);
+    return hostList ? Host::ReadValueByIndex(hostParameters, hostTarget, selector, block)
+                    : Host::ReadValueByIndex(elementParameters, elementTarget, selector, block);
+}
+
+int32_t Plugin::SetValue(bool hostList, uint32_t selector, void* block) {
+    const auto index = Host::Load<uint32_t>(block, 0);
+    const auto& list = hostList ? hostParameters : elementParameters;
+    if (index >= list.size()) return Host::ToInt(Host::Status::Unsupported);
+    if (hostList && hostParameterHook && hostParameterHook(selector, index) == 1) return 0;
+    std::optional<ProcessingThreadScope> scope;
+    if (selector == 0) scope.emplace(*this);
+    HostParameterTarget hostTarget(*this);
+    ElementParameterTarget elementTarget(*this);
+    const Host::ApplyResult result = hostList ? Host::ApplyValueByIndex(list, hostTarget, selector, block)
+                                              : Host::ApplyValueByIndex(list, elementTarget, selector, block);
+    if (result.status != 0) return result.status;
+    if (result.changed) {
+        if (selector == 1)
+            PostEditorUpdate();
+        else
+            timer.RequestIdle();  // the timer dispatches the change to the editor side
+    }
+    latency.ResolvePendingLatency(selector == 1 ? kUIContext : kProcessingContext);
+    return 0;
+}
+
+int32_t Plugin::GetHostParameterValue(uint32_t selector, void* block) {
+    return GetValue(true, selector, block);
+}
+
+int32_t Plugin::SetHostParameterValue(uint32_t selector, void* block) {
+    return SetValue(true, selector, block);
+}
+
+int32_t Plugin::GetElementParameterValue(uint32_t selector, void* block) {
+    return GetValue(false, selector, block);
+}
+
+int32_t Plugin::SetElementParameterValue(uint32_t selector, void* block) {
+    return SetValue(false, selector, block);
+}
+
+int32_t Plugin::FindHostParameterAtPoint(void* block) {
+    // Without an editor there are no controls under any point.
+    Host::Store<uint32_t>(block, 12, 0);
+    return 0;
+}
+
+void Plugin::InstallHostParameterHook(std::function<int(uint32_t, uint32_t)> hook) {
+    std::swap(hostParameterHook, hook);
+}
+
+std::optional<uint32_t> Plugin::FindHostIndex(DSP::Element* element, const String& key) const {
+    if (element == nullptr) return std::nullopt;
+    const String name = element->GetName();
+    for (size_t i = 0; i < hostParameters.size(); ++i)
+        if (hostParameters[i].elementName == name && hostParameters[i].key == key)
+            return static_cast<uint32_t>(i);
+    return std::nullopt;
+}
+
+void Plugin::ReportEdit(int32_t kind, DSP::Element* element, const String& key) {
+    if (stateRebuild.load() || rebuilding.load() || !reportEditsToHost) return;
+    // Begin and end bracket an editor gesture; without an editor there is none.
+    if (kind != 1 && !HasEditor()) return;
+    const auto index = FindHostIndex(element, key);
+    if (!index) return;
+    const float value =
+        Host::ParameterToHostValue(ToHostValue(transform->GetHostParamValue(DSP::kGuiSide, *index)));
+    NotifyParameterEdit(kind, static_cast<int32_t>(*index), value);
+}
+
+void Plugin::OnParamBeginEdit(DSP::Element* element, const String& paramName) {
+    ReportEdit(0, element, paramName);
+}
+
+void Plugin::OnParamValueChanged(DSP::Element* element, const String& paramName) {
+    ReportEdit(1, element, paramName);
+}
+
+void Plugin::OnParamEndEdit(DSP::Element* element, const String& paramName) {
+    ReportEdit(2, element, paramName);
+}
+
+void Plugin::OnParamEditBegin(uint32_t hostIndex) {
+    if (HasEditor() && hostIndex < hostParameters.size())
+        NotifyParameterEdit(0, static_cast<int32_t>(hostIndex), 0.0f);
+}
+
+void Plugin::OnParamEditEnd(uint32_t hostIndex) {
+    if (HasEditor() && hostIndex < hostParameters.size())
+        NotifyParameterEdit(2, static_cast<int32_t>(hostIndex), 0.0f);
+}
+
+void Plugin::OnParamEditValue(uint32_t hostIndex, float value) {
+    if (hostIndex < hostParameters.size() && reportEditsToHost)
+        NotifyParameterEdit(1, static_cast<int32_t>(hostIndex), value);
+}
+
+}  // namespace Instance

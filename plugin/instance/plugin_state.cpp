@@ -1,0 +1,149 @@
+// The instance's saved state (the host's state chunks) and the rebuild for a new sample rate or layout,
+// which saves the state and the registry-stored parameters, rebuilds the elements and restores both.
+
+#include <cmath>
+#include <span>
+
+#include "dsp/framework/elements/channel_layout.h"
+#include "plugin/host/host_detection.h"
+#include "plugin/instance/plugin.h"
+#include "plugin/instance/registry_params.h"
+#include "plugin/instance/state_chunk.h"
+
+namespace Instance {
+
+namespace {
+
+/// The host application whose chunks carry "PT Default State".
+constexpr int32_t kDefaultStateHost = 2;
+
+std::span<const std::byte> BytesOf(uint32_t size, const void* buffer) {
+    return {static_cast<const std::byte*>(buffer), buffer == nullptr ? 0 : size};
+}
+
+}  // namespace
+
+// ---- state chunk ------------------------------------------------------------------------------------
+
+uint32_t Plugin::GetStateChunkSize() {
+    const std::optional<bool> hostDefault = Host::DetectHostApplication() == kDefaultStateHost
+                                                ? std::optional<bool>(IsStateHostDefault())
+                                                : std::nullopt;
+    const auto chunk = EncodeSetState(GetDSPSet(), hostDefault);
+    return chunk ? static_cast<uint32_t>(chunk->size()) : 4;
+}
+
+bool Plugin::WriteAlternateStateChunk(uint32_t size, void* buffer) {
+    const auto chunk = EncodeSetState(GetDSPSet(), std::nullopt);
+    return chunk && WriteChunkInto(*chunk, size, buffer);
+}
+
+bool Plugin::WriteStateChunk(uint32_t size, void* buffer) {
+    transform->WillSaveState();
+    const std::optional<bool> hostDefault = Host::DetectHostApplication() == kDefaultStateHost
+                                                ? std::optional<bool>(IsStateHostDefault())
+                                                : std::nullopt;
+    const auto chunk = EncodeSetState(GetDSPSet(), hostDefault);
+    return chunk && WriteChunkInto(*chunk, size, buffer);
+}
+
+bool Plugin::RestoreStateChunk(uint32_t size, const void* buffer, uint32_t /*version*/) {
+    // Every writer's version restores here: the product accepts chunks from version 0 on.
+    GetDSPSet().DispatchParamChanges();
+    auto restored = RestoreSetState(GetDSPSet(), BytesOf(size, buffer));
+    if (!restored) return false;
+    if (restored->contextState) {
+        if (restored->hostDefaultState)
+            context->SetDefaultState(std::move(*restored->contextState));
+        else
+            context->SetState(std::move(*restored->contextState));
+    }
+    transform->StateChanged();
+    PostEditorUpdate();
+    return true;
+}
+
+bool Plugin::CompareStateChunk(uint32_t size, const void* buffer, float tolerance, bool& equal) {
+    const StateComparisonResult result =
+        Instance::CompareStateChunk(GetDSPSet(), BytesOf(size, buffer), tolerance);
+    equal = result.equal;
+    return result.answered;
+}
+
+// ---- format change ------------------------------------------------------------------------------------
+
+bool Plugin::FormatUnchanged(float rate, int32_t layout) const noexcept {
+    // An unordered comparison (a NaN rate) counts as a change.
+    return rate == sampleRate && layout == channelLayout;
+}
+
+bool Plugin::SetSampleRateAndChannelLayout(uint32_t, float rate, int32_t layout) {
+    if (!std::isfinite(rate) || rate <= 0.0f || DSP::GetNumChannelsForLayout(layout) == 0) return false;
+    Rebuild(rate, layout, false);
+    return true;
+}
+
+void Plugin::Reinitialize(uint32_t) {
+    Rebuild(sampleRate, channelLayout, true);
+}
+
+std::vector<std::byte> Plugin::SaveStateForRebuild() {
+    std::vector<std::byte> saved(GetStateChunkSize());
+    // A state that cannot be written is dropped: the rebuilt elements keep their defaults.
+    if (!WriteStateChunk(static_cast<uint32_t>(saved.size()), saved.data())) saved.clear();
+    return saved;
+}
+
+void Plugin::Rebuild(float rate, int32_t layout, bool force) {
+    if (!force && FormatUnchanged(rate, layout)) return;
+    bool expected = false;
+    if (!rebuilding.compare_exchange_strong(expected, true)) return;  // a rebuild runs already
+    struct ClearOnExit {
+        std::atomic<bool>& flag;
+        ~ClearOnExit() { flag.store(false); }
+    } clearRebuilding{rebuilding};
+    if (!force && FormatUnchanged(rate, layout)) return;
+
+    // Lock order: processing, then UI. Both are re-entrant for the wrapper's own section.
+    Atomic::ScopedLock processing(*GetThreadController().GetProcessingSection());
+    Atomic::ScopedLock ui(*GetThreadController().GetUISection());
+    suspended.store(true);
+    stateRebuild.store(true);
+    struct EndRebuild {
+        Plugin& plugin;
+        ~EndRebuild() {
+            plugin.stateRebuild.store(false);
+            plugin.suspended.store(false);
+            plugin.latency.SetPreparing(false);
+            plugin.latency.SetRebuilding(false);
+        }
+    } endRebuild{*this};
+    liveness.SetHostLive(false);
+    liveness.Forget();
+
+    const std::vector<std::byte> saved = SaveStateForRebuild();
+    SaveRegistryParams(GetDSPSet(), *settings);
+    transform->WillReinitialize();
+
+    sampleRate = rate;
+    channelLayout = layout;
+    channelCount = DSP::GetNumChannelsForLayout(layout);
+    if (profiler->GetSampleRate() != std::optional<float>(rate)) profiler->SetSampleRate(rate);
+
+    latency.SetPreparing(true);
+    transform->Prepare(rate, layout);
+    latency.SetPreparing(false);
+    // Both contexts at once: rebuilding is set.
+    latency.SetRebuilding(true);
+    OnLatencyChanged(kProcessingContext);
+    latency.SetRebuilding(false);
+
+    // No editor stays open across a rebuild, so the state comes back now, before the next block.
+    LoadRegistryParams(GetDSPSet(), *settings);
+    if (!saved.empty())
+        (void)RestoreStateChunk(static_cast<uint32_t>(saved.size()), saved.data(),
+                                GetDefinition().GetValues().versionNumber);
+    transform->DidReinitialize();
+}
+
+}  // namespace Instance
