@@ -146,8 +146,8 @@ int Params(const Options& options) {
     ModuleClient client;
     if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
     if (const int32_t status = client.Create(44100.0f, true); status != 0)
-        return Fail(kRefusedFormat, "the module refused to create an instance (status " +
-                                        std::to_string(status) + "): the effect is not built yet");
+        return Fail(kRefusedFormat,
+                    "the module refused to create an instance (status " + std::to_string(status) + ")");
     for (const auto& p : client.Parameters()) {
         const std::string range =
             p.kind == 1 ? "0 or 1" : FormatNumber(p.minimum) + " to " + FormatNumber(p.maximum);
