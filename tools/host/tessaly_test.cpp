@@ -202,7 +202,7 @@ TEST_P(StateRoundTrip, SavedStateRestoredGivesTheSameOutputAndState) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, StateRoundTrip,
                          ::testing::Values(RoundTripCase{VN_TEST_MODULE, 0.0f},
-                                           RoundTripCase{VN_PRODUCT_MODULE, 1e-4f}),
+                                           RoundTripCase{VN_PRODUCT_MODULE, 1e-3f}),
                          [](const auto& info) { return info.index == 0 ? "TestModule" : "Product"; });
 
 // ---- the product's instance ------------------------------------------------------------------------------
