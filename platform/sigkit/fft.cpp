@@ -28,6 +28,9 @@ std::mutex& PlannerMutex() {
     return mutex;
 }
 
+// Plans alive, under the planner mutex.
+std::size_t livePlans = 0;
+
 // Plans are made with FFTW_MEASURE: at these sizes it runs about a third faster than the heuristic plan,
 // and planning happens once per state, off the audio path.
 constexpr unsigned kPlannerFlags = FFTW_MEASURE;
@@ -105,6 +108,7 @@ RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuff
             fftwf_plan_dft_r2c_1d(n, real, reinterpret_cast<fftwf_complex*>(packed), kPlannerFlags);
         setup->inverse =
             fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(packed), real, kPlannerFlags);
+        livePlans += (setup->forward != nullptr ? 1 : 0) + (setup->inverse != nullptr ? 1 : 0);
     }
     if (setup->forward == nullptr || setup->inverse == nullptr) {
         ReleaseRealFft(setup);
@@ -117,10 +121,21 @@ void ReleaseRealFft(RealFftSetup* setup) noexcept {
     if (setup == nullptr) return;
     {
         const std::lock_guard lock(PlannerMutex());
-        if (setup->forward != nullptr) fftwf_destroy_plan(setup->forward);
-        if (setup->inverse != nullptr) fftwf_destroy_plan(setup->inverse);
+        for (fftwf_plan plan : {setup->forward, setup->inverse}) {
+            if (plan == nullptr) continue;
+            fftwf_destroy_plan(plan);
+            --livePlans;
+        }
     }
     setup->~RealFftSetup();
+}
+
+bool ReleasePlannerWhenIdle() noexcept {
+    const std::lock_guard lock(PlannerMutex());
+    if (livePlans != 0) return false;
+    // Only with no plan alive: fftwf_cleanup invalidates every existing plan.
+    fftwf_cleanup();
+    return true;
 }
 
 std::uint32_t RealFftOrder(const RealFftSetup& setup) noexcept {

@@ -45,6 +45,11 @@ enum class FftStatus {
 /// Destroys the plans of a setup from InitRealFft; nullptr is ignored. Not for the audio path.
 void ReleaseRealFft(RealFftSetup* setup) noexcept;
 
+/// Frees FFTW's planner and its accumulated plans' tables when no setup holds a plan; true when it did.
+/// For the module's unload: FFTW keeps its planner in statics that are lost, not freed, when the library is
+/// unloaded with the module. The next InitRealFft plans afresh.
+bool ReleasePlannerWhenIdle() noexcept;
+
 /// Order of a setup.
 [[nodiscard]] std::uint32_t RealFftOrder(const RealFftSetup& setup) noexcept;
 

@@ -80,6 +80,29 @@ TEST(RealFft, InverseOfForwardReturnsTheInput) {
     }
 }
 
+// The planner is freed only when no plan could still use it, and planning works again afterwards.
+TEST(RealFft, PlannerIsReleasedOnlyWhenNoPlanLives) {
+    {
+        const PlannedFft held(6);
+        ASSERT_NE(held.setup, nullptr);
+        EXPECT_FALSE(ReleasePlannerWhenIdle());
+        const auto x = Noise(64, 5);
+        std::vector<float> packed(66), back(64);
+        held.Forward(x.data(), packed.data());
+        held.Inverse(packed.data(), back.data());
+        EXPECT_NEAR(back[17], x[17], 1e-5) << "the live plan still works after the refused release";
+    }
+    EXPECT_TRUE(ReleasePlannerWhenIdle());
+    const PlannedFft again(6);
+    ASSERT_NE(again.setup, nullptr);
+    const auto x = Noise(64, 6);
+    std::vector<float> packed(66), back(64);
+    again.Forward(x.data(), packed.data());
+    again.Inverse(packed.data(), back.data());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_NEAR(back[i], x[i], 1e-5) << i;
+}
+
 TEST(RealFft, PackedSpectrumOfEightSamplesTakesTenFloats) {
     const PlannedFft fft(3);
     const std::vector<float> x = {1, 2, 3, 4, -1, 0.5f, 7, -2};

@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "dsp/engines/pitch/pitch_test_signals.h"
 #include "plugin/host/host_harness_test_support.h"
 
 namespace {
@@ -120,10 +123,165 @@ TEST_F(Module, AnswersTheGuards) {
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(Module, CreationIsRefusedUntilTheInstanceIsLinked) {
-    const auto created = Harness(entry).Create(44100.0f, 1);
-    EXPECT_EQ(created.status, 6);
-    EXPECT_EQ(created.core, nullptr);
+// ---- the product's instance through the module ---------------------------------------------------------
+
+struct RateCase {
+    float rate;
+    uint32_t latency;  // computed in single precision
+};
+
+constexpr RateCase kRates[] = {{44100.0f, 2444}, {48000.0f, 2480}, {96000.0f, 4960}, {22050.0f, 1024}};
+
+TEST_F(Module, CreatesAtEachRateWithItsLatency) {
+    const Harness harness(entry);
+    for (const auto& c : kRates)
+        for (const int32_t layout : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.rate << " Hz, layout " << layout);
+            const auto created = harness.Create(c.rate, layout);
+            ASSERT_EQ(created.status, 0);
+            ASSERT_NE(created.core, nullptr);
+            EXPECT_EQ(harness.Latency(created.core, 1), c.latency);
+            EXPECT_EQ(harness.Latency(created.core, 0), c.latency);
+            EXPECT_EQ(harness.Delete(created.core), 0);
+        }
+}
+
+struct RefusedCase {
+    const char* name;
+    float rate;
+    int32_t layout;
+};
+
+const RefusedCase kRefused[] = {
+    {"rate 0", 0.0f, 1},
+    {"NaN rate", std::numeric_limits<float>::quiet_NaN(), 1},
+    {"negative rate", -44100.0f, 1},
+    {"layout beyond the table", 44100.0f, 99},
+    {"negative layout", 44100.0f, -1},
+};
+
+TEST_F(Module, RefusesRatesAndLayoutsTheInstanceCannotTake) {
+    const Harness harness(entry);
+    for (const auto& c : kRefused) {
+        SCOPED_TRACE(c.name);
+        const auto created = harness.Create(c.rate, c.layout);
+        EXPECT_EQ(created.status, 6);
+        EXPECT_EQ(created.core, nullptr);
+    }
+}
+
+/// One instance of the product made through the module, deleted with the fixture.
+class ModuleInstance : public Module {
+protected:
+    void SetUp() override {
+        Module::SetUp();
+        if (HasFatalFailure()) return;
+        core = Harness(entry).Create(44100.0f, 1).core;
+        ASSERT_NE(core, nullptr);
+    }
+    void TearDown() override {
+        if (core != nullptr) {
+            EXPECT_EQ(Harness(entry).Delete(core), 0);
+        }
+        Module::TearDown();
+    }
+    /// The host index of a parameter by its host name; fails the test when there is none.
+    uint32_t HostIndex(void* instance, const std::string& name) const {
+        const Harness harness(entry);
+        const uint32_t count = harness.Count(instance, 8);
+        const auto records = harness.DescribeParams(instance, true, count);
+        for (uint32_t i = 0; i < count; ++i)
+            if (HostTest::ReadText(records, i * HostTest::Record::kHostSize + HostTest::Record::kName) ==
+                name)
+                return i;
+        ADD_FAILURE() << "no host parameter " << name;
+        return 0;
+    }
+    /// Both sides set, the host's reset, then the signal in seeded random block sizes.
+    std::vector<std::vector<float>> Run(void* instance, std::vector<std::vector<float>> audio,
+                                        unsigned seed) const {
+        const Harness harness(entry);
+        EXPECT_EQ(harness.Call(22, 0, instance, nullptr), 0);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<uint32_t> size(1, 3000);
+        const auto frames = static_cast<uint32_t>(audio[0].size());
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t count = std::min(size(random), frames - done);
+            EXPECT_EQ(harness.Process(instance, audio, done, count), 0);
+            done += count;
+        }
+        return audio;
+    }
+    void Set(void* instance, const std::string& name, float value) const {
+        const uint32_t index = HostIndex(instance, name);
+        for (const uint64_t side : {1u, 0u})
+            EXPECT_EQ(Harness(entry).SetValue(instance, true, side, index, value), 0) << name;
+    }
+    void* core = nullptr;
+};
+
+std::vector<std::vector<float>> StereoVoice(double seconds) {
+    std::vector<std::vector<float>> channels;
+    for (const double startHz : {196.0, 203.0}) {
+        DSP::Testing::VoiceSpec spec;
+        spec.seconds = seconds;
+        spec.startHz = startHz;
+        spec.endHz = startHz * 1.3;
+        spec.vibratoHz = 5.0;
+        spec.vibratoCents = 30.0;
+        spec.snrDb = 50.0;
+        channels.push_back(DSP::Testing::MakeVoice(spec).samples);
+    }
+    return channels;
+}
+
+TEST_F(ModuleInstance, NamesItsFiveHostParametersByTheMap) {
+    const Harness harness(entry);
+    ASSERT_EQ(harness.Count(core, 8), 5u);
+    const auto records = harness.DescribeParams(core, true, 5);
+    const char* const names[] = {"Amount", "Separation", "Variation", "Bypass", "Effect-Only"};
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(HostTest::ReadText(records, i * HostTest::Record::kHostSize + HostTest::Record::kName),
+                  names[i]);
+}
+
+// The dry path runs through delay lines set to the reported latency: bypassed, the module is a delay.
+TEST_F(ModuleInstance, BypassIsTheInputDelayedByTheReportedLatency) {
+    Set(core, "Bypass", 1.0f);
+    const uint32_t latency = Harness(entry).Latency(core);
+    ASSERT_EQ(latency, 2444u);
+    const auto input = StereoVoice(1.0);
+    const auto output = Run(core, input, 11);
+    float worst = 0.0f;
+    for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < input[c].size(); ++i) {
+            const float expected = i < latency ? 0.0f : input[c][i - latency];
+            worst = std::max(worst, std::fabs(output[c][i] - expected));
+        }
+    EXPECT_LE(worst, 1e-6f);
+}
+
+// A second instance restored from the first one's chunk sounds the same, to the bit, and compares equal.
+TEST_F(ModuleInstance, StateRestoredIntoASecondInstanceGivesTheSameOutput) {
+    const Harness harness(entry);
+    Set(core, "Amount", 70.0f);
+    Set(core, "Separation", 25.0f);
+    Set(core, "Variation", 40.0f);
+    auto chunk = harness.WriteState(core);
+    ASSERT_FALSE(chunk.empty());
+
+    const auto second = harness.Create(44100.0f, 1);
+    ASSERT_EQ(second.status, 0);
+    const auto restored = harness.State(second.core, 3, &chunk);
+    EXPECT_EQ(restored.status, 0);
+    EXPECT_FALSE(restored.failed);
+    const auto compared = harness.State(second.core, 4, &chunk);
+    EXPECT_EQ(compared.status, 0);
+    EXPECT_EQ(compared.value, 1u) << "the restored state compares equal";
+
+    const auto input = StereoVoice(1.5);
+    EXPECT_EQ(Run(core, input, 3), Run(second.core, input, 4));
+    EXPECT_EQ(harness.Delete(second.core), 0);
 }
 
 struct TextField {

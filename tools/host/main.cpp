@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,8 +147,8 @@ int Params(const Options& options) {
     ModuleClient client;
     if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
     if (const int32_t status = client.Create(44100.0f, true); status != 0)
-        return Fail(kRefusedFormat, "the module refused to create an instance (status " +
-                                        std::to_string(status) + "): the effect is not built yet");
+        return Fail(kRefusedFormat,
+                    "the module refused to create an instance (status " + std::to_string(status) + ")");
     for (const auto& p : client.Parameters()) {
         const std::string range =
             p.kind == 1 ? "0 or 1" : FormatNumber(p.minimum) + " to " + FormatNumber(p.maximum);
@@ -230,21 +231,22 @@ private:
     int last = -1;
 };
 
+struct CloseSoundFile {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, CloseSoundFile>;
+
 int Process(const Options& options) {
     if (options.positional.size() != 2) return Usage("process wants IN and OUT");
     const std::string& inPath = options.positional[0];
     const std::string& outPath = options.positional[1];
 
     SF_INFO inInfo{};
-    SNDFILE* in = sf_open(inPath.c_str(), SFM_READ, &inInfo);
+    const SoundFile in(sf_open(inPath.c_str(), SFM_READ, &inInfo));
     if (in == nullptr) return Fail(kBadInput, "cannot read " + inPath + ": " + sf_strerror(nullptr));
-    std::vector<float> interleaved(static_cast<std::size_t>(inInfo.frames * inInfo.channels));
-    const sf_count_t readFrames = sf_readf_float(in, interleaved.data(), inInfo.frames);
-    sf_close(in);
     if (inInfo.channels < 1 || inInfo.channels > 2)
         return Fail(kBadInput,
                     inPath + " has " + std::to_string(inInfo.channels) + " channels; mono or stereo only");
-    if (readFrames != inInfo.frames) return Fail(kBadInput, "cannot read all of " + inPath);
 
     std::optional<std::vector<std::byte>> state;
     if (!options.statePath.empty()) {
@@ -272,28 +274,59 @@ int Process(const Options& options) {
     if (!sf_format_check(&outInfo))
         return Fail(kBadInput, "cannot write this format with " + std::to_string(outChannels) + " channels");
 
-    // Feed the file then latency frames of silence, and drop the first latency frames of output, so that
-    // OUT lines up with IN sample for sample.
+    const std::string temporary = outPath + ".partial";
+    SoundFile out(sf_open(temporary.c_str(), SFM_WRITE, &outInfo));
+    if (out == nullptr) return Fail(kWriteFailed, "cannot write " + outPath + ": " + sf_strerror(nullptr));
+    sf_command(out.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const auto failWith = [&](int code, const std::string& message) {
+        out.reset();
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return Fail(code, message);
+    };
+
+    // The file streams through in host blocks, then latency frames of silence; the first latency frames of
+    // output are dropped, so that OUT lines up with IN sample for sample and has its length.
     const auto frames = static_cast<std::size_t>(inInfo.frames);
     const uint32_t latency = client.Latency();
     const std::size_t total = frames + latency;
+    const std::size_t block = options.block;
+    std::vector<float> interleaved(block * static_cast<std::size_t>(std::max(inInfo.channels, outChannels)));
     std::vector<std::vector<float>> channels(static_cast<std::size_t>(outChannels),
-                                             std::vector<float>(total, 0.0f));
-    for (std::size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < outChannels; ++c)
-            channels[c][i] = interleaved[i * inInfo.channels + std::min(c, inInfo.channels - 1)];
+                                             std::vector<float>(block));
+    std::vector<float*> pointers(channels.size());
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        pointers[c] = channels[c].data();
 
     Progress progress(static_cast<sf_count_t>(total), inInfo.samplerate);
     const auto started = std::chrono::steady_clock::now();
     client.Start();
-    std::vector<float*> pointers(channels.size());
+    float peak = 0.0f;
     for (std::size_t done = 0; done < total;) {
-        const auto count = static_cast<uint32_t>(std::min<std::size_t>(options.block, total - done));
-        for (std::size_t c = 0; c < channels.size(); ++c)
-            pointers[c] = channels[c].data() + done;
-        if (const int32_t status = client.Process(pointers.data(), count); status != 0)
-            return Fail(kRefusedFormat,
-                        "the module refused to process (status " + std::to_string(status) + ")");
+        const std::size_t count = std::min(block, total - done);
+        const std::size_t fromFile = done < frames ? std::min(count, frames - done) : 0;
+        if (fromFile > 0 && sf_readf_float(in.get(), interleaved.data(), static_cast<sf_count_t>(fromFile)) !=
+                                static_cast<sf_count_t>(fromFile))
+            return failWith(kBadInput, "cannot read all of " + inPath);
+        for (std::size_t i = 0; i < count; ++i)
+            for (int c = 0; c < outChannels; ++c)
+                channels[c][i] =
+                    i < fromFile ? interleaved[i * inInfo.channels + std::min(c, inInfo.channels - 1)] : 0.0f;
+        if (const int32_t status = client.Process(pointers.data(), static_cast<uint32_t>(count)); status != 0)
+            return failWith(kRefusedFormat,
+                            "the module refused to process (status " + std::to_string(status) + ")");
+        // Output frames before `latency` answer no input frame yet.
+        const std::size_t skip = done < latency ? std::min(count, latency - done) : 0;
+        const std::size_t keep = count - skip;
+        for (std::size_t i = 0; i < keep; ++i)
+            for (int c = 0; c < outChannels; ++c) {
+                const float sample = channels[c][skip + i];
+                interleaved[i * outChannels + c] = sample;
+                peak = std::max(peak, std::fabs(sample));
+            }
+        if (keep > 0 && sf_writef_float(out.get(), interleaved.data(), static_cast<sf_count_t>(keep)) !=
+                            static_cast<sf_count_t>(keep))
+            return failWith(kWriteFailed, "cannot write " + outPath);
         done += count;
         progress.Update(static_cast<sf_count_t>(done));
     }
@@ -301,34 +334,16 @@ int Process(const Options& options) {
     progress.Finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::vector<float> out(frames * static_cast<std::size_t>(outChannels));
-    float peak = 0.0f;
-    for (std::size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < outChannels; ++c) {
-            const float sample = channels[c][i + latency];
-            out[i * outChannels + c] = sample;
-            peak = std::max(peak, std::fabs(sample));
-        }
-
     if (!options.saveStatePath.empty()) {
         const auto chunk = client.SaveState();
         if (chunk.empty() || !WriteFileAtomically(options.saveStatePath, chunk))
-            return Fail(kWriteFailed, "cannot write the state file " + options.saveStatePath);
+            return failWith(kWriteFailed, "cannot write the state file " + options.saveStatePath);
     }
 
-    const std::string temporary = outPath + ".partial";
-    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &outInfo);
-    if (file == nullptr) return Fail(kWriteFailed, "cannot write " + outPath + ": " + sf_strerror(nullptr));
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const bool written =
-        sf_writef_float(file, out.data(), static_cast<sf_count_t>(frames)) == static_cast<sf_count_t>(frames);
-    const bool closed = sf_close(file) == 0;
+    const bool closed = sf_close(out.release()) == 0;
     std::error_code error;
-    if (written && closed) std::filesystem::rename(temporary, outPath, error);
-    if (!written || !closed || error) {
-        std::filesystem::remove(temporary, error);
-        return Fail(kWriteFailed, "cannot write " + outPath);
-    }
+    if (closed) std::filesystem::rename(temporary, outPath, error);
+    if (!closed || error) return failWith(kWriteFailed, "cannot write " + outPath);
 
     const double audioSeconds = static_cast<double>(frames) / inInfo.samplerate;
     const double peakDb = peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "dsp/engines/pitch/pitch_test_signals.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,21 +164,196 @@ TEST_F(HostRun, FloatOptionWritesFloatAtTheSameLength) {
     EXPECT_EQ(out.info.frames, 9600);
 }
 
-TEST_F(HostRun, SavedStateRestoredGivesTheSameOutputAndState) {
-    WriteAudio(P("in.wav"), 2, 44100, SF_FORMAT_PCM_24, 0.2);
-    ASSERT_EQ(RunTessaly("process " + P("in.wav") + " " + P("a.wav") +
-                         " --set amount=70 --set SEPARATION=25 --set Variation=0 --save-state " + P("s1"))
-                  .code,
-              0);
+struct RoundTripCase {
+    const char* module;
+    // The product plans its FFTs by measuring (FFTW_MEASURE), so two processes may pick different plans
+    // and differ in the last bits; within one process the plans, and the output, are the same.
+    float tolerance;
+};
+
+class StateRoundTrip : public HostRun, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(StateRoundTrip, SavedStateRestoredGivesTheSameOutputAndState) {
+    const char* module = GetParam().module;
+    WriteAudio(P("in.wav"), 2, 44100, SF_FORMAT_PCM_24, 0.6);
+    ASSERT_EQ(
+        RunTessaly("process " + P("in.wav") + " " + P("a.wav") +
+                       " --set amount=70 --set SEPARATION=25 --set Variation=40 --save-state " + P("s1"),
+                   module)
+            .code,
+        0);
     ASSERT_EQ(RunTessaly("process " + P("in.wav") + " " + P("b.wav") + " --state " + P("s1") +
-                         " --save-state " + P("s2"))
+                             " --save-state " + P("s2"),
+                         module)
                   .code,
               0);
-    ASSERT_EQ(RunTessaly("process " + P("in.wav") + " " + P("c.wav") + " --save-state " + P("s3")).code, 0);
-    EXPECT_EQ(Samples(P("a.wav")), Samples(P("b.wav")));
+    ASSERT_EQ(
+        RunTessaly("process " + P("in.wav") + " " + P("c.wav") + " --save-state " + P("s3"), module).code, 0);
+    const auto a = Samples(P("a.wav")), b = Samples(P("b.wav"));
+    ASSERT_EQ(a.size(), b.size());
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        worst = std::max(worst, std::fabs(a[i] - b[i]));
+    EXPECT_LE(worst, GetParam().tolerance);
     EXPECT_FALSE(Bytes(P("s1")).empty());
     EXPECT_EQ(Bytes(P("s1")), Bytes(P("s2"))) << "the restored state reached the instance";
     EXPECT_NE(Bytes(P("s1")), Bytes(P("s3"))) << "the settings reached the instance";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, StateRoundTrip,
+                         ::testing::Values(RoundTripCase{VN_TEST_MODULE, 0.0f},
+                                           RoundTripCase{VN_PRODUCT_MODULE, 1e-3f}),
+                         [](const auto& info) { return info.index == 0 ? "TestModule" : "Product"; });
+
+// ---- the product's instance ------------------------------------------------------------------------------
+
+/// A sung line gliding up a fifth with vibrato; the second channel a few cents higher.
+void WriteVoice(const fs::path& path, int channels, int rate, int subtype, double seconds) {
+    std::vector<std::vector<float>> voices;
+    for (int c = 0; c < channels; ++c) {
+        DSP::Testing::VoiceSpec spec;
+        spec.sampleRate = rate;
+        spec.seconds = seconds;
+        spec.startHz = 180.0 + 4.0 * c;
+        spec.endHz = spec.startHz * 1.5;
+        spec.vibratoHz = 5.0;
+        spec.vibratoCents = 30.0;
+        spec.snrDb = 50.0;
+        spec.seed = static_cast<unsigned>(c + 1);
+        voices.push_back(DSP::Testing::MakeVoice(spec).samples);
+    }
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = rate;
+    info.format = SF_FORMAT_WAV | subtype;
+    std::vector<float> interleaved(voices[0].size() * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < voices[0].size(); ++i)
+        for (int c = 0; c < channels; ++c)
+            interleaved[i * channels + c] = voices[c][i];
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const auto frames = static_cast<sf_count_t>(voices[0].size());
+    ASSERT_EQ(sf_writef_float(file, interleaved.data(), frames), frames);
+    sf_close(file);
+}
+
+/// Root-mean-square level in dB of a − b (b may be empty: the level of a), from frame `from` on.
+double LevelDb(const Audio& a, const Audio* b, sf_count_t from) {
+    double energy = 0.0;
+    std::size_t count = 0;
+    for (sf_count_t i = from; i < a.info.frames; ++i)
+        for (int c = 0; c < a.info.channels; ++c) {
+            const std::size_t at = static_cast<std::size_t>(i * a.info.channels + c);
+            const double d = a.samples[at] - (b != nullptr ? b->samples[at] : 0.0f);
+            energy += d * d;
+            ++count;
+        }
+    return 10.0 * std::log10(std::max(energy / std::max<std::size_t>(count, 1), 1e-30));
+}
+
+struct ProductFormatCase {
+    int channels, rate, subtype;
+    float tolerance;  // the format's quantisation step
+    const char* name;
+};
+
+class ProductFormats : public HostRun, public ::testing::WithParamInterface<ProductFormatCase> {};
+
+// Bypassed, the product is its input delayed by the latency the host compensates: OUT is IN again.
+TEST_P(ProductFormats, BypassGivesInputBackWithinQuantisation) {
+    const auto& c = GetParam();
+    WriteVoice(P("in.wav"), c.channels, c.rate, c.subtype, 0.5);
+    const Audio in = ReadAudio(P("in.wav"));
+    const Result run =
+        RunTessaly("process " + P("in.wav") + " " + P("out.wav") + " --set Bypass=1", VN_PRODUCT_MODULE);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const Audio out = ReadAudio(P("out.wav"));
+    ASSERT_EQ(out.info.frames, in.info.frames);
+    EXPECT_EQ(out.info.format, in.info.format);
+    ASSERT_EQ(out.info.channels, 2);
+    float worst = 0.0f;
+    for (sf_count_t i = 0; i < in.info.frames; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            worst = std::max(worst, std::fabs(out.samples[i * 2 + ch] -
+                                              in.samples[i * c.channels + std::min(ch, c.channels - 1)]));
+    EXPECT_LE(worst, c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProductFormats,
+    ::testing::Values(ProductFormatCase{1, 44100, SF_FORMAT_PCM_16, 1.0f / 32768, "mono44k16"},
+                      ProductFormatCase{2, 48000, SF_FORMAT_PCM_24, 1.0f / 8388608, "stereo48k24"},
+                      ProductFormatCase{2, 96000, SF_FORMAT_FLOAT, 1e-6f, "stereo96kFloat"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// The least-squares gain k of `b` ≈ k·`a` from frame `from` on, and the level in dB of what is left.
+struct Fit {
+    double gain, residualDb;
+};
+
+Fit FitGain(const Audio& a, const Audio& b, sf_count_t from) {
+    double ab = 0.0, aa = 0.0;
+    const auto first = static_cast<std::size_t>(from * a.info.channels);
+    for (std::size_t i = first; i < a.samples.size(); ++i) {
+        ab += double{a.samples[i]} * b.samples[i];
+        aa += double{a.samples[i]} * a.samples[i];
+    }
+    const double k = aa > 0.0 ? ab / aa : 0.0;
+    double energy = 0.0;
+    for (std::size_t i = first; i < a.samples.size(); ++i) {
+        const double d = b.samples[i] - k * a.samples[i];
+        energy += d * d;
+    }
+    const auto count = static_cast<double>(std::max<std::size_t>(a.samples.size() - first, 1));
+    return {k, 10.0 * std::log10(std::max(energy / count, 1e-30))};
+}
+
+// With Effect-Only the dry voice is gone: OUT does not null against IN, and turning the doubles down
+// (AMOUNT 0; the harmonizer keeps its voices at -20 dB at the least) scales all of OUT, leaving nothing
+// that stays at its level, as a dry part would. Without Effect-Only the same pair of runs leaves the dry
+// voice.
+TEST_F(HostRun, EffectOnlyLeavesNoDrySignal) {
+    WriteVoice(P("in.wav"), 2, 44100, SF_FORMAT_FLOAT, 1.5);
+    const auto run = [&](const char* out, const std::string& settings) {
+        const Result result =
+            RunTessaly("process " + P("in.wav") + " " + P(out) + " " + settings, VN_PRODUCT_MODULE);
+        EXPECT_EQ(result.code, 0) << result.out;
+        return ReadAudio(P(out));
+    };
+    const Audio in = ReadAudio(P("in.wav"));
+    const Audio wet = run("wet.wav", "--set Effect-Only=1");
+    const Audio low = run("low.wav", "--set Effect-Only=1 --set Amount=0");
+    const Audio mixed = run("mixed.wav", "");
+    const Audio mixedLow = run("mixed-low.wav", "--set Amount=0");
+    ASSERT_EQ(wet.samples.size(), in.samples.size());
+    ASSERT_EQ(low.samples.size(), in.samples.size());
+    ASSERT_EQ(mixedLow.samples.size(), in.samples.size());
+
+    const sf_count_t settled = 44100 / 2;  // past the tracker's start
+    const double inDb = LevelDb(in, nullptr, settled);
+    const double wetDb = LevelDb(wet, nullptr, settled);
+    const double nullDb = LevelDb(wet, &in, settled);
+    const Fit effectOnly = FitGain(wet, low, settled);
+    const Fit withDry = FitGain(mixed, mixedLow, settled);
+    EXPECT_GT(wetDb, inDb - 20.0) << "the doubles sound";
+    EXPECT_GT(nullDb, inDb - 6.0) << "OUT is not IN";
+    EXPECT_LT(effectOnly.gain, 0.5) << "the doubles went down";
+    EXPECT_LT(effectOnly.residualDb, inDb - 60.0) << "nothing in OUT stays at its level";
+    EXPECT_GT(withDry.residualDb, inDb - 20.0) << "the check sees a dry voice where there is one";
+    std::printf(
+        "in %.1f dB; effect only %.1f dB, null against IN %.1f dB; doubles down: gain %.3f, "
+        "left %.1f dB (with the dry voice: left %.1f dB)\n",
+        inDb, wetDb, nullDb, effectOnly.gain, effectOnly.residualDb, withDry.residualDb);
+}
+
+TEST_F(HostRun, ParamsListsTheProductsParameters) {
+    const Result run = RunTessaly("params", VN_PRODUCT_MODULE);
+    ASSERT_EQ(run.code, 0) << run.out;
+    for (const char* line :
+         {"Amount       0 to 100       default 100    %", "Separation   0 to 100       default 50     %",
+          "Variation    0 to 100       default 0      %", "Bypass       0 or 1         default 0",
+          "Effect-Only  0 or 1         default 0"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
 }
 
 struct ErrorCase {
@@ -211,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ValueAboveRange", "process @in.wav @out.wav --set Amount=100.5", VN_TEST_MODULE, 4},
         ErrorCase{"ValueNotANumber", "process @in.wav @out.wav --set Amount=lots", VN_TEST_MODULE, 4},
         ErrorCase{"BoolBetween", "process @in.wav @out.wav --set Bypass=0.5", VN_TEST_MODULE, 4},
-        ErrorCase{"CreationRefused", "process @in.wav @out.wav", VN_PRODUCT_MODULE, 5},
+        ErrorCase{"CreationRefused", "process @in.wav @out.wav", VN_REFUSING_MODULE, 5},
         ErrorCase{"CorruptState", "process @in.wav @out.wav --state @bad.state", VN_TEST_MODULE, 6},
         ErrorCase{"MissingState", "process @in.wav @out.wav --state @none.state", VN_TEST_MODULE, 6},
         ErrorCase{"ModuleMissing", "process @in.wav @out.wav", "/nonexistent/libVnTessaly.so", 7},
@@ -240,8 +417,7 @@ TEST_F(HostRun, DescribeAndVersion) {
     const Result version = RunTessaly("--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "tessaly 1.1.0\n");
-    EXPECT_EQ(RunTessaly("params", VN_PRODUCT_MODULE).code, 5)
-        << "no instance to list until the effect is built";
+    EXPECT_EQ(RunTessaly("params", VN_REFUSING_MODULE).code, 5) << "no instance to list";
 }
 
 }  // namespace
