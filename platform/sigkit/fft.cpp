@@ -31,9 +31,10 @@ std::mutex& PlannerMutex() {
 // Plans alive, under the planner mutex.
 std::size_t livePlans = 0;
 
-// Plans are made with FFTW_MEASURE: at these sizes it runs about a third faster than the heuristic plan,
-// and planning happens once per state, off the audio path.
-constexpr unsigned kPlannerFlags = FFTW_MEASURE;
+// Heuristic plans: a measured plan can run faster, but it is chosen by timing, so two processes could pick
+// different algorithms and render the same input and state differently in the last bits. A render must
+// be reproducible, and heuristic planning also keeps creating an instance quick.
+constexpr unsigned kPlannerFlags = FFTW_ESTIMATE;
 
 constexpr std::size_t RoundUp(std::size_t bytes) {
     return (bytes + kAlignment - 1) / kAlignment * kAlignment;

@@ -164,17 +164,10 @@ TEST_F(HostRun, FloatOptionWritesFloatAtTheSameLength) {
     EXPECT_EQ(out.info.frames, 9600);
 }
 
-struct RoundTripCase {
-    const char* module;
-    // The product plans its FFTs by measuring (FFTW_MEASURE), so two processes may pick different plans
-    // and differ in the last bits; within one process the plans, and the output, are the same.
-    float tolerance;
-};
-
-class StateRoundTrip : public HostRun, public ::testing::WithParamInterface<RoundTripCase> {};
+class StateRoundTrip : public HostRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(StateRoundTrip, SavedStateRestoredGivesTheSameOutputAndState) {
-    const char* module = GetParam().module;
+    const char* module = GetParam();
     WriteAudio(P("in.wav"), 2, 44100, SF_FORMAT_PCM_24, 0.6);
     ASSERT_EQ(
         RunTessaly("process " + P("in.wav") + " " + P("a.wav") +
@@ -190,19 +183,13 @@ TEST_P(StateRoundTrip, SavedStateRestoredGivesTheSameOutputAndState) {
     ASSERT_EQ(
         RunTessaly("process " + P("in.wav") + " " + P("c.wav") + " --save-state " + P("s3"), module).code, 0);
     const auto a = Samples(P("a.wav")), b = Samples(P("b.wav"));
-    ASSERT_EQ(a.size(), b.size());
-    float worst = 0.0f;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        worst = std::max(worst, std::fabs(a[i] - b[i]));
-    EXPECT_LE(worst, GetParam().tolerance);
+    EXPECT_TRUE(a == b) << "a second process renders the restored state bit for bit";
     EXPECT_FALSE(Bytes(P("s1")).empty());
     EXPECT_EQ(Bytes(P("s1")), Bytes(P("s2"))) << "the restored state reached the instance";
     EXPECT_NE(Bytes(P("s1")), Bytes(P("s3"))) << "the settings reached the instance";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, StateRoundTrip,
-                         ::testing::Values(RoundTripCase{VN_TEST_MODULE, 0.0f},
-                                           RoundTripCase{VN_PRODUCT_MODULE, 1e-3f}),
+INSTANTIATE_TEST_SUITE_P(Modules, StateRoundTrip, ::testing::Values(VN_TEST_MODULE, VN_PRODUCT_MODULE),
                          [](const auto& info) { return info.index == 0 ? "TestModule" : "Product"; });
 
 // ---- the product's instance ------------------------------------------------------------------------------
