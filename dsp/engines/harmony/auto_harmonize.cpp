@@ -168,26 +168,35 @@ void AutoHarmonize::ResetState() {
 void AutoHarmonize::ProcessBlock(uint32_t frames, float** buffers) {
     const uint32_t channels = GetNumChannels();
     if (channels == 0) return;
-    // Mono mix in place: the key detector reads channel 1; the engine forms its own analysis signal.
-    if (channels > 1) {
-        float* mono = buffers[0];
-        for (uint32_t c = 1; c < channels; ++c) {
-            const float* other = buffers[c];
-            for (uint32_t i = 0; i < frames; ++i)
-                mono[i] += other[i];
-        }
-        const float scale = 1.0f / static_cast<float>(channels);
-        for (uint32_t i = 0; i < frames; ++i)
-            mono[i] *= scale;
-    }
-    if (delegate->GetValues().learnKey) LearnKey(frames, buffers[0]);
+    if (delegate->GetValues().learnKey) LearnKey(frames, buffers, channels);
     Orvane::Orvane& engine = delegate->GetEngine();
     delegate->GetMixer().SetLeadDelay(engine.GetLatency(kAudioSide));
     engine.Process(frames, buffers);
 }
 
-void AutoHarmonize::LearnKey(uint32_t frames, float* mono) noexcept {
-    if (!delegate->LearnKey(frames, mono)) return;
+void AutoHarmonize::LearnKey(uint32_t frames, float* const* buffers, uint32_t channels) noexcept {
+    // The key detector hears the mean of all channels, mixed into scratch: the channels themselves carry
+    // the lead on to the output and must keep their own signals.
+    float* mono = buffers[0];
+    ProcessingMemoryPool* pool = GetHost();
+    const uint32_t bytes = frames * static_cast<uint32_t>(sizeof(float));
+    float* mean = nullptr;
+    if (channels > 1) {
+        if (pool == nullptr) return;
+        mean = static_cast<float*>(pool->Allocate(bytes));
+        if (mean == nullptr) return;
+        std::copy(buffers[0], buffers[0] + frames, mean);
+        for (uint32_t c = 1; c < channels; ++c)
+            for (uint32_t i = 0; i < frames; ++i)
+                mean[i] += buffers[c][i];
+        const float scale = 1.0f / static_cast<float>(channels);
+        for (uint32_t i = 0; i < frames; ++i)
+            mean[i] *= scale;
+        mono = mean;
+    }
+    const bool heard = delegate->LearnKey(frames, mono);
+    if (mean != nullptr) pool->Free(mean, bytes);
+    if (!heard) return;
     const KeyDetector::KeyCandidate best = delegate->GetKeyDetector().RankKeys().front();
     // Nothing steady heard yet: every key scores 0 and the ranking says nothing.
     if (best.score <= 0.0f) return;

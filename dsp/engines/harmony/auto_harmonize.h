@@ -94,7 +94,7 @@ protected:
 
 private:
     void RegisterVoiceParams(uint32_t voice);
-    void LearnKey(uint32_t frames, float* mono) noexcept;
+    void LearnKey(uint32_t frames, float* const* buffers, uint32_t channels) noexcept;
 
     std::unique_ptr<HarmonyDelegate> delegate;
 };

@@ -159,29 +159,26 @@ TEST(AutoHarmonize, VoicesAtMinus60DecibelsAreSilent) {
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return x == 0.0f; }));
 }
 
-// Stereo is first mixed to mono in place: the first channel carries the mean of both, the second its own.
-TEST(AutoHarmonize, StereoMixesToMonoInPlaceOnTheFirstChannel) {
-    Fixture f(kStereo);
-    f.SilenceVoices();
-    const auto left = Voice(0.3, 200.0), right = Voice(0.3, 300.0);
-    const auto out = f.Run({left, right});
-    std::vector<float> mean(left.size());
-    for (std::size_t i = 0; i < mean.size(); ++i)
-        mean[i] = (left[i] + right[i]) * 0.5f;
-    EXPECT_EQ(out[0], Delayed(mean, kLatency));
-    EXPECT_EQ(out[1], Delayed(right, kLatency));
+// Each channel carries its own lead: the mono mix the analysis needs never replaces the first channel.
+TEST(AutoHarmonize, StereoLeadKeepsEachChannel) {
+    for (const bool learnKey : {false, true}) {
+        Fixture f(kStereo);
+        f.SilenceVoices();
+        if (learnKey) f.Set(AutoHarmonize::kLearnKey, true);
+        const auto left = Voice(0.3, 200.0), right = Voice(0.3, 300.0);
+        const auto out = f.Run({left, right});
+        EXPECT_EQ(out[0], Delayed(left, kLatency)) << "learn key " << learnKey;
+        EXPECT_EQ(out[1], Delayed(right, kLatency)) << "learn key " << learnKey;
+    }
 }
 
-// Three or more channels get no voices, however loud: each channel is the delayed lead (the first the mean).
+// Three or more channels get no voices, however loud: each channel is its own delayed lead.
 TEST(AutoHarmonize, ThreeChannelsGetNoVoices) {
     Fixture f(kThreeChannels);
     f.TwelveVoices();
     const auto a = Voice(0.3, 200.0), b = Voice(0.3, 250.0), c = Voice(0.3, 300.0);
     const auto out = f.Run({a, b, c});
-    std::vector<float> mean(a.size());
-    for (std::size_t i = 0; i < mean.size(); ++i)
-        mean[i] = (a[i] + b[i] + c[i]) * (1.0f / 3.0f);
-    EXPECT_EQ(out[0], Delayed(mean, kLatency));
+    EXPECT_EQ(out[0], Delayed(a, kLatency));
     EXPECT_EQ(out[1], Delayed(b, kLatency));
     EXPECT_EQ(out[2], Delayed(c, kLatency));
 }
