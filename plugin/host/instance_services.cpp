@@ -36,47 +36,6 @@ int32_t TakeAllocationLogInto(AllocationLog& log, void* block) {
     return 0;
 }
 
-void DriveElementHousekeeping(uint32_t count, uint32_t elementCount, HousekeepingState& state,
-                              const std::function<void(uint32_t)>& serve) {
-    if (elementCount == 0) {
-        state.position = 0;
-        return;
-    }
-    uint32_t index = std::min(state.position, elementCount - 1);
-    for (uint32_t served = 0; served < count; ++served) {
-        serve(index);
-        index = index + 1 == elementCount ? 0 : index + 1;
-    }
-    state.position = index;
-}
-
-void RunHousekeepingForBlock(uint32_t frames, uint32_t elementCount, HousekeepingState& state,
-                             const std::function<void(uint32_t)>& serve) {
-    if (elementCount == 0) {
-        state.position = 0;
-        return;
-    }
-    const uint64_t work = static_cast<uint64_t>(frames) * elementCount;
-    if (work < kHousekeepingBudget) {
-        if (state.budget > frames) {
-            state.budget -= frames;
-            return;
-        }
-        DriveElementHousekeeping(1, elementCount, state, serve);
-        state.budget = kHousekeepingBudget / elementCount;
-        return;
-    }
-    state.budget = 0;
-    const uint64_t perBlock = std::max<uint64_t>(1, work / kHousekeepingBudget);
-    if (perBlock >= elementCount) {
-        state.position = 0;
-        DriveElementHousekeeping(elementCount, elementCount, state, serve);
-        state.position = 0;
-        return;
-    }
-    DriveElementHousekeeping(static_cast<uint32_t>(perBlock), elementCount, state, serve);
-}
-
 std::expected<std::vector<std::filesystem::path>, String> ReadTextLines(const std::filesystem::path& folder,
                                                                         const String& fileName) {
     const std::filesystem::path file = folder / fileName.CStr();

@@ -34,27 +34,6 @@ struct AllocationLog {
 /// kept; otherwise the entries are copied, and the log is handed over and emptied.
 [[nodiscard]] int32_t TakeAllocationLogInto(AllocationLog& log, void* block);
 
-// ---- housekeeping (audio thread)
-// ---------------------------------------------------------------------------
-
-/// Budget of frame-elements between two housekeeping calls.
-inline constexpr uint64_t kHousekeepingBudget = 81920;
-
-/// The position and budget an instance keeps between blocks.
-struct HousekeepingState {
-    uint32_t position = 0;
-    uint64_t budget = 0;
-};
-
-/// Serves `count` elements round-robin from the stored position (at most the last element) and stores where
-/// it stopped; serve(i) runs element i's housekeeping. Allocates nothing.
-void DriveElementHousekeeping(uint32_t count, uint32_t elementCount, HousekeepingState& state,
-                              const std::function<void(uint32_t)>& serve);
-
-/// One process call's share of housekeeping for a block of frames over elementCount elements.
-void RunHousekeepingForBlock(uint32_t frames, uint32_t elementCount, HousekeepingState& state,
-                             const std::function<void(uint32_t)>& serve);
-
 // ---- re-instantiation watch
 // --------------------------------------------------------------------------------
 

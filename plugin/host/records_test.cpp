@@ -102,35 +102,6 @@ TEST(EnumNameList, JoinsOnlyWhenTheNamesMatchTheRange) {
 
 // ---- instance services ----------------------------------------------------------------------------------
 
-struct HousekeepingCase {
-    const char* name;
-    uint32_t elements, frames, blocks;
-    uint32_t expectedServed;
-};
-
-constexpr HousekeepingCase kHousekeepingCases[] = {
-    {"4 elements x 512 frames: one per 40 blocks", 4, 512, 120, 3},
-    {"4 x 32768: one per block", 4, 32768, 5, 5},
-    {"2 x 81920: both per block", 2, 81920, 3, 6},
-};
-
-TEST(Housekeeping, SpreadsTheBudget) {
-    for (const auto& c : kHousekeepingCases) {
-        SCOPED_TRACE(c.name);
-        Host::HousekeepingState state;
-        state.budget = Host::kHousekeepingBudget / c.elements;
-        uint32_t served = 0;
-        for (uint32_t b = 0; b < c.blocks; ++b)
-            Host::RunHousekeepingForBlock(c.frames, c.elements, state, [&](uint32_t) { ++served; });
-        EXPECT_EQ(served, c.expectedServed);
-    }
-    Host::HousekeepingState state{.position = 9};
-    std::vector<uint32_t> order;
-    Host::DriveElementHousekeeping(3, 4, state, [&](uint32_t i) { order.push_back(i); });
-    EXPECT_EQ(order, (std::vector<uint32_t>{3, 0, 1})) << "a stored position past the end starts at the last";
-    EXPECT_EQ(state.position, 2u);
-}
-
 TEST(TakeAllocationLogInto, SizesFirstAndNeverOverruns) {
     Host::AllocationLog log{.counter = 4, .entries = {11, 12, 13}};
     uint32_t counter = 0, constant = 0, count = 0;

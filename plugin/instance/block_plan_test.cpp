@@ -57,6 +57,36 @@ TEST(HousekeepingSchedule, LargeBlocksServeSeveralElementsInTurn) {
     EXPECT_EQ(schedule.Next(100, 0).count, 0u);
 }
 
+struct HousekeepingCase {
+    const char* name;
+    uint32_t elements, frames, blocks;
+    uint32_t expectedServed;
+};
+
+constexpr HousekeepingCase kHousekeepingCases[] = {
+    {"4 elements x 512 frames: one per 40 blocks", 4, 512, 120, 3},
+    {"4 x 32768: one per block", 4, 32768, 5, 5},
+    {"2 x 81920: both per block", 2, 81920, 3, 6},
+};
+
+TEST(HousekeepingSchedule, SpreadsTheBudget) {
+    for (const auto& c : kHousekeepingCases) {
+        SCOPED_TRACE(c.name);
+        HousekeepingSchedule schedule;
+        uint32_t served = 0;
+        for (uint32_t b = 0; b < c.blocks; ++b)
+            served += schedule.Next(c.frames, c.elements).count;
+        EXPECT_EQ(served, c.expectedServed);
+    }
+    // Nine turns over ten elements leave the schedule at element 9; with four elements it starts at the last.
+    HousekeepingSchedule schedule;
+    ASSERT_EQ(schedule.Next(73728, 10).count, 9u);
+    const auto turn = schedule.Next(61440, 4);
+    EXPECT_EQ(turn.start, 3u) << "a stored position past the end starts at the last";
+    EXPECT_EQ(turn.count, 3u);
+    EXPECT_EQ(schedule.Next(81920 / 4, 4).start, 2u);
+}
+
 TEST(MakeChunkBuses, ClampsTheHostsCountsAndReducesIncompleteBuses) {
     std::array<float, 64> samples{};
     std::array<float*, 32> complete{};
