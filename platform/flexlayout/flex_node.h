@@ -72,7 +72,8 @@ void SetTraceSink(TraceSink sink) noexcept;
 
 class Node {
 public:
-    /// A node without owner, children or functions; context is what Context() answers (the view).
+    /// A node without owner, children or functions; context is what Context() answers (the view). Throws
+    /// only std::bad_alloc.
     explicit Node(void* context = nullptr);
     /// Detaches the node from its owner and its children, which stay valid without an owner.
     ~Node();
@@ -120,9 +121,9 @@ public:
     /// every other node is dirtied by the changes of its style and children.
     bool MarkDirty() noexcept;
 
-    // Style. Each setter writes and dirties the node only when the stored value changes; two undefined
-    // values are equal. An enumeration value the engine does not name (its type holds more) is ignored
-    // (false).
+    // Style. Each setter writes and dirties the node only when the stored value changes (the engine
+    // compares its stored style, unit included); two undefined values are equal. An enumeration value the
+    // engine does not name (its type holds more) is ignored (false).
 
     void SetFlexDirection(YGFlexDirection direction) noexcept;
     bool SetJustifyContent(YGJustify justify) noexcept;
