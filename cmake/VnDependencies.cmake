@@ -14,3 +14,6 @@ pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 if(VN_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+
+# The flex layout engine, fetched from its npm package (not in Debian).
+include(VnYoga)

@@ -269,7 +269,8 @@ TEST_F(Registered, ValuesOfTheControllerTypes) {
     EXPECT_EQ(boost::get<Controller::EnumParam*>(either), &enumParam);
     EXPECT_EQ(Read<Plexa::EnumOrFloatController>("EnumOrFloatController", "float").which(), 0);
     EXPECT_EQ(Read<Plexa::JustifyContent>("Enum: JustifyContent", "Center"), Plexa::JustifyContent::Center);
-    EXPECT_EQ(static_cast<int32_t>(Read<Plexa::FlexPosition>("Enum: FlexPosition", "Absolute")), 1);
+    EXPECT_EQ(static_cast<int32_t>(Read<Plexa::FlexPosition>("Enum: FlexPosition", "Absolute")),
+              YGPositionTypeAbsolute);
 
     const auto empty = serializer.DeserializeValue("Optional: FloatController", "nullopt");
     ASSERT_TRUE(empty.has_value());

@@ -20,6 +20,9 @@ packages=(
   # locale data: number text must read and print alike under a German numeric locale
   locales
 )
+# npm fetches the flex layout engine's sources (ensure_yoga). A machine whose node.js comes from elsewhere
+# already has the command, and Debian's npm would conflict with that node.js.
+command -v npm >/dev/null || packages+=(npm)
 
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
@@ -31,6 +34,40 @@ ensure_test_locale() {
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 }
 
+# --- Yoga: the flex layout engine, from its npm package into the build tree (never committed) ----------------
+# Only the engine's folder and the package's MIT licence are kept. Quick when the tree is already there.
+yoga_version=0.86.3
+yoga_integrity="sha512-JR5s3bM9ezud+Mw24GlNXNfthqPIKwrQgPPJcam+L97t2sKjjEavhCzBn+fyqZZRcM5+XlhYxpTxVkK7e1n38Q=="
+ensure_yoga() {
+  local root deps dest tmp actual
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  deps="$root/build/_deps"
+  dest="$deps/yoga-$yoga_version"
+  if [[ -f "$dest/yoga/Yoga.h" && -f "$dest/LICENSE" ]]; then return; fi
+  echo "install-deps: fetching Yoga from react-native@$yoga_version"
+  mkdir -p "$deps"
+  # Staged beside its final place, so an interrupted fetch never leaves a half tree under the final name.
+  tmp=$(mktemp -d "$deps/.yoga.XXXXXX")
+  if ! (cd "$tmp" && npm pack --silent "react-native@$yoga_version" >/dev/null); then
+    rm -rf "$tmp"; echo "install-deps: npm pack react-native@$yoga_version failed" >&2; return 1
+  fi
+  actual=$(node -e 'const f = require("fs"), c = require("crypto");
+    process.stdout.write("sha512-" + c.createHash("sha512").update(f.readFileSync(process.argv[1])).digest("base64"));' \
+    "$tmp/react-native-$yoga_version.tgz")
+  if [[ "$actual" != "$yoga_integrity" ]]; then
+    rm -rf "$tmp"
+    echo "install-deps: react-native-$yoga_version.tgz has integrity $actual, expected $yoga_integrity" >&2
+    return 1
+  fi
+  tar -xzf "$tmp/react-native-$yoga_version.tgz" -C "$tmp" package/ReactCommon/yoga package/LICENSE
+  # The engine's folder carries no licence of its own; the package's MIT licence covers it.
+  cp "$tmp/package/LICENSE" "$tmp/package/ReactCommon/yoga/LICENSE"
+  rm -rf "$dest"
+  mv "$tmp/package/ReactCommon/yoga" "$dest"
+  rm -rf "$tmp"
+}
+# --- end of Yoga -----------------------------------------------------------------------------------------------
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
@@ -39,6 +76,7 @@ done
 
 if ((${#missing[@]} == 0)); then
   ensure_test_locale
+  ensure_yoga
   echo "install-deps: everything is installed"
   exit 0
 fi
@@ -47,3 +85,4 @@ echo "install-deps: installing ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 ensure_test_locale
+ensure_yoga

@@ -4,10 +4,14 @@
 // constants, passed on unchanged by the flex setters; their names are what stylesheets, layout files and
 // the design tools read and write. FlexEdge's declaration order (Top, Right, Bottom, Left, ...) is the
 // order in which edge values are written and read; its values follow the engine (Left is 0).
+//
+// The engine numbers JustifyContent from 1 (its 0 is Auto) and FlexPosition from 1 (its 0 is Static), so a
+// value-initialised JustifyContent or FlexPosition is no enumerator of its own: give defaults by name.
 
 #include <cstdint>
 
-#include "platform/flexlayout/yoga_enums.h"
+#include <yoga/Yoga.h>
+
 #include "vnbase/util/smart_enum.h"
 
 namespace Plexa {

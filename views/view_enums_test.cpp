@@ -52,7 +52,7 @@ TEST(ViewEnumerations, KeepTheirDefinitionTextsAndValues) {
          "FlexStart = YGJustifyFlexStart,Center = YGJustifyCenter,FlexEnd = YGJustifyFlexEnd,"
          "SpaceBetween = YGJustifySpaceBetween,SpaceAround = YGJustifySpaceAround,"
          "SpaceEvenly = YGJustifySpaceEvenly,",
-         {0, 1, 2, 3, 4, 5}},
+         {1, 2, 3, 4, 5, 6}},  // the engine's 0 is Auto
         {"FlexWrap",
          Describe<Plexa::FlexWrap>(),
          "Nowrap = YGWrapNoWrap,Wrap = YGWrapWrap,WrapReverse = YGWrapWrapReverse,",
@@ -66,7 +66,7 @@ TEST(ViewEnumerations, KeepTheirDefinitionTextsAndValues) {
         {"FlexPosition",
          Describe<Plexa::FlexPosition>(),
          "Relative = YGPositionTypeRelative,Absolute = YGPositionTypeAbsolute,",
-         {0, 1}},
+         {1, 2}},  // the engine's 0 is Static
         {"Overflow",
          Describe<Plexa::Overflow>(),
          "Visible = YGOverflowVisible,Hidden = YGOverflowHidden,Scroll = YGOverflowScroll,",
@@ -108,7 +108,7 @@ TEST(ViewEnumerations, NamesFollowDeclarationOrder) {
 
 TEST(ViewEnumerations, ReadNamesOfTheirOwnType) {
     EXPECT_EQ(Plexa::JustifyContent::FromName("center"), Plexa::JustifyContent::Center);
-    EXPECT_EQ(Plexa::JustifyContent::Center, 1);
+    EXPECT_EQ(Plexa::JustifyContent::Center, 2);
     EXPECT_EQ(Plexa::FlexAlignment::FromName("Center"), Plexa::FlexAlignment::Center);
     EXPECT_EQ(Plexa::FlexAlignment::Center, 2);
     EXPECT_EQ(Plexa::FlexWrap::FromName("NoWrap"), Plexa::FlexWrap::Nowrap);

@@ -91,6 +91,9 @@ std::string FlexFloatToText(FlexFloat length) {
         case YGUnitAuto:
             return "auto";
         case YGUnitUndefined:
+        case YGUnitMaxContent:  // units the toolkit never writes
+        case YGUnitFitContent:
+        case YGUnitStretch:
             return "";
     }
     return "";  // a unit number the engine does not know

@@ -50,7 +50,7 @@ TEST(FlexFloatToText, WritesUnitsInGeneralNotation) {
         {"zero undefined", {0, YGUnitUndefined}, "0"},
         {"auto", FlexFloat::Auto(), "auto"},
         {"undefined", FlexFloat::Undefined(), ""},
-        {"unknown unit", {5, static_cast<YGUnit>(9)}, ""},
+        {"unit the toolkit never writes", {5, YGUnitStretch}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

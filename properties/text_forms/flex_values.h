@@ -6,19 +6,26 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/flexlayout/yoga_enums.h"
+#include <yoga/Yoga.h>
+
+#include "platform/flexlayout/flex_length.h"
 #include "views/flex_enums.h"
 
 namespace Plexa {
+
+/// The toolkit's undefined length, 1e21; the engine's own undefined is NaN (see flex_length.h).
+inline constexpr float kFlexUndefined = Platform::FlexLayout::kUndefinedLength;
 
 struct FlexFloat {
     float value = 0.0f;
     YGUnit unit = YGUnitUndefined;
 
     /// Unit undefined, value 1e21.
-    [[nodiscard]] static constexpr FlexFloat Undefined() noexcept { return {YGUndefined, YGUnitUndefined}; }
+    [[nodiscard]] static constexpr FlexFloat Undefined() noexcept {
+        return {kFlexUndefined, YGUnitUndefined};
+    }
     /// Auto carries the undefined value.
-    [[nodiscard]] static constexpr FlexFloat Auto() noexcept { return {YGUndefined, YGUnitAuto}; }
+    [[nodiscard]] static constexpr FlexFloat Auto() noexcept { return {kFlexUndefined, YGUnitAuto}; }
 
     friend bool operator==(const FlexFloat&, const FlexFloat&) = default;
 };
@@ -28,7 +35,8 @@ struct FlexEdgeValues {
 
     /// Set when the unit is defined and the length is auto or has a value other than 1e21 (NaN counts).
     [[nodiscard]] static constexpr bool IsSet(const FlexFloat& length) noexcept {
-        return length.unit != YGUnitUndefined && (length.unit == YGUnitAuto || length.value != YGUndefined);
+        return length.unit != YGUnitUndefined &&
+               (length.unit == YGUnitAuto || length.value != kFlexUndefined);
     }
 
     [[nodiscard]] FlexFloat& operator[](FlexEdge edge) noexcept {
