@@ -583,6 +583,28 @@ TEST(Canvas, NearestSampledImageRectIsExact) {
     EXPECT_EQ(cut.At(7, 3), image.PixelAt(2, 1));
 }
 
+TEST(Canvas, UnscaledImageBlendsEachPixelOnceInsideTheClip) {
+    // 1:1 at a whole-pixel offset: the path a bitmap at the display's own density takes.
+    const Image image =
+        *Image::FromPixels(3, 2, {0xFFFF0000, 0x80800000, 0x00000000, 0x40004000, 0xFF00FF00, 0xC0000000});
+    constexpr PMColor kBackground = 0xFF0000FF;
+    TestSurface surface(8, 6, kBackground);
+    Canvas& canvas = surface.GetCanvas();
+    canvas.ClipRect({4, 2, 8, 4});
+    canvas.Translate(3, 2);
+    Paint paint;
+    paint.sampling = Sampling::Medium;  // no effect 1:1
+    canvas.DrawImageRect(image, {0, 0, 3, 2}, {0, 0, 3, 2}, paint);
+    for (int y = 0; y < surface.height; ++y) {
+        for (int x = 0; x < surface.width; ++x) {
+            const bool in = x >= 4 && x < 6 && y >= 2 && y < 4;
+            ASSERT_EQ(surface.At(x, y),
+                      in ? SourceOver(image.PixelAt(x - 3, y - 2), kBackground) : kBackground)
+                << x << "," << y;
+        }
+    }
+}
+
 TEST(Canvas, StrictSourceNeverSamplesOutsideIt) {
     // A red ring around a green and blue centre; the centre 2 × 2 is drawn 8× with bilinear sampling.
     std::vector<PMColor> pixels(16, 0xFFFF0000);

@@ -121,15 +121,10 @@ private:
     double dx = 0, dy = 0, inverseLength2 = 0;
 };
 
-// Image pixels per device pixel centre, read only inside `area`, tinted and faded.
-class ImageSpans {
+// The paint's colour matrix and alpha applied to a premultiplied image pixel.
+class ImagePixelFilter {
 public:
-    ImageSpans(const Image& image, const Matrix& inverse, const IRect& area, const Paint& paint)
-        : image(image),
-          inverse(inverse),
-          area(area),
-          bilinear(paint.sampling == Sampling::Medium),
-          alpha(ColorGetA(paint.color)) {
+    explicit ImagePixelFilter(const Paint& paint) : alpha(ColorGetA(paint.color)) {
         if (paint.tint) {
             const auto weight = [](float f) {
                 return static_cast<unsigned>(std::lround(std::clamp(f, 0.0f, 1.0f) * 256));
@@ -138,24 +133,44 @@ public:
             tinted = true;
         }
     }
+    [[nodiscard]] bool IsIdentity() const { return !tinted && alpha == 255; }
+    [[nodiscard]] PMColor operator()(PMColor c) const {
+        unsigned a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        // Scaling premultiplied colour scales the unpremultiplied colour by the same factor.
+        if (tinted) {
+            r = (r * tint[0] + 128) >> 8;
+            g = (g * tint[1] + 128) >> 8;
+            b = (b * tint[2] + 128) >> 8;
+        }
+        if (alpha != 255) {
+            a = MulDiv255(a, alpha), r = MulDiv255(r, alpha), g = MulDiv255(g, alpha),
+            b = MulDiv255(b, alpha);
+        }
+        return a << 24 | r << 16 | g << 8 | b;
+    }
+
+private:
+    unsigned alpha;
+    bool tinted = false;
+    std::array<unsigned, 3> tint{256, 256, 256};
+};
+
+// Image pixels per device pixel centre, read only inside `area`, tinted and faded.
+class ImageSpans {
+public:
+    ImageSpans(const Image& image, const Matrix& inverse, const IRect& area, const Paint& paint)
+        : image(image),
+          inverse(inverse),
+          area(area),
+          bilinear(paint.sampling == Sampling::Medium),
+          filter(paint) {}
     void prepare() {}
     void generate(agg::rgba8* span, int x, int y, unsigned length) {
         for (unsigned i = 0; i < length; ++i) {
             const Point p = inverse.Map(x + i + 0.5, y + 0.5);
-            PMColor c =
-                bilinear ? SampleBilinear(image, p.x, p.y, area) : SampleNearest(image, p.x, p.y, area);
-            unsigned a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-            // Scaling premultiplied colour scales the unpremultiplied colour by the same factor.
-            if (tinted) {
-                r = (r * tint[0] + 128) >> 8;
-                g = (g * tint[1] + 128) >> 8;
-                b = (b * tint[2] + 128) >> 8;
-            }
-            if (alpha != 255) {
-                a = MulDiv255(a, alpha), r = MulDiv255(r, alpha), g = MulDiv255(g, alpha),
-                b = MulDiv255(b, alpha);
-            }
-            span[i] = agg::rgba8(r, g, b, a);
+            const PMColor c = filter(bilinear ? SampleBilinear(image, p.x, p.y, area)
+                                              : SampleNearest(image, p.x, p.y, area));
+            span[i] = ToAggPremultiplied(c);
         }
     }
 
@@ -164,10 +179,44 @@ private:
     Matrix inverse;
     IRect area;
     bool bilinear;
-    unsigned alpha;
-    bool tinted = false;
-    std::array<unsigned, 3> tint{256, 256, 256};
+    ImagePixelFilter filter;
 };
+
+bool IsWhole(double v) {
+    return std::abs(v - std::round(v)) < 1e-9;
+}
+
+// An image drawn 1:1 at a whole-pixel offset (a bitmap at the display's own density): every device pixel
+// is one image pixel, whatever the sampling, and is blended straight into the target.
+bool TryDrawUnscaled(const Target& target, const Matrix& imageToDevice, const Image& image, const Rect& src,
+                     const Paint& paint) {
+    const Matrix& m = imageToDevice;
+    if (!m.IsScaleTranslate() || m.scaleX != 1 || m.scaleY != 1 || !IsWhole(m.transX) || !IsWhole(m.transY) ||
+        !IsWhole(src.left) || !IsWhole(src.top) || !IsWhole(src.right) || !IsWhole(src.bottom)) {
+        return false;
+    }
+    const auto dx = static_cast<int32_t>(std::lround(m.transX)),
+               dy = static_cast<int32_t>(std::lround(m.transY));
+    const IRect device = IRect{static_cast<int32_t>(src.left) + dx, static_cast<int32_t>(src.top) + dy,
+                               static_cast<int32_t>(src.right) + dx, static_cast<int32_t>(src.bottom) + dy}
+                             .Intersect(target.clip);
+    const ImagePixelFilter filter(paint);
+    for (int32_t y = device.top; y < device.bottom; ++y) {
+        const PMColor* from = image.Row(y - dy) + (device.left - dx);
+        auto* to = reinterpret_cast<PMColor*>(target.pixels + static_cast<size_t>(y) * target.rowBytes) +
+                   device.left;
+        for (int32_t n = device.Width(); n > 0; --n, ++from, ++to) {
+            const PMColor c = filter.IsIdentity() ? *from : filter(*from);
+            const unsigned a = c >> 24;
+            if (a == 255) {
+                *to = c;
+            } else if (a != 0) {
+                *to = SourceOver(c, *to);
+            }
+        }
+    }
+    return true;
+}
 
 // Fills what the rasterizer holds with the paint's colour or gradient.
 void Fill(Pipeline& p, const Matrix& matrix, const Paint& paint) {
@@ -263,6 +312,7 @@ void DrawImage(const Target& target, const Matrix& matrix, const Image& image, c
     const double sy = dst.Height() / static_cast<double>(src.Height());
     const Matrix imageToDevice =
         matrix.Times(Matrix{sx, 0, dst.left - src.left * sx, 0, sy, dst.top - src.top * sy});
+    if (TryDrawUnscaled(target, imageToDevice, image, src, paint)) return;
     const auto inverse = imageToDevice.Inverse();
     if (!inverse) return;
     Pipeline p(target, paint.antiAlias);

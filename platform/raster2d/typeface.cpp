@@ -22,14 +22,13 @@ struct FreeType {
     FreeType() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
     }
-    ~FreeType() {
-        if (library) FT_Done_FreeType(library);
-    }
 };
 
+// Never destroyed: typefaces held by other statics are released at exit in no particular order relative
+// to it, and each needs the library to free its face.
 FreeType& TheFreeType() {
-    static FreeType freeType;
-    return freeType;
+    static FreeType* const freeType = new FreeType;
+    return *freeType;
 }
 
 // A synthesised italic leans a quarter of the height; a synthesised bold thickens by 1/24 em, as FreeType's
