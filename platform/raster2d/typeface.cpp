@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_BBOX_H
 
 namespace Raster2D {
 namespace {
@@ -31,22 +32,19 @@ FreeType& TheFreeType() {
     return *freeType;
 }
 
-// A synthesised italic leans a quarter of the height; a synthesised bold thickens by 1/24 em, as FreeType's
-// own emboldening does.
-constexpr float kItalicLean = 0.25f;
+// A synthesised italic leans a quarter of the height (16.16 shear); a synthesised bold thickens by 1/24 em,
+// as FreeType's own emboldening does.
+constexpr FT_Fixed kItalicLean = 0x4000;
 constexpr FT_Pos kBoldDivisor = 24;
 
 struct OutlineBuilder {
     GlyphOutline* outline;
-    float lean;
     bool open = false;
 
     void Add(GlyphOutline::Verb verb, std::initializer_list<const FT_Vector*> points) {
         outline->verbs.push_back(verb);
-        for (const FT_Vector* p : points) {
-            const auto y = static_cast<float>(-p->y);
-            outline->points.push_back({static_cast<float>(p->x) - lean * y, y});
-        }
+        for (const FT_Vector* p : points)
+            outline->points.push_back({static_cast<float>(p->x), -static_cast<float>(p->y)});
     }
 };
 
@@ -174,17 +172,25 @@ const GlyphOutline& Typeface::Glyph(uint32_t glyphIndex) const {
             FT_Outline_EmboldenXY(&slot->outline, strength, strength);
             advance += strength;
         }
-        OutlineBuilder builder{&outline, syntheticItalic ? kItalicLean : 0.0f};
+        if (syntheticItalic) {
+            FT_Matrix shear{0x10000, kItalicLean, 0, 0x10000};  // x += lean · y, y upwards
+            FT_Outline_Transform(&slot->outline, &shear);
+        }
+        OutlineBuilder builder{&outline};
         const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
         if (FT_Outline_Decompose(&slot->outline, &funcs, &builder) != 0) {
             outline.verbs.clear();
             outline.points.clear();
-        } else if (builder.open) {
-            builder.Add(GlyphOutline::Verb::Close, {});
+        } else {
+            if (builder.open) builder.Add(GlyphOutline::Verb::Close, {});
+            // The exact bounds of the curves, not of their control points: what the ink covers.
+            FT_BBox box{};
+            FT_Outline_Get_BBox(&slot->outline, &box);
+            outline.bounds = {static_cast<float>(box.xMin), -static_cast<float>(box.yMax),
+                              static_cast<float>(box.xMax), -static_cast<float>(box.yMin)};
         }
     }
     outline.advance = static_cast<float>(advance);
-    outline.bounds = BoundsOf(outline.points);
     return outline;
 }
 

@@ -27,7 +27,7 @@ struct GlyphOutline {
     std::vector<Verb> verbs;
     std::vector<Point> points;  // Move, Line: 1; Quad: 2; Cubic: 3; Close: 0
     float advance = 0;          // font units
-    Rect bounds;                // of the control points, which hold the ink; empty for a blank glyph
+    Rect bounds;                // of the ink (the curves themselves); all zero for a blank glyph
 };
 
 /// Face-wide values in font units, y downwards (ascent negative).
