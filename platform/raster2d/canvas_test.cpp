@@ -301,6 +301,9 @@ const ExactRectCase kExactRectCases[] = {
     // Without anti-aliasing a pixel belongs to a shape that covers at least half of it.
     {"fractional edges without anti-aliasing", {1.4f, 2.6f, 6.4f, 4.4f}, {}, 0xFF336699, false, {1, 3, 6, 4}},
     {"unsorted edges", {10, 7, 2, 3}, {}, 0xFF336699, false, {2, 3, 10, 7}},
+    // Edges through pixel centres: a centre on a left or top edge is in, on a right or bottom edge out.
+    {"side edges through pixel centres", {1.5f, 2, 6.5f, 4}, {}, 0xFF336699, false, {1, 2, 6, 4}},
+    {"top and bottom edges through pixel centres", {1, 2.5f, 6, 4.5f}, {}, 0xFF336699, false, {1, 2, 6, 4}},
 };
 
 TEST(Canvas, RectOnWholePixelsIsExact) {

@@ -64,13 +64,25 @@ struct Pipeline {
         : buffer(t.pixels, static_cast<unsigned>(t.width), static_cast<unsigned>(t.height),
                  static_cast<int>(t.rowBytes)),
           pixels(buffer),
-          renderer(pixels) {
+          renderer(pixels),
+          antiAliased(antiAlias) {
         renderer.clip_box(t.clip.left, t.clip.top, t.clip.right - 1, t.clip.bottom - 1);
         rasterizer.clip_box(t.clip.left, t.clip.top, t.clip.right, t.clip.bottom);
-        // Without anti-aliasing a pixel is in when at least half of it is covered: exact on whole-pixel
-        // edges.
+        // Without anti-aliasing a pixel is in when at least half of it is covered.
         if (!antiAlias) rasterizer.gamma(agg::gamma_threshold(0.5));
     }
+
+    // Local units to AGG's device coordinates. Without anti-aliasing the shape moves up and left by one
+    // subpixel (1/256), so that a pixel whose centre lies on an edge is in for a left or top edge and out
+    // for a right or bottom one, as pixel-centre sampling does: a one-pixel line on a whole pixel covers
+    // one row, not two half-covered ones, and whole-pixel edges stay exact.
+    [[nodiscard]] agg::trans_affine Transform(const Matrix& m) const {
+        agg::trans_affine t = ToAgg(m);
+        if (!antiAliased) t *= agg::trans_affine_translation(-1.0 / 256, -1.0 / 256);
+        return t;
+    }
+
+    bool antiAliased;
 };
 
 // A linear gradient evaluated per device pixel centre through the inverse matrix; colours interpolated
@@ -235,7 +247,7 @@ void Fill(Pipeline& p, const Matrix& matrix, const Paint& paint) {
 // Adds a local path filled or stroked; a stroke of width 0 is one device pixel wide.
 template <class Path>
 void AddPath(Pipeline& p, Path& path, const Matrix& matrix, const Paint& paint) {
-    agg::trans_affine transform = ToAgg(matrix);
+    agg::trans_affine transform = p.Transform(matrix);
     if (paint.style == Paint::Style::Fill) {
         agg::conv_transform<Path> device(path, transform);
         p.rasterizer.add_path(device);
@@ -318,7 +330,7 @@ void DrawImage(const Target& target, const Matrix& matrix, const Image& image, c
     Pipeline p(target, paint.antiAlias);
     agg::path_storage path;
     AddRectPath(path, dst);
-    agg::trans_affine transform = ToAgg(matrix);
+    agg::trans_affine transform = p.Transform(matrix);
     agg::conv_transform<agg::path_storage> device(path, transform);
     p.rasterizer.add_path(device);
     ImageSpans spans(image, *inverse, area, paint);
@@ -371,7 +383,7 @@ void DrawGlyphs(const Target& target, const Matrix& matrix, const Font& font, st
     });
     agg::conv_curve<agg::path_storage> curves(path);
     curves.approximation_scale(FlatteningScale(matrix));
-    agg::trans_affine transform = ToAgg(matrix);
+    agg::trans_affine transform = p.Transform(matrix);
     agg::conv_transform<agg::conv_curve<agg::path_storage>> device(curves, transform);
     p.rasterizer.add_path(device);
     Paint fill = paint;
