@@ -277,7 +277,7 @@ TEST(Utf8, InvalidBytesStandForReplacementCharacters) {
 // The picture a person looks at: shapes, a gradient, a nine-patch, scaled images, text from 9 to 24 px and
 // CJK, at scale 2. Written to the build folder.
 TEST_F(TextTest, SheetForAPerson) {
-    TestSurface sheet(900, 720, 0xFFFFFFFF);
+    TestSurface sheet(900, 720, 0xFFFFFFFF);  // 450 × 360 at scale 2
     Canvas& canvas = sheet.GetCanvas();
     canvas.Scale(2, 2);
     Paint paint;
@@ -342,6 +342,16 @@ TEST_F(TextTest, SheetForAPerson) {
     paint.textAlign = TextAlign::Left;
     paint.typeface = Typeface::MakeFromName("Arial", {.weight = 700, .italic = true});
     canvas.DrawText("Arial bold italic", 10, y + 34, paint);
+
+    // The same small sizes at scale 1, where each pixel shows.
+    canvas.SetMatrix({});
+    paint.typeface = Roboto();
+    float x = 20;
+    for (float size = 9; size <= 14; size += 1) {
+        paint.textSize = size;
+        canvas.DrawText("Amount 60 %", x, 700, paint);
+        x += size * 6.5f;
+    }
 
     EXPECT_TRUE(sheet.WritePng(VN_RASTER2D_SHEET));
 }
