@@ -190,7 +190,7 @@ void StringWidthCache::Save() {
         const String nativeTemporary = FilePath::ToNative(temporary);
         if (!WriteTo(temporary) ||
             std::rename(nativeTemporary.CStr(), FilePath::ToNative(path).CStr()) != 0) {
-            std::remove(nativeTemporary.CStr());
+            ::unlink(nativeTemporary.CStr());
         }
     } catch (...) {
         // Saving a cache must never take its owner down; the old file stays.
