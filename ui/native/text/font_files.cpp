@@ -1,5 +1,6 @@
 #include "ui/native/text/font_files.h"
 
+#include "platform/fonts/font_list.h"
 #include "vnbase/util/file.h"
 #include "vnbase/util/platform_folders.h"
 
@@ -72,7 +73,17 @@ FilePath FindSystemFontFile(const std::vector<SystemFontName>& fonts, const Stri
 }
 
 FilePath FindSystemFontFile(const String& faceName, bool bold, bool italic) {
-    return FindSystemFontFile(GetSystemFontNames(), faceName, bold, italic, Util::GetSystemFontFolders());
+    const std::vector<SystemFontName> fonts = GetSystemFontNames();
+    const std::vector<FilePath> folders = Util::GetSystemFontFolders();
+    FilePath found = FindSystemFontFile(fonts, faceName, bold, italic, folders);
+    // The Windows names the toolkit asks for ("Arial", "Tahoma") are listed under the families that stand
+    // in for them.
+    if (found.IsNull()) {
+        if (const auto family = Platform::Fonts::AliasedFamily(faceName.Utf8())) {
+            found = FindSystemFontFile(fonts, String(std::string(*family)), bold, italic, folders);
+        }
+    }
+    return found;
 }
 
 FilePath FindFontFolderFile(const String& faceName, bool bold, bool italic, const std::vector<FilePath>& folders) {
@@ -90,12 +101,15 @@ FilePath FindFontFolderFile(const String& faceName, bool bold, bool italic) {
     return FindFontFolderFile(faceName, bold, italic, Util::GetSystemFontFolders());
 }
 
-}  // namespace UI
-
-namespace UI {
-
 std::vector<SystemFontName> GetSystemFontNames() {
-    return {};
+    std::vector<SystemFontName> names;
+    for (const auto& face : Platform::Fonts::ProcessFontList()->Installed()) {
+        // The regular face goes by the family alone, as in the system's own list.
+        const bool regular = face.style == "Regular" || face.style == "Book" || face.style == "Normal";
+        const std::string style = regular || face.style.empty() ? "" : " " + face.style;
+        names.push_back({String(face.family + style + " (TrueType)"), FilePath(face.file.path)});
+    }
+    return names;
 }
 
 }  // namespace UI

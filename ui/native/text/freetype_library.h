@@ -9,6 +9,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include "vnbase/util/critical_section.h"
 #include "vnbase/util/file_path.h"
