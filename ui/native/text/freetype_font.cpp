@@ -219,8 +219,7 @@ int32_t FreeTypeFont::MeasureGlyphs(const std::u16string* text, GlyphRun& run) {
     uint32_t previousIndex = 0;
     const FreeTypeFont* previousFont = nullptr;
     std::shared_ptr<Glyph> previousGlyph;
-    for (size_t i = 0; i < run.size(); ++i) {
-        const GlyphEntry& entry = run[i];
+    for (const GlyphEntry& entry : run) {
         if (entry.index == 0) continue;
         if (useKerning && !first && previousFont == entry.font) {
             width += KerningPixels(entry.font->face->Get(), previousIndex, entry.index);
@@ -235,9 +234,11 @@ int32_t FreeTypeFont::MeasureGlyphs(const std::u16string* text, GlyphRun& run) {
         } else if (previousGlyph) {
             width += static_cast<int32_t>((previousGlyph->advance.x + 32) >> 6);
         }
-        if (i + 1 == run.size()) width += static_cast<int32_t>(PixelBox(*glyph).xMax);
         previousGlyph = glyph;
     }
+    // The right edge of the last glyph drawn, even when characters no face has follow it: they draw
+    // nothing, and the text must not measure narrower than its ink.
+    if (previousGlyph) width += static_cast<int32_t>(PixelBox(*previousGlyph).xMax);
     ActivateSize();
     return width;
 }
@@ -425,18 +426,29 @@ bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& text, co
     });
     if (!covered) return false;
 
-    // Pass 2: the mono bitmap and the coverage mixed by the contrast factor, through the gamma, blended.
-    const float contrast = ContrastFactor();
-    const bool drawn = pass(FT_RENDER_MODE_MONO, [&](int32_t x, int32_t y, const uint8_t* row, unsigned column) {
-        const bool set = (row[column / 8] >> (7 - column % 8)) & 1;
-        const float level = set ? 255.0f : 0.0f;
-        const float g = coverage[static_cast<size_t>(y) * width + x];
-        const float v = std::pow((contrast * (g - level) + level) / 255.0f, gamma);
-        const uint32_t textAlpha = static_cast<uint32_t>(std::clamp(RoundHalfAway(v * 255.0f), 0, 255));
-        uint32_t& pixel = pixels[static_cast<size_t>(clipped.top + y) * stride + clipped.left + x];
-        pixel = BlendColorOver(pixel, (textAlpha << 24) | (colour & 0x00FFFFFFu), alphaFactor);
+    // Pass 2: the 1-bit shapes of the same glyphs.
+    std::vector<uint8_t> mono(coverage.size(), 0);
+    const bool shaped = pass(FT_RENDER_MODE_MONO, [&](int32_t x, int32_t y, const uint8_t* row, unsigned column) {
+        if ((row[column / 8] >> (7 - column % 8)) & 1) mono[static_cast<size_t>(y) * width + x] = 255;
     });
-    if (!drawn) return false;
+    if (!shaped) return false;
+
+    // Composition, once per pixel over both buffers: the 1-bit shape and the coverage mixed by the contrast
+    // factor, through the gamma. Composing over the union keeps the anti-aliased fringe that reaches past a
+    // glyph's 1-bit box, and overlapping glyphs are blended once.
+    const float contrast = ContrastFactor();
+    for (int32_t y = 0; y < std::min(clippedHeight, bufferHeight); ++y) {
+        uint32_t* row = pixels + static_cast<size_t>(clipped.top + y) * stride + clipped.left;
+        for (int32_t x = 0; x < std::min(clippedWidth, width); ++x) {
+            const size_t cell = static_cast<size_t>(y) * width + x;
+            if (coverage[cell] == 0 && mono[cell] == 0) continue;
+            const float level = mono[cell];
+            const float g = coverage[cell];
+            const float v = std::pow((contrast * (g - level) + level) / 255.0f, gamma);
+            const uint32_t textAlpha = static_cast<uint32_t>(std::clamp(RoundHalfAway(v * 255.0f), 0, 255));
+            row[x] = BlendColorOver(row[x], (textAlpha << 24) | (colour & 0x00FFFFFFu), alphaFactor);
+        }
+    }
     ActivateSize();
     return true;
 }
