@@ -13,6 +13,7 @@
 #include "platform/fonts/test_fonts_test_support.h"
 #include "platform/registry/scratch_hives.h"
 #include "ui/native/text/font.h"
+#include "ui/native/text/freetype_font_agg.h"
 #include "ui/native/text/font_host_test_support.h"
 #include "ui/native/text/system_font.h"
 #include "vnbase/util/scratch_folder_test_support.h"
@@ -147,7 +148,8 @@ TEST(FreeTypeFont, InkStaysInsideTheMeasuredRectAtEveryScale) {
     const Case cases[] = {
         {"mono at 1", "DejaVu Sans", 0, 0, 1.0f},      {"mixed at 1", "Liberation Sans", 4, 1, 1.0f},
         {"coverage at 1.5", "DejaVu Sans", 1, 1, 1.5f}, {"coverage at 2", "Roboto", 3, 1, 2.0f},
-        {"mixed at 2", "Liberation Serif", 4, 1, 2.0f},
+        {"mixed at 2", "Liberation Serif", 4, 1, 2.0f},   {"agg at 1", "DejaVu Sans", 2, 1, 1.0f},
+        {"agg at 1.5", "Liberation Sans", 2, 1, 1.5f},     {"agg at 2", "Roboto", 2, 1, 2.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +369,70 @@ TEST(FreeTypeFont, PreRenderedTextIsDrawnOncePerKey) {
     // A window the host has not registered keeps nothing.
     font.DrawText({1, 1}, "Gain", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
     EXPECT_EQ(host.preRendered.GetBitmapCount(), 0u);
+}
+
+TEST(FreeTypeFontAGG, StyleValuesShapeTheOutlines) {
+    struct Case {
+        const char* name;
+        float weight;
+        bool fromFallback;
+        double contour;
+    };
+    const Case cases[] = {
+        {"a trace of weight draws plain outlines", 0.005f, false, 0.0},
+        {"half weight at 12 px", 0.5f, false, 0.2},
+        {"thinner", -0.5f, false, -0.2},
+        {"a borrowed glyph is always emboldened", -0.5f, true, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI::TestFontHost host;
+        FontDescription d = Described("DejaVu Sans", 12.0f, 2);
+        d.weight = c.weight;
+        Font font(host, d);
+        auto* agg = dynamic_cast<UI::FreeTypeFontAGG*>(font.GetFreeTypeRenderer());
+        ASSERT_NE(agg, nullptr);
+        EXPECT_NEAR(agg->ContourWidth(c.fromFallback), c.contour, 1e-6);
+    }
+
+    UI::TestFontHost host;
+    FontDescription plain = Described("DejaVu Sans", 12.0f, 2);
+    Font regular(host, plain);
+    FontDescription heavy = plain;
+    heavy.weight = 1.0f;
+    Font bold(host, heavy);
+    FontDescription spaced = plain;
+    spaced.letterSpacing = 1.0f;  // one pixel more after each glyph but the last
+    Font wide(host, spaced);
+    const int32_t width = regular.MeasureText("llll", 1.0f);
+    EXPECT_EQ(wide.MeasureText("llll", 1.0f), width + 3);
+    // Heavier outlines cover more pixels.
+    const auto inked = [](Font& font) {
+        Canvas canvas(80, 20, 1.0f);
+        font.DrawText({2, 2}, "Heavy", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+        uint64_t sum = 0;
+        for (const uint32_t p : canvas.pixels) sum += 255 - (p & 0xFF);
+        return sum;
+    };
+    EXPECT_GT(inked(bold), inked(regular) * 11 / 10);
+    // Gamma: corrected less for heavy and large text, 1 for equal levels.
+    auto* agg = dynamic_cast<UI::FreeTypeFontAGG*>(regular.GetFreeTypeRenderer());
+    agg->SetScale(1.0f);
+    EXPECT_FLOAT_EQ(agg->GammaForContrast(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(agg->GammaForContrast(-255.0f), 1.0f + 0.3f / (1.2f * 1.2f));
+}
+
+TEST(FreeTypeFontAGG, LineFeedReturnsToTheStartOneAndAQuarterLinesUp) {
+    UI::TestFontHost host;
+    FontDescription d = Described("DejaVu Sans", 12.0f, 2);
+    Font font(host, d);
+    Canvas one(60, 60, 1.0f);
+    Canvas two(60, 60, 1.0f);
+    font.DrawText({5, 30}, "A", kBlack, 255, kEverywhere, one.target, 0, 0, Rect{});
+    font.DrawText({5, 30}, "A\nA", kBlack, 255, kEverywhere, two.target, 0, 0, Rect{});
+    EXPECT_EQ(two.Ink().left, one.Ink().left);
+    EXPECT_NEAR(two.Ink().top, one.Ink().top - 15, 1);
+    EXPECT_EQ(two.Ink().bottom, one.Ink().bottom);
 }
 
 }  // namespace
