@@ -435,4 +435,88 @@ TEST(FreeTypeFontAGG, LineFeedReturnsToTheStartOneAndAQuarterLinesUp) {
     EXPECT_EQ(two.Ink().bottom, one.Ink().bottom);
 }
 
+void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            row[x * 3] = (p >> 16) & 0xFF, row[x * 3 + 1] = (p >> 8) & 0xFF, row[x * 3 + 2] = p & 0xFF;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// A sheet for a person to look at: each renderer at scales 1, 1.5 and 2, dark on light and light on dark,
+// and a line that borrows CJK glyphs from a fallback font. Each cell must show ink inside its rectangle.
+TEST(TextSheet, EveryRendererAtEveryScale) {
+    struct Row {
+        const char* name;
+        const char* family;
+        int32_t kind, antialias, useSystem;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"mono", "Tahoma", 0, 0, 0, "Mono 0: Gain -3.5 dB"},
+        {"coverage", "Arial", 1, 1, 0, "Coverage 1: Gain -3.5 dB"},
+        {"mixed", "Liberation Serif", 4, 1, 0, "Mixed 4: Gain -3.5 dB"},
+        {"agg", "Roboto", 2, 1, 0, "AGG 2: Gain -3.5 dB"},
+        {"system", "DejaVu Sans", 1, 1, 1, "System: Gain -3.5 dB"},
+        {"cjk fallback", "Roboto", 1, 1, 0, "CJK \xE4\xB8\xAD\xE6\x96\x87 \xED\x95\x9C\xEA\xB8\x80 mix"},
+        {"agg cjk fallback", "Roboto", 2, 1, 0, "AGG \xE4\xB8\xAD\xE6\x96\x87 \xED\x95\x9C\xEA\xB8\x80 mix"},
+    };
+    const float scales[] = {1.0f, 1.5f, 2.0f};
+    constexpr int kCellWidth = 200;
+    constexpr int kCellHeight = 24;
+    int sheetWidth = 0;
+    for (const float scale : scales) sheetWidth += 2 * static_cast<int>(kCellWidth * scale);
+    const int sheetHeight = static_cast<int>(std::size(rows)) * static_cast<int>(kCellHeight * 2.0f);
+    std::vector<uint32_t> sheet(static_cast<size_t>(sheetWidth) * sheetHeight, 0xFF808080);
+
+    UI::TestFontHost host;
+    FontDescription cjk = Described("WenQuanYi Micro Hei", 14.0f);
+    Font fallback(host, cjk);
+    host.fallbacks[1] = &fallback;
+    int top = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FontDescription d = Described(row.family, 14.0f, row.kind, row.antialias);
+        d.useSystemRenderer = row.useSystem;
+        d.kerning = true;
+        Font font(host, d);
+        int left = 0;
+        for (const float scale : scales) {
+            for (const bool dark : {false, true}) {
+                const int w = static_cast<int>(kCellWidth * scale);
+                const int h = static_cast<int>(kCellHeight * scale);
+                const uint32_t background = dark ? 0xFF202830 : 0xFFF4F0E8;
+                Canvas cell(w, h, scale, background);
+                const Rect drawn = font.DrawText({4, 4}, row.text, dark ? 0xFFE8F0FF : 0xFF101010, 255, kEverywhere,
+                                                 cell.target, 0, 0, Rect{});
+                const Rect ink = cell.Ink(background);
+                EXPECT_NE(ink, Rect{});
+                const Rect device = drawn.Scale(scale);
+                EXPECT_GE(ink.left, device.left - 1);
+                EXPECT_LE(ink.right, device.right + 1);
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) sheet[static_cast<size_t>(top + y) * sheetWidth + left + x] = cell.At(x, y);
+                }
+                left += w;
+            }
+        }
+        top += static_cast<int>(kCellHeight * 2.0f);
+    }
+    WritePng(VN_TEXT_SHEET_PATH, sheet, sheetWidth, sheetHeight);
+}
+
 }  // namespace
