@@ -65,7 +65,7 @@ String Font::PrepareText(const String& text) const {
 }
 
 Rect Font::DrawText(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
-                    const PixelTarget& target, int hAlign, int vAlign, const Rect& alignBox) {
+                    const TextTarget& target, int hAlign, int vAlign, const Rect& alignBox) {
     const String prepared = PrepareText(text);
     if (!renderer || target.pixels == nullptr) return Rect{};
     const float scale = UsableScale(target.scale);
@@ -79,7 +79,7 @@ Rect Font::DrawTextThroughHandle(const Point& point, const String& text, uint32_
                                  const Rect& clip, const std::shared_ptr<Native::DIBSection>& target, int hAlign,
                                  int vAlign, const Rect& alignBox) {
     if (!target) return Rect{};
-    const PixelTarget pixels{target->Bits(), target->GetSize(), target->Stride(), target->GetScale()};
+    const TextTarget pixels{target->Bits(), target->GetSize(), target->Stride(), target->GetScale()};
     return DrawText(point, text, colour, alpha, clip, pixels, hAlign, vAlign, alignBox);
 }
 

@@ -29,7 +29,7 @@ public:
     /// Draws at point (logical pixels) into target, scaled by the target's display scale; the logical
     /// rectangle the text occupies, or the empty rectangle when nothing was drawn.
     Rect DrawText(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
-                  const PixelTarget& target, int hAlign, int vAlign, const Rect& alignBox);
+                  const TextTarget& target, int hAlign, int vAlign, const Rect& alignBox);
     Rect DrawTextThroughHandle(const Point& point, const String& text, uint32_t colour, uint8_t alpha,
                                const Rect& clip, const std::shared_ptr<Native::DIBSection>& target, int hAlign,
                                int vAlign, const Rect& alignBox) override;

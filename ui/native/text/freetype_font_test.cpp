@@ -12,6 +12,7 @@
 #include "controller/config_file.h"
 #include "platform/fonts/test_fonts_test_support.h"
 #include "platform/registry/scratch_hives.h"
+#include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/text/font.h"
 #include "ui/native/text/freetype_font_agg.h"
 #include "ui/native/text/font_host_test_support.h"
@@ -69,7 +70,7 @@ struct Canvas {
         return ink.right < ink.left ? Rect{} : ink;
     }
     std::vector<uint32_t> pixels;
-    UI::PixelTarget target;
+    UI::TextTarget target;
 };
 
 const Rect kEverywhere{-10000, 10000, -10000, 10000};
@@ -517,6 +518,32 @@ TEST(TextSheet, EveryRendererAtEveryScale) {
         top += static_cast<int>(kCellHeight * 2.0f);
     }
     WritePng(VN_TEXT_SHEET_PATH, sheet, sheetWidth, sheetHeight);
+}
+
+// Through a real drawing context: the font draws into the context's own buffer at its scale and clip.
+TEST(FreeTypeFont, DrawsThroughAMemoryDrawingContext) {
+    UI::TestFontHost host;
+    FontDescription d = Described("DejaVu Sans", 12.0f);
+    Font font(host, d);
+    UI::OffscreenMemoryDrawContext context(String("text"));
+    context.SetSize({60, 20}, 2.0f);
+    const auto bitmap = context.GetBitmap();
+    ASSERT_TRUE(bitmap);
+    std::fill(bitmap->Bits(), bitmap->Bits() + bitmap->Stride() * bitmap->GetSize().height, kWhite);
+    context.SetClipRect({0, 29, 0, 19});
+    context.DrawText(font, {2, 2}, "Clipped text", kBlack, 255);
+    Rect ink{1000, -1, 1000, -1};
+    for (int32_t y = 0; y < bitmap->GetSize().height; ++y) {
+        for (int32_t x = 0; x < bitmap->GetSize().width; ++x) {
+            if (bitmap->Bits()[y * bitmap->Stride() + x] == kWhite) continue;
+            ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y), std::max(ink.bottom, y)};
+        }
+    }
+    EXPECT_EQ(bitmap->GetSize(), (UI::Size{120, 40}));
+    EXPECT_GE(ink.left, 4);   // the anchor at device (4, 4)
+    EXPECT_GE(ink.top, 4);
+    EXPECT_LE(ink.right, 59);  // the clip, 30 logical pixels wide
+    EXPECT_GE(ink.right, 50);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ int32_t SystemFont::MeasureDevice(const String& text) {
 }
 
 Rect SystemFont::DrawDevice(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
-                            const PixelTarget& target, int hAlign, int vAlign, const Rect& alignBox) {
+                            const TextTarget& target, int hAlign, int vAlign, const Rect& alignBox) {
     if (text.IsEmpty() || !face) return Rect{};
     const int32_t width = MeasureDevice(text);
     const Atomic::ScopedLock lock(GetFreeTypeLock());
