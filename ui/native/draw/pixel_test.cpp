@@ -10,6 +10,7 @@
 #include "ui/native/draw/pixel_blend.h"
 #include "ui/native/draw/pixel_blit.h"
 #include "ui/native/draw/pixel_primitives.h"
+#include "ui/native/draw/resample.h"
 
 namespace UI {
 namespace {
@@ -337,6 +338,55 @@ TEST(FrameRoundedRectPixels, TheEdgePixelOfTheArcIsFullyCovered) {
     }
     FrameRoundedRectPixels(p.Target(), {0, 9, 0, 9}, 0, 2, kBlack, 255);
     EXPECT_EQ(p.At(9, 3), kWhite);  // radius 0 draws nothing
+}
+
+// ---- resampling
+
+uint32_t Gray(uint32_t level) { return 0xFF000000u | level * 0x010101u; }
+
+std::vector<uint32_t> Resampled(const std::vector<uint32_t>& source, int32_t destinationWidth, Rect destination,
+                                int filter, bool blend = false, uint8_t alpha = 255,
+                                uint32_t background = kBlack) {
+    std::vector<uint32_t> out(size_t(destinationWidth), background);
+    const int32_t w = int32_t(source.size());
+    ResampleBlit({source.data(), w, {w, 1}, {0, w - 1, 0, 0}}, out.data(), destinationWidth, {destinationWidth, 1},
+                 destination, std::nullopt, blend, alpha, filter);
+    return out;
+}
+
+TEST(ResampleBlit, BoxAndBilinearColumns) {
+    const uint32_t a = Gray(10), b = Gray(20);
+    EXPECT_EQ(Resampled({a, b}, 4, {0, 3, 0, 0}, 0), (std::vector<uint32_t>{a, a, b, b}));
+    // Reduction by 2: column 0 alone, then pairs (1, 2) and (3, 4).
+    const std::vector<uint32_t> six{Gray(0), Gray(40), Gray(80), Gray(120), Gray(160), Gray(200)};
+    EXPECT_EQ(Resampled(six, 3, {0, 2, 0, 0}, 0), (std::vector<uint32_t>{Gray(0), Gray(60), Gray(140)}));
+    // Bilinear x2: column 1 lies at x = 0.25, mixing columns 0 and 1 as 0.75 : 0.25.
+    EXPECT_EQ(Resampled({Gray(0), Gray(200)}, 4, {0, 3, 0, 0}, 1)[1], Gray(50));
+    EXPECT_EQ(Resampled({a, b}, 4, {0, 3, 0, 0}, 2), std::vector<uint32_t>(4, kBlack));
+}
+
+TEST(ResampleBlit, ACutDestinationKeepsItsScale) {
+    // Eight columns starting at x = -4 in a buffer four wide: the visible half of the picture, not all of it.
+    const std::vector<uint32_t> four{Gray(0), Gray(1), Gray(2), Gray(3)};
+    EXPECT_EQ(Resampled(four, 4, {-4, 3, 0, 0}, 0), (std::vector<uint32_t>{Gray(2), Gray(2), Gray(3), Gray(3)}));
+}
+
+TEST(ResampleBlit, EqualSizesBlitAndBlendsUseTheAlpha) {
+    const std::vector<uint32_t> source{0xFFFFFFFFu, 0x80FFFFFFu};
+    std::vector<uint32_t> expected(2, kBlack);
+    BlitPixels(true, {source.data(), 2, {0, 1, 0, 0}, expected.data(), 2, {0, 0}}, 128);
+    EXPECT_EQ(Resampled(source, 2, {0, 1, 0, 0}, 0, true, 128), expected);
+    // Alpha 255 blends the resampled value over the destination.
+    EXPECT_EQ(Resampled({0x80FFFFFFu}, 2, {0, 1, 0, 0}, 0, true, 255), std::vector<uint32_t>(2, 0xFF808080u));
+}
+
+TEST(ScaledCopyTo, ClampsBothRectanglesAndTakesTheTransparentFlag) {
+    auto source = DIBits::Create({2, 2}, {Gray(9), true});
+    source->transparent = true;
+    auto target = DIBits::Create({4, 4}, {kBlack, true});
+    source->ScaledCopyTo({-1, 5, 0, 1}, *target, {0, 3, 0, 9});
+    EXPECT_TRUE(target->transparent);
+    EXPECT_EQ(std::vector<uint32_t>(target->pixels.get(), target->pixels.get() + 16), std::vector<uint32_t>(16, Gray(9)));
 }
 
 }  // namespace
