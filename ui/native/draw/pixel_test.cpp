@@ -233,14 +233,47 @@ TEST(Blit, VectorPathsEqualScalarBitForBit) {
                 ASSERT_EQ(vector.data, scalar.data) << "alpha " << int(alpha) << " blend " << blend;
             }
         }
-        Pixels vector = a, scalar = a;
-        BlitArgs args = base;
-        args.sourceRect.right = args.sourceRect.left + w - 1;
-        args.destination = vector.data.data();
-        BlitPremultiplied(args);
-        args.destination = scalar.data.data();
-        Detail::BlitPremultipliedScalar(args);
-        ASSERT_EQ(vector.data, scalar.data) << "premultiplied";
+        const std::pair<void (*)(const BlitArgs&), void (*)(const BlitArgs&)> pairs[] = {
+            {BlitPremultiplied, Detail::BlitPremultipliedScalar}, {BlitOver, Detail::BlitOverScalar}};
+        for (const auto& [vectorBlit, scalarBlit] : pairs) {
+            Pixels vector = a, scalar = a;
+            BlitArgs args = base;
+            args.sourceRect.right = args.sourceRect.left + w - 1;
+            args.destination = vector.data.data();
+            vectorBlit(args);
+            args.destination = scalar.data.data();
+            scalarBlit(args);
+            ASSERT_EQ(vector.data, scalar.data) << (vectorBlit == BlitOver ? "over" : "premultiplied");
+        }
+    }
+}
+
+// The fill's four-pixel path against the rule written out per channel, on random pixels and odd widths.
+TEST(FillRectPixels, EveryPixelFollowsTheChannelRule) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 20; ++round) {
+        Pixels p(13, 3, 0);
+        for (auto& v : p.data) v = random();
+        const Pixels before = p;
+        const uint32_t colour = random() | kBlack;
+        const auto alpha = uint8_t(random() % 255);  // 255 sets
+        const Rect rect{int32_t(random() % 4), int32_t(4 + random() % 9), 0, 2};
+        FillRectPixels(p.Target(), rect, colour, alpha);
+        const uint32_t m = alpha == 0 ? 255 : 256 - alpha;
+        for (int32_t y = 0; y < 3; ++y) {
+            for (int32_t x = 0; x < 13; ++x) {
+                const uint32_t d = before.data[size_t(y) * 13 + x];
+                uint32_t expected = d;
+                if (x >= rect.left && x <= rect.right) {
+                    expected = std::min(255u, (d >> 24) + alpha) << 24;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const uint32_t c = (d >> shift) & 0xFF, k = (colour >> shift) & 0xFF;
+                        expected |= std::min(255u, (c * m + 128) / 256 + k * alpha / 255) << shift;
+                    }
+                }
+                ASSERT_EQ(p.At(x, y), expected) << x << "," << y << " alpha " << int(alpha);
+            }
+        }
     }
 }
 
