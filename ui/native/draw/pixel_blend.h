@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <xmmintrin.h>
+
 namespace UI {
 
 namespace Detail {
@@ -21,8 +23,10 @@ inline const float kAlphaScale = std::bit_cast<float>(0x3B808083u);
 
 [[nodiscard]] inline uint32_t Channel(uint32_t pixel, int shift) noexcept { return (pixel >> shift) & 0xFFu; }
 
+// Round to nearest, ties to even, under the default MXCSR; one instruction where std::nearbyint is a call.
+// For the non-negative values below 2^31 the blends produce.
 [[nodiscard]] inline uint32_t RoundToEven(float value) noexcept {
-    return static_cast<uint32_t>(std::nearbyint(value));
+    return static_cast<uint32_t>(_mm_cvtss_si32(_mm_set_ss(value)));
 }
 
 // (Cs x ws + Cd x wd + 128) >> 8 per colour channel, kept to a 16-bit lane as the four-pixel blits keep it,

@@ -76,29 +76,52 @@ void SpreadWeights(__m128i w32, __m128i& low, __m128i& high) noexcept {
     high = _mm_unpackhi_epi32(pairs, pairs);
 }
 
-// WeightedOpaque of four pixels, then s where a = 255 and d where a = 0, as the per-pixel blends do.
-__m128i Blend4(__m128i d, __m128i s, __m128i a, __m128i ws) noexcept {
+// (Cs x ws + Cd x wd + 128) >> 8 per channel of four pixels in 16-bit lanes (the alpha byte is not meaningful).
+__m128i Weighted4(__m128i d, __m128i s, __m128i ws, __m128i wd) noexcept {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi32(255);
     __m128i wsLow, wsHigh, wdLow, wdHigh;
     SpreadWeights(ws, wsLow, wsHigh);
-    SpreadWeights(_mm_sub_epi32(full, a), wdLow, wdHigh);
+    SpreadWeights(wd, wdLow, wdHigh);
     const __m128i round = _mm_set1_epi16(128);
-    const __m128i low = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), wsLow),
-                                    _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wdLow)),
-                      round),
-        8);
-    const __m128i high = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), wsHigh),
-                                    _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wdHigh)),
-                      round),
-        8);
-    const __m128i blended = _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(int(0xFF000000u)));
-    const __m128i isFull = _mm_cmpeq_epi32(a, full);
-    const __m128i isZero = _mm_cmpeq_epi32(a, zero);
+    const auto half = [&](__m128i sHalf, __m128i dHalf, __m128i wsHalf, __m128i wdHalf) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sHalf, wsHalf), _mm_mullo_epi16(dHalf, wdHalf)), round), 8);
+    };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), wsLow, wdLow),
+                            half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), wsHigh, wdHigh));
+}
+
+// s where a = 255, d where a = 0, blended elsewhere.
+__m128i SelectByAlpha(__m128i d, __m128i s, __m128i a, __m128i blended) noexcept {
+    const __m128i isFull = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+    const __m128i isZero = _mm_cmpeq_epi32(a, _mm_setzero_si128());
     const __m128i keep = _mm_andnot_si128(_mm_or_si128(isFull, isZero), blended);
     return _mm_or_si128(keep, _mm_or_si128(_mm_and_si128(isFull, s), _mm_and_si128(isZero, d)));
+}
+
+// WeightedOpaque of four pixels with alpha 255, then the special alphas, as the per-pixel blends do.
+__m128i Blend4(__m128i d, __m128i s, __m128i a, __m128i ws) noexcept {
+    const __m128i blended = _mm_or_si128(Weighted4(d, s, ws, _mm_sub_epi32(_mm_set1_epi32(255), a)),
+                                         _mm_set1_epi32(int(0xFF000000u)));
+    return SelectByAlpha(d, s, a, blended);
+}
+
+// BlendOver of four pixels: the same single-precision steps in four lanes (the division is exact IEEE in both).
+__m128i Over4(__m128i d, __m128i s) noexcept {
+    const __m128 k = _mm_set1_ps(Detail::kOverScale), full = _mm_set1_ps(255.0f);
+    const __m128i as = _mm_srli_epi32(s, 24), ad = _mm_srli_epi32(d, 24);
+    const __m128 asF = _mm_cvtepi32_ps(as), adF = _mm_cvtepi32_ps(ad);
+    const __m128 restS = _mm_sub_ps(full, asF);
+    const __m128i e2 = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(restS, adF), k));
+    const __m128 e2F = _mm_cvtepi32_ps(e2);
+    // Lanes with As = 0 may divide by zero here; SelectByAlpha drops them.
+    const __m128 x = _mm_div_ps(full, _mm_add_ps(asF, e2F));
+    const __m128i ws = _mm_cvtps_epi32(_mm_mul_ps(asF, x));
+    const __m128i wd = _mm_cvtps_epi32(_mm_mul_ps(e2F, x));
+    const __m128i alpha =
+        _mm_cvtps_epi32(_mm_sub_ps(full, _mm_mul_ps(_mm_mul_ps(restS, _mm_sub_ps(full, adF)), k)));
+    const __m128i colour = _mm_and_si128(Weighted4(d, s, ws, wd), _mm_set1_epi32(0x00FFFFFF));
+    return SelectByAlpha(d, s, as, _mm_or_si128(colour, _mm_slli_epi32(alpha, 24)));
 }
 
 // Runs the per-pixel op until the destination is 16-byte aligned and after the last group of four, and the
@@ -177,6 +200,10 @@ void BlitPixelsScalar(bool blend, const BlitArgs& args, uint8_t alpha) noexcept 
     ForEachPixel(args, [alpha](uint32_t d, uint32_t s) { return BlendOpaque(d, s, ScaleAlpha(s >> 24, alpha)); });
 }
 
+void BlitOverScalar(const BlitArgs& args) noexcept {
+    ForEachPixel(args, [](uint32_t d, uint32_t s) { return BlendOver(d, s); });
+}
+
 void BlitPremultipliedScalar(const BlitArgs& args) noexcept {
     ForEachPixel(args, [](uint32_t d, uint32_t s) { return BlendPremultiplied(d, s, s >> 24); });
 }
@@ -240,7 +267,7 @@ void CompositeBitmapPixels(bool transparent, const BlitArgs& args, uint8_t alpha
 }
 
 void BlitOver(const BlitArgs& args) noexcept {
-    ForEachPixel(args, [](uint32_t d, uint32_t s) { return BlendOver(d, s); });
+    ForEachAligned(args, [](uint32_t d, uint32_t s) { return BlendOver(d, s); }, Over4);
 }
 
 }  // namespace UI

@@ -61,6 +61,7 @@ namespace Detail {
 // The one-pixel-at-a-time forms of the vectorised blits, which they must equal bit for bit.
 void BlitPixelsScalar(bool blend, const BlitArgs& args, uint8_t alpha) noexcept;
 void BlitPremultipliedScalar(const BlitArgs& args) noexcept;
+void BlitOverScalar(const BlitArgs& args) noexcept;
 }  // namespace Detail
 
 }  // namespace UI

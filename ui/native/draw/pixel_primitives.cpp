@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <emmintrin.h>
+
 #include "ui/native/draw/pixel_blend.h"
 
 namespace UI {
@@ -66,18 +68,33 @@ void FillRectPixels(const PixelTarget& t, const Rect& rect, uint32_t colour, uin
         return;
     }
     const uint32_t m = alpha == 0 ? 255u : 256u - alpha;
-    uint32_t add = 0;
+    uint32_t add = uint32_t{alpha} << 24;
     for (int shift = 0; shift < 24; shift += 8) add |= (Detail::Channel(colour, shift) * alpha / 255u) << shift;
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
-        for (int32_t x = r.left; x <= r.right; ++x) {
-            uint32_t& d = PixelAt(t, x, y);
-            uint32_t result = SaturatedAdd(Detail::Channel(d, 24), alpha) << 24;
-            for (int shift = 0; shift < 24; shift += 8) {
-                result |= SaturatedAdd(ScaledChannel(Detail::Channel(d, shift), m), Detail::Channel(add, shift))
-                          << shift;
-            }
-            d = result;
+    const auto blend = [m, add](uint32_t d) {
+        uint32_t result = SaturatedAdd(Detail::Channel(d, 24), Detail::Channel(add, 24)) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            result |= SaturatedAdd(ScaledChannel(Detail::Channel(d, shift), m), Detail::Channel(add, shift)) << shift;
         }
+        return result;
+    };
+    // Four pixels at a time: the alpha lane is multiplied by 256, which (x 256 + 128) >> 8 gives back unchanged.
+    const __m128i scale = _mm_set_epi16(256, short(m), short(m), short(m), 256, short(m), short(m), short(m));
+    const __m128i addend = _mm_set1_epi32(int(add));
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+    const auto scaled = [&](__m128i half) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(half, scale), round), 8);
+    };
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        uint32_t* row = &PixelAt(t, r.left, y);
+        const int32_t width = r.right - r.left + 1;
+        int32_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            auto* p = reinterpret_cast<__m128i*>(row + x);
+            const __m128i d = _mm_loadu_si128(p);
+            const __m128i packed = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(d, zero)), scaled(_mm_unpackhi_epi8(d, zero)));
+            _mm_storeu_si128(p, _mm_adds_epu8(packed, addend));
+        }
+        for (; x < width; ++x) row[x] = blend(row[x]);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ui/native/draw/pixel_blend.h"
 #include "ui/native/draw/pixel_blit.h"
 #include "ui/native/draw/pixel_primitives.h"
+#include "ui/native/draw/resample.h"
 
 namespace UI {
 namespace {
@@ -232,14 +233,47 @@ TEST(Blit, VectorPathsEqualScalarBitForBit) {
                 ASSERT_EQ(vector.data, scalar.data) << "alpha " << int(alpha) << " blend " << blend;
             }
         }
-        Pixels vector = a, scalar = a;
-        BlitArgs args = base;
-        args.sourceRect.right = args.sourceRect.left + w - 1;
-        args.destination = vector.data.data();
-        BlitPremultiplied(args);
-        args.destination = scalar.data.data();
-        Detail::BlitPremultipliedScalar(args);
-        ASSERT_EQ(vector.data, scalar.data) << "premultiplied";
+        const std::pair<void (*)(const BlitArgs&), void (*)(const BlitArgs&)> pairs[] = {
+            {BlitPremultiplied, Detail::BlitPremultipliedScalar}, {BlitOver, Detail::BlitOverScalar}};
+        for (const auto& [vectorBlit, scalarBlit] : pairs) {
+            Pixels vector = a, scalar = a;
+            BlitArgs args = base;
+            args.sourceRect.right = args.sourceRect.left + w - 1;
+            args.destination = vector.data.data();
+            vectorBlit(args);
+            args.destination = scalar.data.data();
+            scalarBlit(args);
+            ASSERT_EQ(vector.data, scalar.data) << (vectorBlit == BlitOver ? "over" : "premultiplied");
+        }
+    }
+}
+
+// The fill's four-pixel path against the rule written out per channel, on random pixels and odd widths.
+TEST(FillRectPixels, EveryPixelFollowsTheChannelRule) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 20; ++round) {
+        Pixels p(13, 3, 0);
+        for (auto& v : p.data) v = random();
+        const Pixels before = p;
+        const uint32_t colour = random() | kBlack;
+        const auto alpha = uint8_t(random() % 255);  // 255 sets
+        const Rect rect{int32_t(random() % 4), int32_t(4 + random() % 9), 0, 2};
+        FillRectPixels(p.Target(), rect, colour, alpha);
+        const uint32_t m = alpha == 0 ? 255 : 256 - alpha;
+        for (int32_t y = 0; y < 3; ++y) {
+            for (int32_t x = 0; x < 13; ++x) {
+                const uint32_t d = before.data[size_t(y) * 13 + x];
+                uint32_t expected = d;
+                if (x >= rect.left && x <= rect.right) {
+                    expected = std::min(255u, (d >> 24) + alpha) << 24;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const uint32_t c = (d >> shift) & 0xFF, k = (colour >> shift) & 0xFF;
+                        expected |= std::min(255u, (c * m + 128) / 256 + k * alpha / 255) << shift;
+                    }
+                }
+                ASSERT_EQ(p.At(x, y), expected) << x << "," << y << " alpha " << int(alpha);
+            }
+        }
     }
 }
 
@@ -337,6 +371,55 @@ TEST(FrameRoundedRectPixels, TheEdgePixelOfTheArcIsFullyCovered) {
     }
     FrameRoundedRectPixels(p.Target(), {0, 9, 0, 9}, 0, 2, kBlack, 255);
     EXPECT_EQ(p.At(9, 3), kWhite);  // radius 0 draws nothing
+}
+
+// ---- resampling
+
+uint32_t Gray(uint32_t level) { return 0xFF000000u | level * 0x010101u; }
+
+std::vector<uint32_t> Resampled(const std::vector<uint32_t>& source, int32_t destinationWidth, Rect destination,
+                                int filter, bool blend = false, uint8_t alpha = 255,
+                                uint32_t background = kBlack) {
+    std::vector<uint32_t> out(size_t(destinationWidth), background);
+    const int32_t w = int32_t(source.size());
+    ResampleBlit({source.data(), w, {w, 1}, {0, w - 1, 0, 0}}, out.data(), destinationWidth, {destinationWidth, 1},
+                 destination, std::nullopt, blend, alpha, filter);
+    return out;
+}
+
+TEST(ResampleBlit, BoxAndBilinearColumns) {
+    const uint32_t a = Gray(10), b = Gray(20);
+    EXPECT_EQ(Resampled({a, b}, 4, {0, 3, 0, 0}, 0), (std::vector<uint32_t>{a, a, b, b}));
+    // Reduction by 2: column 0 alone, then pairs (1, 2) and (3, 4).
+    const std::vector<uint32_t> six{Gray(0), Gray(40), Gray(80), Gray(120), Gray(160), Gray(200)};
+    EXPECT_EQ(Resampled(six, 3, {0, 2, 0, 0}, 0), (std::vector<uint32_t>{Gray(0), Gray(60), Gray(140)}));
+    // Bilinear x2: column 1 lies at x = 0.25, mixing columns 0 and 1 as 0.75 : 0.25.
+    EXPECT_EQ(Resampled({Gray(0), Gray(200)}, 4, {0, 3, 0, 0}, 1)[1], Gray(50));
+    EXPECT_EQ(Resampled({a, b}, 4, {0, 3, 0, 0}, 2), std::vector<uint32_t>(4, kBlack));
+}
+
+TEST(ResampleBlit, ACutDestinationKeepsItsScale) {
+    // Eight columns starting at x = -4 in a buffer four wide: the visible half of the picture, not all of it.
+    const std::vector<uint32_t> four{Gray(0), Gray(1), Gray(2), Gray(3)};
+    EXPECT_EQ(Resampled(four, 4, {-4, 3, 0, 0}, 0), (std::vector<uint32_t>{Gray(2), Gray(2), Gray(3), Gray(3)}));
+}
+
+TEST(ResampleBlit, EqualSizesBlitAndBlendsUseTheAlpha) {
+    const std::vector<uint32_t> source{0xFFFFFFFFu, 0x80FFFFFFu};
+    std::vector<uint32_t> expected(2, kBlack);
+    BlitPixels(true, {source.data(), 2, {0, 1, 0, 0}, expected.data(), 2, {0, 0}}, 128);
+    EXPECT_EQ(Resampled(source, 2, {0, 1, 0, 0}, 0, true, 128), expected);
+    // Alpha 255 blends the resampled value over the destination.
+    EXPECT_EQ(Resampled({0x80FFFFFFu}, 2, {0, 1, 0, 0}, 0, true, 255), std::vector<uint32_t>(2, 0xFF808080u));
+}
+
+TEST(ScaledCopyTo, ClampsBothRectanglesAndTakesTheTransparentFlag) {
+    auto source = DIBits::Create({2, 2}, {Gray(9), true});
+    source->transparent = true;
+    auto target = DIBits::Create({4, 4}, {kBlack, true});
+    source->ScaledCopyTo({-1, 5, 0, 1}, *target, {0, 3, 0, 9});
+    EXPECT_TRUE(target->transparent);
+    EXPECT_EQ(std::vector<uint32_t>(target->pixels.get(), target->pixels.get() + 16), std::vector<uint32_t>(16, Gray(9)));
 }
 
 }  // namespace

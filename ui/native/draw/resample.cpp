@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/pixel_blend.h"
 #include "ui/native/draw/pixel_blit.h"
@@ -53,24 +55,46 @@ Tap BilinearTap(int64_t i, float v, int32_t extent) noexcept {
     return {p0, std::min(p0 + 1, extent - 1), x, x - static_cast<float>(p0)};
 }
 
-uint32_t BoxValue(const ResampleSide& s, Span rows, Span cols) noexcept {
-    const uint32_t* base = s.pixels + static_cast<std::ptrdiff_t>(s.rect.top) * s.stride + s.rect.left;
-    if (rows.first == rows.last && cols.first == cols.last) {
-        return base[static_cast<std::ptrdiff_t>(rows.first) * s.stride + cols.first];
-    }
-    uint32_t sums[4] = {};
-    for (int32_t r = rows.first; r <= rows.last; ++r) {
-        const uint32_t* row = base + static_cast<std::ptrdiff_t>(r) * s.stride;
-        for (int32_t c = cols.first; c <= cols.last; ++c) {
-            for (int k = 0; k < 4; ++k) sums[k] += (row[c] >> (8 * k)) & 0xFFu;
+// Averages a box of source pixels. Channels are summed in 32-bit lanes of two 64-bit words (red and blue,
+// alpha and green), so a box of up to 2^24 pixels cannot carry from one channel into the next.
+class BoxAverager {
+public:
+    uint32_t operator()(const ResampleSide& s, Span rows, Span cols) noexcept {
+        const uint32_t* base = s.pixels + static_cast<std::ptrdiff_t>(s.rect.top) * s.stride + s.rect.left;
+        if (rows.first == rows.last && cols.first == cols.last) {
+            return base[static_cast<std::ptrdiff_t>(rows.first) * s.stride + cols.first];
         }
+        uint64_t redBlue = 0, alphaGreen = 0;
+        const auto add = [&](uint64_t p) {
+            redBlue += (p & 0xFFu) | (p & 0xFF0000u) << 16;
+            alphaGreen += (p >> 8 & 0xFFu) | (p >> 8 & 0xFF0000u) << 16;
+        };
+        for (int32_t r = rows.first; r <= rows.last; ++r) {
+            const uint32_t* row = base + static_cast<std::ptrdiff_t>(r) * s.stride;
+            for (int32_t c = cols.first; c <= cols.last; ++c) add(row[c]);
+        }
+        const int64_t count = int64_t{rows.last - rows.first + 1} * (cols.last - cols.first + 1);
+        // Sums of larger boxes pass the 32-bit lanes below.
+        if (count > INT32_MAX / 255) {
+            const float r = 1.0f / static_cast<float>(count);
+            const auto level = [r](uint64_t sum) { return Detail::RoundToEven(static_cast<float>(sum) * r); };
+            return level(redBlue & 0xFFFFFFFFu) | level(alphaGreen & 0xFFFFFFFFu) << 8 | level(redBlue >> 32) << 16 |
+                   level(alphaGreen >> 32) << 24;
+        }
+        // The count changes only at the edges of the boxes' pattern: divide once per change.
+        if (count != lastCount) lastCount = count, reciprocal = _mm_set1_ps(1.0f / static_cast<float>(count));
+        // The four sums (below 2^32) to floats, scaled and rounded to nearest even in one go, then to bytes.
+        const __m128i sums = _mm_set_epi32(int32_t(alphaGreen >> 32), int32_t(redBlue >> 32),
+                                           int32_t(alphaGreen & 0xFFFFFFFFu), int32_t(redBlue & 0xFFFFFFFFu));
+        const __m128i levels = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sums), reciprocal));
+        const __m128i words = _mm_packs_epi32(levels, levels);
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
-    const float count = static_cast<float>((rows.last - rows.first + 1) * (cols.last - cols.first + 1));
-    const float reciprocal = 1.0f / count;
-    uint32_t q = 0;
-    for (int k = 0; k < 4; ++k) q |= Detail::RoundToEven(static_cast<float>(sums[k]) * reciprocal) << (8 * k);
-    return q;
-}
+
+private:
+    int64_t lastCount = 0;
+    __m128 reciprocal = _mm_setzero_ps();
+};
 
 uint32_t BilinearValue(const ResampleSide& s, const Tap& ty, const Tap& tx) noexcept {
     const uint32_t* base = s.pixels + static_cast<std::ptrdiff_t>(s.rect.top) * s.stride + s.rect.left;
@@ -128,22 +152,38 @@ void ResampleBlit(const ResampleSide& source, uint32_t* destination, int32_t des
         x0 = std::max<int64_t>(x0, clip->left), x1 = std::min<int64_t>(x1, clip->right);
         y0 = std::max<int64_t>(y0, clip->top), y1 = std::min<int64_t>(y1, clip->bottom);
     }
-    for (int64_t y = y0; y <= y1; ++y) {
-        const int64_t j = y - d.top;
-        const Span rows = BoxSpan(j, a, sh);
-        const Tap ty = BilinearTap(j, a, sh);
-        uint32_t* row = destination + static_cast<std::ptrdiff_t>(y) * destinationStride;
-        for (int64_t x = x0; x <= x1; ++x) {
-            const int64_t i = x - d.left;
-            const uint32_t q =
-                filter == 0 ? BoxValue(s, rows, BoxSpan(i, v, sw)) : BilinearValue(s, ty, BilinearTap(i, v, sw));
-            uint32_t& p = row[x];
-            if (!blend) {
-                p = q;
-            } else if (alpha == 255) {
-                p = BlendOver(p, q);
+    const auto store = [blend, alpha](uint32_t& p, uint32_t q) {
+        if (!blend) {
+            p = q;
+        } else if (alpha == 255) {
+            p = BlendOver(p, q);
+        } else {
+            p = BlendOpaque(p, q, ScaleAlpha(q >> 24, alpha));
+        }
+    };
+    // Columns in strips whose spans are worked out once for every row; the strip lives on the stack.
+    constexpr int64_t kStrip = 256;
+    BoxAverager box;
+    for (int64_t xs = x0; xs <= x1; xs += kStrip) {
+        const int64_t xe = std::min(x1, xs + kStrip - 1);
+        Span spans[kStrip];
+        Tap taps[kStrip];
+        for (int64_t x = xs; x <= xe; ++x) {
+            if (filter == 0) {
+                spans[x - xs] = BoxSpan(x - d.left, v, sw);
             } else {
-                p = BlendOpaque(p, q, ScaleAlpha(q >> 24, alpha));
+                taps[x - xs] = BilinearTap(x - d.left, v, sw);
+            }
+        }
+        for (int64_t y = y0; y <= y1; ++y) {
+            const int64_t j = y - d.top;
+            uint32_t* row = destination + static_cast<std::ptrdiff_t>(y) * destinationStride;
+            if (filter == 0) {
+                const Span rows = BoxSpan(j, a, sh);
+                for (int64_t x = xs; x <= xe; ++x) store(row[x], box(s, rows, spans[x - xs]));
+            } else {
+                const Tap ty = BilinearTap(j, a, sh);
+                for (int64_t x = xs; x <= xe; ++x) store(row[x], BilinearValue(s, ty, taps[x - xs]));
             }
         }
     }
