@@ -546,4 +546,25 @@ TEST(FreeTypeFont, DrawsThroughAMemoryDrawingContext) {
     EXPECT_GE(ink.right, 50);
 }
 
+// Texts that are not UTF-8, or stop inside a sequence, are drawn and measured as far as they go and never
+// read past their end (the sanitizers watch), whichever renderer draws them.
+TEST(FreeTypeFont, MalformedTextIsNeverReadPastItsEnd) {
+    const char* const texts[] = {"\xE2\x82", "ab\xC3", "\xFF\xFE\xFD", "\x80\x80x", "a\xF0\x9F\x98"};
+    for (const int32_t kind : {0, 1, 2}) {
+        for (const int32_t system : {0, 1}) {
+            SCOPED_TRACE(kind * 10 + system);
+            UI::TestFontHost host;
+            FontDescription d = Described("DejaVu Sans", 12.0f, kind);
+            d.useSystemRenderer = system;
+            Font font(host, d);
+            for (const char* text : texts) {
+                Canvas canvas(80, 20, 1.5f);
+                EXPECT_GE(font.MeasureText(text, 1.5f), 0);
+                font.DrawText({1, 1}, text, kBlack, 255, kEverywhere, canvas.target, 1, 1, {0, 50, 0, 12});
+                EXPECT_EQ(Font::ElideText(font, text, 5, 1).IsNull(), false);
+            }
+        }
+    }
+}
+
 }  // namespace
