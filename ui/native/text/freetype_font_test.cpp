@@ -14,6 +14,7 @@
 #include "platform/registry/scratch_hives.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/text/font.h"
+#include "ui/native/text/font_files.h"
 #include "ui/native/text/freetype_font_agg.h"
 #include "ui/native/text/font_host_test_support.h"
 #include "ui/native/text/system_font.h"
@@ -563,6 +564,34 @@ TEST(FreeTypeFont, MalformedTextIsNeverReadPastItsEnd) {
                 font.DrawText({1, 1}, text, kBlack, 255, kEverywhere, canvas.target, 1, 1, {0, 50, 0, 12});
                 EXPECT_EQ(Font::ElideText(font, text, 5, 1).IsNull(), false);
             }
+        }
+    }
+}
+
+// The installed faces as the system's list names them, and the Windows names that stand in for families.
+TEST(SystemFontNames, InstalledFacesAndWindowsNames) {
+    struct Case {
+        const char* face;
+        bool bold, italic;
+        const char* fileName;  // null: none
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", false, false, "DejaVuSans.ttf"},  // its regular style is called Book
+        {"DejaVu Sans", true, false, "DejaVuSans-Bold.ttf"},
+        {"Liberation Serif", false, true, "LiberationSerif-Italic.ttf"},
+        {"Arial", false, false, "LiberationSans-Regular.ttf"},
+        {"Arial", true, true, "LiberationSans-BoldItalic.ttf"},
+        {"Tahoma", false, false, "DejaVuSans.ttf"},
+        {"New Gulim", false, false, "wqy-microhei.ttc"},
+        {"No Such Family", false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const FilePath found = UI::FindSystemFontFile(c.face, c.bold, c.italic);
+        if (c.fileName == nullptr) {
+            EXPECT_TRUE(found.IsNull());
+        } else {
+            EXPECT_EQ(FilePath::GetFileName(found), c.fileName);
         }
     }
 }
