@@ -33,7 +33,8 @@ void MeasureLabel(benchmark::State& state) {
     UI::FontDescription d = Label(static_cast<int32_t>(state.range(0)));
     UI::Font font(host, d);
     const float scale = static_cast<float>(state.range(1)) / 10.0f;
-    for (auto _ : state) benchmark::DoNotOptimize(font.MeasureText(kLabel, scale));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(font.MeasureText(kLabel, scale));
 }
 BENCHMARK(MeasureLabel)->Args({4, 10})->Args({4, 20})->Args({2, 10})->Args({2, 20});
 
@@ -60,7 +61,8 @@ void CachedWidth(benchmark::State& state) {
     UI::FontDescription d = Label(static_cast<int32_t>(state.range(0)));
     UI::Font font(host, d);
     benchmark::DoNotOptimize(font.GetStringWidth(kLabel, 1.0f));
-    for (auto _ : state) benchmark::DoNotOptimize(font.GetStringWidth(kLabel, 1.0f));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(font.GetStringWidth(kLabel, 1.0f));
 }
 BENCHMARK(CachedWidth)->Arg(4)->Arg(2);
 

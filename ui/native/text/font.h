@@ -31,8 +31,8 @@ public:
     Rect DrawText(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
                   const TextTarget& target, int hAlign, int vAlign, const Rect& alignBox);
     Rect DrawTextThroughHandle(const Point& point, const String& text, uint32_t colour, uint8_t alpha,
-                               const Rect& clip, const std::shared_ptr<Native::DIBSection>& target, int hAlign,
-                               int vAlign, const Rect& alignBox) override;
+                               const Rect& clip, const std::shared_ptr<Native::DIBSection>& target,
+                               int hAlign, int vAlign, const Rect& alignBox) override;
 
     /// Width in logical pixels of the text drawn at display scale scale (a whole number, rounded up).
     [[nodiscard]] int32_t MeasureText(const String& text, float scale);

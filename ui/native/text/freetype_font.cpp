@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "ui/native/draw/pixel_blend.h"
-#include "ui/native/text/glyph_blend.h"
 #include "ui/native/text/font.h"
 #include "ui/native/text/font_files.h"
 #include "ui/native/text/font_host.h"
+#include "ui/native/text/glyph_blend.h"
 #include "ui/native/text/pre_rendered_text_cache.h"
 #include "ui/native/text/text_layout.h"
 #include "vnbase/util/utf16.h"
@@ -17,7 +17,8 @@ namespace UI {
 namespace {
 
 // The common characters whose glyphs are kept per display scale.
-constexpr char16_t kPreloadText[] = u"1234567890-+:abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ/?()<>[]&\"'. ";
+constexpr char16_t kPreloadText[] =
+    u"1234567890-+:abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ/?()<>[]&\"'. ";
 
 FT_F26Dot6 CharHeight(float size) {
     return static_cast<FT_F26Dot6>(RoundHalfAway(size * 64.0f));
@@ -81,8 +82,8 @@ FreeTypeFont::FreeTypeFont(FontHost& host, FontDescription& given) : host(host),
     const int32_t faceIndex = description.faceIndex.value_or(0);
     face = host.GetFontFaceCache().GetFace(description, faceIndex);
     if (!face && !description.fallbackFaceName.IsEmpty()) {
-        const FilePath fallback = FindFontFolderFile(description.fallbackFaceName, description.bold,
-                                                     description.italic);
+        const FilePath fallback =
+            FindFontFolderFile(description.fallbackFaceName, description.bold, description.italic);
         given.fontFile = fallback;
         description.fontFile = fallback;
         MakeWeightNonNegative(description);
@@ -134,7 +135,8 @@ void FreeTypeFont::PrepareSize() {
     const Atomic::ScopedLock lock(GetFreeTypeLock());
     ActivateSize();
     if (preparedScale == scale) return;
-    if (FT_Set_Char_Size(face->Get(), 0, CharHeight(description.size), 0, static_cast<FT_UInt>(scale * 72.0f)) == 0) {
+    if (FT_Set_Char_Size(face->Get(), 0, CharHeight(description.size), 0,
+                         static_cast<FT_UInt>(scale * 72.0f)) == 0) {
         preparedScale = scale;
     }
 }
@@ -192,8 +194,8 @@ std::shared_ptr<FreeTypeFont::Glyph> FreeTypeFont::GetGlyph(const GlyphEntry& en
     const FT_Face entryFace = entry.font->face->Get();
     entry.font->ActivateSize();
     FT_Glyph glyph = nullptr;
-    const bool loaded = FT_Load_Glyph(entryFace, entry.index, loadFlags) == 0 &&
-                        FT_Get_Glyph(entryFace->glyph, &glyph) == 0;
+    const bool loaded =
+        FT_Load_Glyph(entryFace, entry.index, loadFlags) == 0 && FT_Get_Glyph(entryFace->glyph, &glyph) == 0;
     if (!loaded) return {};
     return std::make_shared<Glyph>(glyph, entryFace->glyph->advance);
 }
@@ -319,13 +321,13 @@ Rect FreeTypeFont::DrawDevice(const Point& point, const String& text, Colour col
     if (text.IsNull()) return Rect{};
     const std::u16string wide = Util::Utf8ToUtf16(text.Utf8());
     GlyphRun run;
-    return RenderText(point, &wide, colour, alpha, clip, target.size, target.stride, target.pixels, hAlign, vAlign,
-                      alignBox, run);
+    return RenderText(point, &wide, colour, alpha, clip, target.size, target.stride, target.pixels, hAlign,
+                      vAlign, alignBox, run);
 }
 
-Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, const String& text, Colour colour,
-                                   uint8_t alpha, const Rect& clip, const TextTarget& target, int hAlign,
-                                   int vAlign, const Rect& alignBox) {
+Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, const String& text,
+                                   Colour colour, uint8_t alpha, const Rect& clip, const TextTarget& target,
+                                   int hAlign, int vAlign, const Rect& alignBox) {
     PreRenderedTextCache& cache = host.GetPreRenderedTextCache();
     const uint32_t key = PreRenderedTextCache::FontKey(scale, descriptionHash);
     std::shared_ptr<DIBits> bitmap = cache.Find(window, key, text, colour);
@@ -343,14 +345,15 @@ Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, con
         bitmap->scale = scale;
         bitmap->pixels = std::shared_ptr<uint32_t[]>(new uint32_t[static_cast<size_t>(width) * height]());
         if (!text.IsNull()) {
-            RenderText(Point{0, 0}, &wide, colour, 255, Rect{0, width - 1, 0, height - 1}, bitmap->size, width,
-                       bitmap->pixels.get(), 0, 0, Rect{}, run);
+            RenderText(Point{0, 0}, &wide, colour, 255, Rect{0, width - 1, 0, height - 1}, bitmap->size,
+                       width, bitmap->pixels.get(), 0, 0, Rect{}, run);
         }
         cache.Store(window, key, text, colour, bitmap);
     }
-    const Rect placed = AlignTextRect(bitmap->size.width, height, point, hAlign, vAlign, alignBox,
-                                      RoundHalfAway(scale));
-    const Rect visible = Intersect(Intersect(placed, clip), Rect{0, target.size.width - 1, 0, target.size.height - 1});
+    const Rect placed =
+        AlignTextRect(bitmap->size.width, height, point, hAlign, vAlign, alignBox, RoundHalfAway(scale));
+    const Rect visible =
+        Intersect(Intersect(placed, clip), Rect{0, target.size.width - 1, 0, target.size.height - 1});
     for (int32_t y = visible.top; y <= visible.bottom; ++y) {
         const uint32_t* source = bitmap->pixels.get() + static_cast<size_t>(y - placed.top) * bitmap->stride;
         uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
@@ -363,13 +366,14 @@ Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, con
 }
 
 Rect FreeTypeFont::RenderText(const Point& point, const std::u16string* text, Colour colour, uint8_t alpha,
-                              const Rect& clip, const Size& surface, int32_t stride, uint32_t* pixels, int hAlign,
-                              int vAlign, const Rect& alignBox, GlyphRun& run) {
+                              const Rect& clip, const Size& surface, int32_t stride, uint32_t* pixels,
+                              int hAlign, int vAlign, const Rect& alignBox, GlyphRun& run) {
     if (text == nullptr || text->empty() || pixels == nullptr) return Rect{};
     const Atomic::ScopedLock lock(GetFreeTypeLock());
     if (run.empty()) ShapeText(*text, run);
     const int32_t width = MeasureGlyphs(text, run);
-    const Rect rect = AlignTextRect(width, LineHeightPixels(), point, hAlign, vAlign, alignBox, RoundHalfAway(scale));
+    const Rect rect =
+        AlignTextRect(width, LineHeightPixels(), point, hAlign, vAlign, alignBox, RoundHalfAway(scale));
     const Rect clipped = Intersect(Intersect(rect, clip), Rect{0, surface.width - 1, 0, surface.height - 1});
     if (IsEmpty(clipped)) return Rect{};
 
@@ -381,17 +385,20 @@ Rect FreeTypeFont::RenderText(const Point& point, const std::u16string* text, Co
             levelSum += (p & 0xFF) + 3 * ((p >> 8) & 0xFF) + 2 * ((p >> 16) & 0xFF);
         }
     }
-    const uint64_t count = static_cast<uint64_t>(clipped.right - clipped.left + 1) * (clipped.bottom - clipped.top + 1);
+    const uint64_t count =
+        static_cast<uint64_t>(clipped.right - clipped.left + 1) * (clipped.bottom - clipped.top + 1);
     int32_t background = static_cast<int32_t>(levelSum / (6 * count));
     if (background == 0) background = 64;
-    const int32_t textLevel = static_cast<int32_t>(std::max({(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF}));
+    const int32_t textLevel =
+        static_cast<int32_t>(std::max({(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF}));
     const float gamma = GammaForContrast(static_cast<float>(textLevel - background));
 
-    const int32_t baselineY = static_cast<int32_t>(std::floor(scale * ascentF + static_cast<float>(rect.top - clipped.top)));
+    const int32_t baselineY =
+        static_cast<int32_t>(std::floor(scale * ascentF + static_cast<float>(rect.top - clipped.top)));
     int32_t xOffset = rect.left - clipped.left;
     const float alphaFactor = static_cast<float>(alpha) * (1.0f / 255.0f);
-    if (!RasterizeGlyphs(width, *text, run, xOffset, baselineY, clipped, clip, surface, gamma, pixels, stride, colour,
-                         alphaFactor)) {
+    if (!RasterizeGlyphs(width, *text, run, xOffset, baselineY, clipped, clip, surface, gamma, pixels, stride,
+                         colour, alphaFactor)) {
         return Rect{};
     }
     if (description.underline) {
@@ -408,9 +415,9 @@ Rect FreeTypeFont::RenderText(const Point& point, const std::u16string* text, Co
 }
 
 bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& /*text*/, const GlyphRun& run,
-                                   int32_t& xOffset, int32_t baselineY, const Rect& clipped, const Rect& /*clip*/,
-                                   const Size& /*surface*/, float gamma, uint32_t* pixels, int32_t stride,
-                                   Colour colour, float alphaFactor) {
+                                   int32_t& xOffset, int32_t baselineY, const Rect& clipped,
+                                   const Rect& /*clip*/, const Size& /*surface*/, float gamma,
+                                   uint32_t* pixels, int32_t stride, Colour colour, float alphaFactor) {
     const Atomic::ScopedLock lock(GetFreeTypeLock());
     PrepareFallbackSizes(run);
     if (!run.empty() && run.front().index != 0) {
@@ -473,7 +480,8 @@ bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& /*text*/
     }
     // Most pixels under text are opaque: their blend is a table look-up per text alpha.
     std::array<OpaqueOverWeights, 256> opaqueWeights;
-    for (uint32_t a = 0; a < 256; ++a) opaqueWeights[a] = OpaqueColorOverWeights(a, alphaFactor);
+    for (uint32_t a = 0; a < 256; ++a)
+        opaqueWeights[a] = OpaqueColorOverWeights(a, alphaFactor);
     for (int32_t y = 0; y < std::min(clippedHeight, bufferHeight); ++y) {
         uint32_t* row = pixels + static_cast<size_t>(clipped.top + y) * stride + clipped.left;
         for (int32_t x = 0; x < std::min(clippedWidth, width); ++x) {
@@ -490,4 +498,3 @@ bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& /*text*/
 }
 
 }  // namespace UI
-

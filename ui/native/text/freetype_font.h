@@ -35,7 +35,8 @@ public:
         FT_Glyph glyph;
         FT_Vector advance;
     };
-    /// One entry per UTF-16 code unit: its glyph index (0: no face has it) and the renderer whose face has it.
+    /// One entry per UTF-16 code unit: its glyph index (0: no face has it) and the renderer whose face has
+    /// it.
     struct GlyphEntry {
         uint32_t index = 0;
         FreeTypeFont* font = nullptr;
@@ -81,13 +82,14 @@ public:
     [[nodiscard]] virtual int32_t MeasureGlyphs(const std::u16string* text, GlyphRun& run);
     /// Draws into any pixel array; the unclipped text rectangle, or the empty one.
     virtual Rect RenderText(const Point& point, const std::u16string* text, Colour colour, uint8_t alpha,
-                            const Rect& clip, const Size& surface, int32_t stride, uint32_t* pixels, int hAlign,
-                            int vAlign, const Rect& alignBox, GlyphRun& run);
+                            const Rect& clip, const Size& surface, int32_t stride, uint32_t* pixels,
+                            int hAlign, int vAlign, const Rect& alignBox, GlyphRun& run);
     /// Coordinates relative to clipped's top-left pixel; xOffset comes back moved by the first glyph's left
     /// edge. False when FreeType failed (nothing further is drawn).
-    virtual bool RasterizeGlyphs(int32_t width, const std::u16string& text, const GlyphRun& run, int32_t& xOffset,
-                                 int32_t baselineY, const Rect& clipped, const Rect& clip, const Size& surface,
-                                 float gamma, uint32_t* pixels, int32_t stride, Colour colour, float alphaFactor);
+    virtual bool RasterizeGlyphs(int32_t width, const std::u16string& text, const GlyphRun& run,
+                                 int32_t& xOffset, int32_t baselineY, const Rect& clipped, const Rect& clip,
+                                 const Size& surface, float gamma, uint32_t* pixels, int32_t stride,
+                                 Colour colour, float alphaFactor);
     /// 1 − d × 0.3 / 255 for a text level minus background level d.
     [[nodiscard]] virtual float GammaForContrast(float difference) const;
     /// How much of the mono bitmap mixes into the anti-aliased coverage (0 pure mono, 1 pure coverage).
@@ -145,6 +147,7 @@ private:
 };
 
 /// The renderer a font of this description gets: the AGG form for renderer kind 2, else the plain one.
-[[nodiscard]] std::unique_ptr<FontRenderer> MakeFreeTypeRenderer(FontHost& host, FontDescription& description);
+[[nodiscard]] std::unique_ptr<FontRenderer> MakeFreeTypeRenderer(FontHost& host,
+                                                                 FontDescription& description);
 
 }  // namespace UI

@@ -15,8 +15,8 @@
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/text/font.h"
 #include "ui/native/text/font_files.h"
-#include "ui/native/text/freetype_font_agg.h"
 #include "ui/native/text/font_host_test_support.h"
+#include "ui/native/text/freetype_font_agg.h"
 #include "ui/native/text/system_font.h"
 #include "vnbase/util/scratch_folder_test_support.h"
 
@@ -57,15 +57,19 @@ FontDescription Described(const char* family, float size, int32_t kind = 1, int3
 
 struct Canvas {
     Canvas(int32_t width, int32_t height, float scale, uint32_t fill = kWhite)
-        : pixels(static_cast<size_t>(width) * height, fill), target{pixels.data(), {width, height}, width, scale} {}
-    [[nodiscard]] uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * target.stride + x]; }
+        : pixels(static_cast<size_t>(width) * height, fill),
+          target{pixels.data(), {width, height}, width, scale} {}
+    [[nodiscard]] uint32_t At(int32_t x, int32_t y) const {
+        return pixels[static_cast<size_t>(y) * target.stride + x];
+    }
     // The smallest rectangle of pixels that differ from fill; empty when none.
     [[nodiscard]] Rect Ink(uint32_t fill = kWhite) const {
         Rect ink{target.size.width, -1, target.size.height, -1};
         for (int32_t y = 0; y < target.size.height; ++y) {
             for (int32_t x = 0; x < target.size.width; ++x) {
                 if (At(x, y) == fill) continue;
-                ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y), std::max(ink.bottom, y)};
+                ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y),
+                       std::max(ink.bottom, y)};
             }
         }
         return ink.right < ink.left ? Rect{} : ink;
@@ -78,8 +82,8 @@ const Rect kEverywhere{-10000, 10000, -10000, 10000};
 
 // Renders the text as FreeType gives it, glyph coverage at pen positions placed as the renderer places them,
 // and turns it into the black-on-white pixel the renderer's rule gives for pure coverage.
-std::vector<uint8_t> ReferenceCoverage(const std::string& file, float size, const std::u16string& text, int width,
-                                       int height, int baseline) {
+std::vector<uint8_t> ReferenceCoverage(const std::string& file, float size, const std::u16string& text,
+                                       int width, int height, int baseline) {
     FT_Library library;
     FT_Init_FreeType(&library);
     FT_Face face;
@@ -123,7 +127,8 @@ TEST(FreeTypeFont, PureCoverageMatchesFreeTypeWithinTwoLevels) {
     Font font(host, d);
     ASSERT_NE(font.GetFreeTypeRenderer(), nullptr);
     Canvas canvas(120, 30, 1.0f);
-    const Rect drawn = font.DrawText({0, 0}, "Hamburg", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+    const Rect drawn =
+        font.DrawText({0, 0}, "Hamburg", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
     ASSERT_EQ(drawn.left, 0);
     const auto metrics = font.GetFreeTypeRenderer()->GetMetrics();
     const int baseline = static_cast<int>(std::floor(metrics.ascent));
@@ -148,10 +153,10 @@ TEST(FreeTypeFont, InkStaysInsideTheMeasuredRectAtEveryScale) {
         float scale;
     };
     const Case cases[] = {
-        {"mono at 1", "DejaVu Sans", 0, 0, 1.0f},      {"mixed at 1", "Liberation Sans", 4, 1, 1.0f},
+        {"mono at 1", "DejaVu Sans", 0, 0, 1.0f},       {"mixed at 1", "Liberation Sans", 4, 1, 1.0f},
         {"coverage at 1.5", "DejaVu Sans", 1, 1, 1.5f}, {"coverage at 2", "Roboto", 3, 1, 2.0f},
-        {"mixed at 2", "Liberation Serif", 4, 1, 2.0f},   {"agg at 1", "DejaVu Sans", 2, 1, 1.0f},
-        {"agg at 1.5", "Liberation Sans", 2, 1, 1.5f},     {"agg at 2", "Roboto", 2, 1, 2.0f},
+        {"mixed at 2", "Liberation Serif", 4, 1, 2.0f}, {"agg at 1", "DejaVu Sans", 2, 1, 1.0f},
+        {"agg at 1.5", "Liberation Sans", 2, 1, 1.5f},  {"agg at 2", "Roboto", 2, 1, 2.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,8 +168,8 @@ TEST(FreeTypeFont, InkStaysInsideTheMeasuredRectAtEveryScale) {
         // In device pixels, where the renderer works, so no rounding to logical pixels blurs the comparison.
         UI::FreeTypeFont* renderer = font.GetFreeTypeRenderer();
         renderer->SetScale(c.scale);
-        const Rect drawn = renderer->DrawDevice({5, 4}, "Quick Fjord", kBlack, 255, kEverywhere, canvas.target, 0, 0,
-                                                Rect{});
+        const Rect drawn = renderer->DrawDevice({5, 4}, "Quick Fjord", kBlack, 255, kEverywhere,
+                                                canvas.target, 0, 0, Rect{});
         const Rect ink = canvas.Ink();
         EXPECT_GE(ink.left, drawn.left);
         EXPECT_LE(ink.right, drawn.right);
@@ -173,7 +178,8 @@ TEST(FreeTypeFont, InkStaysInsideTheMeasuredRectAtEveryScale) {
         EXPECT_EQ(drawn.right - drawn.left + 1, renderer->MeasureDevice("Quick Fjord"));
         EXPECT_GE(ink.right - ink.left, drawn.right - drawn.left - 6);  // nor is the box much wider
         // Through the font, in logical pixels: the same rectangle, rounded outwards.
-        const Rect logical = font.DrawText({4, 3}, "Quick Fjord", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+        const Rect logical =
+            font.DrawText({4, 3}, "Quick Fjord", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
         EXPECT_NEAR(logical.right - logical.left + 1, font.MeasureText("Quick Fjord", c.scale), 1);
     }
 }
@@ -240,13 +246,15 @@ TEST(FreeTypeFont, UnderlineSitsBelowTheBaseline) {
         Canvas canvas(100, 60, scale);
         UI::FreeTypeFont* renderer = font.GetFreeTypeRenderer();
         renderer->SetScale(scale);
-        const Rect drawn = renderer->DrawDevice({2, 2}, "ace", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+        const Rect drawn =
+            renderer->DrawDevice({2, 2}, "ace", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
         const auto metrics = renderer->GetMetrics();
         const int32_t row = drawn.top + static_cast<int32_t>(std::floor(scale * metrics.ascent)) +
                             std::min(1, static_cast<int32_t>(metrics.descent * scale));
         // The line runs the text's width from the pen's start, so the first glyph's left bearing shifts it.
         int32_t black = 0;
-        for (int32_t x = drawn.left - 2; x <= drawn.right + 2; ++x) black += canvas.At(x, row) == kBlack;
+        for (int32_t x = drawn.left - 2; x <= drawn.right + 2; ++x)
+            black += canvas.At(x, row) == kBlack;
         const int32_t width = drawn.right - drawn.left + 1;
         EXPECT_GE(black, width - 2);
         EXPECT_LE(black, width);
@@ -275,7 +283,8 @@ TEST(FreeTypeFont, GlyphMapsPerScaleAndTheContrastRules) {
         float factor;
     };
     // 12 px at these scales: 10.8 → 0.6, 11.4 → 0.65, 12 → 0.7, 15 → 0.85 ... 18 → 0.9.
-    for (const Case c : {Case{0.9f, 0.6f}, Case{0.95f, 0.65f}, Case{1.0f, 0.7f}, Case{1.25f, 0.85f}, Case{1.5f, 0.9f}}) {
+    for (const Case c :
+         {Case{0.9f, 0.6f}, Case{0.95f, 0.65f}, Case{1.0f, 0.7f}, Case{1.25f, 0.85f}, Case{1.5f, 0.9f}}) {
         renderer->SetScale(c.scale);
         EXPECT_FLOAT_EQ(renderer->ContrastFactor(), c.factor) << c.scale;
     }
@@ -319,7 +328,8 @@ TEST(FreeTypeFont, ResolvesTheFallbackFamilyAndFallsBackToTheSystemRenderer) {
         EXPECT_FLOAT_EQ(system.GetDescription().size, c.sizeAfter);
         EXPECT_EQ(system.MeasureText("", 1.0f), 0);
         Canvas canvas(100, 30, 1.0f);
-        const Rect drawn = system.DrawText({2, 2}, "Text", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+        const Rect drawn =
+            system.DrawText({2, 2}, "Text", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
         if (c.hasFace) {
             EXPECT_GT(system.MeasureText("Text", 1.0f), 10);
             EXPECT_NE(canvas.Ink(), Rect{});
@@ -413,7 +423,8 @@ TEST(FreeTypeFontAGG, StyleValuesShapeTheOutlines) {
         Canvas canvas(80, 20, 1.0f);
         font.DrawText({2, 2}, "Heavy", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
         uint64_t sum = 0;
-        for (const uint32_t p : canvas.pixels) sum += 255 - (p & 0xFF);
+        for (const uint32_t p : canvas.pixels)
+            sum += 255 - (p & 0xFF);
         return sum;
     };
     EXPECT_GT(inked(bold), inked(regular) * 11 / 10);
@@ -443,8 +454,8 @@ void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {
@@ -481,7 +492,8 @@ TEST(TextSheet, EveryRendererAtEveryScale) {
     constexpr int kCellWidth = 200;
     constexpr int kCellHeight = 24;
     int sheetWidth = 0;
-    for (const float scale : scales) sheetWidth += 2 * static_cast<int>(kCellWidth * scale);
+    for (const float scale : scales)
+        sheetWidth += 2 * static_cast<int>(kCellWidth * scale);
     const int sheetHeight = static_cast<int>(std::size(rows)) * static_cast<int>(kCellHeight * 2.0f);
     std::vector<uint32_t> sheet(static_cast<size_t>(sheetWidth) * sheetHeight, 0xFF808080);
 
@@ -503,15 +515,16 @@ TEST(TextSheet, EveryRendererAtEveryScale) {
                 const int h = static_cast<int>(kCellHeight * scale);
                 const uint32_t background = dark ? 0xFF202830 : 0xFFF4F0E8;
                 Canvas cell(w, h, scale, background);
-                const Rect drawn = font.DrawText({4, 4}, row.text, dark ? 0xFFE8F0FF : 0xFF101010, 255, kEverywhere,
-                                                 cell.target, 0, 0, Rect{});
+                const Rect drawn = font.DrawText({4, 4}, row.text, dark ? 0xFFE8F0FF : 0xFF101010, 255,
+                                                 kEverywhere, cell.target, 0, 0, Rect{});
                 const Rect ink = cell.Ink(background);
                 EXPECT_NE(ink, Rect{});
                 const Rect device = drawn.Scale(scale);
                 EXPECT_GE(ink.left, device.left - 1);
                 EXPECT_LE(ink.right, device.right + 1);
                 for (int y = 0; y < h; ++y) {
-                    for (int x = 0; x < w; ++x) sheet[static_cast<size_t>(top + y) * sheetWidth + left + x] = cell.At(x, y);
+                    for (int x = 0; x < w; ++x)
+                        sheet[static_cast<size_t>(top + y) * sheetWidth + left + x] = cell.At(x, y);
                 }
                 left += w;
             }
@@ -537,11 +550,12 @@ TEST(FreeTypeFont, DrawsThroughAMemoryDrawingContext) {
     for (int32_t y = 0; y < bitmap->GetSize().height; ++y) {
         for (int32_t x = 0; x < bitmap->GetSize().width; ++x) {
             if (bitmap->Bits()[y * bitmap->Stride() + x] == kWhite) continue;
-            ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y), std::max(ink.bottom, y)};
+            ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y),
+                   std::max(ink.bottom, y)};
         }
     }
     EXPECT_EQ(bitmap->GetSize(), (UI::Size{120, 40}));
-    EXPECT_GE(ink.left, 4);   // the anchor at device (4, 4)
+    EXPECT_GE(ink.left, 4);  // the anchor at device (4, 4)
     EXPECT_GE(ink.top, 4);
     EXPECT_LE(ink.right, 59);  // the clip, 30 logical pixels wide
     EXPECT_GE(ink.right, 50);

@@ -31,12 +31,14 @@ struct OpaqueOverWeights {
 }
 
 /// An opaque pixel d under the colour (its alpha ignored) by the weights.
-[[nodiscard]] inline uint32_t ApplyOpaqueOver(uint32_t d, uint32_t colour, const OpaqueOverWeights& w) noexcept {
+[[nodiscard]] inline uint32_t ApplyOpaqueOver(uint32_t d, uint32_t colour,
+                                              const OpaqueOverWeights& w) noexcept {
     if (w.kind == 0) return d;
     if (w.kind == 1) return colour | 0xFF000000u;
     uint32_t result = 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
-        result |= ((((colour >> shift) & 0xFFu) * w.ws + ((d >> shift) & 0xFFu) * w.wd + 128u) >> 8 & 0xFFu) << shift;
+        result |= ((((colour >> shift) & 0xFFu) * w.ws + ((d >> shift) & 0xFFu) * w.wd + 128u) >> 8 & 0xFFu)
+                  << shift;
     }
     return result;
 }

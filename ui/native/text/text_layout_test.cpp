@@ -88,7 +88,8 @@ TEST(ElideText, KeepsWholeCharactersAroundTheEllipsis) {
         {"one narrower is kept", 1, 1, "abcd", 5, 0, "abcd"},
         {"ellipsis too wide gives empty", 1, 1, "abcdefgh", 2, 0, ""},
         {"ellipsis alone fits", 1, 1, "abcdefgh", 3, 1, "..."},
-        {"multi-byte head", 1, 1, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xB6", 5, 0, "\xC3\xA4\xC3\xB6..."},
+        {"multi-byte head", 1, 1, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xB6", 5, 0,
+         "\xC3\xA4\xC3\xB6..."},
         {"multi-byte tail", 1, 1, "abcdefg\xE2\x82\xAC", 8, 1, "abc...g\xE2\x82\xAC"},
         {"a text cut inside its last sequence", 1, 1, "abcdefgh\xE2\x82", 8, 1, "abc...h\xE2\x82"},
     };
@@ -139,13 +140,14 @@ TEST(Font, ScalesPositionsAndWidthsByTheDisplayScale) {
     EXPECT_EQ(fake.font->MeasureText("label", 2.0f), 21);
     EXPECT_EQ(fake.font->MeasureText("label", 1.0f), 41);
     EXPECT_EQ(fake.font->MeasureText("label", 0.0f), 41);  // an impossible scale measures as 1
-    EXPECT_EQ(fake.font->GetAscent(), 9);  // metrics are truncated
+    EXPECT_EQ(fake.font->GetAscent(), 9);                  // metrics are truncated
     EXPECT_EQ(fake.font->GetLineHeight(), 12);
 
     fake.renderer->fixedDeviceWidth = 30;
     std::vector<uint32_t> pixels(4 * 4);
     const UI::TextTarget target{pixels.data(), {4, 4}, 4, 1.5f};
-    const Rect drawn = fake.font->DrawText({10, 5}, "x", 0xFF000000, 255, {0, 99, 0, 99}, target, 0, 0, Rect{});
+    const Rect drawn =
+        fake.font->DrawText({10, 5}, "x", 0xFF000000, 255, {0, 99, 0, 99}, target, 0, 0, Rect{});
     EXPECT_EQ(fake.renderer->drawnAt, (UI::Point{15, 8}));  // 7.5 rounds away from zero
     EXPECT_EQ(fake.renderer->drawnClip, (Rect{0, 149, 0, 149}));
     EXPECT_EQ(fake.renderer->drawnBox, Rect{});
@@ -232,7 +234,8 @@ TEST(OpaqueColorOver, EqualsTheGlyphBlendOnOpaquePixels) {
             const UI::OpaqueOverWeights w = UI::OpaqueColorOverWeights(a, factor);
             for (const uint32_t colour : colours) {
                 for (const uint32_t pixel : pixels) {
-                    ASSERT_EQ(UI::ApplyOpaqueOver(pixel, colour, w), UI::BlendColorOver(pixel, (a << 24) | colour, factor))
+                    ASSERT_EQ(UI::ApplyOpaqueOver(pixel, colour, w),
+                              UI::BlendColorOver(pixel, (a << 24) | colour, factor))
                         << a << " " << factor << " " << std::hex << colour << " " << pixel;
                 }
             }
