@@ -348,6 +348,17 @@ TEST(MemoryDrawContext, BitmapOfTheSameScaleBlitsAtTheScaledPoint) {
     ExpectPicture(c, {"......", "......", "..##..", "..##..", "......", "......"}, 0xFF808080);
 }
 
+TEST(MemoryDrawContext, AnEmptyClipLetsNoBlitThrough) {
+    auto bits = DIBits::Create({2, 2}, {kWhite, true});
+    Context c({2, 2}, 1.0f);
+    c.SetClipRect({5, 9, 0, 1});  // outside: {5, 4, 0, 1}
+    c.DrawBitmap(*bits, {0, 1, 0, 1}, {0, 0}, 255);
+    c.DrawBitmapScaled(*bits, {0, 1, 0, 1}, {0, 1, 0, 1}, 255);
+    c.DrawBitmapScaled(*bits, {0, 0, 0, 0}, {0, 1, 0, 1}, 255);
+    c.CompositeBitmap(*bits, {0, 1, 0, 1}, {0, 0}, 0);
+    ExpectPicture(c, {"..", ".."}, kWhite);
+}
+
 TEST(MemoryDrawContext, SnapshotAndCaptureAreDeviceSized) {
     Context c({3, 2}, 2.0f);
     c.FillRect({1, 1, 0, 0}, 1, 0x123456, 128);

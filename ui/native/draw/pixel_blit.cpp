@@ -163,7 +163,7 @@ BlitRects AlignBlitRects(const Rect& source, const Rect& destination, const Size
     dt = std::max<int64_t>(dt, 0);
     dr = std::min<int64_t>(dr, destinationSize.width - 1);
     db = std::min<int64_t>(db, destinationSize.height - 1);
-    if (clip && !IsEmpty(*clip)) {
+    if (clip) {
         dl = std::max<int64_t>(dl, clip->left);
         dt = std::max<int64_t>(dt, clip->top);
         dr = std::min<int64_t>(dr, clip->right);

@@ -126,7 +126,7 @@ void ResampleBlit(const ResampleSide& source, uint32_t* destination, int32_t des
                   uint8_t alpha, int filter) noexcept {
     if (filter != 0 && filter != 1) return;
     if (!source.pixels || !destination || IsEmpty(d)) return;
-    const bool clipValid = clip && !IsEmpty(*clip);
+    const bool clipValid = clip.has_value();
     const int64_t dw = int64_t{d.right} - d.left + 1, dh = int64_t{d.bottom} - d.top + 1;
     const int64_t sw0 = int64_t{source.rect.right} - source.rect.left + 1;
     const int64_t sh0 = int64_t{source.rect.bottom} - source.rect.top + 1;
