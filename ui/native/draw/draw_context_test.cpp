@@ -484,6 +484,37 @@ TEST(AGGRenderHelper, FilledRoundedRectMatchesASupersampledReference) {
     }
 }
 
+// A helper over a black buffer of its own, at scale 1.
+struct HelperFixture {
+    Native::DIBSection bits{{16, 16}, 1.0f};
+    AGGRenderHelperRGBA helper{bits.Bits(), {16, 16}, 16, 1.0f};
+    HelperFixture() { std::fill_n(bits.Bits(), 256, kBlack); }
+    int Level(int x, int y) const { return int(bits.Bits()[y * 16 + x] & 0xFF); }
+};
+
+TEST(AGGRenderHelper, StrokeRadiiAreLimitedToHalfTheSide) {
+    // Radius 50 on a 10 x 10 rectangle strokes the circle of radius 4.5 through the edge centres.
+    HelperFixture f;
+    f.helper.StrokeRoundedRect({0, 9, 0, 9}, 50, 50, 1.0f, {255, 255, 255, 255}, 1.0f);
+    EXPECT_GT(f.Level(0, 5), 200);
+    EXPECT_EQ(f.Level(0, 0), 0);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(f.Level(i, 15), 0);
+        EXPECT_EQ(f.Level(15, i), 0);
+    }
+}
+
+TEST(AGGRenderHelper, AGammaStaysForLaterDraws) {
+    // A width-1 line centred on y = 1 covers rows 0 and 1 by half: 128 at gamma 1, (1/2)^2 x 255 = 64 at 2.
+    HelperFixture f;
+    f.helper.StrokeLine(0, 1, 16, 1, 1.0f, {255, 255, 255, 255});
+    EXPECT_NEAR(f.Level(5, 0), 128, 1);
+    const float xs[2] = {0, 16}, ys[2] = {8, 8};
+    f.helper.StrokeDashedLine(xs, ys, 1.0f, 2.0f, 2.0f, 0.0f, 2.0f, {255, 255, 255, 255});
+    f.helper.StrokeLine(0, 5, 16, 5, 1.0f, {255, 255, 255, 255});
+    EXPECT_NEAR(f.Level(5, 4), 64, 1);
+}
+
 TEST(AGGRenderHelper, HelperFollowsTheOriginAndIsRebuiltWithANewBuffer) {
     Context c({8, 8}, 2.0f);
     c.DrawLine({0, 0}, {1, 0}, 0xFFFFFF, false, 255, 1.0f);

@@ -1,5 +1,7 @@
 #include "ui/native/draw/image.h"
 
+#include <cmath>
+
 #include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/embedded_image_cache.h"
 
@@ -36,6 +38,8 @@ String Image::GetVariantName(float scale) const {
 }
 
 std::shared_ptr<DIBits> Image::GetForScale(float scale) const {
+    // NaN would never find its own key and add one on every call.
+    if (!std::isfinite(scale) || scale <= 0.0f) return nullptr;
     if (const auto found = variants.find(scale); found != variants.end()) return found->second;
     if (name.IsNull() || !source) return nullptr;
     const String file = GetVariantName(scale);

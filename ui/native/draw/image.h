@@ -29,7 +29,8 @@ public:
     /// An unnamed image: bits (when given) is the variant for its own scale.
     explicit Image(std::shared_ptr<DIBits> bits);
 
-    /// The variant for scale, loaded on first request; a failed load is remembered. May be null.
+    /// The variant for scale, loaded on first request; a failed load is remembered. May be null; null for a
+    /// scale that is not finite and positive.
     [[nodiscard]] std::shared_ptr<DIBits> GetForScale(float scale) const;
     /// The name at scale 1; otherwise "@%1x" before the last "." (null when there is none, or it leads).
     [[nodiscard]] String GetVariantName(float scale) const;

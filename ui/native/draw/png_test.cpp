@@ -505,6 +505,9 @@ TEST(Image, LoadsEachScalesTwinOnce) {
     EXPECT_FALSE(image->GetForScale(3.0f));
     EXPECT_EQ(files.loads["UI/png/knobs/knob@3x.png"], 1);  // a missing scale is asked for once
     EXPECT_EQ(files.loads["UI/png/knobs/knob@2x.png"], 1);
+    EXPECT_FALSE(image->GetForScale(std::nanf("")));
+    EXPECT_FALSE(image->GetForScale(-2.0f));
+    EXPECT_EQ(files.loads.size(), 4u);  // nothing asked for the bad scales
 
     const auto bare = Image::Create("UI/png/knob", files.Source());
     EXPECT_EQ(bare->GetVariantName(1.0f), String("UI/png/knob"));
