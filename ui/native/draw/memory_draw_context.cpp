@@ -31,6 +31,16 @@ Rect Offset(const Rect& r, const Point& p) noexcept {
     return {add(r.left, p.x), add(r.right, p.x), add(r.top, p.y), add(r.bottom, p.y)};
 }
 
+Rect Narrow(int64_t left, int64_t right, int64_t top, int64_t bottom) noexcept {
+    const auto n = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {n(left), n(right), n(top), n(bottom)};
+}
+
+// r shrunk by d on every side, saturating.
+Rect Inset(const Rect& r, int64_t d) noexcept {
+    return Narrow(int64_t{r.left} + d, int64_t{r.right} - d, int64_t{r.top} + d, int64_t{r.bottom} - d);
+}
+
 Point Offset(const Point& a, const Point& b) noexcept {
     return {static_cast<int32_t>(int64_t{a.x} + b.x), static_cast<int32_t>(int64_t{a.y} + b.y)};
 }
@@ -127,7 +137,7 @@ void BaseMemoryDrawContext::FillRect(const Rect& rect, int mode, uint32_t colour
     const int32_t thickness = RoundHalfAway(GetScale());
     FrameRectPixels(target, d, c, alpha);
     for (int32_t i = 1; i < thickness; ++i) {
-        FrameRectPixels(target, {d.left + i, d.right - i, d.top + i, d.bottom - i}, c, alpha);
+        FrameRectPixels(target, Inset(d, i), c, alpha);
     }
 }
 
@@ -143,7 +153,7 @@ void BaseMemoryDrawContext::DrawRect(const Rect& r, unsigned width, int mode, ui
         const uint32_t c = colour | kOpaque;
         const int k = static_cast<int>(width);
         FillRoundedBandPixels(target, d, k, c, alpha);
-        if (mode == 1) FillRectPixels(target, {d.left + k, d.right - k, d.top + k, d.bottom - k}, c, alpha);
+        if (mode == 1) FillRectPixels(target, Inset(d, k), c, alpha);
         return;
     }
     const auto helper = VectorHelper(*this);
@@ -213,7 +223,8 @@ void BaseMemoryDrawContext::DrawPixel(const Point& p, uint32_t colour, uint8_t a
     const Point corner = DevicePoint(p);
     const int32_t n = RoundHalfAway(GetScale());
     if (n <= 0) return;
-    const Rect block = Intersect({corner.x, corner.x + n - 1, corner.y, corner.y + n - 1}, DeviceClip());
+    const Rect block = Intersect(Narrow(corner.x, int64_t{corner.x} + n - 1, corner.y, int64_t{corner.y} + n - 1),
+                                 DeviceClip());
     const uint32_t c = colour | kOpaque;
     for (int32_t y = block.top; y <= block.bottom; ++y) {
         for (int32_t x = block.left; x <= block.right; ++x) {

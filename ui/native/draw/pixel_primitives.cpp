@@ -12,6 +12,10 @@ namespace UI {
 
 namespace {
 
+// The corner loops run about one step per pixel of radius: a radius from bad input must not stall the UI
+// thread. No display needs corners wider than this.
+constexpr int kMaxRadius = 1 << 15;
+
 Rect ClipTo(const Rect& r, const Rect& c) noexcept {
     const int32_t left = std::max(r.left, c.left);
     const int32_t top = std::max(r.top, c.top);
@@ -121,6 +125,7 @@ void FrameRectPixels(const PixelTarget& t, const Rect& rect, uint32_t colour, ui
 
 void FillRoundedBandPixels(const PixelTarget& t, const Rect& r, int k, uint32_t colour, uint8_t alpha) noexcept {
     if (!t.pixels || k <= 0) return;
+    k = std::min(k, kMaxRadius);
     FillStraightEdges(t, r, k, k, colour, alpha);
     const int64_t l = r.left, rt = r.right, tp = r.top, b = r.bottom;
 
@@ -164,6 +169,7 @@ void FillRoundedBandPixels(const PixelTarget& t, const Rect& r, int k, uint32_t 
 void FrameRoundedRectPixels(const PixelTarget& t, const Rect& r, int k, int w, uint32_t colour,
                             uint8_t alpha) noexcept {
     if (!t.pixels || k <= 0) return;
+    k = std::min(k, kMaxRadius);
     FillStraightEdges(t, r, k, w, colour, alpha);
     const int64_t l = r.left, rt = r.right, tp = r.top, b = r.bottom;
 
