@@ -11,9 +11,9 @@ std::shared_ptr<Image> Image::Create(const String& name, Source source) {
     auto image = std::shared_ptr<Image>(new Image());
     image->name = name;
     const bool ownSource = static_cast<bool>(source);
-    image->source = ownSource ? std::move(source) : Source([](const String& file) {
-        return Native::LoadEmbeddedImage(file, 0.0f, false);
-    });
+    image->source =
+        ownSource ? std::move(source)
+                  : Source([](const String& file) { return Native::LoadEmbeddedImage(file, 0.0f, false); });
     if (ownSource) {
         if (const auto first = image->source(name)) image->size = first->size;
     } else if (const auto size = Native::GetEmbeddedImageSize(name)) {

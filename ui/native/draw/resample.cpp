@@ -13,9 +13,13 @@ namespace UI {
 
 namespace {
 
-bool IsEmpty(const Rect& r) noexcept { return r.right < r.left || r.bottom < r.top; }
+bool IsEmpty(const Rect& r) noexcept {
+    return r.right < r.left || r.bottom < r.top;
+}
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) noexcept { return std::max(lo, std::min(v, hi)); }
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) noexcept {
+    return std::max(lo, std::min(v, hi));
+}
 
 int32_t TruncToInt(float v) noexcept {
     if (!(v > -2147483520.0f)) return INT32_MIN;
@@ -84,17 +88,20 @@ public:
     }
 
 private:
-    static uint32_t LargeBox(const uint32_t* base, int32_t stride, Span rows, Span cols, int64_t count) noexcept {
+    static uint32_t LargeBox(const uint32_t* base, int32_t stride, Span rows, Span cols,
+                             int64_t count) noexcept {
         uint64_t sums[4] = {};
         for (int32_t r = rows.first; r <= rows.last; ++r) {
             const uint32_t* row = base + static_cast<std::ptrdiff_t>(r) * stride;
             for (int32_t c = cols.first; c <= cols.last; ++c) {
-                for (int k = 0; k < 4; ++k) sums[k] += (row[c] >> (8 * k)) & 0xFFu;
+                for (int k = 0; k < 4; ++k)
+                    sums[k] += (row[c] >> (8 * k)) & 0xFFu;
             }
         }
         const float reciprocal = 1.0f / static_cast<float>(count);
         uint32_t q = 0;
-        for (int k = 0; k < 4; ++k) q |= Detail::RoundToEven(static_cast<float>(sums[k]) * reciprocal) << (8 * k);
+        for (int k = 0; k < 4; ++k)
+            q |= Detail::RoundToEven(static_cast<float>(sums[k]) * reciprocal) << (8 * k);
         return q;
     }
 
@@ -105,7 +112,8 @@ private:
 uint32_t BilinearValue(const ResampleSide& s, const Tap& ty, const Tap& tx) noexcept {
     const uint32_t* base = s.pixels + static_cast<std::ptrdiff_t>(s.rect.top) * s.stride + s.rect.left;
     const auto at = [&](int32_t r, int32_t c) { return base[static_cast<std::ptrdiff_t>(r) * s.stride + c]; };
-    const uint32_t p00 = at(ty.p0, tx.p0), p01 = at(ty.p0, tx.p1), p10 = at(ty.p1, tx.p0), p11 = at(ty.p1, tx.p1);
+    const uint32_t p00 = at(ty.p0, tx.p0), p01 = at(ty.p0, tx.p1), p10 = at(ty.p1, tx.p0),
+                   p11 = at(ty.p1, tx.p1);
     const float w00 = (static_cast<float>(tx.p0) + 1.0f - tx.x) * (static_cast<float>(ty.p0) + 1.0f - ty.x);
     const float w01 = tx.w * (static_cast<float>(ty.p0) + 1.0f - ty.x);
     const float w10 = (static_cast<float>(tx.p0) + 1.0f - tx.x) * ty.w;
@@ -135,7 +143,11 @@ void ResampleBlit(const ResampleSide& source, uint32_t* destination, int32_t des
         const BlitRects r = AlignBlitRects(source.rect, d, source.size, destinationSize, clip);
         if (IsEmpty(r.destination)) return;
         return BlitPixels(blend,
-                          {source.pixels, source.stride, r.source, destination, destinationStride,
+                          {source.pixels,
+                           source.stride,
+                           r.source,
+                           destination,
+                           destinationStride,
                            {r.destination.left, r.destination.top}},
                           alpha);
     }
@@ -151,8 +163,8 @@ void ResampleBlit(const ResampleSide& source, uint32_t* destination, int32_t des
     const float v = static_cast<float>(sw) / static_cast<float>(dw);
     const float a = static_cast<float>(sh) / static_cast<float>(dh);
 
-    int64_t x0 = std::max<int64_t>(d.left, 0), x1 = std::min<int64_t>({d.right, destinationStride - 1,
-                                                                       destinationSize.width - 1});
+    int64_t x0 = std::max<int64_t>(d.left, 0),
+            x1 = std::min<int64_t>({d.right, destinationStride - 1, destinationSize.width - 1});
     int64_t y0 = std::max<int64_t>(d.top, 0), y1 = std::min<int64_t>(d.bottom, destinationSize.height - 1);
     if (clipValid) {
         x0 = std::max<int64_t>(x0, clip->left), x1 = std::min<int64_t>(x1, clip->right);
@@ -186,10 +198,12 @@ void ResampleBlit(const ResampleSide& source, uint32_t* destination, int32_t des
             uint32_t* row = destination + static_cast<std::ptrdiff_t>(y) * destinationStride;
             if (filter == 0) {
                 const Span rows = BoxSpan(j, a, sh);
-                for (int64_t x = xs; x <= xe; ++x) store(row[x], box(s, rows, spans[x - xs]));
+                for (int64_t x = xs; x <= xe; ++x)
+                    store(row[x], box(s, rows, spans[x - xs]));
             } else {
                 const Tap ty = BilinearTap(j, a, sh);
-                for (int64_t x = xs; x <= xe; ++x) store(row[x], BilinearValue(s, ty, taps[x - xs]));
+                for (int64_t x = xs; x <= xe; ++x)
+                    store(row[x], BilinearValue(s, ty, taps[x - xs]));
             }
         }
     }
