@@ -196,14 +196,18 @@ bool Frame::VisitWindow(Window* window, const Point& p, WindowVisitor& visitor) 
     if (!Contains(window->GetFrameRect(), p) || p.x < 0 || p.x > width - 1 || p.y < 0 || p.y > height - 1)
         return false;
     if (visitor.VisitBeforeChildren(window) == VisitResult::Stop) return true;
+    // A hook may delete this window (or a later sibling): a dead window ends the walk as if it took the
+    // event, and only children still in the list are visited.
+    LifeWatch watch;
+    bool alive = true;
+    window->destroyedSignal.Connect(watch, [&alive] { alive = false; });
     const std::vector<Window*> copy = window->GetChildren();
     for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
         Window* child = *it;
-        // A hook may have deleted a later sibling: visit only children still in the list.
         const auto& now = window->GetChildren();
         if (std::find(now.begin(), now.end(), child) == now.end()) continue;
         if (!child->IsVisible() || !child->IsEnabled()) continue;
-        if (VisitWindow(child, p, visitor)) return true;
+        if (VisitWindow(child, p, visitor) || !alive) return true;
     }
     return visitor.VisitAfterChildren(window) == VisitResult::Stop;
 }

@@ -154,6 +154,8 @@ public:
     [[nodiscard]] Native::NativeWindow GetNativeWindow() const noexcept { return nativeWindow; }
     [[nodiscard]] WindowAnimator& GetAnimator() noexcept { return *animator; }
     [[nodiscard]] Design& GetDesign() noexcept { return *design; }
+    /// The design tools install their live tools here (a frame starts with inactive ones).
+    void SetDesign(std::unique_ptr<Design> tools) { design = tools ? std::move(tools) : std::make_unique<Design>(this); }
     [[nodiscard]] Window* GetRootWindow() const noexcept { return rootWindow; }
     [[nodiscard]] Window* GetFocusWindow() const noexcept { return focusWindow; }
     [[nodiscard]] Window* GetRememberedFocus() const noexcept { return rememberedFocus; }

@@ -14,6 +14,7 @@
 #include "ui/core/native/scripted_platform_test_support.h"
 #include "ui/core/window/can_focus.h"
 #include "ui/core/window/canvas.h"
+#include "ui/core/window/focus_indicator_base.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/draw_context.h"
 
@@ -137,6 +138,26 @@ public:
     using ProbeWindow::ProbeWindow;
 };
 
+class TestFocusIndicator : public FocusIndicatorBase {
+public:
+    explicit TestFocusIndicator(Frame* frame) : FocusIndicatorBase(frame, "Focus Indicator") {}
+};
+
+/// Design tools that are active and take the keys and mouse events they are told to.
+class ActiveDesign : public Design {
+public:
+    using Design::Design;
+    bool IsActive() const override { return true; }
+    bool HandleKeyCommand(int, unsigned key) override {
+        keysSeen.push_back(key);
+        return takeKeys;
+    }
+    bool HandleMouse(int, const Point&) override { return takeMouse; }
+    bool takeKeys = true;
+    bool takeMouse = false;
+    std::vector<unsigned> keysSeen;
+};
+
 /// A 100 x 100 frame attached to native window 1, which has the keyboard focus.
 struct FrameFixture {
     Native::ScriptedPlatform platform;
@@ -147,7 +168,11 @@ struct FrameFixture {
     std::vector<std::string> log;
     Native::NativeWindow native = reinterpret_cast<Native::NativeWindow>(1);
 
-    explicit FrameFixture(Rect frameRect = {0, 99, 0, 99}) {
+    explicit FrameFixture(Rect frameRect = {0, 99, 0, 99}, bool withFocusIndicator = false) {
+        if (withFocusIndicator)
+            canvas->GetWidgetFactories().focusIndicator = [](Frame* frame, Window*) -> FocusIndicatorBase* {
+                return new TestFocusIndicator(frame);
+            };
         frame = std::make_unique<Frame>(canvas.get(), Point{0, 0}, frameRect);
         frame->hostWindow = &host;
         frame->AttachToHost(native, &dc);
