@@ -20,7 +20,10 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
       height(UI::Height(frameRect)),
       origin(origin),
       frameRect(frameRect) {
-    if (canvas != nullptr) canvas->AddFrame(this);
+    if (canvas != nullptr) {
+        canvas->AddFrame(this);
+        canvas->EnsureDefaultFonts();
+    }
     design = std::make_unique<Design>(this);
     animator = std::make_unique<WindowAnimator>(this);
     dirtyRects = {frameRect};

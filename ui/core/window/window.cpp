@@ -24,6 +24,8 @@ Window::Window(Frame* frame, Window* parent, String name)
 Window::Window(Frame* frame, Window* parent, String name, std::unique_ptr<Tamsel::DesignInterface> design)
     : Object(std::move(name)), frame(frame), parent(parent), designInterface(std::move(design)) {
     if (frame != nullptr) color = frame->defaultColors[2];
+    if (frame != nullptr && frame->GetCanvas() != nullptr && !GetStyleSheet())
+        SetStyleSheet(frame->GetCanvas()->GetStyleSheet());
     if (parent != nullptr) parent->AddChild(this);
     else if (frame != nullptr) frame->AddTopLevelWindow(this);
     if (parent != nullptr) PropagateInheritedAlpha(parent->inheritedAlpha);

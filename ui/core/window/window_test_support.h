@@ -4,6 +4,10 @@
 // requests, a drawing context that only records what reaches it, and windows that log every hook they get
 // and answer as told.
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -160,6 +164,14 @@ public:
 
 /// A 100 x 100 frame attached to native window 1, which has the keyboard focus.
 struct FrameFixture {
+    /// Keeps the canvas's settings out of the user's registry: one folder per test process.
+    static bool UseScratchRegistry() {
+        const auto folder = std::filesystem::temp_directory_path() / ("vn_ui_core_registry_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        setenv("VN_REGISTRY_DIR", folder.c_str(), 0);
+        return true;
+    }
+    bool scratchRegistry = UseScratchRegistry();
     Native::ScriptedPlatform platform;
     std::shared_ptr<Canvas> canvas = std::make_shared<Canvas>("Test");
     RecordingHostWindow host;
