@@ -46,6 +46,10 @@ struct DIBits {
     void BlitTo(const Rect& source, Native::DIBSection& target, const Point& destination, uint8_t alpha,
                 const std::optional<Rect>& clip = std::nullopt) const noexcept;
 
+    /// Box-filters sourceRect into targetRect of target without blending (both clamped to their buffers); the
+    /// target takes this buffer's transparent flag. Nothing when either buffer or rectangle is empty.
+    void ScaledCopyTo(const Rect& sourceRect, DIBits& target, const Rect& targetRect) const noexcept;
+
     /// Number of pixels the buffer holds (0 without pixels).
     [[nodiscard]] std::size_t PixelCount() const noexcept;
     [[nodiscard]] bool HasPixels() const noexcept { return pixels && size.width >= 0 && size.height >= 0; }

@@ -43,6 +43,20 @@ Rect MakeRect(int64_t left, int64_t right, int64_t top, int64_t bottom) noexcept
 
 }  // namespace
 
+namespace {
+
+// The four straight edges between corners of radius k, each w pixels deep.
+void FillStraightEdges(const PixelTarget& t, const Rect& r, int64_t k, int64_t w, uint32_t colour,
+                       uint8_t alpha) noexcept {
+    const int64_t l = r.left, rt = r.right, tp = r.top, b = r.bottom;
+    FillRectPixels(t, MakeRect(l, l + w - 1, tp + k, b - k), colour, alpha);
+    FillRectPixels(t, MakeRect(rt - w + 1, rt, tp + k, b - k), colour, alpha);
+    FillRectPixels(t, MakeRect(l + k, rt - k, tp, tp + w - 1), colour, alpha);
+    FillRectPixels(t, MakeRect(l + k, rt - k, b - w + 1, b), colour, alpha);
+}
+
+}  // namespace
+
 void FillRectPixels(const PixelTarget& t, const Rect& rect, uint32_t colour, uint8_t alpha) noexcept {
     if (!t.pixels) return;
     const Rect r = ClipTo(rect, t.clip);
@@ -90,11 +104,8 @@ void FrameRectPixels(const PixelTarget& t, const Rect& rect, uint32_t colour, ui
 
 void FillRoundedBandPixels(const PixelTarget& t, const Rect& r, int k, uint32_t colour, uint8_t alpha) noexcept {
     if (!t.pixels || k <= 0) return;
+    FillStraightEdges(t, r, k, k, colour, alpha);
     const int64_t l = r.left, rt = r.right, tp = r.top, b = r.bottom;
-    FillRectPixels(t, MakeRect(l, l + k - 1, tp + k, b - k), colour, alpha);
-    FillRectPixels(t, MakeRect(rt - k + 1, rt, tp + k, b - k), colour, alpha);
-    FillRectPixels(t, MakeRect(l + k, rt - k, tp, tp + k - 1), colour, alpha);
-    FillRectPixels(t, MakeRect(l + k, rt - k, b - k + 1, b), colour, alpha);
 
     // Each corner: the pixel nearest the disc's centre and the outward directions.
     struct Corner {
@@ -136,11 +147,8 @@ void FillRoundedBandPixels(const PixelTarget& t, const Rect& r, int k, uint32_t 
 void FrameRoundedRectPixels(const PixelTarget& t, const Rect& r, int k, int w, uint32_t colour,
                             uint8_t alpha) noexcept {
     if (!t.pixels || k <= 0) return;
+    FillStraightEdges(t, r, k, w, colour, alpha);
     const int64_t l = r.left, rt = r.right, tp = r.top, b = r.bottom;
-    FillRectPixels(t, MakeRect(l, l + w - 1, tp + k, b - k), colour, alpha);
-    FillRectPixels(t, MakeRect(rt - w + 1, rt, tp + k, b - k), colour, alpha);
-    FillRectPixels(t, MakeRect(l + k, rt - k, tp, tp + w - 1), colour, alpha);
-    FillRectPixels(t, MakeRect(l + k, rt - k, b - w + 1, b), colour, alpha);
 
     struct Centre {
         int64_t x, y;
