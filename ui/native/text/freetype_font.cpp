@@ -455,10 +455,3 @@ bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& text, co
 
 }  // namespace UI
 
-namespace UI {
-
-std::unique_ptr<FontRenderer> MakeFreeTypeRenderer(FontHost& host, FontDescription& description) {
-    return std::make_unique<FreeTypeFont>(host, description);
-}
-
-}  // namespace UI

@@ -13,6 +13,7 @@
 #include "platform/fonts/test_fonts_test_support.h"
 #include "platform/registry/scratch_hives.h"
 #include "ui/native/text/font.h"
+#include "ui/native/text/freetype_font_agg.h"
 #include "ui/native/text/font_host_test_support.h"
 #include "ui/native/text/system_font.h"
 #include "vnbase/util/scratch_folder_test_support.h"
@@ -147,7 +148,8 @@ TEST(FreeTypeFont, InkStaysInsideTheMeasuredRectAtEveryScale) {
     const Case cases[] = {
         {"mono at 1", "DejaVu Sans", 0, 0, 1.0f},      {"mixed at 1", "Liberation Sans", 4, 1, 1.0f},
         {"coverage at 1.5", "DejaVu Sans", 1, 1, 1.5f}, {"coverage at 2", "Roboto", 3, 1, 2.0f},
-        {"mixed at 2", "Liberation Serif", 4, 1, 2.0f},
+        {"mixed at 2", "Liberation Serif", 4, 1, 2.0f},   {"agg at 1", "DejaVu Sans", 2, 1, 1.0f},
+        {"agg at 1.5", "Liberation Sans", 2, 1, 1.5f},     {"agg at 2", "Roboto", 2, 1, 2.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +369,154 @@ TEST(FreeTypeFont, PreRenderedTextIsDrawnOncePerKey) {
     // A window the host has not registered keeps nothing.
     font.DrawText({1, 1}, "Gain", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
     EXPECT_EQ(host.preRendered.GetBitmapCount(), 0u);
+}
+
+TEST(FreeTypeFontAGG, StyleValuesShapeTheOutlines) {
+    struct Case {
+        const char* name;
+        float weight;
+        bool fromFallback;
+        double contour;
+    };
+    const Case cases[] = {
+        {"a trace of weight draws plain outlines", 0.005f, false, 0.0},
+        {"half weight at 12 px", 0.5f, false, 0.2},
+        {"thinner", -0.5f, false, -0.2},
+        {"a borrowed glyph is always emboldened", -0.5f, true, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI::TestFontHost host;
+        FontDescription d = Described("DejaVu Sans", 12.0f, 2);
+        d.weight = c.weight;
+        Font font(host, d);
+        auto* agg = dynamic_cast<UI::FreeTypeFontAGG*>(font.GetFreeTypeRenderer());
+        ASSERT_NE(agg, nullptr);
+        EXPECT_NEAR(agg->ContourWidth(c.fromFallback), c.contour, 1e-6);
+    }
+
+    UI::TestFontHost host;
+    FontDescription plain = Described("DejaVu Sans", 12.0f, 2);
+    Font regular(host, plain);
+    FontDescription heavy = plain;
+    heavy.weight = 1.0f;
+    Font bold(host, heavy);
+    FontDescription spaced = plain;
+    spaced.letterSpacing = 1.0f;  // one pixel more after each glyph but the last
+    Font wide(host, spaced);
+    const int32_t width = regular.MeasureText("llll", 1.0f);
+    EXPECT_EQ(wide.MeasureText("llll", 1.0f), width + 3);
+    // Heavier outlines cover more pixels.
+    const auto inked = [](Font& font) {
+        Canvas canvas(80, 20, 1.0f);
+        font.DrawText({2, 2}, "Heavy", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+        uint64_t sum = 0;
+        for (const uint32_t p : canvas.pixels) sum += 255 - (p & 0xFF);
+        return sum;
+    };
+    EXPECT_GT(inked(bold), inked(regular) * 11 / 10);
+    // Gamma: corrected less for heavy and large text, 1 for equal levels.
+    auto* agg = dynamic_cast<UI::FreeTypeFontAGG*>(regular.GetFreeTypeRenderer());
+    agg->SetScale(1.0f);
+    EXPECT_FLOAT_EQ(agg->GammaForContrast(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(agg->GammaForContrast(-255.0f), 1.0f + 0.3f / (1.2f * 1.2f));
+}
+
+TEST(FreeTypeFontAGG, LineFeedReturnsToTheStartOneAndAQuarterLinesUp) {
+    UI::TestFontHost host;
+    FontDescription d = Described("DejaVu Sans", 12.0f, 2);
+    Font font(host, d);
+    Canvas one(60, 60, 1.0f);
+    Canvas two(60, 60, 1.0f);
+    font.DrawText({5, 30}, "A", kBlack, 255, kEverywhere, one.target, 0, 0, Rect{});
+    font.DrawText({5, 30}, "A\nA", kBlack, 255, kEverywhere, two.target, 0, 0, Rect{});
+    EXPECT_EQ(two.Ink().left, one.Ink().left);
+    EXPECT_NEAR(two.Ink().top, one.Ink().top - 15, 1);
+    EXPECT_EQ(two.Ink().bottom, one.Ink().bottom);
+}
+
+void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            row[x * 3] = (p >> 16) & 0xFF, row[x * 3 + 1] = (p >> 8) & 0xFF, row[x * 3 + 2] = p & 0xFF;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// A sheet for a person to look at: each renderer at scales 1, 1.5 and 2, dark on light and light on dark,
+// and a line that borrows CJK glyphs from a fallback font. Each cell must show ink inside its rectangle.
+TEST(TextSheet, EveryRendererAtEveryScale) {
+    struct Row {
+        const char* name;
+        const char* family;
+        int32_t kind, antialias, useSystem;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"mono", "Tahoma", 0, 0, 0, "Mono 0: Gain -3.5 dB"},
+        {"coverage", "Arial", 1, 1, 0, "Coverage 1: Gain -3.5 dB"},
+        {"mixed", "Liberation Serif", 4, 1, 0, "Mixed 4: Gain -3.5 dB"},
+        {"agg", "Roboto", 2, 1, 0, "AGG 2: Gain -3.5 dB"},
+        {"system", "DejaVu Sans", 1, 1, 1, "System: Gain -3.5 dB"},
+        {"cjk fallback", "Roboto", 1, 1, 0, "CJK \xE4\xB8\xAD\xE6\x96\x87 \xED\x95\x9C\xEA\xB8\x80 mix"},
+        {"agg cjk fallback", "Roboto", 2, 1, 0, "AGG \xE4\xB8\xAD\xE6\x96\x87 \xED\x95\x9C\xEA\xB8\x80 mix"},
+    };
+    const float scales[] = {1.0f, 1.5f, 2.0f};
+    constexpr int kCellWidth = 200;
+    constexpr int kCellHeight = 24;
+    int sheetWidth = 0;
+    for (const float scale : scales) sheetWidth += 2 * static_cast<int>(kCellWidth * scale);
+    const int sheetHeight = static_cast<int>(std::size(rows)) * static_cast<int>(kCellHeight * 2.0f);
+    std::vector<uint32_t> sheet(static_cast<size_t>(sheetWidth) * sheetHeight, 0xFF808080);
+
+    UI::TestFontHost host;
+    FontDescription cjk = Described("WenQuanYi Micro Hei", 14.0f);
+    Font fallback(host, cjk);
+    host.fallbacks[1] = &fallback;
+    int top = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FontDescription d = Described(row.family, 14.0f, row.kind, row.antialias);
+        d.useSystemRenderer = row.useSystem;
+        d.kerning = true;
+        Font font(host, d);
+        int left = 0;
+        for (const float scale : scales) {
+            for (const bool dark : {false, true}) {
+                const int w = static_cast<int>(kCellWidth * scale);
+                const int h = static_cast<int>(kCellHeight * scale);
+                const uint32_t background = dark ? 0xFF202830 : 0xFFF4F0E8;
+                Canvas cell(w, h, scale, background);
+                const Rect drawn = font.DrawText({4, 4}, row.text, dark ? 0xFFE8F0FF : 0xFF101010, 255, kEverywhere,
+                                                 cell.target, 0, 0, Rect{});
+                const Rect ink = cell.Ink(background);
+                EXPECT_NE(ink, Rect{});
+                const Rect device = drawn.Scale(scale);
+                EXPECT_GE(ink.left, device.left - 1);
+                EXPECT_LE(ink.right, device.right + 1);
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) sheet[static_cast<size_t>(top + y) * sheetWidth + left + x] = cell.At(x, y);
+                }
+                left += w;
+            }
+        }
+        top += static_cast<int>(kCellHeight * 2.0f);
+    }
+    WritePng(VN_TEXT_SHEET_PATH, sheet, sheetWidth, sheetHeight);
 }
 
 }  // namespace
