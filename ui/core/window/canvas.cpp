@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "properties/classic_value_types.h"
+#include "ui/native/text/font.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/window.h"
 

@@ -23,7 +23,7 @@
 #include "ui/core/helpers/canvas_ui_code_token.h"
 #include "ui/core/helpers/command_manager.h"
 #include "ui/core/window/design_interface.h"
-#include "ui/native/text/font.h"
+// Not font.h: its pixel target clashes with the drawing layer's of the same name in one translation unit.
 #include "ui/native/text/font_host.h"
 #include "ui/native/text/freetype_library.h"
 #include "ui/native/text/pre_rendered_text_cache.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/native/text/font.h"
 #include "vnbase/util/scratch_folder_test_support.h"
 #include "ui/core/window/window_test_support.h"
 
