@@ -5,6 +5,7 @@
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/focus_indicator_base.h"
+#include "ui/core/window/frame_layers.h"
 
 namespace UI {
 
@@ -24,6 +25,7 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
         canvas->AddFrame(this);
         canvas->EnsureDefaultFonts();
     }
+    animationRenderer = std::make_unique<SmoothAnimationRenderer>(this);
     design = std::make_unique<Design>(this);
     animator = std::make_unique<WindowAnimator>(this);
     dirtyRects = {frameRect};
@@ -47,6 +49,7 @@ Frame::~Frame() {
             if (canvas->keyFrame == this) canvas->keyFrame = nullptr;
         }
     }
+    windowLayers.clear();
 }
 
 // ---- commands and key paths -------------------------------------------------------------------------------
@@ -71,6 +74,15 @@ void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
     if (window == nativeWindow && context == drawContext) return;
     nativeWindow = window;
     drawContext = context;
+    if (nativeWindow != nullptr && hostWindow != nullptr) {
+        animationLayer = hostWindow->GetAnimationLayer();
+        if (animationLayer != nullptr) {
+            animationLayer->SetAnimationRenderer(animationRenderer.get());
+            animationRenderer->frameRate = animationLayer->GetFrameRate();
+            displayScale = hostWindow->GetDisplayScale();
+            scaleKnown = true;
+        }
+    }
     if (focusIndicator == nullptr && canvas != nullptr && canvas->GetWidgetFactories().focusIndicator) {
         focusIndicator = canvas->GetWidgetFactories().focusIndicator(this, nullptr);
         if (focusIndicator != nullptr) {
@@ -80,6 +92,7 @@ void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
     }
     dirtyRects = {Rect{0, width - 1, 0, height - 1}};
     contentDirty = true;
+    for (auto& [w, layer] : windowLayers) layer->dirty = true;
     if (hostWindow == nullptr) return;
     hostWindow->ClearUpdateRequested();
     pointerInside = nativeWindow != nullptr && hostWindow->IsMouseOver();
@@ -171,6 +184,7 @@ void Frame::WindowRemoved(Window* window) {
     if (dropTargetWindow != nullptr && dropTargetWindow->IsWithin(window)) dropTargetWindow = nullptr;
     if (rootWindow == window) rootWindow = nullptr;
     if (focusIndicator == window) focusIndicator = nullptr;
+    windowLayers.erase(window);
     design->windowRemovedSignal.Emit(window);
     if (!closing && windowDropTypes.erase(window) > 0) HandDropTypesToHost();
     if (window->GetParent() == nullptr) {

@@ -33,10 +33,15 @@ namespace Tamsel {
 class CanFocus;
 }
 
+namespace Flarion {
+class FlarionInterface;
+}
+
 namespace UI {
 
 class Canvas;
 class DrawContext;
+struct DIBits;
 class FocusIndicatorBase;
 
 namespace MouseEvent {
@@ -54,8 +59,13 @@ namespace Key {
 inline constexpr unsigned kTab = 9, kSpace = 0x20, kF4 = 0x73, kF = 0x46, kKeypadEnter = 4096;
 }
 
+class OverlayWindow;
+
 class Frame : public Object, public Controller::KeyValueCoding {
 public:
+    struct WindowLayer;
+    class SmoothAnimationRenderer;
+
     /// The walks' visitor: before a window's children, then after them; Stop ends the walk.
     class WindowVisitor {
     public:
@@ -146,6 +156,15 @@ public:
     void PaintRects(const std::vector<Rect>& rects, bool hotDraw);
     void DrawDesignOverlay();
     [[nodiscard]] DrawContext* GetDrawContext() const noexcept { return drawContext; }
+    /// Gives an overlay window its layer; false when it has one already.
+    bool CreateWindowLayer(OverlayWindow* window);
+    void ResizeWindowLayer(OverlayWindow* window, WindowLayer& layer, float scale);
+    /// The stacking order of the window's overlay in the animation layer.
+    void UpdateWindowLayer(float zOrder, Window* window);
+    void PaintLayer(const std::vector<Rect>& rects, OverlayWindow* window, WindowLayer& layer, bool hotDraw);
+    [[nodiscard]] WindowLayer* FindWindowLayer(Window* window) const;
+    [[nodiscard]] Flarion::FlarionInterface* GetAnimationLayer() const noexcept { return animationLayer; }
+    [[nodiscard]] SmoothAnimationRenderer& GetAnimationRenderer() noexcept { return *animationRenderer; }
     [[nodiscard]] bool IsPainting() const noexcept { return painting; }
 
     // ---- queries ----------------------------------------------------------------------------------------
@@ -240,6 +259,15 @@ private:
     } hotDrawState;
     bool scaleKnown = false;
     float displayScale = 1.0f;
+    bool frameRateKnown = false;
+    float lastFrameRate = 0;
+    Flarion::FlarionInterface* animationLayer = nullptr;
+    std::unordered_map<Window*, std::unique_ptr<WindowLayer>> windowLayers;
+    std::unique_ptr<SmoothAnimationRenderer> animationRenderer;
 };
+
+/// The frame's picture under a logical rect at the frame's display scale, opaque; null without a memory
+/// drawing context.
+[[nodiscard]] std::shared_ptr<DIBits> CaptureFramePixels(const Frame& frame, const Rect& rect);
 
 }  // namespace UI

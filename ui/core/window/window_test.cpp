@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/helpers/rect_ops.h"
+#include "ui/core/window/effective_visibility_watcher.h"
 #include "ui/core/window/window_test_support.h"
 
 namespace UI {
@@ -328,6 +329,27 @@ TEST(Window, RandomTreeEditsKeepTheInvariants) {
         for (Window* h : f.frame->GetHoveredWindows()) ASSERT_TRUE(isLive(h));
     }
     EXPECT_GT(hovered, 0u);  // the sequence did reach the hover set
+}
+
+TEST(EffectiveVisibilityWatcher, FollowsEveryAncestorAndReparenting) {
+    Window top(nullptr, nullptr, "top");
+    auto* middle = new Window(nullptr, &top, "middle");
+    auto* watched = new Window(nullptr, middle, "watched");
+    Window hiddenParent(nullptr, nullptr, "hiddenParent");
+    hiddenParent.Hide();
+    EffectiveVisibilityWatcher watcher(watched);
+    std::vector<bool> changes;
+    struct Receiver : Trackable {} receiver;
+    watcher.GetChangedSignal().Connect(receiver, [&](const bool& v) { changes.push_back(v); });
+    EXPECT_TRUE(watcher.GetValue());
+    top.Hide();
+    top.Show();
+    watched->SetParent(&hiddenParent);
+    middle->Hide();  // no longer an ancestor: nothing changes
+    watched->SetParent(&top);
+    EXPECT_EQ(changes, (std::vector<bool>{false, true, false, true}));
+    delete watched;
+    EXPECT_TRUE(watcher.GetValue());  // no window: visible
 }
 
 }  // namespace
