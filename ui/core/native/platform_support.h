@@ -81,6 +81,9 @@ public:
     [[nodiscard]] virtual std::optional<UI::Point> GetCursorScreenPos() = 0;
     [[nodiscard]] virtual NativeWindow WindowFromPoint(const UI::Point& screenPoint) = 0;
     [[nodiscard]] virtual NativeWindow GetActiveWindow() = 0;
+    /// Sends every mouse event to the window until ReleaseCapture; a back end without the notion ignores it.
+    virtual void SetCapture(NativeWindow /*window*/) {}
+    virtual void ReleaseCapture() {}
 
     // ---- keys (live state, not the state of the event being handled) -------------------------------------
     [[nodiscard]] virtual bool IsControlKeyDown() = 0;

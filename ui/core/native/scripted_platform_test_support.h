@@ -31,6 +31,7 @@ public:
 
     // ---- what the core did ------------------------------------------------------------------------------
     std::vector<NativeWindow> focusRequests;
+    NativeWindow captured = nullptr;
     std::vector<NativeCursor> cursorsSet;
     int cursorsCreated = 0, cursorsDestroyed = 0;
     struct Box { String caption, text; bool systemModal; int32_t icon; std::map<NativeWindow, bool> windowsDuring; };
@@ -56,6 +57,8 @@ public:
     std::optional<UI::Point> GetCursorScreenPos() override { return cursorScreen; }
     NativeWindow WindowFromPoint(const UI::Point&) override { return nullptr; }
     NativeWindow GetActiveWindow() override { return focused; }
+    void SetCapture(NativeWindow window) override { captured = window; }
+    void ReleaseCapture() override { captured = nullptr; }
     bool IsControlKeyDown() override { return ctrl; }
     bool IsShiftKeyDown() override { return shift; }
     bool IsAltKeyDown() override { return alt; }

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "properties/classic_value_types.h"
-#include "ui/native/text/font.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/window.h"
+#include "ui/native/draw/debug_trace.h"
+#include "ui/native/text/font.h"
 
 namespace UI {
 
@@ -202,6 +203,7 @@ void Canvas::ReadStyleSheet() {
         // Half a stylesheet would style some windows and not others: a malformed file counts as none.
         styleSheet->Clear();
         styleSheetError = String("UI/StyleSheet.json could not be read; the stylesheet stays empty");
+        DebugTrace(styleSheetError);
     }
 }
 

@@ -34,7 +34,10 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
 Frame::~Frame() {
     if (!closing) {
         closing = true;
-        captureWindow = nullptr;
+        if (captureWindow != nullptr) {
+            captureWindow = nullptr;
+            Native::Platform().ReleaseCapture();
+        }
         // Every live top-level window leaves: owned ones are deleted, the others (held by a member somewhere)
         // are detached, so none keeps a pointer to this frame. While closing, leaving only blanks entries.
         for (std::size_t i = 0; i < topLevelWindows.size(); ++i) {
@@ -202,12 +205,20 @@ void Frame::CaptureMouse(Window* window) {
     if (window == nullptr || window == captureWindow) return;
     if (captureWindow != nullptr) {
         captureWindow->MouseUp(Point{0, 0}, 0);
-        if (captureWindow != nullptr) captureWindow = nullptr;
+        if (captureWindow != nullptr) {
+            captureWindow = nullptr;
+            Native::Platform().ReleaseCapture();
+        }
     }
+    Native::Platform().SetCapture(nativeWindow);
     captureWindow = window;
 }
 
-void Frame::ReleaseMouse() { captureWindow = nullptr; }
+void Frame::ReleaseMouse() {
+    if (captureWindow == nullptr) return;
+    captureWindow = nullptr;
+    Native::Platform().ReleaseCapture();
+}
 
 bool Frame::VisitWindow(Window* window, const Point& p, WindowVisitor& visitor) {
     if (!Contains(window->GetFrameRect(), p) || p.x < 0 || p.x > width - 1 || p.y < 0 || p.y > height - 1)

@@ -71,11 +71,13 @@ TEST(FrameMouse, CaptureHandOverSendsTheOldHolderAMouseUpAtTheOrigin) {
     f.frame->CaptureMouse(b);
     EXPECT_EQ(f.log, (Log{"a:MouseUp@0,0"}));
     EXPECT_EQ(f.frame->GetCaptureWindow(), b);
+    EXPECT_EQ(f.platform.captured, f.native);
     f.log.clear();
     f.frame->HandleMouse(MouseEvent::kLeftUp, {12, 12}, 0);
     EXPECT_EQ(f.log, (Log{"b:MouseUp@-18,-18"}));
     f.frame->ReleaseMouse();
     EXPECT_EQ(f.frame->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.platform.captured, nullptr);
 }
 
 TEST(FrameMouse, HoverEntersAndLeavesAndThePointerLeavingEmptiesIt) {

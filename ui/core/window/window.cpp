@@ -315,6 +315,10 @@ void Window::PlaceToTheRightOf(Window* other, std::optional<uint32_t> w) {
                        w ? static_cast<int32_t>(*w) : Width(), other->Height());
 }
 
+void Window::SetToolTip(const String& text) {
+    if (!SetProperty<String>("ToolTip", text)) (void)AddProperty<String>("ToolTip", "String", text);
+}
+
 // ---- painting ---------------------------------------------------------------------------------------------
 
 void Window::Invalidate(std::optional<Rect> area, bool inFrameCoordinates, bool force) {

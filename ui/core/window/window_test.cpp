@@ -167,6 +167,21 @@ TEST(Window, MouseWheelPreciseRoundsAndIgnoresHorizontalOnly) {
     }
 }
 
+TEST(Window, PlaceToTheRightOfCentresVerticallyFiveFreePixelsAway) {
+    Window parent(nullptr, nullptr, "parent");
+    auto* anchor = new Window(nullptr, &parent, "anchor");
+    auto* other = new Window(nullptr, &parent, "other");
+    anchor->SetGeometry(10, 20, 30, 11);
+    other->SetGeometry(0, 0, 7, 4);
+    anchor->PlaceToTheRightOf(other);
+    EXPECT_EQ(other->GetRect(), (Rect{45, 74, 23, 26}));  // top 20 + 5 - 2, width taken from the anchor
+    anchor->PlaceToTheRightOf(other, 12u);
+    EXPECT_EQ(Width(other->GetRect()), 12);
+    anchor->SetToolTip("tip");
+    anchor->SetToolTip("again");
+    EXPECT_EQ(anchor->GetProperty<String>("ToolTip"), String("again"));
+}
+
 TEST(Window, DefaultDragAnswersCopyOnlyWhenAllowed) {
     Window w(nullptr, nullptr, "w");
     for (uint32_t allowed : {0u, 1u, 2u, 3u, 7u}) {
