@@ -25,6 +25,7 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
         canvas->AddFrame(this);
         canvas->EnsureDefaultFonts();
     }
+    InstallPlatformHotDrawInput();
     animationRenderer = std::make_unique<SmoothAnimationRenderer>(this);
     design = std::make_unique<Design>(this);
     animator = std::make_unique<WindowAnimator>(this);

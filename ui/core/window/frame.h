@@ -266,6 +266,10 @@ private:
     std::unique_ptr<SmoothAnimationRenderer> animationRenderer;
 };
 
+/// Lets the redraw visualizer read Caps Lock and the pointer through the platform support; frames install
+/// it when they are built.
+void InstallPlatformHotDrawInput();
+
 /// The frame's picture under a logical rect at the frame's display scale, opaque; null without a memory
 /// drawing context.
 [[nodiscard]] std::shared_ptr<DIBits> CaptureFramePixels(const Frame& frame, const Rect& rect);

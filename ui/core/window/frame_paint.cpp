@@ -48,6 +48,13 @@ void Frame::Invalidate(Window* window, const Rect& area, bool requestUpdate) {
 
 namespace {
 
+// The visualizer's Caps Lock and pointer queries, answered by whichever window system is installed.
+class PlatformHotDrawInput final : public HotDrawInput {
+public:
+    bool IsCapsLockToggled() override { return Native::Platform().IsCapsLockOn(); }
+    std::optional<Point> GetPointerScreenPosition() override { return Native::Platform().GetCursorScreenPos(); }
+};
+
 void PreparePaint(Window* window) {
     window->PrepareForPaint();
     const std::vector<Window*> copy = window->GetChildren();
@@ -74,6 +81,11 @@ void Frame::HandleScaleChange() {
     const std::vector<Window*> copy = topLevelWindows;
     for (Window* window : copy)
         if (window != nullptr) NotifyScale(window);
+}
+
+void InstallPlatformHotDrawInput() {
+    static PlatformHotDrawInput input;
+    SetHotDrawInput(&input);
 }
 
 void Frame::Paint(bool visualize) {

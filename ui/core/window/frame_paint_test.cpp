@@ -235,6 +235,28 @@ TEST(FrameLayers, TheRenderPatternSkipsFramesWhenRenderingIsSlow) {
     EXPECT_EQ(f.frame->GetAnimationRenderer().GetPattern(), std::vector<bool>{true});
 }
 
+TEST(FramePaint, TheVisualizerReadsCapsLockAndThePointerThroughThePlatform) {
+    PaintFixture f(1.0f);
+    struct Case { uint32_t mode; std::optional<Point> pointer; bool capsLock; bool active; };
+    const Case cases[] = {
+        {0, Point{0, 0}, true, false},
+        {1, Point{500, 500}, true, true},
+        {1, Point{0, 0}, false, false},
+        {2, Point{19, 19}, false, true},
+        {2, Point{20, 0}, false, false},
+        {2, Point{-1, 5}, false, false},  // left of the screen: outside the corner
+        {2, std::nullopt, false, true},   // a failed pointer query counts as active
+        {3, Point{300, 300}, false, true},
+    };
+    for (const auto& c : cases) {
+        HotdrawMode.store(c.mode);
+        f.platform.cursorScreen = c.pointer;
+        f.platform.capsLock = c.capsLock;
+        EXPECT_EQ(HotDrawActive(), c.active) << c.mode;
+    }
+    HotdrawMode.store(0);
+}
+
 TEST(FramePaint, CaptureTakesTheFramesPixelsAtItsScale) {
     PaintFixture f(2.0f);
     f.Coloured(nullptr, "root", {0, 39, 0, 29}, 0x336699);
