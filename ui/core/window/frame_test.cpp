@@ -219,9 +219,14 @@ TEST(Frame, DyingDetachesWindowsItDoesNotOwn) {
     Window member(frame.get(), nullptr, "member");
     member.ownedByParent = false;
     auto* child = new Window(frame.get(), &member, "child");
+    auto* owned = new Window(frame.get(), nullptr, "owned");
+    Window held(frame.get(), owned, "held");  // freed by its dying owner while the frame closes
+    held.ownedByParent = false;
     frame.reset();
     EXPECT_EQ(member.GetFrame(), nullptr);
     EXPECT_EQ(child->GetFrame(), nullptr);
+    EXPECT_EQ(held.GetFrame(), nullptr);
+    EXPECT_EQ(held.GetParent(), nullptr);
     EXPECT_TRUE(canvas.GetFrames().empty());
 }
 

@@ -43,6 +43,9 @@ Window::~Window() {
             Window* child = *it;
             if (std::find(children.begin(), children.end(), child) == children.end()) continue;
             if (child->ownedByParent) delete child;
+            // A closing frame takes no new top-level windows: the freed child leaves it altogether rather
+            // than keep a pointer to it.
+            else if (frame != nullptr && frame->IsClosing()) child->SetParent(nullptr, std::optional<Frame*>(nullptr));
             else child->SetParent(nullptr);
         }
         children.clear();
