@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controller/controller_set.h"
 #include "controller/key_value_coding.h"
 #include "ui/core/geometry/geometry.h"
 #include "ui/core/helpers/command_manager.h"
@@ -264,6 +265,12 @@ private:
     Flarion::FlarionInterface* animationLayer = nullptr;
     std::unordered_map<Window*, std::unique_ptr<WindowLayer>> windowLayers;
     std::unique_ptr<SmoothAnimationRenderer> animationRenderer;
+};
+
+/// A frame that is also a controller set; the controller-set operations stay for the subclass.
+class ControllerSetFrame : public Frame, public Controller::ControllerSet {
+public:
+    using Frame::Frame;
 };
 
 /// Lets the redraw visualizer read Caps Lock and the pointer through the platform support; frames install
