@@ -220,6 +220,8 @@ public:
 
 private:
     bool VisitWindow(Window* window, const Point& p, WindowVisitor& visitor);
+    /// The canvas's tool-tip bookkeeping for one mouse event at frame point p.
+    void FeedToolTip(int type, const Point& p);
     void CollectHover(Window* window, const Point& p, std::set<Window*>& into) const;
     void KeepFocusIndicatorLast();
     /// The union of the windows' drop types, each name once; nothing while closing.
