@@ -35,6 +35,7 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
 Frame::~Frame() {
     if (!closing) {
         closing = true;
+        if (accessibilityRoot) accessibilityRoot->FrameClosing();
         if (captureWindow != nullptr) {
             captureWindow = nullptr;
             Native::Platform().ReleaseCapture();
@@ -54,6 +55,7 @@ Frame::~Frame() {
         }
     }
     windowLayers.clear();
+    accessibilityRoot.reset();
 }
 
 // ---- commands and key paths -------------------------------------------------------------------------------
@@ -67,6 +69,12 @@ bool Frame::HandleCommand(const Command::CommandInvocation& invocation) {
 }
 
 std::any Frame::ValueForKey(const String& key) { return canvas != nullptr ? canvas->ValueForKey(key) : std::any(); }
+
+Native::AccessibilityServerRoot* Frame::GetAccessibilityRoot() {
+    if (!accessibilityRoot && canvas != nullptr && canvas->accessibilityEnabled)
+        accessibilityRoot = Native::Platform().CreateAccessibilityRoot(*this);
+    return accessibilityRoot.get();
+}
 
 float Frame::GetDisplayScale() const { return hostWindow != nullptr ? hostWindow->GetDisplayScale() : 1.0f; }
 
@@ -177,6 +185,7 @@ void Frame::RemoveFromTabOrder(Window* window) {
 }
 
 void Frame::WindowRemoved(Window* window) {
+    if (accessibilityRoot) accessibilityRoot->WindowRemoved(window);
     if (canvas != nullptr) {
         if (canvas->lastToolTipWindow == window) canvas->lastToolTipWindow = nullptr;
         if (canvas->toolTipTarget == window) canvas->HideToolTip();

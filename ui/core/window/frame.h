@@ -188,6 +188,10 @@ public:
     [[nodiscard]] bool IsFocusIndicatorVisible() const noexcept { return focusIndicatorVisible; }
     [[nodiscard]] bool IsClosing() const noexcept { return closing; }
     [[nodiscard]] float GetDisplayScale() const;
+    /// Made on first request when the canvas enables accessibility; null otherwise.
+    [[nodiscard]] Native::AccessibilityServerRoot* GetAccessibilityRoot();
+    /// The root as it stands, without making one.
+    [[nodiscard]] Native::AccessibilityServerRoot* FindAccessibilityRoot() const noexcept { return accessibilityRoot.get(); }
     /// Whether this frame takes input at all: it has a native window and is not closing.
     [[nodiscard]] bool AcceptsInput() const noexcept { return nativeWindow != nullptr && !closing; }
 
@@ -265,6 +269,7 @@ private:
     bool frameRateKnown = false;
     float lastFrameRate = 0;
     Flarion::FlarionInterface* animationLayer = nullptr;
+    std::shared_ptr<Native::AccessibilityServerRoot> accessibilityRoot;
     std::unordered_map<Window*, std::unique_ptr<WindowLayer>> windowLayers;
     std::unique_ptr<SmoothAnimationRenderer> animationRenderer;
 };

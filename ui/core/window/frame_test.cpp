@@ -255,6 +255,19 @@ TEST(FrameMouse, MouseEventsFeedTheToolTipState) {
     EXPECT_EQ(f.canvas->lastPointerPosition, (Point{20, 20}));
 }
 
+TEST(Frame, TheAccessibilityRootExistsOnlyWhenEnabledAndHearsOfChanges) {
+    FrameFixture f;
+    EXPECT_EQ(f.frame->GetAccessibilityRoot(), nullptr);
+    f.canvas->accessibilityEnabled = true;
+    ASSERT_NE(f.frame->GetAccessibilityRoot(), nullptr);
+    auto recorded = f.platform.accessibility;
+    ProbeWindow* w = f.Make(nullptr, "w", {0, 9, 0, 9});
+    f.frame->SetFocus(w);
+    delete w;
+    f.frame.reset();
+    EXPECT_EQ(recorded->events, (std::vector<std::string>{"tree", "focus", "removed", "closing"}));
+}
+
 // ---- dirty region -----------------------------------------------------------------------------------------
 
 struct DirtyCase {
