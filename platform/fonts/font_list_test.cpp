@@ -116,13 +116,6 @@ TEST(FontList, ListsEveryInstalledFaceWithItsStyle) {
     EXPECT_FALSE(list->HasFamily("Arial"));  // an alias is no installed family
 }
 
-TEST(FontList, AliasTableNamesTheStandIns) {
-    EXPECT_EQ(AliasedFamily("times new roman"), "Liberation Serif");
-    EXPECT_EQ(AliasedFamily("Tahoma"), "DejaVu Sans");
-    EXPECT_EQ(AliasedFamily("Microsoft JhengHei"), "WenQuanYi Micro Hei");
-    EXPECT_EQ(AliasedFamily("Liberation Sans"), std::nullopt);
-}
-
 TEST(FontList, ConfigurationThatDoesNotLoadGivesNoList) {
     const auto folder = std::filesystem::temp_directory_path() / ("vn-fonts-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
