@@ -24,7 +24,7 @@
 #include "ui/core/helpers/command_manager.h"
 #include "ui/core/native/host_window.h"
 #include "ui/core/window/design_interface.h"
-// Not font.h: its pixel target clashes with the drawing layer's of the same name in one translation unit.
+// Fonts are only held here; their header (and the renderers behind it) stays with canvas.cpp.
 #include "ui/native/text/font_host.h"
 #include "ui/native/text/freetype_library.h"
 #include "ui/native/text/pre_rendered_text_cache.h"
