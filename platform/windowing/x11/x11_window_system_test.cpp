@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/windowing/x11/x11_present_device.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
 
 namespace Windowing {
@@ -22,8 +23,10 @@ namespace {
 // Each test owns a fresh server, so no state leaks from one to the next.
 class X11Test : public testing::Test {
 protected:
-    void SetUp() override {
-        auto started = Testing::XvfbServer::Start();
+    void SetUp() override { StartServer(24); }
+
+    void StartServer(int depth) {
+        auto started = Testing::XvfbServer::Start(depth);
         ASSERT_TRUE(started) << started.error();
         server.emplace(std::move(*started));
         system = X11WindowSystem::Connect(loop, server->DisplayName());
@@ -274,6 +277,39 @@ TEST_F(X11Test, PresentedPixelsReadBackExactlyThroughBothPaths) {
     // Reading past the window gives 0 there.
     const std::vector<uint32_t> edge = system->ReadPixels(top, {63, 47, 2, 1});
     EXPECT_EQ(edge, (std::vector<uint32_t>{second.Argb(63, 47), 0}));
+
+    // The plain path shows the same pixels.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, top, &attributes);
+    X11PresentDevice device(display, top, attributes.visual, attributes.depth);
+    const Rect whole{0, 0, 64, 48};
+    device.PutPlain(first.View(), std::span(&whole, 1));
+    expectShows([&](int32_t x, int32_t y) { return first.Argb(x, y); }, "plain, whole");
+}
+
+// A 16-bit screen has no BGRA visual: the window presents plainly for good, each pixel converted to
+// 5-6-5 bits, and reads back spread to 0–255 again.
+class X11SixteenBitTest : public X11Test {
+protected:
+    void SetUp() override { StartServer(16); }
+};
+
+TEST_F(X11SixteenBitTest, PresentsPlainlyInTheVisualsFormat) {
+    const WindowId top = MakeShownWindow({.rect = {0, 0, 16, 8}, .title = "565"});
+    ASSERT_TRUE(WaitForEvent(EventType::Paint, top));
+    const Pattern pattern(16, 8, 3);
+    system->Present(top, pattern.View(), {});
+    EXPECT_FALSE(system->PresentsThroughSharedMemory(top));
+    const std::vector<uint32_t> shown = system->ReadPixels(top, {0, 0, 16, 8});
+    const auto spread = [](uint32_t channel, int bits) { return (channel >> (8 - bits)) * 255 / ((1u << bits) - 1); };
+    for (int32_t y = 0; y < 8; ++y) {
+        for (int32_t x = 0; x < 16; ++x) {
+            const uint32_t argb = pattern.Argb(x, y);
+            const uint32_t expected = 0xFF000000u | spread(argb >> 16 & 0xFF, 5) << 16 |
+                                      spread(argb >> 8 & 0xFF, 6) << 8 | spread(argb & 0xFF, 5);
+            ASSERT_EQ(shown[static_cast<std::size_t>(y) * 16 + x], expected) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(X11Test, ChildInAForeignParentFollowsItAndClosesWhenItGoes) {

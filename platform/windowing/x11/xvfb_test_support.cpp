@@ -38,13 +38,14 @@ std::string FindOnPath(std::string_view program) {
 
 }  // namespace
 
-std::expected<XvfbServer, std::string> XvfbServer::Start() {
+std::expected<XvfbServer, std::string> XvfbServer::Start(int depth) {
     const std::string program = FindOnPath("Xvfb");
     if (program.empty()) return std::unexpected("Xvfb is not installed (scripts/install-deps.sh)");
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));
     const std::string fdText = std::to_string(kDisplayFd);
-    std::vector<const char*> argv = {program.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+    const std::string screen = "1280x1024x" + std::to_string(depth);
+    std::vector<const char*> argv = {program.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(),
                                      "-nolisten", "tcp", nullptr};
     const pid_t parent = getpid();
     const pid_t child = fork();
