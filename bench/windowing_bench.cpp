@@ -44,7 +44,8 @@ struct Stage {
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, window, &attributes);
         device = std::make_unique<X11PresentDevice>(display, window, attributes.visual, attributes.depth);
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 31);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 31);
     }
     ~Stage() {
         device.reset();
@@ -64,7 +65,8 @@ std::vector<Rect> Rects(int64_t count) {
     std::vector<Rect> rects;
     // Twenty 40 × 24 rects spread over the buffer, like meters and a few controls changing at once.
     for (int64_t i = 0; i < count; ++i) {
-        rects.push_back({static_cast<int32_t>((i % 5) * 190 + 20), static_cast<int32_t>((i / 5) * 190 + 30), 40, 24});
+        rects.push_back(
+            {static_cast<int32_t>((i % 5) * 190 + 20), static_cast<int32_t>((i / 5) * 190 + 30), 40, 24});
     }
     return rects;
 }
@@ -89,7 +91,8 @@ void PresentPlain(benchmark::State& state) {
         return;
     }
     const std::vector<Rect> rects = Rects(state.range(0));
-    for (auto _ : state) stage.device->PutPlain(stage.View(), rects);
+    for (auto _ : state)
+        stage.device->PutPlain(stage.View(), rects);
 }
 BENCHMARK(PresentPlain)->Arg(0)->Arg(20)->ArgName("rects")->Unit(benchmark::kMillisecond);
 

@@ -93,8 +93,12 @@ inline constexpr uint32_t kCount = 256;
 struct KeyStates {
     std::array<uint8_t, Vk::kCount> bits{};  // bit 0x80: held, bit 0x01: toggled on
 
-    [[nodiscard]] bool IsDown(uint32_t vk) const noexcept { return vk < Vk::kCount && (bits[vk] & 0x80) != 0; }
-    [[nodiscard]] bool IsToggled(uint32_t vk) const noexcept { return vk < Vk::kCount && (bits[vk] & 0x01) != 0; }
+    [[nodiscard]] bool IsDown(uint32_t vk) const noexcept {
+        return vk < Vk::kCount && (bits[vk] & 0x80) != 0;
+    }
+    [[nodiscard]] bool IsToggled(uint32_t vk) const noexcept {
+        return vk < Vk::kCount && (bits[vk] & 0x01) != 0;
+    }
     void SetDown(uint32_t vk, bool down) noexcept {
         if (vk < Vk::kCount) bits[vk] = static_cast<uint8_t>(down ? bits[vk] | 0x80 : bits[vk] & ~0x80);
     }

@@ -8,8 +8,8 @@ namespace Windowing {
 namespace {
 
 int32_t Saturate(int64_t value) noexcept {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 Rect Grow(const Rect& r, const FrameMargins& m, int64_t sign) noexcept {

@@ -15,6 +15,7 @@ struct KeysymRow {
 
 // Sorted by keysym for the binary search. Keysym numbers are the X protocol's (keysymdef.h); the codes
 // are the Win32 virtual keys a keyboard of the same layout reports.
+// clang-format off: one row per keysym
 constexpr auto kRows = std::to_array<KeysymRow>({
     {0x0027, 0xDE, false},  // apostrophe
     {0x002C, 0xBC, false},  // comma
@@ -49,33 +50,27 @@ constexpr auto kRows = std::to_array<KeysymRow>({
     {0xFF7F, 0x90, true},   // Num_Lock
     {0xFF8D, 0x0D, true},   // KP_Enter: Enter on the extended block
     {0xFF95, 0x24, false},  // KP_Home .. KP_Delete: the keypad with Num Lock off
-    {0xFF96, 0x25, false},
-    {0xFF97, 0x26, false},
-    {0xFF98, 0x27, false},
-    {0xFF99, 0x28, false},
-    {0xFF9A, 0x21, false},
-    {0xFF9B, 0x22, false},
-    {0xFF9C, 0x23, false},
-    {0xFF9D, 0x0C, false},  // KP_Begin: VK_CLEAR
-    {0xFF9E, 0x2D, false},
-    {0xFF9F, 0x2E, false},
-    {0xFFAA, 0x6A, false},  // KP_Multiply
-    {0xFFAB, 0x6B, false},  // KP_Add
-    {0xFFAC, 0x6C, false},  // KP_Separator
-    {0xFFAD, 0x6D, false},  // KP_Subtract
-    {0xFFAE, 0x6E, false},  // KP_Decimal
-    {0xFFAF, 0x6F, true},   // KP_Divide
-    {0xFFE1, 0x10, false},  // Shift_L
-    {0xFFE2, 0x10, false},  // Shift_R
-    {0xFFE3, 0x11, false},  // Control_L
-    {0xFFE4, 0x11, true},   // Control_R
-    {0xFFE5, 0x14, false},  // Caps_Lock
-    {0xFFE9, 0x12, false},  // Alt_L
-    {0xFFEA, 0x12, true},   // Alt_R
-    {0xFFEB, 0x5B, true},   // Super_L
-    {0xFFEC, 0x5C, true},   // Super_R
-    {0xFFFF, 0x2E, true},   // Delete
+    {0xFF96, 0x25, false}, {0xFF97, 0x26, false}, {0xFF98, 0x27, false},
+    {0xFF99, 0x28, false}, {0xFF9A, 0x21, false}, {0xFF9B, 0x22, false},
+    {0xFF9C, 0x23, false}, {0xFF9D, 0x0C, false},                         // KP_Begin: VK_CLEAR
+    {0xFF9E, 0x2D, false}, {0xFF9F, 0x2E, false}, {0xFFAA, 0x6A, false},  // KP_Multiply
+    {0xFFAB, 0x6B, false},                                                // KP_Add
+    {0xFFAC, 0x6C, false},                                                // KP_Separator
+    {0xFFAD, 0x6D, false},                                                // KP_Subtract
+    {0xFFAE, 0x6E, false},                                                // KP_Decimal
+    {0xFFAF, 0x6F, true},                                                 // KP_Divide
+    {0xFFE1, 0x10, false},                                                // Shift_L
+    {0xFFE2, 0x10, false},                                                // Shift_R
+    {0xFFE3, 0x11, false},                                                // Control_L
+    {0xFFE4, 0x11, true},                                                 // Control_R
+    {0xFFE5, 0x14, false},                                                // Caps_Lock
+    {0xFFE9, 0x12, false},                                                // Alt_L
+    {0xFFEA, 0x12, true},                                                 // Alt_R
+    {0xFFEB, 0x5B, true},                                                 // Super_L
+    {0xFFEC, 0x5C, true},                                                 // Super_R
+    {0xFFFF, 0x2E, true},                                                 // Delete
 });
+// clang-format on
 
 static_assert(std::ranges::is_sorted(kRows, {}, &KeysymRow::keysym));
 

@@ -95,7 +95,8 @@ void RunLoop::RemoveSource(int fd) {
 
 std::vector<int> RunLoop::Descriptors() const {
     std::vector<int> fds{eventFd, timerFd};
-    for (const auto& [fd, source] : sources) fds.push_back(fd);
+    for (const auto& [fd, source] : sources)
+        fds.push_back(fd);
     return fds;
 }
 
@@ -119,7 +120,8 @@ bool RunLoop::DispatchOnce(int timeoutMs) {
         wait = 0;
     }
     std::vector<pollfd> fds;
-    for (const int fd : Descriptors()) fds.push_back({fd, POLLIN, 0});
+    for (const int fd : Descriptors())
+        fds.push_back({fd, POLLIN, 0});
     while (poll(fds.data(), fds.size(), wait) < 0 && errno == EINTR) {
     }
 
@@ -143,7 +145,8 @@ bool RunLoop::DispatchOnce(int timeoutMs) {
 
 void RunLoop::RunUntilQuit() {
     quitRequested = false;
-    while (!quitRequested) DispatchOnce(-1);
+    while (!quitRequested)
+        DispatchOnce(-1);
 }
 
 bool RunLoop::RunPosts() {
@@ -152,7 +155,8 @@ bool RunLoop::RunPosts() {
         std::lock_guard lock(postMutex);
         batch.swap(posts);
     }
-    for (auto& task : batch) task();
+    for (auto& task : batch)
+        task();
     return !batch.empty();
 }
 
@@ -189,9 +193,8 @@ void RunLoop::ArmTimerFd() {
 }
 
 bool RunLoop::AnySourceBuffered() const {
-    return std::ranges::any_of(sources, [](const auto& entry) {
-        return entry.second.hasBuffered && entry.second.hasBuffered();
-    });
+    return std::ranges::any_of(
+        sources, [](const auto& entry) { return entry.second.hasBuffered && entry.second.hasBuffered(); });
 }
 
 }  // namespace Windowing

@@ -14,7 +14,8 @@ namespace Windowing {
 namespace {
 
 WindowStyle StyleFromBits(unsigned bits) {
-    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0, (bits & 32) != 0};
+    return {(bits & 1) != 0, (bits & 2) != 0,  (bits & 4) != 0,
+            (bits & 8) != 0, (bits & 16) != 0, (bits & 32) != 0};
 }
 
 TEST(FrameMetrics, WindowToClientUndoesClientToWindowForEveryStyle) {
@@ -42,10 +43,13 @@ TEST(FrameMetrics, MarginsFollowTheStyle) {
         {"tool window", {.toolWindow = true}, {3, 20, 3, 3}},
         {"menu", {.hasMenu = true}, {3, 46, 3, 3}},
         // The popup flag wins over every frame flag; only a menu bar still takes room.
-        {"popup", {.popup = true, .toolWindow = true, .resizable = true, .minimizeBox = true, .maximizeBox = true},
+        {"popup",
+         {.popup = true, .toolWindow = true, .resizable = true, .minimizeBox = true, .maximizeBox = true},
          {0, 0, 0, 0}},
         {"popup with menu", {.popup = true, .hasMenu = true}, {0, 20, 0, 0}},
-        {"maximize box without resizing adds nothing", {.minimizeBox = true, .maximizeBox = true}, {3, 26, 3, 3}},
+        {"maximize box without resizing adds nothing",
+         {.minimizeBox = true, .maximizeBox = true},
+         {3, 26, 3, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +58,8 @@ TEST(FrameMetrics, MarginsFollowTheStyle) {
 }
 
 TEST(FrameMetrics, HugeRectsSaturateInsteadOfOverflowing) {
-    const Rect window = ClientToWindow({INT32_MIN + 1, INT32_MIN + 1, INT32_MAX, INT32_MAX}, {.resizable = true});
+    const Rect window =
+        ClientToWindow({INT32_MIN + 1, INT32_MIN + 1, INT32_MAX, INT32_MAX}, {.resizable = true});
     EXPECT_EQ(window.x, INT32_MIN);
     EXPECT_EQ(window.y, INT32_MIN);
     EXPECT_EQ(window.width, INT32_MAX);
@@ -157,7 +162,8 @@ TEST_F(ManualLoop, TimerMayRemoveItselfAndAnotherInItsTick) {
 TEST_F(ManualLoop, PostsFromOtherThreadsRunInOrderOnTheLoopThreadAndWakeItsDescriptor) {
     std::vector<int> order;
     std::thread poster([&] {
-        for (int i = 0; i < 100; ++i) loop.Post([&order, i] { order.push_back(i); });
+        for (int i = 0; i < 100; ++i)
+            loop.Post([&order, i] { order.push_back(i); });
     });
     poster.join();
     EXPECT_EQ(loop.PendingPostCount(), 100u);
@@ -167,7 +173,8 @@ TEST_F(ManualLoop, PostsFromOtherThreadsRunInOrderOnTheLoopThreadAndWakeItsDescr
     loop.Post([&] { loop.Post([&] { order.push_back(-1); }); });
     EXPECT_TRUE(loop.DispatchOnce());
     ASSERT_EQ(order.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(order[i], i);
     EXPECT_EQ(loop.PendingPostCount(), 1u);
     loop.DispatchOnce();
     EXPECT_EQ(order.back(), -1);
@@ -192,7 +199,8 @@ TEST(RunLoop, SourceWithBufferedInputRunsWithoutWaiting) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     int buffered = 2, runs = 0;
-    loop.AddSource(fds[0], [&] { ++runs, --buffered; }, [&] { return buffered > 0; });
+    loop.AddSource(
+        fds[0], [&] { ++runs, --buffered; }, [&] { return buffered > 0; });
     EXPECT_EQ(loop.NextTimeoutMs(), 0);
     loop.DispatchOnce(-1);  // would block forever if the buffered input were not seen
     loop.DispatchOnce(-1);
@@ -218,13 +226,15 @@ public:
         log.push_back("fast " + Describe(rects));
         return losses-- <= 0;
     }
-    void PutPlain(const PixelView&, std::span<const Rect> rects) override { log.push_back("plain " + Describe(rects)); }
+    void PutPlain(const PixelView&, std::span<const Rect> rects) override {
+        log.push_back("plain " + Describe(rects));
+    }
 
     static std::string Describe(std::span<const Rect> rects) {
         std::string text;
         for (const Rect& r : rects) {
-            text += "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
-                    std::to_string(r.height) + ")";
+            text += "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) +
+                    "x" + std::to_string(r.height) + ")";
         }
         return text;
     }
@@ -236,10 +246,11 @@ TEST(Presenter, RepeatsALostPutOnceWithTheWholeBuffer) {
     std::vector<uint8_t> pixels(4 * 8 * 4);
     const PixelView view{pixels.data(), 8, 4, 32};
     device.losses = 1;
-    const Rect dirty[] = {{1, 1, 2, 2}, {6, 2, 5, 5}, {20, 20, 1, 1}};  // the second runs off the edge, the third is outside
+    const Rect dirty[] = {
+        {1, 1, 2, 2}, {6, 2, 5, 5}, {20, 20, 1, 1}};  // the second runs off the edge, the third is outside
     presenter.Present(view, dirty);
-    EXPECT_EQ(device.log, (std::vector<std::string>{"prepare 8x4", "fast (1,1 2x2)(6,2 2x2)", "drop", "prepare 8x4",
-                                                    "fast (0,0 8x4)"}));
+    EXPECT_EQ(device.log, (std::vector<std::string>{"prepare 8x4", "fast (1,1 2x2)(6,2 2x2)", "drop",
+                                                    "prepare 8x4", "fast (0,0 8x4)"}));
     EXPECT_TRUE(presenter.UsesFastPath());
 }
 
@@ -264,7 +275,8 @@ TEST(Presenter, WrongFormatPresentsPlainForGoodAFailedSetupOnlyOnce) {
     presenter.Present(view, {});
     device.setup = PresentDevice::Setup::Ready;
     presenter.Present(view, {});
-    EXPECT_EQ(device.log, (std::vector<std::string>{"prepare 4x4", "plain (0,0 4x4)", "prepare 4x4", "fast (0,0 4x4)"}));
+    EXPECT_EQ(device.log,
+              (std::vector<std::string>{"prepare 4x4", "plain (0,0 4x4)", "prepare 4x4", "fast (0,0 4x4)"}));
     device.log.clear();
     device.setup = PresentDevice::Setup::WrongFormat;
     presenter.Present(view, {});

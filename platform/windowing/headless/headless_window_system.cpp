@@ -112,7 +112,8 @@ WindowId HeadlessWindowSystem::CreateWindow(const WindowParams& params) {
 
 void HeadlessWindowSystem::DestroyWindow(WindowId window) {
     if (!windows.contains(window)) return;
-    for (const WindowId child : ChildrenOf(window)) DestroyWindow(child);
+    for (const WindowId child : ChildrenOf(window))
+        DestroyWindow(child);
     if (focus == window) focus = 0;
     if (active == window) active = 0;
     if (grab == window) grab = 0;
@@ -229,7 +230,8 @@ float HeadlessWindowSystem::DisplayScale(WindowId window) const {
 void HeadlessWindowSystem::Activate(WindowId window) {
     const auto found = windows.find(window);
     // Popups are never active, and children take no activation of their own.
-    if (found == windows.end() || found->second.params.style.popup || found->second.params.parent != 0) return;
+    if (found == windows.end() || found->second.params.style.popup || found->second.params.parent != 0)
+        return;
     if (active == window) return;
     Event event;
     event.type = EventType::Activate;
@@ -318,7 +320,8 @@ void HeadlessWindowSystem::Present(WindowId window, const PixelView& pixels, std
     const std::span<const Rect> rects = dirty.empty() ? std::span(&whole, 1) : dirty;
     for (const Rect& dirtyRect : rects) {
         // Clip to the buffer and to the window: a buffer larger than the client shows its top-left part.
-        const Rect r = ClipRect(ClipRect(dirtyRect, pixels.width, pixels.height), w.rect.width, w.rect.height);
+        const Rect r =
+            ClipRect(ClipRect(dirtyRect, pixels.width, pixels.height), w.rect.width, w.rect.height);
         for (int32_t y = r.y; y < r.y + r.height; ++y) {
             const uint8_t* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
             for (int32_t x = r.x; x < r.x + r.width; ++x) {
@@ -332,7 +335,8 @@ void HeadlessWindowSystem::Present(WindowId window, const PixelView& pixels, std
 }
 
 std::vector<uint32_t> HeadlessWindowSystem::ReadPixels(WindowId window, const Rect& area) const {
-    std::vector<uint32_t> out(static_cast<std::size_t>(std::max(area.width, 0)) * std::max(area.height, 0), 0);
+    std::vector<uint32_t> out(static_cast<std::size_t>(std::max(area.width, 0)) * std::max(area.height, 0),
+                              0);
     const auto found = windows.find(window);
     if (found == windows.end()) return out;
     const Window& w = found->second;

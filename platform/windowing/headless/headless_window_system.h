@@ -29,7 +29,8 @@ public:
     void SetPointer(Point screen) { pointer = screen; }
     /// Posts a key-down or key-up of vk (its Char follows a key-down when `character` is set) to the
     /// focused window.
-    void InjectKey(uint32_t vk, bool down, bool extended = false, bool repeat = false, uint32_t character = 0);
+    void InjectKey(uint32_t vk, bool down, bool extended = false, bool repeat = false,
+                   uint32_t character = 0);
     /// Posts a mouse event at a client point of the window; the button flags come from the live keyboard
     /// (Shift, Ctrl) and the buttons held (VK_LBUTTON and friends in the live keyboard).
     void InjectMouse(WindowId window, EventType type, Point client, int32_t wheelDelta = 0);

@@ -55,7 +55,8 @@ TEST_F(Headless, EventsCarryTheKeyboardOfTheirTimeQueriesTheLiveOne) {
 }
 
 TEST_F(Headless, FocusActivationAndGrabs) {
-    const WindowId popup = system.CreateWindow({.owner = top, .rect = {0, 0, 5, 5}, .style = {.popup = true}});
+    const WindowId popup =
+        system.CreateWindow({.owner = top, .rect = {0, 0, 5, 5}, .style = {.popup = true}});
     system.Show(popup, true);
     system.Activate(popup);
     EXPECT_EQ(system.ActiveWindow(), top);  // popups are never active
@@ -117,7 +118,8 @@ TEST_F(Headless, GeometryMovesAndSizesOnlyOnRealChanges) {
         SCOPED_TRACE(c.name);
         system.SetGeometry(top, c.rect);
         std::vector<EventType> types;
-        for (const Event& e : Dispatch()) types.push_back(e.type);
+        for (const Event& e : Dispatch())
+            types.push_back(e.type);
         EXPECT_EQ(types, c.expected);
     }
     EXPECT_EQ(system.ClientToScreen(child, {1, 1}), (Point{11, 6}));
@@ -132,8 +134,9 @@ TEST_F(Headless, PresentedPixelsReadBackOpaqueAndClipped) {
     const PixelView view{&rows[0][0], 3, 2, 16};
     const Rect dirty[] = {{1, 0, 5, 5}};  // runs past the buffer: only columns 1 and 2 change
     system.Present(child, view, dirty);
-    EXPECT_EQ(system.ReadPixels(child, {0, 0, 3, 2}),
-              (std::vector<uint32_t>{0xFF000000, 0xFF302010, 0xFFCCBBAA, 0xFF000000, 0xFF00FF00, 0xFF0000FF}));
+    EXPECT_EQ(
+        system.ReadPixels(child, {0, 0, 3, 2}),
+        (std::vector<uint32_t>{0xFF000000, 0xFF302010, 0xFFCCBBAA, 0xFF000000, 0xFF00FF00, 0xFF0000FF}));
     system.Present(child, view, {});
     EXPECT_EQ(system.ReadPixels(child, {-1, 1, 2, 1}), (std::vector<uint32_t>{0, 0xFFFF0000}));
     EXPECT_EQ(system.ScreenPixel({110, 55}), 0x030201u);

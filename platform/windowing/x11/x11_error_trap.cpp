@@ -40,8 +40,8 @@ int HandleIoError(Display* display) {
 
 void RecordTrappedError(Display* display, const XErrorEvent& error) {
     Sinks& sinks = AllSinks();
-    if (const auto trap = sinks.traps.find(display); trap != sinks.traps.end() && trap->second &&
-                                                       error.serial >= trap->second->firstSerial) {
+    if (const auto trap = sinks.traps.find(display);
+        trap != sinks.traps.end() && trap->second && error.serial >= trap->second->firstSerial) {
         ++trap->second->errors;
         return;
     }
@@ -51,7 +51,8 @@ void RecordTrappedError(Display* display, const XErrorEvent& error) {
 }
 
 void RegisterErrorSink(Display* display, std::function<void(const XErrorEvent&)> onError) {
-    static const bool installed = (previousErrorHandler = XSetErrorHandler(HandleError), previousIoHandler = XSetIOErrorHandler(HandleIoError), true);
+    static const bool installed = (previousErrorHandler = XSetErrorHandler(HandleError),
+                                   previousIoHandler = XSetIOErrorHandler(HandleIoError), true);
     (void)installed;
     AllSinks().byDisplay[display] = std::move(onError);
 }

@@ -15,7 +15,8 @@ void RegisterErrorSink(Display* display, std::function<void(const XErrorEvent&)>
 void UnregisterErrorSink(Display* display);
 
 /// Whether a display is one of ours: a lost connection of ours is reported to its exit handler instead of
-/// the process-wide handler (which ends the process); other displays of the process keep the handler they had.
+/// the process-wide handler (which ends the process); other displays of the process keep the handler they
+/// had.
 [[nodiscard]] bool IsOurDisplay(Display* display);
 
 class X11ErrorTrap {

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/windowing/x11/x11_window_system.h"
 
@@ -30,11 +30,16 @@ struct Button {
 
 std::vector<Button> ButtonsFor(MessageBoxButtons buttons) {
     switch (buttons) {
-        case MessageBoxButtons::Ok: return {{"OK", MessageBoxAnswer::Ok}};
-        case MessageBoxButtons::OkCancel: return {{"OK", MessageBoxAnswer::Ok}, {"Cancel", MessageBoxAnswer::Cancel}};
-        case MessageBoxButtons::YesNo: return {{"Yes", MessageBoxAnswer::Yes}, {"No", MessageBoxAnswer::No}};
+        case MessageBoxButtons::Ok:
+            return {{"OK", MessageBoxAnswer::Ok}};
+        case MessageBoxButtons::OkCancel:
+            return {{"OK", MessageBoxAnswer::Ok}, {"Cancel", MessageBoxAnswer::Cancel}};
+        case MessageBoxButtons::YesNo:
+            return {{"Yes", MessageBoxAnswer::Yes}, {"No", MessageBoxAnswer::No}};
         case MessageBoxButtons::YesNoCancel:
-            return {{"Yes", MessageBoxAnswer::Yes}, {"No", MessageBoxAnswer::No}, {"Cancel", MessageBoxAnswer::Cancel}};
+            return {{"Yes", MessageBoxAnswer::Yes},
+                    {"No", MessageBoxAnswer::No},
+                    {"Cancel", MessageBoxAnswer::Cancel}};
     }
     return {{"OK", MessageBoxAnswer::Ok}};
 }
@@ -120,7 +125,8 @@ bool X11WindowSystem::MessageBoxHandles(XEvent& event) {
             }
             break;
         case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == Intern("WM_DELETE_WINDOW")) box.answer = box.escapeAnswer;
+            if (static_cast<Atom>(event.xclient.data.l[0]) == Intern("WM_DELETE_WINDOW"))
+                box.answer = box.escapeAnswer;
             break;
         case MapNotify:
             XSetInputFocus(display, box.xid, RevertToParent, CurrentTime);
@@ -131,12 +137,14 @@ bool X11WindowSystem::MessageBoxHandles(XEvent& event) {
     return true;
 }
 
-MessageBoxAnswer X11WindowSystem::ShowMessageBox(WindowId owner, const std::string& title, const std::string& text,
-                                                 MessageBoxButtons buttons) {
+MessageBoxAnswer X11WindowSystem::ShowMessageBox(WindowId owner, const std::string& title,
+                                                 const std::string& text, MessageBoxButtons buttons) {
     MessageBox box;
     box.buttons = ButtonsFor(buttons);
-    const bool hasCancel = std::ranges::any_of(box.buttons, [](const Button& b) { return b.answer == MessageBoxAnswer::Cancel; });
-    box.escapeAnswer = hasCancel || buttons == MessageBoxButtons::Ok ? MessageBoxAnswer::Cancel : MessageBoxAnswer::No;
+    const bool hasCancel = std::ranges::any_of(
+        box.buttons, [](const Button& b) { return b.answer == MessageBoxAnswer::Cancel; });
+    box.escapeAnswer =
+        hasCancel || buttons == MessageBoxButtons::Ok ? MessageBoxAnswer::Cancel : MessageBoxAnswer::No;
     if (buttons == MessageBoxButtons::Ok) box.escapeAnswer = MessageBoxAnswer::Ok;
     if (lost) return box.escapeAnswer;
     box.lines = WrapText(text);
@@ -160,7 +168,8 @@ MessageBoxAnswer X11WindowSystem::ShowMessageBox(WindowId owner, const std::stri
     XMapRaised(display, box.xid);
     XFlush(display);
     MessageBox* outer = std::exchange(openBox, &box);
-    while (!box.answer && !lost) loop.DispatchOnce(-1);
+    while (!box.answer && !lost)
+        loop.DispatchOnce(-1);
     openBox = outer;
     if (box.font) XFreeFont(display, box.font);
     if (!lost) {

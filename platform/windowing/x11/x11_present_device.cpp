@@ -1,8 +1,8 @@
 #include "platform/windowing/x11/x11_present_device.h"
 
+#include <X11/Xutil.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <bit>
@@ -36,7 +36,8 @@ void CopyRows(const PixelView& pixels, const Rect& r, char* destination, int des
 
 bool X11PresentDevice::IsBgraVisual(Display* display, Visual* visual, int depth) noexcept {
     if (visual->c_class != TrueColor || (depth != 24 && depth != 32)) return false;
-    if (visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) return false;
+    if (visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+        return false;
     if (ImageByteOrder(display) != LSBFirst) return false;
     int count = 0;
     XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
@@ -67,7 +68,8 @@ PresentDevice::Setup X11PresentDevice::PrepareSurface(int32_t width, int32_t hei
     image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
                             static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image) return Setup::Failed;
-    segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
     if (segment.shmid < 0) {
         XDestroyImage(image);
         image = nullptr;
@@ -122,8 +124,8 @@ void X11PresentDevice::PutPlain(const PixelView& pixels, std::span<const Rect> r
         // The buffer already has the visual's layout: one image over it, read in place, no copy.
         XImage* whole = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                      const_cast<char*>(reinterpret_cast<const char*>(pixels.data)),
-                                     static_cast<unsigned>(pixels.width), static_cast<unsigned>(pixels.height), 32,
-                                     pixels.stride);
+                                     static_cast<unsigned>(pixels.width),
+                                     static_cast<unsigned>(pixels.height), 32, pixels.stride);
         if (whole) {
             for (const Rect& r : rects) {
                 XPutImage(display, window, gc, whole, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.width),
@@ -134,13 +136,15 @@ void X11PresentDevice::PutPlain(const PixelView& pixels, std::span<const Rect> r
         }
     } else {
         for (const Rect& r : rects) {
-            XImage* converted = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                             static_cast<unsigned>(r.width), static_cast<unsigned>(r.height), 32, 0);
+            XImage* converted =
+                XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                             static_cast<unsigned>(r.width), static_cast<unsigned>(r.height), 32, 0);
             if (!converted) continue;
             std::vector<char> data(static_cast<std::size_t>(converted->bytes_per_line) * r.height);
             converted->data = data.data();
             for (int32_t y = 0; y < r.height; ++y) {
-                const uint8_t* row = pixels.data + static_cast<std::ptrdiff_t>(r.y + y) * pixels.stride + r.x * 4;
+                const uint8_t* row =
+                    pixels.data + static_cast<std::ptrdiff_t>(r.y + y) * pixels.stride + r.x * 4;
                 for (int32_t x = 0; x < r.width; ++x) {
                     const uint8_t* p = row + x * 4;
                     XPutPixel(converted, x, y,

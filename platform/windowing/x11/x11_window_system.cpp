@@ -19,9 +19,9 @@ namespace Windowing {
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
-                            FocusChangeMask;
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | FocusChangeMask;
 constexpr Time kDoubleClickMs = 500;
 constexpr int kDoubleClickSlop = 4;
 constexpr int kWheelNotch = 120;
@@ -54,10 +54,14 @@ uint32_t MouseFlagsOf(unsigned state) {
 
 unsigned ButtonMask(unsigned button) {
     switch (button) {
-        case Button1: return Button1Mask;
-        case Button2: return Button2Mask;
-        case Button3: return Button3Mask;
-        default: return 0;
+        case Button1:
+            return Button1Mask;
+        case Button2:
+            return Button2Mask;
+        case Button3:
+            return Button3Mask;
+        default:
+            return 0;
     }
 }
 
@@ -95,9 +99,11 @@ X11WindowSystem::X11WindowSystem(RunLoop& loop, Display* display)
 X11WindowSystem::~X11WindowSystem() {
     if (!lost) loop.RemoveSource(ConnectionNumber(display));
     handler = nullptr;
-    while (!windows.empty()) DestroyWindow(windows.begin()->first);
+    while (!windows.empty())
+        DestroyWindow(windows.begin()->first);
     // On a lost connection Xlib sends nothing more; closing still frees the client side.
-    for (const auto& [shape, cursor] : fontCursors) XFreeCursor(display, cursor);
+    for (const auto& [shape, cursor] : fontCursors)
+        XFreeCursor(display, cursor);
     XCloseDisplay(display);
     UnregisterErrorSink(display);
 }
@@ -135,8 +141,8 @@ WindowId X11WindowSystem::CreateWindow(const WindowParams& params) {
     attributes.bit_gravity = NorthWestGravity;
     const ::Window xid = XCreateWindow(
         display, parent, params.rect.x, params.rect.y, static_cast<unsigned>(std::max(params.rect.width, 1)),
-        static_cast<unsigned>(std::max(params.rect.height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
-        CWBackPixel | CWEventMask | CWOverrideRedirect | CWBitGravity, &attributes);
+        static_cast<unsigned>(std::max(params.rect.height, 1)), 0, CopyFromParent, InputOutput,
+        CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect | CWBitGravity, &attributes);
     if (xid == 0) return 0;
     const WindowId id = xid;
     Window& window = windows[id];
@@ -178,7 +184,8 @@ void X11WindowSystem::Forget(WindowId window) {
     for (const auto& [id, w] : windows) {
         if (w.parentX == window) children.push_back(id);
     }
-    for (const WindowId child : children) Forget(child);
+    for (const WindowId child : children)
+        Forget(child);
     found = windows.find(window);
     if (found->second.cursor != 0) XFreeCursor(display, found->second.cursor);
     windows.erase(found);
@@ -379,9 +386,9 @@ WindowId X11WindowSystem::WindowFromPoint(Point screenPoint) const {
 
 bool X11WindowSystem::GrabPointer(WindowId window) {
     if (!windows.contains(window) || lost) return false;
-    const int result = XGrabPointer(display, window, False,
-                                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                                    GrabModeAsync, None, None, CurrentTime);
+    const int result =
+        XGrabPointer(display, window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     if (result != GrabSuccess) return false;
     grab = window;
     return true;
@@ -399,7 +406,8 @@ void X11WindowSystem::SetCursor(WindowId window, const Cursor& cursor) {
     if (found == windows.end() || lost) return;
     ::Cursor xcursor = 0;
     if (cursor.image.size() == static_cast<std::size_t>(Cursor::kImageSize * Cursor::kImageSize)) {
-        // A two-colour cursor: opaque pixels (alpha at least half) are shown, dark ones black, light ones white.
+        // A two-colour cursor: opaque pixels (alpha at least half) are shown, dark ones black, light ones
+        // white.
         constexpr int kBytesPerRow = Cursor::kImageSize / 8;
         char source[kBytesPerRow * Cursor::kImageSize] = {};
         char mask[kBytesPerRow * Cursor::kImageSize] = {};
@@ -408,18 +416,21 @@ void X11WindowSystem::SetCursor(WindowId window, const Cursor& cursor) {
                 const uint32_t argb = cursor.image[static_cast<std::size_t>(y) * Cursor::kImageSize + x];
                 const int bit = y * kBytesPerRow + x / 8;
                 if ((argb >> 24) >= 0x80) mask[bit] = static_cast<char>(mask[bit] | (1 << (x % 8)));
-                const uint32_t luma = ((argb >> 16 & 0xFF) * 30 + (argb >> 8 & 0xFF) * 59 + (argb & 0xFF) * 11) / 100;
+                const uint32_t luma =
+                    ((argb >> 16 & 0xFF) * 30 + (argb >> 8 & 0xFF) * 59 + (argb & 0xFF) * 11) / 100;
                 if (luma < 0x80) source[bit] = static_cast<char>(source[bit] | (1 << (x % 8)));
             }
         }
         const Pixmap sourceMap =
             XCreateBitmapFromData(display, window, source, Cursor::kImageSize, Cursor::kImageSize);
-        const Pixmap maskMap = XCreateBitmapFromData(display, window, mask, Cursor::kImageSize, Cursor::kImageSize);
+        const Pixmap maskMap =
+            XCreateBitmapFromData(display, window, mask, Cursor::kImageSize, Cursor::kImageSize);
         XColor black{}, white{};
         white.red = white.green = white.blue = 0xFFFF;
-        xcursor = XCreatePixmapCursor(display, sourceMap, maskMap, &black, &white,
-                                      static_cast<unsigned>(std::clamp(cursor.hotSpot.x, 0, Cursor::kImageSize - 1)),
-                                      static_cast<unsigned>(std::clamp(cursor.hotSpot.y, 0, Cursor::kImageSize - 1)));
+        xcursor = XCreatePixmapCursor(
+            display, sourceMap, maskMap, &black, &white,
+            static_cast<unsigned>(std::clamp(cursor.hotSpot.x, 0, Cursor::kImageSize - 1)),
+            static_cast<unsigned>(std::clamp(cursor.hotSpot.y, 0, Cursor::kImageSize - 1)));
         XFreePixmap(display, sourceMap);
         XFreePixmap(display, maskMap);
         if (found->second.cursor != 0) XFreeCursor(display, found->second.cursor);
@@ -452,16 +463,17 @@ std::vector<Screen> X11WindowSystem::Screens() const {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, Intern("_NET_WORKAREA"), 0, 4, False, XA_CARDINAL, &type, &format, &items,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(display, root, Intern("_NET_WORKAREA"), 0, 4, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
         data && format == 32 && items >= 4) {
         const long* area = reinterpret_cast<const long*>(data);
-        const Rect work{static_cast<int32_t>(area[0]), static_cast<int32_t>(area[1]), static_cast<int32_t>(area[2]),
-                        static_cast<int32_t>(area[3])};
+        const Rect work{static_cast<int32_t>(area[0]), static_cast<int32_t>(area[1]),
+                        static_cast<int32_t>(area[2]), static_cast<int32_t>(area[3])};
         for (Screen& s : screens) {
             const Rect local = ClipRect({work.x - s.bounds.x, work.y - s.bounds.y, work.width, work.height},
                                         s.bounds.width, s.bounds.height);
-            if (local.width > 0) s.workArea = {local.x + s.bounds.x, local.y + s.bounds.y, local.width, local.height};
+            if (local.width > 0)
+                s.workArea = {local.x + s.bounds.x, local.y + s.bounds.y, local.width, local.height};
         }
     }
     if (data) XFree(data);
@@ -475,7 +487,8 @@ void X11WindowSystem::Present(WindowId window, const PixelView& pixels, std::spa
 }
 
 std::vector<uint32_t> X11WindowSystem::ReadPixels(WindowId window, const Rect& area) const {
-    std::vector<uint32_t> out(static_cast<std::size_t>(std::max(area.width, 0)) * std::max(area.height, 0), 0);
+    std::vector<uint32_t> out(static_cast<std::size_t>(std::max(area.width, 0)) * std::max(area.height, 0),
+                              0);
     const auto found = windows.find(window);
     if (found == windows.end() || lost) return out;
     const Rect inside = ClipRect(area, found->second.rect.width, found->second.rect.height);
@@ -524,7 +537,8 @@ void X11WindowSystem::ReadEvents() {
         return;
     }
     // Windows an error reported gone (a foreign parent destroyed under them) close now.
-    for (const WindowId window : std::exchange(gone, {})) Forget(window);
+    for (const WindowId window : std::exchange(gone, {}))
+        Forget(window);
 }
 
 void X11WindowSystem::OnConnectionLost() {
@@ -533,7 +547,8 @@ void X11WindowSystem::OnConnectionLost() {
     for (const auto& [id, w] : windows) {
         if (!windows.contains(w.parentX)) tops.push_back(id);
     }
-    for (const WindowId window : tops) Forget(window);
+    for (const WindowId window : tops)
+        Forget(window);
 }
 
 void X11WindowSystem::OnProtocolError(const XErrorEvent& error) {
@@ -585,7 +600,8 @@ void X11WindowSystem::HandleButton(XButtonEvent& button, bool press) {
     event.time = static_cast<uint32_t>(button.time);
     event.position = {button.x, button.y};
     // The message's flags include the button just pressed and leave out the one just released.
-    const unsigned state = press ? button.state | ButtonMask(button.button) : button.state & ~ButtonMask(button.button);
+    const unsigned state =
+        press ? button.state | ButtonMask(button.button) : button.state & ~ButtonMask(button.button);
     event.keys = KeysFromState(state);
     event.mouseFlags = MouseFlagsOf(state);
     switch (button.button) {
@@ -658,7 +674,8 @@ void X11WindowSystem::Handle(XEvent& event) {
             Emit(out);
             return;
         case ConfigureNotify: {
-            const Rect rect{event.xconfigure.x, event.xconfigure.y, event.xconfigure.width, event.xconfigure.height};
+            const Rect rect{event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
+                            event.xconfigure.height};
             const bool moved = rect.x != w.rect.x || rect.y != w.rect.y;
             const bool sized = rect.width != w.rect.width || rect.height != w.rect.height;
             w.rect = rect;
@@ -687,12 +704,16 @@ void X11WindowSystem::Handle(XEvent& event) {
             if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) return;
             const bool in = event.type == FocusIn;
             if (in == (focus == window)) return;
-            if (in) focus = window;
-            else if (focus == window) focus = 0;
+            if (in)
+                focus = window;
+            else if (focus == window)
+                focus = 0;
             const bool topLevel = w.parentX == root;
             if (topLevel) {
-                if (in) active = window;
-                else if (active == window) active = 0;
+                if (in)
+                    active = window;
+                else if (active == window)
+                    active = 0;
                 out.type = EventType::Activate;
                 out.gained = in;
                 Emit(out);

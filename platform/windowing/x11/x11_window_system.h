@@ -26,7 +26,8 @@ class X11WindowSystem final : public WindowSystem {
 public:
     /// Connects to the display (DISPLAY when empty) and adds the connection to the loop; null when the
     /// server cannot be reached.
-    [[nodiscard]] static std::unique_ptr<X11WindowSystem> Connect(RunLoop& loop, const std::string& displayName = {});
+    [[nodiscard]] static std::unique_ptr<X11WindowSystem> Connect(RunLoop& loop,
+                                                                  const std::string& displayName = {});
     ~X11WindowSystem() override;
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;

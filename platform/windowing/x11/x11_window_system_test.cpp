@@ -9,9 +9,9 @@
 #include <X11/keysym.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <filesystem>
 
 #include "platform/windowing/x11/x11_present_device.h"
@@ -54,7 +54,8 @@ protected:
 
     bool WaitForEvent(EventType type, WindowId window) {
         return WaitFor([&] {
-            return std::ranges::any_of(events, [&](const Event& e) { return e.type == type && e.window == window; });
+            return std::ranges::any_of(events,
+                                       [&](const Event& e) { return e.type == type && e.window == window; });
         });
     }
 
@@ -81,7 +82,8 @@ protected:
 struct Pattern {
     int32_t width, height, stride;
     std::vector<uint8_t> bytes;
-    Pattern(int32_t w, int32_t h, uint8_t seed) : width(w), height(h), stride(w * 4 + 12), bytes(stride * h, 0xEE) {
+    Pattern(int32_t w, int32_t h, uint8_t seed)
+        : width(w), height(h), stride(w * 4 + 12), bytes(stride * h, 0xEE) {
         for (int32_t y = 0; y < h; ++y) {
             for (int32_t x = 0; x < w; ++x) {
                 uint8_t* p = &bytes[static_cast<std::size_t>(y) * stride + x * 4];
@@ -111,8 +113,9 @@ bool WritePng(const std::filesystem::path& path, const std::vector<uint32_t>& ar
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {
@@ -162,7 +165,8 @@ TEST_F(X11Test, InjectedKeysReachTheFocusedWindowWithTheBoundarysCodes) {
         EXPECT_EQ(events[0].key, c.vk);
         EXPECT_EQ(events[0].extendedKey, c.extended);
         EXPECT_FALSE(events[0].repeat);
-        const auto chars = std::ranges::count_if(events, [](const Event& e) { return e.type == EventType::Char; });
+        const auto chars =
+            std::ranges::count_if(events, [](const Event& e) { return e.type == EventType::Char; });
         EXPECT_EQ(chars, c.character ? 1 : 0);
         if (c.character) {
             EXPECT_EQ(events[1].key, c.character);
@@ -175,7 +179,8 @@ TEST_F(X11Test, InjectedKeysReachTheFocusedWindowWithTheBoundarysCodes) {
     Key(XK_Control_L, true);
     Key(XK_b, true);
     ASSERT_TRUE(WaitFor([&] {
-        return std::ranges::any_of(events, [](const Event& e) { return e.type == EventType::KeyDown && e.key == 0x42; });
+        return std::ranges::any_of(
+            events, [](const Event& e) { return e.type == EventType::KeyDown && e.key == 0x42; });
     }));
     const auto b = std::ranges::find_if(events, [](const Event& e) { return e.key == 0x42; });
     EXPECT_TRUE(b->keys.IsDown(Vk::kShift) && b->keys.IsDown(Vk::kControl));
@@ -257,7 +262,8 @@ TEST_F(X11Test, PresentedPixelsReadBackExactlyThroughBothPaths) {
         const std::vector<uint32_t> shown = system->ReadPixels(top, {0, 0, 64, 48});
         int wrong = 0;
         for (int32_t y = 0; y < 48; ++y) {
-            for (int32_t x = 0; x < 64; ++x) wrong += shown[static_cast<std::size_t>(y) * 64 + x] != expected(x, y);
+            for (int32_t x = 0; x < 64; ++x)
+                wrong += shown[static_cast<std::size_t>(y) * 64 + x] != expected(x, y);
         }
         EXPECT_EQ(wrong, 0);
     };
@@ -301,7 +307,9 @@ TEST_F(X11SixteenBitTest, PresentsPlainlyInTheVisualsFormat) {
     system->Present(top, pattern.View(), {});
     EXPECT_FALSE(system->PresentsThroughSharedMemory(top));
     const std::vector<uint32_t> shown = system->ReadPixels(top, {0, 0, 16, 8});
-    const auto spread = [](uint32_t channel, int bits) { return (channel >> (8 - bits)) * 255 / ((1u << bits) - 1); };
+    const auto spread = [](uint32_t channel, int bits) {
+        return (channel >> (8 - bits)) * 255 / ((1u << bits) - 1);
+    };
     for (int32_t y = 0; y < 8; ++y) {
         for (int32_t x = 0; x < 16; ++x) {
             const uint32_t argb = pattern.Argb(x, y);
@@ -344,13 +352,14 @@ TEST_F(X11Test, ScreensWorkAreaAndSizeHints) {
     EXPECT_EQ(screens[0].bounds, (Rect{0, 0, 1280, 1024}));
     EXPECT_EQ(screens[0].workArea, screens[0].bounds);  // no window manager, no panels
     const long area[] = {0, 30, 1280, 954};  // a panel of 30 and one of 40, as a manager would publish
-    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WORKAREA", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
     system->Sync();
     EXPECT_EQ(system->Screens()[0].workArea, (Rect{0, 30, 1280, 954}));
 
     const WindowId top = system->CreateWindow({.rect = {0, 0, 100, 100}});
-    system->SetSizeLimits(top, {.minWidth = std::nullopt, .minHeight = std::nullopt, .maxWidth = 300, .maxHeight = 200});
+    system->SetSizeLimits(
+        top, {.minWidth = std::nullopt, .minHeight = std::nullopt, .maxWidth = 300, .maxHeight = 200});
     system->Sync();
     XSizeHints hints{};
     long supplied = 0;
@@ -381,7 +390,8 @@ TEST_F(X11Test, MessageBoxAnswersEnterAndEscape) {
             Key(c.key, true);
             Key(c.key, false);
         });
-        EXPECT_EQ(system->ShowMessageBox(0, "Tessaly", "The preset could not be read.", c.buttons), c.expected);
+        EXPECT_EQ(system->ShowMessageBox(0, "Tessaly", "The preset could not be read.", c.buttons),
+                  c.expected);
         loop.RemoveTimer(press);
     }
 }
@@ -438,19 +448,20 @@ TEST_F(X11Test, DemoWindowTreeScreenshot) {
     // The screen around the window, read off the root as a screenshot tool would: our pixels where we
     // drew, the root's black elsewhere.
     const Rect shot{0, 0, 360, 240};
-    XImage* image = XGetImage(display, DefaultRootWindow(display), shot.x, shot.y, shot.width, shot.height, AllPlanes,
-                              ZPixmap);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), shot.x, shot.y, shot.width, shot.height,
+                              AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     std::vector<uint32_t> screen(shot.width * shot.height);
     for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) screen[y * shot.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+        for (int x = 0; x < shot.width; ++x)
+            screen[y * shot.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
     }
     XDestroyImage(image);
-    EXPECT_EQ(screen[(20 + 10) * 360 + 20 + 10], 0x2060B0u);                // header
-    EXPECT_EQ(screen[(20 + 56) * 360 + 20 + 16], 0xFFFFFFu);                // panel border
+    EXPECT_EQ(screen[(20 + 10) * 360 + 20 + 10], 0x2060B0u);  // header
+    EXPECT_EQ(screen[(20 + 56) * 360 + 20 + 16], 0xFFFFFFu);  // panel border
     // Panel (70, 60): B = 70·255/139 = 128, G = 60·255/119 = 128, R = 0x80.
     EXPECT_EQ(screen[(20 + 56 + 60) * 360 + 20 + 16 + 70], 0x808080u);
-    EXPECT_EQ(screen[5 * 360 + 5], 0u);                                     // outside: the root
+    EXPECT_EQ(screen[5 * 360 + 5], 0u);  // outside: the root
     EXPECT_TRUE(WritePng(std::filesystem::path(VN_SCREENSHOT_DIR) / "x11_demo_tree.png", screen, shot.width,
                          shot.height));
 }

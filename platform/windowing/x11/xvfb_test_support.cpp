@@ -45,8 +45,8 @@ std::expected<XvfbServer, std::string> XvfbServer::Start(int depth) {
     if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));
     const std::string fdText = std::to_string(kDisplayFd);
     const std::string screen = "1280x1024x" + std::to_string(depth);
-    std::vector<const char*> argv = {program.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(),
-                                     "-nolisten", "tcp", nullptr};
+    std::vector<const char*> argv = {program.c_str(), "-displayfd", fdText.c_str(), "-screen", "0",
+                                     screen.c_str(),  "-nolisten",  "tcp",          nullptr};
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
@@ -73,7 +73,8 @@ std::expected<XvfbServer, std::string> XvfbServer::Start(int depth) {
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (number.empty() || number.back() != '\n') {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd pfd{fds[0], POLLIN, 0};
         if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0) {
             close(fds[0]);

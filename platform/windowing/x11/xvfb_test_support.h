@@ -1,8 +1,9 @@
 #pragma once
 
 // A private X server for one test: Xvfb on a display it picks itself (-displayfd), one 1280×1024 screen
-// (24 bits deep unless a test asks for another depth), no TCP. The test's DISPLAY points at it while it runs; it is stopped by its process id when the
-// object goes (also when the test failed), and it dies with the test process should that crash.
+// (24 bits deep unless a test asks for another depth), no TCP. The test's DISPLAY points at it while it runs;
+// it is stopped by its process id when the object goes (also when the test failed), and it dies with the test
+// process should that crash.
 
 #include <sys/types.h>
 

@@ -9,11 +9,18 @@ std::optional<KeyMessage> KeyMessageFrom(const Windowing::Event& event) noexcept
     KeyMessage key;
     switch (event.type) {
         case EventType::KeyDown:
-        case EventType::SysKeyDown: key.kind = 0; break;
+        case EventType::SysKeyDown:
+            key.kind = 0;
+            break;
         case EventType::KeyUp:
-        case EventType::SysKeyUp: key.kind = 1; break;
-        case EventType::Char: key.kind = 2; break;
-        default: return std::nullopt;
+        case EventType::SysKeyUp:
+            key.kind = 1;
+            break;
+        case EventType::Char:
+            key.kind = 2;
+            break;
+        default:
+            return std::nullopt;
     }
     key.keyCode = event.key;
     if (key.kind != 2 && event.key == Vk::kReturn && event.extendedKey) key.keyCode = kKeypadEnter;
@@ -28,12 +35,24 @@ std::optional<KeyMessage> KeyMessageFrom(const Windowing::Event& event) noexcept
 std::optional<MouseMessage> MouseMessageFrom(const Windowing::Event& event) noexcept {
     MouseMessage mouse;
     switch (event.type) {
-        case EventType::LButtonDown: mouse.type = 0; break;
-        case EventType::LButtonUp: mouse.type = 1; break;
-        case EventType::LButtonDoubleClick: mouse.type = 2; break;
-        case EventType::RButtonDown: mouse.type = 3; break;
-        case EventType::RButtonUp: mouse.type = 4; break;
-        case EventType::MouseMove: mouse.type = 6; break;
+        case EventType::LButtonDown:
+            mouse.type = 0;
+            break;
+        case EventType::LButtonUp:
+            mouse.type = 1;
+            break;
+        case EventType::LButtonDoubleClick:
+            mouse.type = 2;
+            break;
+        case EventType::RButtonDown:
+            mouse.type = 3;
+            break;
+        case EventType::RButtonUp:
+            mouse.type = 4;
+            break;
+        case EventType::MouseMove:
+            mouse.type = 6;
+            break;
         case EventType::MouseWheel:
             mouse.type = 7;
             mouse.verticalDelta = static_cast<float>(event.wheelDelta);
@@ -42,7 +61,8 @@ std::optional<MouseMessage> MouseMessageFrom(const Windowing::Event& event) noex
             mouse.type = 7;
             mouse.horizontalDelta = static_cast<float>(event.wheelDelta);
             break;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
     mouse.position = event.position;
     const uint32_t flags = event.mouseFlags;
@@ -78,7 +98,8 @@ KeyRouteResult RouteKey(const KeyMessage& key, const KeyRouting& routing,
     };
     const auto toAncestor = [&]() -> KeyRouteResult {
         Windowing::WindowId window = self;
-        for (unsigned i = 0; i < routing.ancestorDepth && window != 0; ++i) window = parentOf(window);
+        for (unsigned i = 0; i < routing.ancestorDepth && window != 0; ++i)
+            window = parentOf(window);
         if (window != 0 && window != self) return {Kind::Forward, window, !routing.postInsteadOfSend};
         return {Kind::Default};
     };

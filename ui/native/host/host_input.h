@@ -19,8 +19,8 @@ namespace UI {
 class KeyboardMessageHandler {
 public:
     virtual ~KeyboardMessageHandler() = default;
-    virtual bool HandleKeyboardMessage(int phase, int kind, uint32_t keyCode, uint8_t wparamLow, uint32_t modifiers,
-                                       bool repeat, bool* forward) = 0;
+    virtual bool HandleKeyboardMessage(int phase, int kind, uint32_t keyCode, uint8_t wparamLow,
+                                       uint32_t modifiers, bool repeat, bool* forward) = 0;
 };
 
 }  // namespace UI
@@ -56,7 +56,8 @@ struct KeyMessage {
 [[nodiscard]] std::optional<KeyMessage> KeyMessageFrom(const Windowing::Event& event) noexcept;
 
 struct MouseMessage {
-    int type = 0;  // 0 left down, 1 left up, 2 left double-click, 3 right down, 4 right up, 5 right double, 6 move, 7 wheel
+    int type = 0;  // 0 left down, 1 left up, 2 left double-click, 3 right down, 4 right up, 5 right double, 6
+                   // move, 7 wheel
     Windowing::Point position;
     uint32_t modifiers = 0;
     float horizontalDelta = 0.0f;

@@ -11,7 +11,8 @@ namespace {
 using Windowing::Event;
 using Windowing::EventType;
 
-Event KeyEvent(EventType type, uint32_t key, bool extended = false, bool shift = false, bool control = false) {
+Event KeyEvent(EventType type, uint32_t key, bool extended = false, bool shift = false,
+               bool control = false) {
     Event event;
     event.type = type;
     event.key = key;
@@ -52,7 +53,8 @@ TEST(HostInput, MouseMessagesCarryButtonsAndModifiers) {
     Event drag;
     drag.type = EventType::MouseMove;
     drag.position = {-3, 7};
-    drag.mouseFlags = Windowing::MouseFlag::kLeft | Windowing::MouseFlag::kShift | Windowing::MouseFlag::kControl;
+    drag.mouseFlags =
+        Windowing::MouseFlag::kLeft | Windowing::MouseFlag::kShift | Windowing::MouseFlag::kControl;
     const auto move = MouseMessageFrom(drag);
     ASSERT_TRUE(move);
     EXPECT_EQ(move->type, 6);
@@ -94,8 +96,9 @@ protected:
     void SetUp() override { SwallowNextTabFlag() = false; }
 
     KeyRouteResult Route(const KeyMessage& key) {
-        return RouteKey(key, routing, [this](const KeyMessage&) { return ++frameCalls, frameHandles; },
-                        [this](Windowing::WindowId w) { return parents.contains(w) ? parents.at(w) : 0; }, kSelf);
+        return RouteKey(
+            key, routing, [this](const KeyMessage&) { return ++frameCalls, frameHandles; },
+            [this](Windowing::WindowId w) { return parents.contains(w) ? parents.at(w) : 0; }, kSelf);
     }
 
     static constexpr Windowing::WindowId kSelf = 10;
@@ -115,7 +118,7 @@ TEST_F(KeyRoutingTest, HandledTabDownSwallowsItsCharacter) {
     frameHandles = false;
     EXPECT_EQ(Route(kTabChar).kind, KeyRouteResult::Kind::Handled);  // dropped before the frame
     EXPECT_EQ(frameCalls, 1);
-    EXPECT_EQ(Route(kTabChar).kind, KeyRouteResult::Kind::Default);   // only the one after the key-down
+    EXPECT_EQ(Route(kTabChar).kind, KeyRouteResult::Kind::Default);  // only the one after the key-down
     EXPECT_EQ(frameCalls, 2);
 }
 

@@ -16,13 +16,18 @@ Windowing::Rect ToRect(const InclusiveRect& r) {
 }
 
 InclusiveRect ToInclusive(const Windowing::Rect& r) {
-    return {r.x, static_cast<int32_t>(int64_t{r.x} + r.width - 1), r.y, static_cast<int32_t>(int64_t{r.y} + r.height - 1)};
+    return {r.x, static_cast<int32_t>(int64_t{r.x} + r.width - 1), r.y,
+            static_cast<int32_t>(int64_t{r.y} + r.height - 1)};
 }
 
 /// A child window has no frame of its own: its window rect is its client rect.
 Windowing::WindowStyle FrameStyle(const Windowing::WindowStyle& style, Windowing::WindowId parent) {
     if (parent == 0) return style;
-    return {.popup = true, .toolWindow = false, .resizable = false, .minimizeBox = false, .maximizeBox = false,
+    return {.popup = true,
+            .toolWindow = false,
+            .resizable = false,
+            .minimizeBox = false,
+            .maximizeBox = false,
             .hasMenu = false};
 }
 
@@ -58,7 +63,8 @@ void HostWindowDispatcher::Dispatch(const Windowing::Event& event) {
         if (lock) lock->Section().Enter();
         {
             CanvasUICodeScope scope(token);
-            const bool usable = window->frame && !window->frame->IsBeingDestroyed() && !(token && token->IsInstanceGone());
+            const bool usable =
+                window->frame && !window->frame->IsBeingDestroyed() && !(token && token->IsInstanceGone());
             if (usable) window->Handle(event, forward, forwardEvent);
         }
         if (lock) lock->Section().Leave();
@@ -83,14 +89,16 @@ HostWindowCore::~HostWindowCore() {
     Destroy();
 }
 
-bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId parentWindow, const std::string& title,
-                            const InclusiveRect& windowRect, const Windowing::WindowStyle& windowStyle) {
+bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId parentWindow,
+                            const std::string& title, const InclusiveRect& windowRect,
+                            const Windowing::WindowStyle& windowStyle) {
     if (!frame || native != 0) return false;
     parent = parentWindow;
     style = windowStyle;
     rect = windowRect;
     const Windowing::Rect client = Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent));
-    native = system.CreateWindow({.parent = parent, .owner = owner, .rect = client, .style = style, .title = title});
+    native = system.CreateWindow(
+        {.parent = parent, .owner = owner, .rect = client, .style = style, .title = title});
     if (native == 0) return false;
     dispatcher.windows[native] = this;
     ApplyClientSize();
@@ -178,7 +186,8 @@ void HostWindowCore::ApplyClientSize() {
     // Halves round away from zero, as the frame's own scaling does.
     const auto width = static_cast<int32_t>(std::lround(client.width / scale));
     const auto height = static_cast<int32_t>(std::lround(client.height / scale));
-    const InclusiveRect sized = width < 1 || height < 1 ? InclusiveRect{0, 0, 0, 0} : InclusiveRect{0, width - 1, 0, height - 1};
+    const InclusiveRect sized =
+        width < 1 || height < 1 ? InclusiveRect{0, 0, 0, 0} : InclusiveRect{0, width - 1, 0, height - 1};
     if (sized == frame->GetRect()) return;
     frame->Resize(sized);
 }
@@ -206,7 +215,8 @@ void HostWindowCore::HandleClose() {
     if (signals.destroyed) signals.destroyed();
 }
 
-void HostWindowCore::Handle(const Windowing::Event& event, KeyRouteResult& forward, Windowing::Event& forwardEvent) {
+void HostWindowCore::Handle(const Windowing::Event& event, KeyRouteResult& forward,
+                            Windowing::Event& forwardEvent) {
     switch (event.type) {
         case EventType::Destroy:
             // The native window went without us (a foreign parent closed): forget it.

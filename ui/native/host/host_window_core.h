@@ -73,7 +73,8 @@ private:
 
 class HostWindowCore {
 public:
-    HostWindowCore(HostWindowDispatcher& dispatcher, std::shared_ptr<CanvasUICodeToken> token, HostFrame* frame);
+    HostWindowCore(HostWindowDispatcher& dispatcher, std::shared_ptr<CanvasUICodeToken> token,
+                   HostFrame* frame);
     ~HostWindowCore();
     HostWindowCore(const HostWindowCore&) = delete;
     HostWindowCore& operator=(const HostWindowCore&) = delete;

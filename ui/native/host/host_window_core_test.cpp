@@ -46,7 +46,10 @@ public:
 
 class HostWindowTest : public testing::Test {
 protected:
-    HostWindowTest() { SwallowNextTabFlag() = false; frame.token = token.get(); }
+    HostWindowTest() {
+        SwallowNextTabFlag() = false;
+        frame.token = token.get();
+    }
 
     void Open(const InclusiveRect& r = {100, 299, 50, 199}, Windowing::WindowStyle style = {}) {
         ASSERT_TRUE(window.Create(0, 0, "test", r, style));
@@ -73,7 +76,7 @@ TEST_F(HostWindowTest, ClientAreaSizesTheFrameAtTheDisplayScale) {
         InclusiveRect expected;
     };
     const Case cases[] = {
-        {"1.5", 1.5f, 101, 3, {0, 66, 0, 1}},   // 67.3 and 2
+        {"1.5", 1.5f, 101, 3, {0, 66, 0, 1}},  // 67.3 and 2
         {"2: halves away from zero", 2.0f, 101, 5, {0, 50, 0, 2}},
         {"1", 1.0f, 7, 9, {0, 6, 0, 8}},
     };
@@ -93,7 +96,8 @@ TEST_F(HostWindowTest, ZeroClientGivesTheFrameAnEmptyRectAndGeometryNoOps) {
         const char* name;
         int32_t x, y, w, h;
     };
-    const Case cases[] = {{"zero width", 0, 0, 0, 40}, {"negative height", 0, 0, 40, -1}, {"current rect", 0, 0, 6, 29}};
+    const Case cases[] = {
+        {"zero width", 0, 0, 0, 40}, {"negative height", 0, 0, 40, -1}, {"current rect", 0, 0, 6, 29}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.SetGeometry(c.x, c.y, c.w, c.h);
@@ -116,7 +120,8 @@ TEST_F(HostWindowTest, WithoutANativeWindowStateIsNotKept) {
 
 TEST_F(HostWindowTest, UpdateRequestsPostOnceUntilHandled) {
     Open();
-    for (int i = 0; i < 100; ++i) window.RequestUpdate();
+    for (int i = 0; i < 100; ++i)
+        window.RequestUpdate();
     EXPECT_EQ(system.Loop().PendingPostCount(), 1u);
     Dispatch();
     EXPECT_EQ(frame.paints, 1);

@@ -51,7 +51,8 @@ private:
 /// The clipboard's device-independent bitmap of `capture` within a BGRA snapshot: a 40-byte header
 /// (32 bits per pixel, height positive, 72 pixels per metre) and the rows bottom first. The capture rect is
 /// clamped to the snapshot first; empty when nothing is left.
-[[nodiscard]] std::vector<uint8_t> BuildClipboardDib(const Windowing::PixelView& snapshot, InclusiveRect capture);
+[[nodiscard]] std::vector<uint8_t> BuildClipboardDib(const Windowing::PixelView& snapshot,
+                                                     InclusiveRect capture);
 
 inline constexpr uint32_t kClipboardFormatDib = 8;
 

@@ -13,12 +13,14 @@ TEST(UpdateRequestThrottle, PostsOnceUntilHandledOrThreeSecondsOld) {
         const char* name;
         uint32_t startMs;
     };
-    const Case cases[] = {{"plain", 1000}, {"across the wrap", 0xFFFFFC00u}};  // start + 3000 rolls the 32-bit count over
+    const Case cases[] = {{"plain", 1000},
+                          {"across the wrap", 0xFFFFFC00u}};  // start + 3000 rolls the 32-bit count over
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UpdateRequestThrottle throttle;
         int posts = 0;
-        for (int i = 0; i < 100; ++i) posts += throttle.ShouldPost(c.startMs + static_cast<uint32_t>(i));
+        for (int i = 0; i < 100; ++i)
+            posts += throttle.ShouldPost(c.startMs + static_cast<uint32_t>(i));
         EXPECT_EQ(posts, 1);
         EXPECT_FALSE(throttle.ShouldPost(c.startMs + 2999));
         EXPECT_TRUE(throttle.ShouldPost(c.startMs + 3000));  // the first message was lost: replace it
@@ -61,7 +63,8 @@ struct Snapshot {
 
 uint32_t ReadLe(const std::vector<uint8_t>& block, std::size_t at, int bytes) {
     uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= uint32_t{block[at + i]} << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        value |= uint32_t{block[at + i]} << (8 * i);
     return value;
 }
 
@@ -71,14 +74,14 @@ TEST(ClipboardDib, HeaderThenRowsBottomFirst) {
     ASSERT_EQ(block.size(), 40u + 24u);
     EXPECT_EQ(ReadLe(block, 0, 4), 40u);
     EXPECT_EQ(ReadLe(block, 4, 4), 3u);
-    EXPECT_EQ(ReadLe(block, 8, 4), 2u);   // positive: bottom-up
+    EXPECT_EQ(ReadLe(block, 8, 4), 2u);  // positive: bottom-up
     EXPECT_EQ(ReadLe(block, 12, 2), 1u);
     EXPECT_EQ(ReadLe(block, 14, 2), 32u);
     EXPECT_EQ(ReadLe(block, 20, 4), 24u);
     EXPECT_EQ(ReadLe(block, 24, 4), 72u);
-    EXPECT_EQ(block[40 + 1], 1);         // first row: the bottom one (G = 1)
-    EXPECT_EQ(block[40 + 12 + 1], 0);    // then the top one
-    EXPECT_EQ(block[40 + 8], 2);         // third pixel of the row: B = column 2
+    EXPECT_EQ(block[40 + 1], 1);       // first row: the bottom one (G = 1)
+    EXPECT_EQ(block[40 + 12 + 1], 0);  // then the top one
+    EXPECT_EQ(block[40 + 8], 2);       // third pixel of the row: B = column 2
 
     Util::Clipboard::SetData(nullptr, std::nullopt, {}, String());
     CopySnapshotToClipboard(nullptr, snapshot.View(), {0, 2, 0, 1});

@@ -23,7 +23,8 @@ protected:
 
     /// Waits, in real time, for the timer thread to have posted `count` ticks; false after two seconds.
     bool WaitForPosts(std::size_t count) {
-        for (int i = 0; i < 2000 && loop.PendingPostCount() < count; ++i) std::this_thread::sleep_for(1ms);
+        for (int i = 0; i < 2000 && loop.PendingPostCount() < count; ++i)
+            std::this_thread::sleep_for(1ms);
         return loop.PendingPostCount() == count;
     }
 

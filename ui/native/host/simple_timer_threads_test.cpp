@@ -20,17 +20,20 @@ TEST(SimpleTimerThreads, DestroyedFromAnotherThreadStopsCleanly) {
         auto token = std::make_shared<CountingToken>();
         std::atomic<int> ticks{0};
         auto timer = std::make_unique<SimpleTimer>([&] { ++ticks; }, 5, false, token, mode);
-        while (ticks < 2) loop.DispatchOnce(-1);
+        while (ticks < 2)
+            loop.DispatchOnce(-1);
 
         std::atomic<bool> destroyed{false};
         std::thread destroyer([&] {
             timer.reset();
             destroyed = true;
         });
-        while (!destroyed) loop.DispatchOnce(5);
+        while (!destroyed)
+            loop.DispatchOnce(5);
         destroyer.join();
         const int ticksAtStop = ticks;
-        for (int i = 0; i < 6; ++i) loop.DispatchOnce(5);
+        for (int i = 0; i < 6; ++i)
+            loop.DispatchOnce(5);
         EXPECT_EQ(ticks, ticksAtStop);
         EXPECT_EQ(loop.NextTimeoutMs(), -1);
         EXPECT_EQ(loop.PendingPostCount(), 0u);
