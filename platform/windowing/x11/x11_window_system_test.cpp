@@ -71,6 +71,22 @@ protected:
         XFlush(display);
     }
 
+    /// The screen's pixels in `area`, 0x00RRGGBB, read off the root as a screenshot tool would.
+    std::vector<uint32_t> ScreenArea(const Rect& area) {
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(area.width) * area.height);
+        XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, area.width,
+                                  area.height, AllPlanes, ZPixmap);
+        if (!image) return pixels;
+        for (int y = 0; y < area.height; ++y) {
+            for (int x = 0; x < area.width; ++x)
+                pixels[y * area.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    bool WriteScreenPng(const char* name, const Rect& area);
+
     std::optional<Testing::XvfbServer> server;
     RunLoop loop;
     std::unique_ptr<X11WindowSystem> system;
@@ -130,6 +146,11 @@ bool WritePng(const std::filesystem::path& path, const std::vector<uint32_t>& ar
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+bool X11Test::WriteScreenPng(const char* name, const Rect& area) {
+    return WritePng(std::filesystem::path(VN_SCREENSHOT_DIR) / name, ScreenArea(area), area.width,
+                    area.height);
 }
 
 TEST_F(X11Test, InjectedKeysReachTheFocusedWindowWithTheBoundarysCodes) {
@@ -383,14 +404,23 @@ TEST_F(X11Test, MessageBoxAnswersEnterAndEscape) {
         {"Escape cancels", XK_Escape, MessageBoxButtons::YesNoCancel, MessageBoxAnswer::Cancel},
         {"Escape without Cancel says No", XK_Escape, MessageBoxButtons::YesNo, MessageBoxAnswer::No},
     };
+    bool shot = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The key goes in once the box has had time to appear and take the focus.
+        // The key goes in once the box has had time to appear and take the focus; the first box is kept
+        // as a picture for a person.
         const RunLoop::TimerId press = loop.AddTimer(100, [&] {
+            if (!shot) {
+                shot = true;
+                EXPECT_TRUE(WriteScreenPng("x11_message_box.png", {450, 440, 380, 140}));
+            }
             Key(c.key, true);
             Key(c.key, false);
         });
-        EXPECT_EQ(system->ShowMessageBox(0, "Tessaly", "The preset could not be read.", c.buttons),
+        EXPECT_EQ(system->ShowMessageBox(0, "Tessaly",
+                                         "The preset could not be read. It may come from a newer version; "
+                                         "the current settings are kept.",
+                                         c.buttons),
                   c.expected);
         loop.RemoveTimer(press);
     }
@@ -462,8 +492,7 @@ TEST_F(X11Test, DemoWindowTreeScreenshot) {
     // Panel (70, 60): B = 70·255/139 = 128, G = 60·255/119 = 128, R = 0x80.
     EXPECT_EQ(screen[(20 + 56 + 60) * 360 + 20 + 16 + 70], 0x808080u);
     EXPECT_EQ(screen[5 * 360 + 5], 0u);  // outside: the root
-    EXPECT_TRUE(WritePng(std::filesystem::path(VN_SCREENSHOT_DIR) / "x11_demo_tree.png", screen, shot.width,
-                         shot.height));
+    EXPECT_TRUE(WriteScreenPng("x11_demo_tree.png", shot));
 }
 
 }  // namespace
