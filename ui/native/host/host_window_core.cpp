@@ -1,5 +1,6 @@
 #include "ui/native/host/host_window_core.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/kernel/clock.h"
@@ -31,6 +32,20 @@ Windowing::WindowStyle FrameStyle(const Windowing::WindowStyle& style, Windowing
             .hasMenu = false};
 }
 
+// Runs body as every native call into GUI code runs: under the owner's lock, inside a UI-code scope, and
+// only while the frame and the instance are there (else the default path: nothing). The token is a copy,
+// so it outlives the window should body delete it.
+template <typename Body>
+void RunAsGuiCode(const std::shared_ptr<CanvasUICodeToken> token, const HostFrame* frame, Body&& body) {
+    Atomic::CriticalSection* lock = token ? token->GetLock() : nullptr;
+    if (lock) lock->Section().Enter();
+    {
+        CanvasUICodeScope scope(token);
+        if (frame && !frame->IsBeingDestroyed() && !(token && token->IsInstanceGone())) body();
+    }
+    if (lock) lock->Section().Leave();
+}
+
 }  // namespace
 
 HostWindowDispatcher::HostWindowDispatcher(Windowing::WindowSystem& system) : system(system) {
@@ -39,6 +54,12 @@ HostWindowDispatcher::HostWindowDispatcher(Windowing::WindowSystem& system) : sy
 
 HostWindowDispatcher::~HostWindowDispatcher() {
     system.SetEventHandler(nullptr);
+}
+
+void HostWindowDispatcher::PostToSelf(std::function<void(HostWindowDispatcher&)> work) {
+    system.Loop().Post([weak = std::weak_ptr<HostWindowDispatcher*>(self), work = std::move(work)] {
+        if (const auto alive = weak.lock()) work(**alive);
+    });
 }
 
 HostWindowCore* HostWindowDispatcher::Find(Windowing::WindowId window) const {
@@ -56,29 +77,31 @@ void HostWindowDispatcher::Dispatch(const Windowing::Event& event) {
     const std::shared_ptr<bool> forwarding = window->forwarding;
     KeyRouteResult forward;
     Windowing::Event forwardEvent;
-    {
-        // The token outlives the window should the event delete it.
-        const std::shared_ptr<CanvasUICodeToken> token = window->token;
-        Atomic::CriticalSection* lock = token ? token->GetLock() : nullptr;
-        if (lock) lock->Section().Enter();
-        {
-            CanvasUICodeScope scope(token);
-            const bool usable =
-                window->frame && !window->frame->IsBeingDestroyed() && !(token && token->IsInstanceGone());
-            if (usable) window->Handle(event, forward, forwardEvent);
-        }
-        if (lock) lock->Section().Leave();
-    }
+    RunAsGuiCode(window->token, window->frame, [&] { window->Handle(event, forward, forwardEvent); });
     // Forwarded keys are delivered with no lock held, so a target that calls back cannot deadlock.
     if (forward.kind != KeyRouteResult::Kind::Forward) return;
     forwardEvent.window = forward.target;
     if (!forward.send) {
-        system.Loop().Post([this, forwardEvent] { Dispatch(forwardEvent); });
+        PostToSelf([forwardEvent](HostWindowDispatcher& d) { d.Dispatch(forwardEvent); });
         return;
     }
     *forwarding = true;
     Dispatch(forwardEvent);
     *forwarding = false;
+}
+
+void HostWindowDispatcher::PostMessage(Windowing::WindowId window, uint32_t message, uint32_t wparam,
+                                       intptr_t lparam) {
+    PostToSelf([=](HostWindowDispatcher& d) { (void)d.SendMessage(window, message, wparam, lparam); });
+}
+
+intptr_t HostWindowDispatcher::SendMessage(Windowing::WindowId window, uint32_t message, uint32_t wparam,
+                                           intptr_t lparam) {
+    HostWindowCore* core = Find(window);
+    if (!core) return 0;
+    intptr_t result = 0;
+    RunAsGuiCode(core->token, core->frame, [&] { result = core->HandleCustom(message, wparam, lparam); });
+    return result;
 }
 
 HostWindowCore::HostWindowCore(HostWindowDispatcher& dispatcher, std::shared_ptr<CanvasUICodeToken> token,
@@ -162,17 +185,15 @@ void HostWindowCore::RequestClose() {
     Windowing::Event close;
     close.type = EventType::Close;
     close.window = native;
-    HostWindowDispatcher* target = &dispatcher;
-    system.Loop().Post([target, close] { target->Dispatch(close); });
+    dispatcher.PostToSelf([close](HostWindowDispatcher& d) { d.Dispatch(close); });
 }
 
 void HostWindowCore::RequestUpdate() {
     if (native == 0 || !updates.ShouldPost(Kernel::GetTickCount())) return;
     const Windowing::WindowId window = native;
-    HostWindowDispatcher* target = &dispatcher;
     // Looked up again when it runs: a window gone by then is simply not updated.
-    system.Loop().Post([target, window] {
-        HostWindowCore* core = target->Find(window);
+    dispatcher.PostToSelf([window](HostWindowDispatcher& d) {
+        HostWindowCore* core = d.Find(window);
         if (!core) return;
         core->updates.Clear();
         if (core->frame && !core->frame->IsBeingDestroyed()) core->frame->Paint();
@@ -198,6 +219,22 @@ void HostWindowCore::StorePlacement() {
     if (placed == rect) return;
     rect = placed;
     ApplyClientSize();
+}
+
+void HostWindowCore::SetSizeLimits(const Windowing::SizeLimits& limits) {
+    if (native != 0) system.SetSizeLimits(native, limits);
+}
+
+void HostWindowCore::SetMessageHandler(MessageHandler handler, std::vector<uint32_t> messages) {
+    messageHandler = std::move(handler);
+    handledMessages = std::move(messages);
+}
+
+intptr_t HostWindowCore::HandleCustom(uint32_t message, uint32_t wparam, intptr_t lparam) {
+    if (!messageHandler || std::ranges::find(handledMessages, message) == handledMessages.end()) return 0;
+    // A copy: the handler may replace itself.
+    const MessageHandler handler = messageHandler;
+    return handler(wparam, lparam);
 }
 
 void HostWindowCore::HandleClose() {
@@ -243,6 +280,9 @@ void HostWindowCore::Handle(const Windowing::Event& event, KeyRouteResult& forwa
             return;
         case EventType::KillFocus:
             frame->KillFocus();
+            return;
+        case EventType::MouseLeave:
+            frame->PointerLeft();
             return;
         case EventType::Paint: {
             if (event.rect.width <= 0 || event.rect.height <= 0) return;  // nothing to show

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/windowing/window_system.h"
 #include "ui/native/host/canvas_ui_code_token.h"
@@ -30,6 +31,8 @@ public:
     virtual bool HandleMouse(const MouseMessage& mouse) = 0;
     virtual void SetFocus() {}
     virtual void KillFocus() {}
+    /// The pointer left the window: hover ends.
+    virtual void PointerLeft() {}
     /// The canvas-update message: redraw what is dirty and present it.
     virtual void Paint() = 0;
     /// A native paint: show again what the frame last drew, in logical pixels.
@@ -63,12 +66,22 @@ public:
     /// Runs one event as the native window procedure would.
     void Dispatch(const Windowing::Event& event);
 
+    /// Queues a message (a registered id, Windowing::RegisterMessage) for a host window's custom handler.
+    /// Any thread; a window gone by the time it arrives drops it.
+    void PostMessage(Windowing::WindowId window, uint32_t message, uint32_t wparam, intptr_t lparam);
+    /// Delivers a message at once, on the UI thread; 0 when the window has no handler for it.
+    intptr_t SendMessage(Windowing::WindowId window, uint32_t message, uint32_t wparam, intptr_t lparam);
+
 private:
     friend class HostWindowCore;
     [[nodiscard]] HostWindowCore* Find(Windowing::WindowId window) const;
 
+    /// Posts work that finds the dispatcher again when it runs, so a post outliving it does nothing.
+    void PostToSelf(std::function<void(HostWindowDispatcher&)> work);
+
     Windowing::WindowSystem& system;
     std::map<Windowing::WindowId, HostWindowCore*> windows;
+    std::shared_ptr<HostWindowDispatcher*> self = std::make_shared<HostWindowDispatcher*>(this);
 };
 
 class HostWindowCore {
@@ -104,6 +117,11 @@ public:
     void RequestUpdate();
     /// Sizes the frame to the client area at the display scale.
     void ApplyClientSize();
+    /// Client size limits, handed to the window manager.
+    void SetSizeLimits(const Windowing::SizeLimits& limits);
+    /// Receives the listed messages (first match wins); an empty handler and list remove it.
+    using MessageHandler = std::function<intptr_t(uint32_t wparam, intptr_t lparam)>;
+    void SetMessageHandler(MessageHandler handler, std::vector<uint32_t> messages);
     /// Swallows close requests while set.
     void SetCloseBlocked(bool blocked) noexcept { closeBlocked = blocked; }
 
@@ -116,6 +134,7 @@ private:
     void HandleClose();
     void StorePlacement();
     void Forget();
+    [[nodiscard]] intptr_t HandleCustom(uint32_t message, uint32_t wparam, intptr_t lparam);
 
     HostWindowDispatcher& dispatcher;
     Windowing::WindowSystem& system;
@@ -137,6 +156,8 @@ private:
     std::shared_ptr<bool> forwarding = std::make_shared<bool>(false);
     KeyRouting routing;
     HostWindowSignals signals;
+    MessageHandler messageHandler;
+    std::vector<uint32_t> handledMessages;
 };
 
 }  // namespace UI::Native

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/windowing/headless/headless_window_system.h"
+#include "platform/windowing/message_ids.h"
 #include "ui/native/host/simple_timer_test_support.h"
 
 namespace UI::Native {
@@ -113,9 +116,46 @@ TEST_F(HostWindowTest, WithoutANativeWindowStateIsNotKept) {
     window.RequestClose();
     window.RequestUpdate();
     EXPECT_EQ(system.Loop().PendingPostCount(), 0u);
+    window.SetSizeLimits({.minWidth = 10, .minHeight = {}, .maxWidth = {}, .maxHeight = {}});
     Open();
+    EXPECT_FALSE(system.SizeLimitsOf(window.NativeWindow()).minWidth);
     window.SetMaximized(true);
     EXPECT_TRUE(system.IsMaximized(window.NativeWindow()));
+    window.SetSizeLimits({.minWidth = {}, .minHeight = {}, .maxWidth = 640, .maxHeight = {}});
+    EXPECT_EQ(system.SizeLimitsOf(window.NativeWindow()).maxWidth, 640);
+}
+
+TEST_F(HostWindowTest, CustomMessagesReachTheirHandlerFromAnyThread) {
+    Open();
+    const uint32_t audio = Windowing::RegisterMessage("DeDeder_WM_VN_AUDIO_CUSTOM");
+    const uint32_t other = Windowing::RegisterMessage("Velnora_WM_VN_CANVAS_SYNC_ACCESSIBILITY_TREE");
+    std::vector<std::pair<uint32_t, intptr_t>> received;
+    int useCountInside = -1;
+    window.SetMessageHandler(
+        [&](uint32_t wparam, intptr_t lparam) {
+            received.emplace_back(wparam, lparam);
+            useCountInside = token->GetUseCount();
+            return intptr_t{5};
+        },
+        {audio});
+    std::thread audioThread([&] {
+        dispatcher.PostMessage(window.NativeWindow(), audio, 7, -3);
+        dispatcher.PostMessage(window.NativeWindow(), other, 1, 1);  // not in the list
+    });
+    audioThread.join();
+    EXPECT_TRUE(received.empty());  // delivered on the UI thread, not on the poster's
+    Dispatch();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], (std::pair<uint32_t, intptr_t>{7, -3}));
+    EXPECT_EQ(useCountInside, 1);
+    EXPECT_EQ(dispatcher.SendMessage(window.NativeWindow(), audio, 0, 0), 5);
+    EXPECT_EQ(dispatcher.SendMessage(window.NativeWindow(), other, 0, 0), 0);
+
+    const Windowing::WindowId gone = window.NativeWindow();
+    dispatcher.PostMessage(gone, audio, 8, 8);
+    window.Destroy();
+    Dispatch();
+    EXPECT_EQ(received.size(), 2u);  // the send above; the post to the destroyed window is dropped
 }
 
 TEST_F(HostWindowTest, UpdateRequestsPostOnceUntilHandled) {
@@ -227,12 +267,34 @@ TEST_F(HostWindowTest, EventsOfADyingFrameOrAGoneInstanceTakeTheDefaultPath) {
     system.InjectMouse(window.NativeWindow(), EventType::LButtonDown, {1, 1});
     Dispatch();
     EXPECT_EQ(frame.mice.size(), 1u);
+    token->instanceGone = true;
+    system.InjectMouse(window.NativeWindow(), EventType::LButtonDown, {1, 1});
+    Dispatch();
+    EXPECT_EQ(frame.mice.size(), 1u);
+    token->instanceGone = false;
 
     // The window destroyed between an event's injection and its dispatch: nothing reaches the frame.
     system.InjectMouse(window.NativeWindow(), EventType::LButtonDown, {1, 1});
     window.Destroy();
     Dispatch();
     EXPECT_EQ(frame.mice.size(), 1u);
+}
+
+TEST(HostWindowDispatcher, PostsOutlivingTheWindowsAndTheDispatcherDoNothing) {
+    Windowing::HeadlessWindowSystem system;
+    RecordingFrame frame;
+    {
+        HostWindowDispatcher dispatcher(system);
+        HostWindowCore window(dispatcher, nullptr, &frame);
+        ASSERT_TRUE(window.Create(0, 0, "", {0, 99, 0, 99}, {}));
+        window.RequestUpdate();
+        window.RequestClose();
+        dispatcher.PostMessage(window.NativeWindow(),
+                               Windowing::RegisterMessage("DeDeder_WM_VN_AUDIO_CUSTOM"), 0, 0);
+    }
+    EXPECT_EQ(system.Loop().PendingPostCount(), 3u);
+    system.Loop().DispatchOnce();  // nothing of the window or dispatcher may be touched
+    EXPECT_EQ(frame.paints, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-// An owner token with a real lock that counts how often GUI code began and ended.
+// An owner token with a real lock that counts how often GUI code began and ended, and whose instance a
+// test can let go.
 
 #include <atomic>
 
@@ -13,10 +14,12 @@ public:
     Atomic::CriticalSection* GetLock() override { return &lock; }
     void BeginUICode() override { ++begins; }
     void EndUICode() override { ++ends; }
+    bool IsInstanceGone() const override { return instanceGone; }
 
     Atomic::CriticalSection lock{"test token"};
     std::atomic<int> begins{0};
     std::atomic<int> ends{0};
+    bool instanceGone = false;
 };
 
 }  // namespace UI
