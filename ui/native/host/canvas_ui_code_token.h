@@ -19,8 +19,8 @@ public:
 
     /// The lock GUI code runs under, or null.
     [[nodiscard]] virtual Atomic::CriticalSection* GetLock() { return nullptr; }
-    /// True once the plug-in instance behind the token is gone: native events then take the default path.
-    [[nodiscard]] virtual bool IsInstanceGone() const { return false; }
+    /// True once the owner is gone or about to be rebuilt: native events then take the default path.
+    [[nodiscard]] virtual bool IsReopenPending() const { return false; }
     /// Called when the first scope opens, and when the last one closes.
     virtual void BeginUICode() {}
     virtual void EndUICode() {}

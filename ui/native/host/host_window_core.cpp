@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/kernel/clock.h"
-
 namespace UI::Native {
 
 namespace {
@@ -41,7 +39,7 @@ void RunAsGuiCode(const std::shared_ptr<CanvasUICodeToken> token, const HostFram
     if (lock) lock->Section().Enter();
     {
         CanvasUICodeScope scope(token);
-        if (frame && !frame->IsBeingDestroyed() && !(token && token->IsInstanceGone())) body();
+        if (frame && !frame->IsBeingDestroyed() && !(token && token->IsReopenPending())) body();
     }
     if (lock) lock->Section().Leave();
 }
@@ -189,7 +187,7 @@ void HostWindowCore::RequestClose() {
 }
 
 void HostWindowCore::RequestUpdate() {
-    if (native == 0 || !updates.ShouldPost(Kernel::GetTickCount())) return;
+    if (native == 0 || !updates.ShouldPost(system.Loop().Clock().NowMs())) return;
     const Windowing::WindowId window = native;
     // Looked up again when it runs: a window gone by then is simply not updated.
     dispatcher.PostToSelf([window](HostWindowDispatcher& d) {

@@ -169,6 +169,16 @@ TEST_F(HostWindowTest, UpdateRequestsPostOnceUntilHandled) {
     EXPECT_EQ(system.Loop().PendingPostCount(), 1u);  // handled: the next request posts again
     Dispatch();
     EXPECT_EQ(frame.paints, 2);
+
+    // A request whose message is never handled is replaced 3000 ms later, also across the clock's wrap.
+    system.Clock().Set(0xFFFFFC00u);
+    window.RequestUpdate();
+    system.Clock().Advance(2999);
+    window.RequestUpdate();
+    EXPECT_EQ(system.Loop().PendingPostCount(), 1u);
+    system.Clock().Advance(1);
+    window.RequestUpdate();
+    EXPECT_EQ(system.Loop().PendingPostCount(), 2u);
 }
 
 TEST_F(HostWindowTest, CloseRequestsPostOnceAndAVetoKeepsTheWindow) {
@@ -267,11 +277,11 @@ TEST_F(HostWindowTest, EventsOfADyingFrameOrAGoneInstanceTakeTheDefaultPath) {
     system.InjectMouse(window.NativeWindow(), EventType::LButtonDown, {1, 1});
     Dispatch();
     EXPECT_EQ(frame.mice.size(), 1u);
-    token->instanceGone = true;
+    token->reopenPending = true;
     system.InjectMouse(window.NativeWindow(), EventType::LButtonDown, {1, 1});
     Dispatch();
     EXPECT_EQ(frame.mice.size(), 1u);
-    token->instanceGone = false;
+    token->reopenPending = false;
 
     // The window destroyed between an event's injection and its dispatch: nothing reaches the frame.
     system.InjectMouse(window.NativeWindow(), EventType::LButtonDown, {1, 1});

@@ -14,12 +14,12 @@ public:
     Atomic::CriticalSection* GetLock() override { return &lock; }
     void BeginUICode() override { ++begins; }
     void EndUICode() override { ++ends; }
-    bool IsInstanceGone() const override { return instanceGone; }
+    bool IsReopenPending() const override { return reopenPending; }
 
     Atomic::CriticalSection lock{"test token"};
     std::atomic<int> begins{0};
     std::atomic<int> ends{0};
-    bool instanceGone = false;
+    bool reopenPending = false;
 };
 
 }  // namespace UI
