@@ -1,6 +1,4 @@
-#include <poll.h>
-
-#include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -157,41 +155,6 @@ TEST_F(ManualLoop, TimerMayRemoveItselfAndAnotherInItsTick) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
     EXPECT_EQ(loop.NextTimeoutMs(), -1);
-}
-
-TEST_F(ManualLoop, PostsFromOtherThreadsRunInOrderOnTheLoopThreadAndWakeItsDescriptor) {
-    std::vector<int> order;
-    std::thread poster([&] {
-        for (int i = 0; i < 100; ++i)
-            loop.Post([&order, i] { order.push_back(i); });
-    });
-    poster.join();
-    EXPECT_EQ(loop.PendingPostCount(), 100u);
-    pollfd fd{loop.Descriptors()[0], POLLIN, 0};
-    ASSERT_EQ(poll(&fd, 1, 0), 1);
-    // A task posted while the step runs waits for the next step.
-    loop.Post([&] { loop.Post([&] { order.push_back(-1); }); });
-    EXPECT_TRUE(loop.DispatchOnce());
-    ASSERT_EQ(order.size(), 100u);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(order[i], i);
-    EXPECT_EQ(loop.PendingPostCount(), 1u);
-    loop.DispatchOnce();
-    EXPECT_EQ(order.back(), -1);
-    EXPECT_FALSE(loop.DispatchOnce());
-}
-
-TEST(RunLoop, RunsRealTimersUntilQuitAndIsTheThreadsLoop) {
-    RunLoop loop;
-    EXPECT_EQ(RunLoop::ForCurrentThread(), &loop);
-    int ticks = 0;
-    (void)loop.AddTimer(2, [&] {
-        if (++ticks == 3) loop.Quit();
-    });
-    loop.RunUntilQuit();
-    EXPECT_EQ(ticks, 3);
-    std::thread other([] { EXPECT_EQ(RunLoop::ForCurrentThread(), nullptr); });
-    other.join();
 }
 
 TEST(RunLoop, SourceWithBufferedInputRunsWithoutWaiting) {

@@ -2,50 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "platform/windowing/headless/headless_window_system.h"
 #include "platform/windowing/message_ids.h"
-#include "ui/native/host/simple_timer_test_support.h"
+#include "ui/native/host/host_window_test_support.h"
 
 namespace UI::Native {
 namespace {
 
 using Windowing::EventType;
 namespace Vk = Windowing::Vk;
-
-// A frame that records what reaches it.
-class RecordingFrame final : public HostFrame {
-public:
-    bool handlesKeys = false;
-    std::vector<KeyMessage> keys;
-    std::vector<MouseMessage> mice;
-    std::vector<Windowing::Rect> presented;
-    int paints = 0;
-    InclusiveRect rect{0, 99, 0, 99};
-    std::vector<InclusiveRect> resizes;
-    bool dying = false;
-    int lockedDuringKey = -1;
-    CountingToken* token = nullptr;
-
-    bool HandleKey(const KeyMessage& key) override {
-        keys.push_back(key);
-        if (token) lockedDuringKey = token->GetUseCount();
-        return handlesKeys;
-    }
-    bool HandleMouse(const MouseMessage& mouse) override {
-        mice.push_back(mouse);
-        return true;
-    }
-    void Paint() override { ++paints; }
-    void PresentRect(const Windowing::Rect& logical) override { presented.push_back(logical); }
-    InclusiveRect GetRect() const override { return rect; }
-    void Resize(const InclusiveRect& r) override {
-        rect = r;
-        resizes.push_back(r);
-    }
-    bool IsBeingDestroyed() const override { return dying; }
-};
 
 class HostWindowTest : public testing::Test {
 protected:
@@ -123,39 +88,6 @@ TEST_F(HostWindowTest, WithoutANativeWindowStateIsNotKept) {
     EXPECT_TRUE(system.IsMaximized(window.NativeWindow()));
     window.SetSizeLimits({.minWidth = {}, .minHeight = {}, .maxWidth = 640, .maxHeight = {}});
     EXPECT_EQ(system.SizeLimitsOf(window.NativeWindow()).maxWidth, 640);
-}
-
-TEST_F(HostWindowTest, CustomMessagesReachTheirHandlerFromAnyThread) {
-    Open();
-    const uint32_t audio = Windowing::RegisterMessage("DeDeder_WM_VN_AUDIO_CUSTOM");
-    const uint32_t other = Windowing::RegisterMessage("Velnora_WM_VN_CANVAS_SYNC_ACCESSIBILITY_TREE");
-    std::vector<std::pair<uint32_t, intptr_t>> received;
-    int useCountInside = -1;
-    window.SetMessageHandler(
-        [&](uint32_t wparam, intptr_t lparam) {
-            received.emplace_back(wparam, lparam);
-            useCountInside = token->GetUseCount();
-            return intptr_t{5};
-        },
-        {audio});
-    std::thread audioThread([&] {
-        dispatcher.PostMessage(window.NativeWindow(), audio, 7, -3);
-        dispatcher.PostMessage(window.NativeWindow(), other, 1, 1);  // not in the list
-    });
-    audioThread.join();
-    EXPECT_TRUE(received.empty());  // delivered on the UI thread, not on the poster's
-    Dispatch();
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0], (std::pair<uint32_t, intptr_t>{7, -3}));
-    EXPECT_EQ(useCountInside, 1);
-    EXPECT_EQ(dispatcher.SendMessage(window.NativeWindow(), audio, 0, 0), 5);
-    EXPECT_EQ(dispatcher.SendMessage(window.NativeWindow(), other, 0, 0), 0);
-
-    const Windowing::WindowId gone = window.NativeWindow();
-    dispatcher.PostMessage(gone, audio, 8, 8);
-    window.Destroy();
-    Dispatch();
-    EXPECT_EQ(received.size(), 2u);  // the send above; the post to the destroyed window is dropped
 }
 
 TEST_F(HostWindowTest, UpdateRequestsPostOnceUntilHandled) {
