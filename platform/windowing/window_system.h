@@ -91,6 +91,7 @@ public:
     virtual void Lower(WindowId window) = 0;
     virtual void SetMaximized(WindowId window, bool maximized) = 0;
     virtual void Minimize(WindowId window) = 0;
+    [[nodiscard]] virtual bool IsMinimized(WindowId window) const = 0;
     [[nodiscard]] virtual float DisplayScale(WindowId window) const = 0;
 
     // Focus and activation.

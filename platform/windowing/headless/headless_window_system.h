@@ -48,7 +48,6 @@ public:
     [[nodiscard]] std::optional<Cursor> CursorOf(WindowId window) const;
     [[nodiscard]] SizeLimits SizeLimitsOf(WindowId window) const;
     [[nodiscard]] bool IsMaximized(WindowId window) const;
-    [[nodiscard]] bool IsMinimized(WindowId window) const;
     [[nodiscard]] WindowId GrabbingWindow() const noexcept { return grab; }
 
     // WindowSystem.
@@ -70,6 +69,7 @@ public:
     void Lower(WindowId window) override;
     void SetMaximized(WindowId window, bool maximized) override;
     void Minimize(WindowId window) override;
+    bool IsMinimized(WindowId window) const override;
     float DisplayScale(WindowId window) const override;
     void Activate(WindowId window) override;
     WindowId ActiveWindow() const override { return active; }

@@ -299,7 +299,15 @@ void X11WindowSystem::SetMaximized(WindowId window, bool maximized) {
 }
 
 void X11WindowSystem::Minimize(WindowId window) {
-    if (windows.contains(window) && !lost) XIconifyWindow(display, window, screen);
+    auto found = windows.find(window);
+    if (found == windows.end() || lost) return;
+    // Iconified until mapped again; without a window manager the request changes nothing on screen.
+    if (XIconifyWindow(display, window, screen)) found->second.minimized = true;
+}
+
+bool X11WindowSystem::IsMinimized(WindowId window) const {
+    const auto found = windows.find(window);
+    return found != windows.end() && found->second.minimized;
 }
 
 void X11WindowSystem::Activate(WindowId window) {
@@ -674,8 +682,14 @@ void X11WindowSystem::Handle(XEvent& event) {
             Emit(out);
             return;
         case ConfigureNotify: {
-            const Rect rect{event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
-                            event.xconfigure.height};
+            Rect rect{event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
+                      event.xconfigure.height};
+            if (w.parentX == root && !event.xconfigure.send_event) {
+                // A reparenting window manager reports the position within its frame; the manager's own
+                // (synthetic) notices and the root translation give the screen position.
+                ::Window child = 0;
+                XTranslateCoordinates(display, window, root, 0, 0, &rect.x, &rect.y, &child);
+            }
             const bool moved = rect.x != w.rect.x || rect.y != w.rect.y;
             const bool sized = rect.width != w.rect.width || rect.height != w.rect.height;
             w.rect = rect;
@@ -693,6 +707,7 @@ void X11WindowSystem::Handle(XEvent& event) {
         }
         case MapNotify:
             w.mapped = true;
+            w.minimized = false;
             if (std::exchange(w.activateOnMap, false)) SetFocus(window);
             return;
         case UnmapNotify:

@@ -58,6 +58,7 @@ public:
     void Lower(WindowId window) override;
     void SetMaximized(WindowId window, bool maximized) override;
     void Minimize(WindowId window) override;
+    bool IsMinimized(WindowId window) const override;
     float DisplayScale(WindowId) const override { return 1.0f; }
     void Activate(WindowId window) override;
     WindowId ActiveWindow() const override { return active; }
@@ -84,6 +85,7 @@ private:
         bool mapped = false;
         bool activateOnMap = false;
         bool maximized = false;
+        bool minimized = false;
         ::Cursor cursor = 0;
         std::unique_ptr<X11PresentDevice> device;
         std::unique_ptr<Presenter> presenter;

@@ -199,7 +199,7 @@ void HostWindowCore::RequestUpdate() {
 }
 
 void HostWindowCore::ApplyClientSize() {
-    if (native == 0 || !frame) return;
+    if (native == 0 || !frame || system.IsMinimized(native)) return;
     const Windowing::Rect client = system.GetGeometry(native);
     const float scale = GetDisplayScale();
     // Halves round away from zero, as the frame's own scaling does.

@@ -54,6 +54,9 @@ TEST_F(HostWindowTest, ClientAreaSizesTheFrameAtTheDisplayScale) {
         window.SetGeometry(0, 0, c.width + 6, c.height + 29);
         EXPECT_EQ(frame.rect, c.expected);
     }
+    system.Minimize(window.NativeWindow());
+    window.SetGeometry(0, 0, 50, 50);
+    EXPECT_EQ(frame.rect, cases[2].expected);  // minimized: the frame keeps its size
 }
 
 TEST_F(HostWindowTest, ZeroClientGivesTheFrameAnEmptyRectAndGeometryNoOps) {
