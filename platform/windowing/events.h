@@ -116,6 +116,10 @@ struct Event {
     bool extendedKey = false;
     /// Key-down: the key was already down (auto-repeat).
     bool repeat = false;
+    /// Key events: the back end's own key number and modifier state (X keycode and state), kept so that
+    /// a key can be passed on to another window as it came.
+    uint32_t nativeKeyCode = 0;
+    uint32_t nativeState = 0;
     /// Mouse events: MouseFlag bits at the event.
     uint32_t mouseFlags = 0;
     /// Mouse events: client coordinates; Move and Size: the new client rect's corner and size.

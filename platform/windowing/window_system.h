@@ -111,6 +111,10 @@ public:
     virtual void ReleasePointer() = 0;
     virtual void SetCursor(WindowId window, const Cursor& cursor) = 0;
 
+    /// Passes a key event (its native code and state) on to another window, ours or foreign, as the
+    /// keyboard would deliver it; false when it could not be sent.
+    virtual bool SendKey(WindowId target, const Event& key) = 0;
+
     [[nodiscard]] virtual std::vector<Screen> Screens() const = 0;
 
     // Pixels.

@@ -311,6 +311,15 @@ void HeadlessWindowSystem::SetCursor(WindowId window, const Cursor& cursor) {
     if (auto found = windows.find(window); found != windows.end()) found->second.cursor = cursor;
 }
 
+bool HeadlessWindowSystem::SendKey(WindowId target, const Event& key) {
+    if (!windows.contains(target)) return false;
+    Event sent = key;
+    sent.window = target;
+    sentKeys.push_back(sent);
+    loop.Post([this, sent] { Emit(sent); });
+    return true;
+}
+
 void HeadlessWindowSystem::Present(WindowId window, const PixelView& pixels, std::span<const Rect> dirty) {
     auto found = windows.find(window);
     if (found == windows.end() || !pixels.data) return;

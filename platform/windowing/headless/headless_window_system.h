@@ -49,6 +49,8 @@ public:
     [[nodiscard]] SizeLimits SizeLimitsOf(WindowId window) const;
     [[nodiscard]] bool IsMaximized(WindowId window) const;
     [[nodiscard]] WindowId GrabbingWindow() const noexcept { return grab; }
+    /// Keys passed on with SendKey: to our windows they are posted as events; every one is listed here.
+    [[nodiscard]] const std::vector<Event>& SentKeys() const { return sentKeys; }
 
     // WindowSystem.
     RunLoop& Loop() override { return loop; }
@@ -81,6 +83,7 @@ public:
     bool GrabPointer(WindowId window) override;
     void ReleasePointer() override { grab = 0; }
     void SetCursor(WindowId window, const Cursor& cursor) override;
+    bool SendKey(WindowId target, const Event& key) override;
     std::vector<Screen> Screens() const override { return screenList; }
     void Present(WindowId window, const PixelView& pixels, std::span<const Rect> dirty) override;
     std::vector<uint32_t> ReadPixels(WindowId window, const Rect& area) const override;
@@ -121,6 +124,7 @@ private:
     std::vector<Screen> screenList;
     std::deque<MessageBoxAnswer> messageBoxAnswers;
     std::vector<ShownMessageBox> shownBoxes;
+    std::vector<Event> sentKeys;
 };
 
 }  // namespace Windowing

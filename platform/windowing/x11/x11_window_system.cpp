@@ -452,6 +452,24 @@ void X11WindowSystem::SetCursor(WindowId window, const Cursor& cursor) {
     XFlush(display);
 }
 
+bool X11WindowSystem::SendKey(WindowId target, const Event& key) {
+    if (lost || key.nativeKeyCode == 0) return false;
+    const bool press = key.type == EventType::KeyDown || key.type == EventType::SysKeyDown;
+    if (!press && key.type != EventType::KeyUp && key.type != EventType::SysKeyUp) return false;
+    XEvent event{};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = target;
+    event.xkey.root = root;
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = key.nativeKeyCode;
+    event.xkey.state = key.nativeState;
+    X11ErrorTrap trap(display);  // a foreign window may be gone
+    const Status sent = XSendEvent(display, target, False, press ? KeyPressMask : KeyReleaseMask, &event);
+    return !trap.Failed() && sent != 0;
+}
+
 std::vector<Screen> X11WindowSystem::Screens() const {
     std::vector<Screen> screens;
     if (lost) return screens;
@@ -582,6 +600,8 @@ void X11WindowSystem::HandleKey(XKeyEvent& key, bool press) {
     event.keys.SetDown(vk.code, press);
     if (vk.code == Vk::kCapital && press) event.keys.SetToggled(Vk::kCapital, !(key.state & LockMask));
     event.repeat = press && keysDown.contains(key.keycode);
+    event.nativeKeyCode = key.keycode;
+    event.nativeState = key.state;
     if (press) {
         keysDown.insert(key.keycode);
     } else {

@@ -70,6 +70,7 @@ public:
     bool GrabPointer(WindowId window) override;
     void ReleasePointer() override;
     void SetCursor(WindowId window, const Cursor& cursor) override;
+    bool SendKey(WindowId target, const Event& key) override;
     std::vector<Screen> Screens() const override;
     void Present(WindowId window, const PixelView& pixels, std::span<const Rect> dirty) override;
     std::vector<uint32_t> ReadPixels(WindowId window, const Rect& area) const override;

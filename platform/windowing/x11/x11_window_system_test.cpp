@@ -358,10 +358,25 @@ TEST_F(X11Test, ChildInAForeignParentFollowsItAndClosesWhenItGoes) {
     EXPECT_EQ(system->WindowFromPoint({315, 275}), editor);
     EXPECT_EQ(system->CreateWindow({.parent = 0x7FFFFF}), 0u);  // no such parent
 
+    // A key our window does not want goes on to the host's window as the keyboard would send it.
+    XSelectInput(host, frame, KeyPressMask);
+    XSync(host, False);
+    Event key;
+    key.type = EventType::KeyDown;
+    key.nativeKeyCode = XKeysymToKeycode(display, XK_a);
+    key.nativeState = ShiftMask;
+    ASSERT_TRUE(system->SendKey(frame, key));
+    XEvent received{};
+    ASSERT_TRUE(WaitFor([&] { return XCheckTypedWindowEvent(host, frame, KeyPress, &received) == True; }));
+    EXPECT_EQ(received.xkey.keycode, key.nativeKeyCode);
+    EXPECT_EQ(received.xkey.state, static_cast<unsigned>(ShiftMask));
+    EXPECT_TRUE(received.xkey.send_event);
+
     XDestroyWindow(host, frame);
     XSync(host, False);
     ASSERT_TRUE(WaitForEvent(EventType::Destroy, editor));
     EXPECT_FALSE(system->IsWindow(editor));
+    EXPECT_FALSE(system->SendKey(frame, key));             // gone: the error is ours to swallow
     system->Present(editor, Pattern(4, 4, 0).View(), {});  // ignored, no error escapes
     system->Sync();
     XCloseDisplay(host);

@@ -78,6 +78,11 @@ void HostWindowDispatcher::Dispatch(const Windowing::Event& event) {
     RunAsGuiCode(window->token, window->frame, [&] { window->Handle(event, forward, forwardEvent); });
     // Forwarded keys are delivered with no lock held, so a target that calls back cannot deadlock.
     if (forward.kind != KeyRouteResult::Kind::Forward) return;
+    if (!Find(forward.target)) {
+        // Not one of ours (the host's own window): the key goes to it as the keyboard would send it.
+        (void)system.SendKey(forward.target, forwardEvent);
+        return;
+    }
     forwardEvent.window = forward.target;
     if (!forward.send) {
         PostToSelf([forwardEvent](HostWindowDispatcher& d) { d.Dispatch(forwardEvent); });

@@ -187,6 +187,22 @@ TEST_F(HostWindowTest, UnhandledKeysGoToTheForwardTargetWindow) {
     EXPECT_EQ(targetFrame.keys.size(), 2u);
 }
 
+TEST_F(HostWindowTest, UnhandledKeysReachAForeignAncestorAsKeys) {
+    // The host's window, not a host window of ours, with our window inside it.
+    const Windowing::WindowId hostWindow = system.CreateWindow({.rect = {0, 0, 300, 300}});
+    RecordingFrame childFrame;
+    HostWindowCore child(dispatcher, token, &childFrame);
+    ASSERT_TRUE(child.Create(0, hostWindow, "", {10, 109, 10, 109}, {}));
+    child.Routing().ancestorDepth = 1;
+    system.SetFocus(child.NativeWindow());
+    system.InjectKey('M', true);
+    Dispatch();
+    ASSERT_EQ(childFrame.keys.size(), 1u);  // the frame saw it first
+    ASSERT_EQ(system.SentKeys().size(), 1u);
+    EXPECT_EQ(system.SentKeys()[0].window, hostWindow);
+    EXPECT_EQ(system.SentKeys()[0].key, static_cast<uint32_t>('M'));
+}
+
 TEST_F(HostWindowTest, PaintShowsTheScaledRectAndEmptyPaintsNothing) {
     Open();
     system.SetDisplayScale(window.NativeWindow(), 2.0f);
