@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces of the native host windows that need no window tree: the update-request throttle, the saved
+// Helpers of the native host windows that need no window tree: the update-request throttle, the saved
 // placement text, the clipboard snapshot block and the screen pixel. The host-window classes build on
 // them. Rects here are inclusive (right = left + width − 1), as the window core's rects are.
 
