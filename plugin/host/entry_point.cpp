@@ -137,7 +137,7 @@ int32_t Create(void* block) {
     args.layout = Load<int32_t>(block, kLayout);
     args.factoryFlag = Load<uint32_t>(block, kFactoryFlag) != 0;
     args.allocationLogging = Load<uint32_t>(block, kAllocationLogging) != 0;
-    if (!std::isfinite(args.sampleRate) || args.sampleRate <= 0.0f) return ToInt(Status::Unsupported);
+    if (!IsSupportedSampleRate(args.sampleRate)) return ToInt(Status::Unsupported);
     auto created = GetPluginFactory().CreatePlugin(args);
     if (!created) return ToInt(created.error());
     *result = created->release();
@@ -260,7 +260,7 @@ int32_t Act(uint32_t opcode, uint32_t selector, PluginCore& core, void* block) {
             return core.FindHostParameterAtPoint(block);
         case 17: {
             const auto rate = Load<float>(block, FormatBlock::kSampleRate);
-            if (!std::isfinite(rate) || rate <= 0.0f) return ToInt(Status::Unsupported);
+            if (!IsSupportedSampleRate(rate)) return ToInt(Status::Unsupported);
             return boolStatus(core.SetSampleRateAndChannelLayout(selector, rate,
                                                                  Load<int32_t>(block, FormatBlock::kLayout)));
         }

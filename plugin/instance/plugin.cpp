@@ -24,7 +24,7 @@ std::shared_ptr<Util::ConfigFile> OpenSettings(const PluginEnvironment& environm
 
 /// Refused before anything is built: no element can be made without a rate or without channels.
 void CheckFormat(float rate, int32_t layout) {
-    if (!std::isfinite(rate) || rate <= 0.0f) throw std::invalid_argument("sample rate");
+    if (!Host::IsSupportedSampleRate(rate)) throw std::invalid_argument("sample rate");
     if (DSP::GetNumChannelsForLayout(layout) == 0) throw std::invalid_argument("channel layout");
 }
 

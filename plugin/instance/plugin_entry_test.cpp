@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -56,6 +57,48 @@ TEST_F(PluginEntry, RefusesAFormatItCannotBuild) {
         EXPECT_EQ(created.status, 6);
         EXPECT_EQ(created.core, nullptr);
     }
+}
+
+// Rates outside 8 kHz to 768 kHz are refused before anything is sized for them: 1e30 once looped for ever
+// doubling a 32-bit hop, and 1e7 asked the key detector for gigabytes.
+TEST_F(PluginEntry, AcceptsOnlyRatesFrom8kHzTo768kHz) {
+    struct Case {
+        const char* name;
+        float rate;
+        bool accepted;
+    } cases[] = {{"zero", 0.0f, false},
+                 {"just below", 7999.0f, false},
+                 {"lowest", 8000.0f, true},
+                 {"common", 22050.0f, true},
+                 {"highest", 768000.0f, true},
+                 {"just above", 768001.0f, false},
+                 {"absurd", 1e30f, false},
+                 {"NaN", std::nanf(""), false},
+                 {"negative", -1.0f, false}};
+    const auto reference = harness.Create(44100.0f, 0);
+    ASSERT_EQ(reference.status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto created = harness.Create(c.rate, 0);
+        EXPECT_EQ(created.status, c.accepted ? 0 : 6);
+        EXPECT_EQ(created.core != nullptr, c.accepted);
+        // The same rule for a format change; a refused one leaves the instance as it was.
+        EXPECT_EQ(harness.SetFormat(reference.core, c.rate, 0), c.accepted ? 0 : 6);
+        if (!c.accepted) {
+            EXPECT_EQ(harness.Latency(reference.core), 2444u);
+        }
+        EXPECT_EQ(harness.SetFormat(reference.core, 44100.0f, 0), 0);
+        if (created.core == nullptr) continue;
+        // A second of a voice at the ends of the range, in host blocks.
+        const auto frames = static_cast<uint32_t>(c.rate);
+        std::vector<std::vector<float>> audio(1, InstanceTest::MakeVoice(c.rate, frames));
+        for (uint32_t offset = 0; offset < frames; offset += 4096)
+            ASSERT_EQ(harness.Process(created.core, audio, offset, std::min(4096u, frames - offset)), 0);
+        for (const float sample : audio[0])
+            ASSERT_TRUE(std::isfinite(sample));
+        EXPECT_EQ(harness.Delete(created.core), 0);
+    }
+    EXPECT_EQ(harness.Delete(reference.core), 0);
 }
 
 TEST_F(PluginEntry, DescribesTheProductsParameters) {

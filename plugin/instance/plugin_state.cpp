@@ -78,7 +78,7 @@ bool Plugin::FormatUnchanged(float rate, int32_t layout) const noexcept {
 }
 
 bool Plugin::SetSampleRateAndChannelLayout(uint32_t, float rate, int32_t layout) {
-    if (!std::isfinite(rate) || rate <= 0.0f || DSP::GetNumChannelsForLayout(layout) == 0) return false;
+    if (!Host::IsSupportedSampleRate(rate) || DSP::GetNumChannelsForLayout(layout) == 0) return false;
     Rebuild(rate, layout, false);
     return true;
 }
