@@ -256,7 +256,8 @@ private:
     void ReportEdit(int32_t kind, DSP::Element* element, const String& key);
 
     // Format change (plugin_state.cpp).
-    void Rebuild(float rate, int32_t layout, bool force);
+    /// False when the elements could not be built for the format: the old format and elements stay.
+    [[nodiscard]] bool Rebuild(float rate, int32_t layout, bool force);
     [[nodiscard]] bool FormatUnchanged(float rate, int32_t layout) const noexcept;
     [[nodiscard]] std::vector<std::byte> SaveStateForRebuild();
     void RestoreSavedState(const std::vector<std::byte>& saved);

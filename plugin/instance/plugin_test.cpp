@@ -10,11 +10,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "dsp/framework/kernels/allocation_counter.h"
 #include "plugin/instance/plugin_test_support.h"
+#include "plugin/product/transform.h"
 
 namespace {
 
@@ -136,6 +139,65 @@ TEST_F(PluginTest, AFormatChangeKeepsEveryValueAndReportsTheNewLatency) {
     EXPECT_FALSE(plugin->SetSampleRateAndChannelLayout(kUI, std::nanf(""), 1));
     EXPECT_FALSE(plugin->SetSampleRateAndChannelLayout(kUI, -1.0f, 1));
     EXPECT_EQ(plugin->GetSampleRate(), 44100.0f);
+}
+
+// The product's transform, whose next build fails on request as an exhausted machine's would.
+class FailingTransform final : public DSP::Transform {
+public:
+    FailingTransform(DSP::TransformHost& host, std::shared_ptr<bool> fail)
+        : DSP::Transform(host), fail(std::move(fail)) {}
+    void Configure(float rate, int layout) override {
+        if (*fail) throw std::bad_alloc();
+        DSP::Transform::Configure(rate, layout);
+    }
+    void DidReinitialize() override {
+        ++didReinitialize;
+        DSP::Transform::DidReinitialize();
+    }
+    int didReinitialize = 0;
+
+private:
+    std::shared_ptr<bool> fail;
+};
+
+// A format change whose build fails keeps the old format, elements, values and latency, and the next block
+// in the old format runs (the new channel count once stayed with the old element and a block read a
+// channel pointer the host never gave).
+TEST_F(PluginTest, AFailedFormatChangeLeavesTheInstanceAsItWas) {
+    auto fail = std::make_shared<bool>(false);
+    FailingTransform* made = nullptr;
+    Instance::PluginEnvironment environment = Instance::MakeProductEnvironment();
+    environment.clock = clock;
+    environment.runTimerThread = false;
+    environment.makeTransform = [fail, &made](DSP::TransformHost& host) {
+        auto transform = std::make_unique<FailingTransform>(host, fail);
+        made = transform.get();
+        return transform;
+    };
+    Instance::Plugin plugin(InstanceTest::MakeArgs(44100.0f, 0, &recorder), std::move(environment));
+    ASSERT_EQ(SetHost(plugin, kUI, 0, 12.5f), 0);
+    const DSP::Element* element = plugin.GetDSPSet().GetElements().begin()->second.get();
+    (void)recorder.Take();
+
+    *fail = true;
+    EXPECT_FALSE(plugin.SetSampleRateAndChannelLayout(kUI, 96000.0f, 1));
+    EXPECT_EQ(plugin.GetSampleRate(), 44100.0f);
+    EXPECT_EQ(plugin.GetChannelLayout(), 0);
+    EXPECT_EQ(plugin.GetDSPSet().GetElements().begin()->second.get(), element);
+    EXPECT_EQ(GetValue(plugin, true, kUI, 0), 12.5f);
+    EXPECT_EQ(plugin.GetLatency(kProcessing), 2444u);
+    EXPECT_EQ(made->didReinitialize, 0);
+    EXPECT_TRUE(recorder.Calls(Host::HostOpcode::kLatencyChanged).empty());
+
+    std::vector<std::vector<float>> mono(1, InstanceTest::MakeVoice(44100.0f, 512));
+    InstanceTest::ProcessInCalls(plugin, mono, 512u, transport.data());
+    for (const float sample : mono[0])
+        EXPECT_TRUE(std::isfinite(sample));
+
+    *fail = false;
+    EXPECT_TRUE(plugin.SetSampleRateAndChannelLayout(kUI, 96000.0f, 1));
+    EXPECT_EQ(plugin.GetLatency(kProcessing), 4960u);
+    EXPECT_EQ(made->didReinitialize, 1);
 }
 
 TEST_F(PluginTest, TheSameFormatAgainDoesNothingButAForcedRebuildRebuilds) {
