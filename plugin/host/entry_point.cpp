@@ -194,7 +194,8 @@ int32_t StateChunk(PluginCore& core, void* block) {
         case 4: {
             bool equal = false;
             ok = core.CompareStateChunk(size, chunk, Load<float>(block, kTolerance), equal);
-            if (ok) Store<uint32_t>(block, kEqual, equal ? 1 : 0);
+            // Written on failure too: 1 after a chunk that does not inflate, 0 after text that does not parse.
+            Store<uint32_t>(block, kEqual, equal ? 1 : 0);
             break;
         }
         default:

@@ -127,6 +127,7 @@ public:
     void EditorHook2() override {}
     void EditorHook3() override {}
     void EditorHook4() override {}
+    /// Ready only once an editor exists: a host that asks before opening one must not draw into nothing.
     [[nodiscard]] bool QueryEditorFlag() override { return false; }
     [[nodiscard]] uint64_t GetEditorWindowHandle() override { return 0; }
     void SetEditorOrigin(int32_t /*x*/, int32_t /*y*/) override {}

@@ -12,11 +12,23 @@
 #include "plugin/host/entry_point.h"
 #include "plugin/host/host_harness_test_support.h"
 #include "plugin/instance/plugin_test_support.h"
+#include "plugin/instance/state_chunk.h"
 
 namespace {
 
 using HostTest::Harness;
 namespace Record = HostTest::Record;
+
+/// A compare request over `bytes` whose result field already holds `before`.
+struct StateBlockPrefilled {
+    StateBlockPrefilled(std::vector<std::byte>& bytes, uint32_t before) {
+        block.sub = 4;
+        block.size = static_cast<uint32_t>(bytes.size());
+        block.chunk = bytes.data();
+        block.equal = before;
+    }
+    HostTest::StateBlock block{};
+};
 
 class PluginEntry : public ::testing::Test {
 protected:
@@ -137,6 +149,17 @@ TEST_F(PluginEntry, DescribesTheProductsParameters) {
     EXPECT_EQ(harness.Delete(core), 0);
 }
 
+TEST_F(PluginEntry, NoEditorIsReadyBeforeOneIsOpened) {
+    const auto created = harness.Create(44100.0f, 1);
+    ASSERT_EQ(created.status, 0);
+    HostTest::EditorBlock editor{};
+    editor.sub = 5;
+    editor.flagResult = 1;
+    EXPECT_EQ(harness.Call(29, 1, created.core, &editor), 0);
+    EXPECT_EQ(editor.flagResult, 0u);
+    EXPECT_EQ(harness.Delete(created.core), 0);
+}
+
 TEST_F(PluginEntry, StateTravelsIntoAFreshInstance) {
     const auto first = harness.Create(44100.0f, 1);
     const auto second = harness.Create(44100.0f, 1);
@@ -157,6 +180,16 @@ TEST_F(PluginEntry, StateTravelsIntoAFreshInstance) {
     std::vector<std::byte> truncated(chunk.begin(), chunk.end() - 1);
     EXPECT_TRUE(harness.State(second.core, 3, &truncated).failed);
     EXPECT_EQ(harness.GetValue(second.core, true, 1, 2), 1.0f);
+    // A failed comparison still writes its result: 1 when the chunk does not inflate, 0 when its text does
+    // not parse (the caller's byte is set to the other value first).
+    const auto compared = [&](std::vector<std::byte> bytes, uint32_t before) {
+        StateBlockPrefilled block(bytes, before);
+        EXPECT_EQ(harness.Call(32, 1, second.core, &block.block), 0);
+        EXPECT_EQ(block.block.failed, 1u);
+        return block.block.equal;
+    };
+    EXPECT_EQ(compared(truncated, 0), 1u);
+    EXPECT_EQ(compared(*Instance::EncodeStateChunk("{ not json"), 1), 0u);
     EXPECT_EQ(harness.Delete(first.core), 0);
     EXPECT_EQ(harness.Delete(second.core), 0);
 }
