@@ -348,9 +348,9 @@ Atomic::CriticalSection* ElementQuerySection(PluginCore& core, const void* block
         case 0:
         case 1:
             return core.GetThreadController().GetUISection().get();
-        case 2:
-            return core.GetThreadController().GetProcessingSection().get();
         default:
+            // 2 publishes the reset bracket without a lock: a host may call it from inside a callback that
+            // holds the UI section, and taking the processing section there would invert the lock order.
             return nullptr;
     }
 }

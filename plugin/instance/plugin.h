@@ -39,6 +39,7 @@
 #include "plugin/instance/latency_reporter.h"
 #include "plugin/instance/periodic_ticker.h"
 #include "plugin/instance/plugin_environment.h"
+#include "plugin/instance/published_reset_bracket.h"
 #include "plugin/instance/plugin_ui_code_token.h"
 #include "plugin/instance/processing_liveness.h"
 #include "plugin/instance/transport_snapshot.h"
@@ -303,6 +304,7 @@ private:
     bool hostValuePresent = false;
     Host::AllocationLog allocationLog;
     bool reportEditsToHost = true;
+    PublishedResetBracket resetBracket;
     std::atomic<std::thread::id> processingThread{};
     std::atomic<std::thread::id> lastProcessingThread{};
     ProcessingLiveness liveness;

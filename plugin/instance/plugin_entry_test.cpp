@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,42 @@ TEST_F(PluginEntry, NoEditorIsReadyBeforeOneIsOpened) {
     editor.flagResult = 1;
     EXPECT_EQ(harness.Call(29, 1, created.core, &editor), 0);
     EXPECT_EQ(editor.flagResult, 0u);
+    EXPECT_EQ(harness.Delete(created.core), 0);
+}
+
+struct BracketLog {
+    std::vector<bool> begins;
+    static void Call(void* context, DSP::Element*, bool begin) {
+        static_cast<BracketLog*>(context)->begins.push_back(begin);
+    }
+};
+
+// Setting the reset bracket takes no section, so a host may set it while another thread holds processing
+// (it once took the processing section from inside a UI-section callback); the next reset brackets each
+// element with it.
+TEST_F(PluginEntry, TheResetBracketIsSetWithoutALockAndBracketsTheNextReset) {
+    const auto created = harness.Create(44100.0f, 1);
+    ASSERT_EQ(created.status, 0);
+    auto& core = *static_cast<Host::PluginCore*>(created.core);
+    BracketLog log;
+    HostTest::ElementQueryBlock query{};
+    query.sub = 2;
+    query.transformFirst = reinterpret_cast<uint64_t>(&BracketLog::Call);
+    query.transformSecond = reinterpret_cast<uint64_t>(&log);
+    std::promise<void> held;
+    std::promise<void> answered;
+    std::thread holder([&] {
+        Atomic::ScopedLock processing(*core.GetThreadController().GetProcessingSection());
+        held.set_value();
+        answered.get_future().wait();
+    });
+    held.get_future().wait();
+    EXPECT_EQ(harness.Call(38, 1, created.core, &query), 0);
+    answered.set_value();
+    holder.join();
+    EXPECT_TRUE(log.begins.empty());
+    EXPECT_EQ(harness.Call(22, 0, created.core, nullptr), 0);
+    EXPECT_EQ(log.begins, (std::vector<bool>{true, false}));  // one element, "Tessaly"
     EXPECT_EQ(harness.Delete(created.core), 0);
 }
 

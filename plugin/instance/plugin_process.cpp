@@ -105,6 +105,7 @@ void Plugin::Process(uint32_t frames, float* const* channels, const void* transp
 
 void Plugin::Reset() {
     ProcessingThreadScope scope(*this);
+    transform->SetResetBracket(resetBracket.Read());
     transform->Reset();
 }
 
@@ -156,7 +157,8 @@ int32_t Plugin::HandleElementQuery(void* block) {
                 reinterpret_cast<DSP::ResetBracket::Function>(Host::Load<uint64_t>(block, kTransformFirst));
             bracket.context = reinterpret_cast<void*>(Host::Load<uint64_t>(block, kTransformSecond));
             bracket.useHardReset = Host::Load<uint8_t>(block, kTransformFlag) != 0;
-            transform->SetResetBracket(bracket);
+            // No section is held here: the next reset takes the bracket over on the processing side.
+            resetBracket.Publish(bracket);
             return 0;
         }
         case 3:
