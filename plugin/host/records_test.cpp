@@ -132,6 +132,8 @@ TEST(ReadTextLines, JoinsLinesToTheFolderAndKeepsThemInside) {
     {
         std::ofstream file(folder / "reinstantiate.txt", std::ios::binary);
         file << "a.txt\r\n\r\nsub/b.txt\r\n../outside.txt\n/etc/passwd\n";
+        // Passes the lexical check, but the system sees only "..", the parent folder.
+        file << std::string("..\0/x\n", 5) << std::string("c.txt\0\n", 7);
     }
     const auto paths = Host::ReadTextLines(folder, String("reinstantiate.txt"));
     ASSERT_TRUE(paths.has_value());
