@@ -96,6 +96,9 @@ TEST(HostValueToParameter, ConvertsRoundsAndClamps) {
 TEST(EnumNameList, JoinsOnlyWhenTheNamesMatchTheRange) {
     Host::EnumDetails details{0, 0, 2, {{0, "A"}, {1, "B"}, {2, "C"}}};
     EXPECT_EQ(Host::EnumNameList(details, nullptr), "A\tB\tC");
+    // An empty name keeps its place: "C" stays the third name.
+    details.valueNames[1] = "";
+    EXPECT_EQ(Host::EnumNameList(details, nullptr), "A\t\tC");
     details.valueNames.erase(2);
     EXPECT_EQ(Host::EnumNameList(details, nullptr), "");
 }
