@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include "dsp/framework/kernels/allocation_counter.h"
 #include "plugin/instance/plugin_test_support.h"
 #include "plugin/product/transform.h"
+#include "platform/http/loopback_server_test_support.h"
+#include "vnbase/network/http.h"
 
 namespace {
 
@@ -198,6 +201,54 @@ TEST_F(PluginTest, AFailedFormatChangeLeavesTheInstanceAsItWas) {
     EXPECT_TRUE(plugin.SetSampleRateAndChannelLayout(kUI, 96000.0f, 1));
     EXPECT_EQ(plugin.GetLatency(kProcessing), 4960u);
     EXPECT_EQ(made->didReinitialize, 1);
+}
+
+// A client that sends to the test's loopback server whatever https endpoint it is given.
+class LoopbackHttp final : public Network::Http {
+public:
+    explicit LoopbackHttp(std::string url) : url(std::move(url)) {}
+    void Post(const String& /*endpoint*/, const String& body, int32_t timeoutMs) override {
+        Network::Http::Post(String(url), body, timeoutMs);
+    }
+
+private:
+    std::string url;
+};
+
+// With analytics switched on and configured, the instance reports on creation; deleting it while a request
+// hangs on a server that never answers aborts the transfer instead of waiting out its 5 s time-out.
+TEST_F(PluginTest, DeletingWithAnAnalyticsRequestInFlightDoesNotWaitForIt) {
+    using Platform::Http::Testing::LoopbackServer;
+    LoopbackServer server(LoopbackServer::Always("", /*holdOpen=*/true));
+    Instance::PluginEnvironment environment = Instance::MakeProductEnvironment();
+    environment.clock = clock;
+    environment.runTimerThread = false;
+    environment.makeAnalytics = [&server](Host::PluginCore&, Util::ConfigFile& settings) {
+        settings.SetString(String(Analytics::kEndpointSetting), String("https://collect.invalid/collect"));
+        (void)settings.SetBool(String("EnableAnalytics"), true);
+        Analytics::AnalyticsServices services;
+        services.makeHttp = [url = server.Url("/collect")] { return std::make_shared<LoopbackHttp>(url); };
+        return Analytics::CreateAnalyticsManager(String("TESSALY"), String("1.1.0.109"), String("UA-1-1"),
+                                                 settings, true, services);
+    };
+    auto plugin =
+        std::make_unique<Instance::Plugin>(InstanceTest::MakeArgs(44100.0f, 1, &recorder), std::move(environment));
+    ASSERT_NE(plugin->GetAnalytics(), nullptr);
+    EXPECT_TRUE(plugin->GetAnalytics()->IsEnabled());
+    for (int i = 0; i < 500 && server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(server.Requests().empty()) << "the machine values went out";
+    plugin->OnProcessingStop();  // a flush only wakes the manager's thread
+    const auto before = std::chrono::steady_clock::now();
+    plugin.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+}
+
+// Without an endpoint and a tracking id nothing is ever sent, whatever the stored switch says.
+TEST_F(PluginTest, AnalyticsStayOffUnlessConfigured) {
+    auto plugin = MakeInstance(44100.0f, 1, clock, &recorder);
+    ASSERT_NE(plugin->GetAnalytics(), nullptr);
+    EXPECT_FALSE(plugin->GetAnalytics()->IsEnabled());
 }
 
 TEST_F(PluginTest, TheSameFormatAgainDoesNothingButAForcedRebuildRebuilds) {
