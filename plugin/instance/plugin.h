@@ -260,6 +260,9 @@ private:
     void ReportEdit(int32_t kind, DSP::Element* element, const String& key);
 
     // Format change (plugin_state.cpp).
+    /// The output stage, after every chunk of a block: while the host mutes the instance, the whole block
+    /// becomes silence. Audio thread.
+    void ApplyHostMute(uint32_t channelsUsed, uint32_t frames, float* const* channels) noexcept;
     /// False when the elements could not be built for the format: the old format and elements stay.
     [[nodiscard]] bool Rebuild(float rate, int32_t layout, bool force);
     [[nodiscard]] bool FormatUnchanged(float rate, int32_t layout) const noexcept;

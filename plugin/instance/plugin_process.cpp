@@ -88,10 +88,7 @@ void Plugin::Process(uint32_t frames, float* const* channels, const void* transp
         if (inProcess) transportCopy.Advance(chunk);
     });
 
-    // The host's mute silences the block; the elements above ran all the same, so their state advances.
-    if (IsHostMuted())
-        for (uint32_t c = 0; c < channelsUsed; ++c)
-            if (channels[c] != nullptr) std::memset(channels[c], 0, sizeof(float) * frames);
+    ApplyHostMute(channelsUsed, frames, channels);
 
     currentBuses = nullptr;
     currentChunkFrames = 0;
@@ -101,6 +98,13 @@ void Plugin::Process(uint32_t frames, float* const* channels, const void* transp
     inProcess = false;
     processingThread.store(std::thread::id{});
     profiler->EndBuffer();
+}
+
+void Plugin::ApplyHostMute(uint32_t channelsUsed, uint32_t frames, float* const* channels) noexcept {
+    // The host's mute silences the block; the elements ran all the same, so their state advances.
+    if (!IsHostMuted()) return;
+    for (uint32_t c = 0; c < channelsUsed; ++c)
+        if (channels[c] != nullptr) std::memset(channels[c], 0, sizeof(float) * frames);
 }
 
 void Plugin::Reset() {
