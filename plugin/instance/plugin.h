@@ -213,6 +213,8 @@ public:
     [[nodiscard]] const std::shared_ptr<PluginUICodeToken>& GetUIToken() const noexcept { return uiToken; }
     [[nodiscard]] OperationChain::ExecutorMap& GetExecutors() noexcept { return *executors; }
     [[nodiscard]] Util::ConfigFile& GetSettings() noexcept { return *settings; }
+    /// The parameter-name translations for the host's language; null when the host named none.
+    [[nodiscard]] const Util::Translations* HostTranslations();
     /// Null when the settings could not hold one.
     [[nodiscard]] Analytics::AnalyticsManager* GetAnalytics() const noexcept { return analytics.get(); }
     [[nodiscard]] const std::vector<Host::PluginParameterInfo>& GetHostParameters() const noexcept {
@@ -298,6 +300,7 @@ private:
     int32_t channelLayout = 0;
     uint32_t channelCount = 0;
     std::shared_ptr<Util::ConfigFile> settings;
+    std::unique_ptr<Util::Translations> translations;  // made on the first description
     // Created once the settings exist; off unless switched on with an endpoint and a tracking id configured.
     std::shared_ptr<Analytics::AnalyticsManager> analytics;
     std::vector<std::pair<DSP::Element*, DSP::DSPCommand*>> outstandingCommands;

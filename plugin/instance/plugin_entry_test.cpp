@@ -15,6 +15,7 @@
 #include "plugin/host/host_harness_test_support.h"
 #include "plugin/instance/plugin_test_support.h"
 #include "plugin/instance/state_chunk.h"
+#include "plugin/product/plugin_factory.h"
 
 namespace {
 
@@ -149,6 +150,36 @@ TEST_F(PluginEntry, DescribesTheProductsParameters) {
         EXPECT_EQ(HostTest::Read<uint32_t>(elements, base + Record::kLinkIndex), expected[i].hostIndex);
     }
     EXPECT_EQ(harness.Delete(core), 0);
+}
+
+// Names go through the definition's translations for the language the host named ("Lang:"); without one
+// they stay as registered.
+TEST_F(PluginEntry, ParameterNamesFollowTheHostsLanguage) {
+    const auto& table = ::GetPluginFactory()->GetDefinition().GetTranslator();
+    // Indexed by language: English, Japanese, German.
+    table->SetEntry(String("Amount"), {String("Amount"), String("Amount"), String("Menge")});
+    table->SetEntry(String("Tessaly AMOUNT"), {String("Tessaly AMOUNT"), String("Tessaly AMOUNT"), String("Tessaly MENGE")});
+    struct Case {
+        const char* hostText;
+        const char* hostName;
+        const char* elementName;
+    } cases[] = {{"Lang:de", "Menge", "Tessaly MENGE"},
+                 {"Host|lang:DE|x", "Menge", "Tessaly MENGE"},
+                 {"", "Amount", "Tessaly AMOUNT"},
+                 {"Lang:ja", "Amount", "Tessaly AMOUNT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostText);
+        const auto created = harness.Create(44100.0f, 1, c.hostText);
+        ASSERT_EQ(created.status, 0);
+        EXPECT_EQ(HostTest::ReadText(harness.DescribeParams(created.core, true, 5), Record::kName), c.hostName);
+        const uint32_t count = harness.Count(created.core, 12);
+        const auto elements = harness.DescribeParams(created.core, false, count);
+        bool found = false;
+        for (uint32_t i = 0; i < count; ++i)
+            found = found || HostTest::ReadText(elements, i * Record::kElementSize + Record::kName) == c.elementName;
+        EXPECT_TRUE(found);
+        EXPECT_EQ(harness.Delete(created.core), 0);
+    }
 }
 
 TEST_F(PluginEntry, NoEditorIsReadyBeforeOneIsOpened) {

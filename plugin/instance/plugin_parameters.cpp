@@ -28,6 +28,7 @@ Host::PluginParameterInfo ToHostInfo(const String& elementName, const String& ke
     host.name = String(info.name);
     host.unitText = String(info.unitText);
     host.flag = info.hostFlag;
+    host.identifier = info.storage;  // the description's first field
     host.unitCode = info.hostRole >= 0 && info.hostRole <= 24 ? info.hostRole : Host::kNoUnit;
     switch (info.GetKind()) {
         case DSP::ParamKind::kFloat: {
@@ -154,12 +155,25 @@ int32_t Plugin::GetElementParameterCount(void* block) {
     return 0;
 }
 
+const Util::Translations* Plugin::HostTranslations() {
+    // Only where the host named a language ("Lang:"): a copy of the definition's table set to it, so that
+    // instances in two languages never share one setting.
+    if (!GetLanguage().found) return nullptr;
+    if (!translations) {
+        const std::shared_ptr<const Util::Translations> table = GetDefinition().GetTranslations();
+        if (!table) return nullptr;
+        translations = std::make_unique<Util::Translations>(*table);
+        translations->SetLanguage(static_cast<Util::Language>(GetLanguage().code));
+    }
+    return translations.get();
+}
+
 int32_t Plugin::DescribeHostParameters(uint32_t count, void* records) {
-    return Host::DescribeHostList(hostParameters, count, records, nullptr);
+    return Host::DescribeHostList(hostParameters, count, records, HostTranslations());
 }
 
 int32_t Plugin::DescribeElementParameters(uint32_t count, void* records) {
-    return Host::DescribeElementList(elementParameters, hostParameters, count, records, nullptr);
+    return Host::DescribeElementList(elementParameters, hostParameters, count, records, HostTranslations());
 }
 
 int32_t Plugin::GetValue(bool hostList, uint32_t selector, void* block) {
