@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -262,6 +263,10 @@ private:
     void ReportEdit(int32_t kind, DSP::Element* element, const String& key);
 
     // Format change (plugin_state.cpp).
+    /// Every element of `elements` and below them, by name.
+    [[nodiscard]] static std::map<String, DSP::Element*> NamedElements(const DSP::ElementMap& elements);
+    /// The first element named `name` below `element`, depth first; null when none.
+    [[nodiscard]] static DSP::Element* FindChild(DSP::Element* element, const String& name);
     /// The output stage, after every chunk of a block: while the host mutes the instance, the whole block
     /// becomes silence. Audio thread.
     void ApplyHostMute(uint32_t channelsUsed, uint32_t frames, float* const* channels) noexcept;

@@ -129,10 +129,25 @@ TEST_F(PluginEntry, DescribesTheProductsParameters) {
     (void)harness.DescribeParams(core, true, 4, &status);
     EXPECT_EQ(status, 6);
 
-    // The set's one element carries the five macros, in the order of its parameter map; each element
-    // record links to the host parameter of the same key.
-    ASSERT_EQ(harness.Count(core, 12), 5u);
-    const auto elements = harness.DescribeParams(core, false, 5);
+    // Every parameter of every element, the children of the set's one element included, by element name
+    // and then by parameter name: AutoHarmonize 213, EqualizerIIR 19, Orvane 16, Tessaly 5, Tessaly
+    // Harmonizer 68.
+    const uint32_t count = harness.Count(core, 12);
+    ASSERT_EQ(count, 213u + 19u + 16u + 5u + 68u);
+    const auto all = harness.DescribeParams(core, false, count);
+    std::vector<std::string> elementNames;
+    for (uint32_t i = 0; i < count; ++i)
+        elementNames.push_back(HostTest::ReadText(all, i * Record::kElementSize + Record::kName));
+    EXPECT_TRUE(elementNames.front().starts_with("AutoHarmonize ")) << elementNames.front();
+    const auto soloMute = std::find(elementNames.begin(), elementNames.end(), "Tessaly Harmonizer Solo Mute");
+    ASSERT_NE(soloMute, elementNames.end());
+    const std::size_t solo = static_cast<std::size_t>(soloMute - elementNames.begin()) * Record::kElementSize;
+    EXPECT_EQ(HostTest::Read<uint32_t>(all, solo + Record::kIdentifier), 2u);  // saved nowhere
+    EXPECT_EQ(HostTest::Read<uint32_t>(all, solo + Record::kLink1), 0u);       // no host parameter
+    // The set's element, its five macros in the order of its parameter map; each links to the host
+    // parameter of the same key.
+    const auto tessaly = all.begin() + (213 + 19 + 16) * static_cast<std::ptrdiff_t>(Record::kElementSize);
+    const std::vector<std::byte> elements(tessaly, tessaly + 5 * static_cast<std::ptrdiff_t>(Record::kElementSize));
     const struct {
         const char* name;
         uint32_t hostIndex;

@@ -2,7 +2,9 @@
 // parameter of every element, their description records, values by index from either context, and the
 // edit reports the host needs for its automation.
 
+#include <map>
 #include <type_traits>
+#include <vector>
 #include <variant>
 
 #include "dsp/framework/params/param_info.h"
@@ -130,19 +132,49 @@ void Plugin::BuildParameterLists() {
     for (const DSP::PluginParameterInfo& info : transform->GetHostParams())
         hostParameters.push_back(ToHostInfo(info.elementName, info.paramName, info.info));
     elementParameters.clear();
-    for (const auto& [elementName, element] : GetDSPSet().GetElements()) {
-        if (!element) continue;
+    for (const auto& [elementName, element] : NamedElements(GetDSPSet().GetElements())) {
         for (const auto& [key, handle] : element->GetParamMap())
             elementParameters.push_back(
                 ToHostInfo(elementName, key, DSP::MakeParamInfo(key.ToStdString(), handle)));
     }
 }
 
+std::map<String, DSP::Element*> Plugin::NamedElements(const DSP::ElementMap& elements) {
+    // The set's elements and all their children, by name; a name met twice keeps its first element.
+    std::map<String, DSP::Element*> named;
+    std::vector<DSP::Element*> pending;
+    for (const auto& [name, element] : elements)
+        if (element) pending.push_back(element.get());
+    while (!pending.empty()) {
+        DSP::Element* element = pending.front();
+        pending.erase(pending.begin());
+        named.emplace(element->GetName(), element);
+        for (uint32_t i = 0; i < element->GetNumChildren(); ++i)
+            if (DSP::Element* child = element->GetChild(i)) pending.push_back(child);
+    }
+    return named;
+}
+
 DSP::Element* Plugin::FindElement(const String& name, bool processingSide) const {
     const DSP::DSPSetBase& set = *transform->GetDSPSet();
     const DSP::ElementMap& elements = processingSide ? set.GetProcessingElements() : set.GetElements();
     const auto found = elements.find(name);
-    return found == elements.end() ? nullptr : found->second.get();
+    if (found != elements.end()) return found->second.get();
+    // A child: searched below the set's elements, without building anything on the way.
+    for (const auto& [setName, element] : elements)
+        if (DSP::Element* child = FindChild(element.get(), name)) return child;
+    return nullptr;
+}
+
+DSP::Element* Plugin::FindChild(DSP::Element* element, const String& name) {
+    if (element == nullptr) return nullptr;
+    for (uint32_t i = 0; i < element->GetNumChildren(); ++i) {
+        DSP::Element* child = element->GetChild(i);
+        if (child == nullptr) continue;
+        if (child->GetName() == name) return child;
+        if (DSP::Element* deeper = FindChild(child, name)) return deeper;
+    }
+    return nullptr;
 }
 
 int32_t Plugin::GetHostParameterCount(void* block) {

@@ -121,13 +121,19 @@ TEST_F(PluginTest, AFormatChangeKeepsEveryValueAndReportsTheNewLatency) {
     const float changed[] = {70.0f, 30.0f, 60.0f, 0.0f, 1.0f};
     for (uint32_t i = 0; i < 5; ++i)
         ASSERT_EQ(SetHost(*plugin, kUI, i, changed[i]), 0);
-    const std::vector<float> before = ElementValues(*plugin, kUI);
+    // Every element's values as the audio runs them, the children's included.
+    const std::vector<float> before = ElementValues(*plugin, kProcessing);
     for (const RateCase& c : {kRates[1], kRates[2], kRates[0]}) {
         SCOPED_TRACE(c.rate);
         (void)recorder.Take();
         ASSERT_TRUE(plugin->SetSampleRateAndChannelLayout(kUI, c.rate, 1));
         EXPECT_EQ(plugin->GetSampleRate(), c.rate);
-        EXPECT_EQ(ElementValues(*plugin, kUI), before);
+        const std::vector<float> after = ElementValues(*plugin, kProcessing);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            const Host::PluginParameterInfo& info = plugin->GetElementParameters()[i];
+            EXPECT_EQ(after[i], before[i]) << info.elementName.Utf8() << " " << info.key.Utf8();
+        }
         for (uint32_t i = 0; i < 5; ++i)
             EXPECT_EQ(GetValue(*plugin, true, kUI, i), changed[i]);
         EXPECT_EQ(plugin->GetLatency(kProcessing), c.latency);
