@@ -100,6 +100,7 @@ Plugin::~Plugin() {
     }
     executors.reset();
     elementParameters.clear();
+    elementPaths.clear();
     hostParameters.clear();
     uiToken.reset();
     context.reset();

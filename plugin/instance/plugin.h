@@ -258,15 +258,22 @@ private:
     void BuildParameterLists();
     [[nodiscard]] int32_t SetValue(bool hostList, uint32_t selector, void* block);
     [[nodiscard]] int32_t GetValue(bool hostList, uint32_t selector, void* block);
-    [[nodiscard]] DSP::Element* FindElement(const String& name, bool processingSide) const;
+    /// Where an element sits: the set's element by name, then child positions below it.
+    struct ElementPath {
+        String setElement;
+        std::vector<uint32_t> children;
+    };
+    struct NamedElement {
+        DSP::Element* element;
+        ElementPath path;
+    };
+    [[nodiscard]] DSP::Element* FindElement(const ElementPath& path, bool processingSide) const;
     [[nodiscard]] std::optional<uint32_t> FindHostIndex(DSP::Element* element, const String& key) const;
     void ReportEdit(int32_t kind, DSP::Element* element, const String& key);
 
     // Format change (plugin_state.cpp).
     /// Every element of `elements` and below them, by name.
-    [[nodiscard]] static std::map<String, DSP::Element*> NamedElements(const DSP::ElementMap& elements);
-    /// The first element named `name` below `element`, depth first; null when none.
-    [[nodiscard]] static DSP::Element* FindChild(DSP::Element* element, const String& name);
+    [[nodiscard]] static std::map<String, NamedElement> NamedElements(const DSP::ElementMap& elements);
     /// The output stage, after every chunk of a block: while the host mutes the instance, the whole block
     /// becomes silence. Audio thread.
     void ApplyHostMute(uint32_t channelsUsed, uint32_t frames, float* const* channels) noexcept;
@@ -338,6 +345,7 @@ private:
     std::unique_ptr<DSP::TransformBase> transform;
     std::vector<Host::PluginParameterInfo> hostParameters;
     std::vector<Host::PluginParameterInfo> elementParameters;
+    std::vector<ElementPath> elementPaths;  // beside elementParameters, one per entry
     std::unique_ptr<PeriodicTicker> ticker;
 };
 

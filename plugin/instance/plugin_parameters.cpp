@@ -106,7 +106,7 @@ public:
 private:
     [[nodiscard]] const DSP::ElementParamVariant* Find(uint32_t selector, uint32_t index) const {
         const Host::PluginParameterInfo& descriptor = plugin.elementParameters[index];
-        DSP::Element* element = plugin.FindElement(descriptor.elementName, selector != 1);
+        DSP::Element* element = plugin.FindElement(plugin.elementPaths[index], selector != 1);
         if (element == nullptr) return nullptr;
         const DSP::ParamMap& params = element->GetParamMap();
         const auto found = params.find(descriptor.key);
@@ -132,49 +132,49 @@ void Plugin::BuildParameterLists() {
     for (const DSP::PluginParameterInfo& info : transform->GetHostParams())
         hostParameters.push_back(ToHostInfo(info.elementName, info.paramName, info.info));
     elementParameters.clear();
-    for (const auto& [elementName, element] : NamedElements(GetDSPSet().GetElements())) {
-        for (const auto& [key, handle] : element->GetParamMap())
+    elementPaths.clear();
+    for (const auto& [elementName, found] : NamedElements(GetDSPSet().GetElements())) {
+        for (const auto& [key, handle] : found.element->GetParamMap()) {
             elementParameters.push_back(
                 ToHostInfo(elementName, key, DSP::MakeParamInfo(key.ToStdString(), handle)));
+            elementPaths.push_back(found.path);
+        }
     }
 }
 
-std::map<String, DSP::Element*> Plugin::NamedElements(const DSP::ElementMap& elements) {
+std::map<String, Plugin::NamedElement> Plugin::NamedElements(const DSP::ElementMap& elements) {
     // The set's elements and all their children, by name; a name met twice keeps its first element.
-    std::map<String, DSP::Element*> named;
-    std::vector<DSP::Element*> pending;
+    std::map<String, NamedElement> named;
+    std::vector<NamedElement> pending;
     for (const auto& [name, element] : elements)
-        if (element) pending.push_back(element.get());
+        if (element) pending.push_back({element.get(), {name, {}}});
     while (!pending.empty()) {
-        DSP::Element* element = pending.front();
+        NamedElement next = std::move(pending.front());
         pending.erase(pending.begin());
-        named.emplace(element->GetName(), element);
-        for (uint32_t i = 0; i < element->GetNumChildren(); ++i)
-            if (DSP::Element* child = element->GetChild(i)) pending.push_back(child);
+        for (uint32_t i = 0; i < next.element->GetNumChildren(); ++i) {
+            if (DSP::Element* child = next.element->GetChild(i)) {
+                NamedElement entry{child, next.path};
+                entry.path.children.push_back(i);
+                pending.push_back(std::move(entry));
+            }
+        }
+        named.emplace(next.element->GetName(), std::move(next));
     }
     return named;
 }
 
-DSP::Element* Plugin::FindElement(const String& name, bool processingSide) const {
+DSP::Element* Plugin::FindElement(const ElementPath& path, bool processingSide) const {
+    // The set's element by name, then its children by position: no name is built on the way, so that the
+    // processing side looks an element up without a heap call.
     const DSP::DSPSetBase& set = *transform->GetDSPSet();
     const DSP::ElementMap& elements = processingSide ? set.GetProcessingElements() : set.GetElements();
-    const auto found = elements.find(name);
-    if (found != elements.end()) return found->second.get();
-    // A child: searched below the set's elements, without building anything on the way.
-    for (const auto& [setName, element] : elements)
-        if (DSP::Element* child = FindChild(element.get(), name)) return child;
-    return nullptr;
-}
-
-DSP::Element* Plugin::FindChild(DSP::Element* element, const String& name) {
-    if (element == nullptr) return nullptr;
-    for (uint32_t i = 0; i < element->GetNumChildren(); ++i) {
-        DSP::Element* child = element->GetChild(i);
-        if (child == nullptr) continue;
-        if (child->GetName() == name) return child;
-        if (DSP::Element* deeper = FindChild(child, name)) return deeper;
+    const auto found = elements.find(path.setElement);
+    DSP::Element* element = found == elements.end() ? nullptr : found->second.get();
+    for (const uint32_t child : path.children) {
+        if (element == nullptr) return nullptr;
+        element = element->GetChild(child);
     }
-    return nullptr;
+    return element;
 }
 
 int32_t Plugin::GetHostParameterCount(void* block) {

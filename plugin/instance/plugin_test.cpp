@@ -257,6 +257,21 @@ TEST_F(PluginTest, AnalyticsStayOffUnlessConfigured) {
     EXPECT_FALSE(plugin->GetAnalytics()->IsEnabled());
 }
 
+// A host may read element values on the processing side from its audio thread: a child's parameter is
+// found by position, without a heap call.
+TEST_F(PluginTest, ProcessingSideReadsOfEveryElementParameterNeedNoHeap) {
+    auto plugin = MakeInstance(44100.0f, 1, clock);
+    const auto count = static_cast<uint32_t>(plugin->GetElementParameters().size());
+    ASSERT_GT(count, 5u);
+    std::array<std::byte, 8> block{};
+    DSP::Testing::StartCountingAllocations();
+    for (uint32_t i = 0; i < count; ++i) {
+        Host::Store<uint32_t>(block.data(), 0, i);
+        (void)plugin->GetElementParameterValue(kProcessing, block.data());
+    }
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
+}
+
 TEST_F(PluginTest, TheSameFormatAgainDoesNothingButAForcedRebuildRebuilds) {
     auto plugin = MakeInstance(44100.0f, 1, clock, &recorder);
     const DSP::Element* element = plugin->GetDSPSet().GetElements().begin()->second.get();
