@@ -26,9 +26,10 @@ public:
                                                std::memory_order_relaxed))
                 break;
         }
-        function.store(bracket.function, std::memory_order_relaxed);
-        context.store(bracket.context, std::memory_order_relaxed);
-        hardReset.store(bracket.useHardReset, std::memory_order_relaxed);
+        // Release stores: a reader that sees one of them also sees the odd count before it.
+        function.store(bracket.function, std::memory_order_release);
+        context.store(bracket.context, std::memory_order_release);
+        hardReset.store(bracket.useHardReset, std::memory_order_release);
         sequence.store(count + 2, std::memory_order_release);
     }
 
@@ -38,10 +39,10 @@ public:
             const uint32_t before = sequence.load(std::memory_order_acquire);
             if ((before & 1u) != 0) continue;
             DSP::ResetBracket bracket;
-            bracket.function = function.load(std::memory_order_relaxed);
-            bracket.context = context.load(std::memory_order_relaxed);
-            bracket.useHardReset = hardReset.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            // Acquire loads keep the second look at the count after them (no fence: ThreadSanitizer has none).
+            bracket.function = function.load(std::memory_order_acquire);
+            bracket.context = context.load(std::memory_order_acquire);
+            bracket.useHardReset = hardReset.load(std::memory_order_acquire);
             if (sequence.load(std::memory_order_relaxed) == before) return bracket;
         }
     }
