@@ -5,14 +5,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "dsp/engines/pitch/pitch_test_signals.h"
 #include "dsp/framework/kernels/allocation_counter.h"
+#include "plugin/product/harmony_engine_params.h"
 #include "plugin/product/product_signals_test_support.h"
 #include "plugin/product/transform_test_support.h"
+#include "properties/fnv1a_hash.h"
 
 namespace {
 
@@ -201,6 +204,88 @@ TEST_F(ProductAudio, ReportsItsLatencyAndATailThatCoversTheDoubles) {
         std::printf("%.0f Hz: latency %u, tail %u, the doubles ring %zu samples past the input\n", c.rate,
                     c.latency, tail, lastAudible + 1 - end);
         EXPECT_LE(lastAudible + 1 - end, tail);
+    }
+}
+
+// The rendered output of each case, hashed: faster forms of the engines must leave every bit where it was.
+struct RecordedCase {
+    const char* name;
+    float rate;
+    int layout;  // 0 mono, 1 stereo
+    std::vector<Setting> settings;
+    bool twelveVoices;  // all of the generator's voices audible, at spread intervals
+    bool learnKey;
+    float highShelfDb;  // the voices' high shelf; 0 leaves the equalizer flat
+    double seconds;
+    uint64_t hash;
+};
+
+uint64_t HashOfSamples(const MultiChannel& audio) {
+    uint64_t hash = Util::kFnv1aOffsetBasis;  // over each channel's float bits, low byte first
+    for (const auto& channel : audio) {
+        for (const float x : channel) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &x, sizeof bits);
+            for (int b = 0; b < 4; ++b) {
+                hash ^= (bits >> (8 * b)) & 0xffu;
+                hash *= Util::kFnv1aPrime;
+            }
+        }
+    }
+    return hash;
+}
+
+TEST_F(ProductAudio, RendersTheRecordedOutputBitForBit) {
+    namespace ep = DSP::TessalyElements::EngineParams;
+    const RecordedCase cases[] = {
+        {"44.1 kHz stereo, defaults", 44100.0f, 1, {}, false, false, 0.0f, 0.5, 0xce08e285e621f0c8},
+        {"48 kHz stereo, defaults", 48000.0f, 1, {}, false, false, 0.0f, 0.5, 0x991951f696f2ba4f},
+        {"96 kHz stereo, defaults", 96000.0f, 1, {}, false, false, 0.0f, 0.5, 0xb0342130756a58bf},
+        {"44.1 kHz mono, defaults", 44100.0f, 0, {}, false, false, 0.0f, 0.5, 0x8685ee1c068bbfdf},
+        {"96 kHz mono, defaults", 96000.0f, 0, {}, false, false, 0.0f, 0.5, 0xe03e036b0ae6349f},
+        {"effect only", 44100.0f, 1, {{kEffectOnly, 1.0f}}, false, false, 0.0f, 0.5, 0xad029bd7b6c34ec3},
+        {"separation 0", 44100.0f, 1, {{kSeparation, 0.0f}}, false, false, 0.0f, 0.5, 0x5d7d4cdd3301e1c5},
+        {"separation 100", 44100.0f, 1, {{kSeparation, 100.0f}}, false, false, 0.0f, 0.5, 0x9c8ac1a2e2f7cac1},
+        {"variation 100", 48000.0f, 1, {{kVariation, 100.0f}}, false, false, 0.0f, 0.5, 0x76a15cb199566ce7},
+        {"amount 25", 44100.0f, 1, {{kAmount, 25.0f}}, false, false, 0.0f, 0.5, 0x84982cbc950efad1},
+        {"twelve voices", 44100.0f, 1, {}, true, false, 0.0f, 0.5, 0xac28bd1baffa422b},
+        {"twelve voices, mono 48 kHz", 48000.0f, 0, {}, true, false, 0.0f, 0.5, 0x1f31dccfb148c2c7},
+        {"key learning", 44100.0f, 1, {}, false, true, 0.0f, 1.5, 0xf841912e43ae4a1e},
+        // The equalizer's work when a shelf is not flat.
+        {"high shelf +4 dB", 44100.0f, 1, {}, false, false, 4.0f, 0.5, 0x9dbd9b8c7af1baf2},
+    };
+    for (const RecordedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.host.channelLayout = c.layout;
+        auto transform = Make(c.rate, c.settings);
+        DSP::TessalyElements::Harmonizer& harmonizer = HarmonizerOf(*transform);
+        if (c.learnKey) harmonizer.SetBoolParamValue(Side::kAudio, 18, true);
+        if (c.highShelfDb != 0.0f) harmonizer.SetFloatParamValue(Side::kAudio, 66, c.highShelfDb);
+        if (c.twelveVoices) {
+            DSP::ElementDispatcher& engine = harmonizer.GetEngine();
+            engine.SetEnumParamValue(Side::kAudio, ep::kActiveVoices, 12);
+            for (uint32_t e = 1; e <= 12; ++e) {
+                engine.SetFloatParamValue(Side::kAudio, ep::Gain(e), -6.0f);
+                engine.SetEnumParamValue(Side::kAudio, ep::Interval(e), (e * 4) % 15);
+                engine.SetFloatParamValue(Side::kAudio, ep::Pan(e), static_cast<float>(e) * 15.0f - 90.0f);
+            }
+        }
+        DSP::Testing::VoiceSpec spec;
+        spec.sampleRate = c.rate;
+        spec.seconds = c.seconds;
+        spec.startHz = 196.0;
+        spec.endHz = 262.0;
+        spec.vibratoHz = 5.0;
+        spec.vibratoCents = 30.0;
+        spec.snrDb = 40.0;
+        MultiChannel audio{DSP::Testing::MakeVoice(spec).samples};
+        if (c.layout == 1) {
+            spec.seed = 2;
+            audio.push_back(DSP::Testing::MakeVoice(spec).samples);
+        }
+        TransformRig::Run(*transform, audio, EvenCalls(audio[0].size(), 512));
+        const uint64_t hash = HashOfSamples(audio);
+        EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
     }
 }
 
