@@ -17,6 +17,8 @@ packages=(
   fonts-roboto-unhinted
   # the main job's voice recording, spoken at set-up
   espeak-ng
+  # the pitch shifters bench/peers.sh times the product against
+  soundstretch rubberband-cli
   # locale data: number text must read and print alike under a German numeric locale
   locales
 )
