@@ -289,6 +289,30 @@ TEST_F(ProductAudio, RendersTheRecordedOutputBitForBit) {
     }
 }
 
+// Voices 3 and 4 wait silent while every pan moves, sound, then fall silent again: what a voice keeps while
+// it is not heard must be what it would have kept had it been mixed.
+TEST_F(ProductAudio, RendersTheRecordedOutputWhileVoicesComeAndGo) {
+    namespace ep = DSP::TessalyElements::EngineParams;
+    auto transform = Make();
+    for (uint32_t v : {3u, 4u})
+        HarmonizerOf(*transform).SetBoolParamValue(Side::kAudio, hp::VoiceEnable(v), true);
+    DSP::ElementDispatcher& engine = HarmonizerOf(*transform).GetEngine();
+    DSP::Testing::VoiceSpec spec;
+    spec.seconds = 0.6;
+    spec.vibratoHz = 5.0;
+    spec.vibratoCents = 30.0;
+    MultiChannel audio(2, DSP::Testing::MakeVoice(spec).samples);
+    TransformRig::Run(*transform, audio, EvenCalls(8192, 512));
+    EXPECT_TRUE(transform->SetHostParamValue(Side::kAudio, kSeparation, 100.0f));
+    TransformRig::Run(*transform, audio, EvenCalls(4096, 512), 8192);
+    engine.SetEnumParamValue(Side::kAudio, ep::kActiveVoices, 4);
+    TransformRig::Run(*transform, audio, EvenCalls(8192, 512), 12288);
+    engine.SetEnumParamValue(Side::kAudio, ep::kActiveVoices, 2);
+    TransformRig::Run(*transform, audio, EvenCalls(audio[0].size() - 20480, 512), 20480);
+    const uint64_t hash = HashOfSamples(audio);
+    EXPECT_EQ(hash, 0x1b207a1433621c13u) << std::hex << "0x" << hash;
+}
+
 // A sung "ah" at 220 Hz with a little vibrato, the same on both channels as a singer's mono microphone.
 const MultiChannel& SungPhrase() {
     static const MultiChannel phrase = [] {
