@@ -1,6 +1,7 @@
 #include "dsp/engines/pitch/orvane.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "dsp/engines/pitch/section_design.h"
@@ -227,16 +228,25 @@ struct Orvane::Core {
         if (delegate != nullptr) {
             delegate->SetDetectedPitch(frequency, confidence);
             for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
-                active->SetVoiceRatio(v, delegate->GetVoiceRatio(v));
-                lent.GetVoice(v).formantFactor = delegate->GetVoiceFormant(v);
-                active->SetVoiceDelay(v, delegate->GetVoiceDelay(v));
-                const bool audible = mixer == nullptr || mixer->IsVoiceAudible(v);
-                active->SetVoiceEnabled(v, audible && delegate->IsVoiceEnabled(v));
+                const bool on = audible[v] && delegate->IsVoiceEnabled(v);
+                // A disabled voice's ratio, formant and delay are read by nothing: they are set again
+                // before its first grain once it is enabled.
+                if (on) {
+                    active->SetVoiceRatio(v, delegate->GetVoiceRatio(v));
+                    lent.GetVoice(v).formantFactor = delegate->GetVoiceFormant(v);
+                    active->SetVoiceDelay(v, delegate->GetVoiceDelay(v));
+                }
+                active->SetVoiceEnabled(v, on);
             }
         }
         active->Analyze(readPosition);
         if (++writePosition == length) writePosition = 0;
         if (++readPosition == length) readPosition = 0;
+    }
+
+    void ReadAudibility() {
+        for (std::uint32_t v = 0; v < kVoiceCount; ++v)
+            audible[v] = mixer == nullptr || mixer->IsVoiceAudible(v);
     }
 
     void ProcessChunk(std::uint32_t frames, float** buffers) {
@@ -255,8 +265,14 @@ struct Orvane::Core {
             mono[i] += (denormalCounter & 0x80) == 0 ? 1e-10f : -1e-10f;
             ++denormalCounter;
         }
+        // The mixer's audibility changes only while it mixes, so once per block is enough, unless a
+        // per-sample callback may change the voices.
+        ReadAudibility();
         for (std::uint32_t i = 0; i < frames; ++i) {
-            if (perSample) perSample(i);
+            if (perSample) {
+                perSample(i);
+                ReadAudibility();
+            }
             AnalyseSample(i, buffers);
         }
         active->Synthesize(frames, voiceTable.data());
@@ -348,6 +364,7 @@ struct Orvane::Core {
     std::vector<const float*> firstChannels;
     std::vector<float*> outputPointers;
     std::uint8_t denormalCounter = 0;
+    std::array<bool, kVoiceCount> audible{};
 };
 
 namespace {
