@@ -150,7 +150,9 @@ float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
     const auto size = static_cast<int64_t>(voice.ratios.size());
     const auto delay =
         std::clamp<int64_t>(static_cast<int64_t>(std::nearbyint(GetVoiceDelay(e))), 0, size - 1);
-    const int64_t index = ((static_cast<int64_t>(voice.write) - 1 - delay) % size + size) % size;
+    // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
+    int64_t index = static_cast<int64_t>(voice.write) - 1 - delay;
+    if (index < 0) index += size;
     return voice.ratios[static_cast<std::size_t>(index)];
 }
 
