@@ -14,6 +14,9 @@ constexpr float kLogOffset = 1065292800.0f;  // the bits of 1.0f less the mean e
 constexpr int32_t kLogOffsetBits = 1065292800;
 }  // namespace Detail
 
+/// 2^23 / ln 2: FastExp's scale of y into the exponent field.
+inline constexpr float kFastExpScale = 12102203.0f;
+
 /// ≈ ln(x) for x > 0.
 [[nodiscard]] inline float FastLog(float x) noexcept {
     return (static_cast<float>(std::bit_cast<int32_t>(x)) - Detail::kLogOffset) * 8.262958e-8f;
@@ -21,7 +24,7 @@ constexpr int32_t kLogOffsetBits = 1065292800;
 
 /// ≈ e^y, for |y| up to about 88.
 [[nodiscard]] inline float FastExp(float y) noexcept {
-    return std::bit_cast<float>(static_cast<int32_t>(y * 12102203.0f + Detail::kLogOffset));
+    return std::bit_cast<float>(static_cast<int32_t>(y * kFastExpScale + Detail::kLogOffset));
 }
 
 /// ≈ x^c for x > 0.
