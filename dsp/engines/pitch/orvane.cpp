@@ -228,7 +228,8 @@ struct Orvane::Core {
         if (delegate != nullptr) {
             delegate->SetDetectedPitch(frequency, confidence);
             for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
-                const bool on = audible[v] && delegate->IsVoiceEnabled(v);
+                if (!audible[v]) continue;  // disabled by ReadAudibility
+                const bool on = delegate->IsVoiceEnabled(v);
                 // A disabled voice's ratio, formant and delay are read by nothing: they are set again
                 // before its first grain once it is enabled.
                 if (on) {
@@ -244,9 +245,12 @@ struct Orvane::Core {
         if (++readPosition == length) readPosition = 0;
     }
 
+    // Disabling a voice twice changes nothing, so an inaudible voice is disabled here rather than per sample.
     void ReadAudibility() {
-        for (std::uint32_t v = 0; v < kVoiceCount; ++v)
+        for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
             audible[v] = mixer == nullptr || mixer->IsVoiceAudible(v);
+            if (delegate != nullptr && !audible[v]) active->SetVoiceEnabled(v, false);
+        }
     }
 
     void ProcessChunk(std::uint32_t frames, float** buffers) {
