@@ -313,6 +313,32 @@ TEST_F(ProductAudio, RendersTheRecordedOutputWhileVoicesComeAndGo) {
     EXPECT_EQ(hash, 0x1b207a1433621c13u) << std::hex << "0x" << hash;
 }
 
+// The shelves leave 0 dB, cross back to it and leave it again: the equalizer's state must be what it would
+// have been had it filtered all along.
+TEST_F(ProductAudio, RendersTheRecordedOutputAcrossShelfChanges) {
+    struct ShelfChange {
+        uint32_t frame;
+        uint32_t param;  // the harmonizer's low (64) or high (66) shelf gain
+        float gainDb;
+    };
+    constexpr ShelfChange kChanges[] = {{8192, 66, 4.0f}, {14336, 66, 0.0f}, {20480, 64, -6.0f}};
+    auto transform = Make();
+    DSP::Testing::VoiceSpec spec;
+    spec.seconds = 0.6;
+    spec.vibratoHz = 5.0;
+    spec.vibratoCents = 30.0;
+    MultiChannel audio(2, DSP::Testing::MakeVoice(spec).samples);
+    size_t done = 0;
+    for (const ShelfChange& change : kChanges) {
+        TransformRig::Run(*transform, audio, EvenCalls(change.frame - done, 512), done);
+        HarmonizerOf(*transform).SetFloatParamValue(Side::kAudio, change.param, change.gainDb);
+        done = change.frame;
+    }
+    TransformRig::Run(*transform, audio, EvenCalls(audio[0].size() - done, 512), done);
+    const uint64_t hash = HashOfSamples(audio);
+    EXPECT_EQ(hash, 0x103eb34eeb2c43b1u) << std::hex << "0x" << hash;
+}
+
 // A sung "ah" at 220 Hz with a little vibrato, the same on both channels as a singer's mono microphone.
 const MultiChannel& SungPhrase() {
     static const MultiChannel phrase = [] {
