@@ -5,6 +5,7 @@
 // ratio taken through both comes back within a few ulps; each alone is off by up to about 6 % (1 semitone).
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace DSP::AutoHarmonize {
@@ -31,6 +32,15 @@ inline constexpr float kFastExpScale = 12102203.0f;
 [[nodiscard]] inline float FastPow(float x, float c) noexcept {
     return std::bit_cast<float>(static_cast<int32_t>(
         (static_cast<float>(std::bit_cast<int32_t>(x)) - Detail::kLogOffset) * c + Detail::kLogOffset));
+}
+
+/// std::nearbyint in the default rounding mode (halves to even), without its library call: from 2^23 on a
+/// float has no fraction bits, so adding 2^23 rounds and taking it off again is exact.
+[[nodiscard]] inline float NearestEven(float x) noexcept {
+    constexpr float kNoFraction = 8388608.0f;
+    const float magnitude = std::fabs(x);
+    if (!(magnitude < kNoFraction)) return x;  // whole already, or NaN
+    return std::copysign((magnitude + kNoFraction) - kNoFraction, x);
 }
 
 }  // namespace DSP::AutoHarmonize

@@ -175,8 +175,7 @@ float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
     if (!IsVoice(e)) return 1.0f;
     const Voice& voice = voices[e];
     const auto size = static_cast<int64_t>(voice.ratios.size());
-    const auto delay =
-        std::clamp<int64_t>(static_cast<int64_t>(std::nearbyint(GetVoiceDelay(e))), 0, size - 1);
+    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(GetVoiceDelay(e))), 0, size - 1);
     // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
     int64_t index = static_cast<int64_t>(voice.write) - 1 - delay;
     if (index < 0) index += size;
