@@ -43,8 +43,7 @@ HarmonyTable::HarmonyTable(float sampleRate)
           1) {
     intervals.fill(kUnison);
     pitchOverrides.fill(440.0f);
-    for (Voice& voice : voices)
-        voice.ratios.assign(GetRingSize(), 1.0f);
+    ratioRing.assign(std::size_t{GetRingSize()} * kVoiceCount, 1.0f);
 }
 
 void HarmonyTable::Oscillators::Advance() noexcept {
@@ -145,6 +144,7 @@ void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 expScale = _mm_set1_ps(kFastExpScale);
     const __m128 expOffset = _mm_set1_ps(Detail::kLogOffset);
+    float* const slot = ratioRing.data() + std::size_t{ringWrite} * kVoiceCount;
     for (uint32_t e = 0; e < kVoiceCount; e += 4) {
         const __m128 previous = _mm_load_ps(&lanes.smoothedLogRatio[e]);
         __m128 s = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(&targetLogRatios[e]), previous),
@@ -155,13 +155,9 @@ void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
         const __m128 y = _mm_add_ps(
             s, _mm_mul_ps(_mm_load_ps(&pitchLfos.output[e]), _mm_load_ps(&lanes.pitchLfoDepth[e])));
         const __m128 exp = _mm_castsi128_ps(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(y, expScale), expOffset)));
-        _mm_store_ps(&lanes.ratio[e], _mm_mul_ps(exp, _mm_load_ps(&lanes.detuneRatio[e])));
+        _mm_storeu_ps(slot + e, _mm_mul_ps(exp, _mm_load_ps(&lanes.detuneRatio[e])));
     }
-    for (uint32_t e = 0; e < kVoiceCount; ++e) {
-        Voice& voice = voices[e];
-        voice.ratios[voice.write] = lanes.ratio[e];
-        voice.write = voice.write + 1 == voice.ratios.size() ? 0 : voice.write + 1;
-    }
+    ringWrite = ringWrite + 1 == GetRingSize() ? 0 : ringWrite + 1;
     timeLfos.Advance();
 }
 
@@ -173,13 +169,12 @@ float HarmonyTable::GetVoiceDelay(uint32_t e) const noexcept {
 
 float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
     if (!IsVoice(e)) return 1.0f;
-    const Voice& voice = voices[e];
-    const auto size = static_cast<int64_t>(voice.ratios.size());
+    const auto size = static_cast<int64_t>(GetRingSize());
     const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(GetVoiceDelay(e))), 0, size - 1);
     // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
-    int64_t index = static_cast<int64_t>(voice.write) - 1 - delay;
+    int64_t index = static_cast<int64_t>(ringWrite) - 1 - delay;
     if (index < 0) index += size;
-    return voice.ratios[static_cast<std::size_t>(index)];
+    return ratioRing[static_cast<std::size_t>(index) * kVoiceCount + e];
 }
 
 float HarmonyTable::GetVoiceFormant(uint32_t e) const noexcept {
@@ -191,11 +186,10 @@ float HarmonyTable::GetTargetFrequency(uint32_t e) const noexcept {
 }
 
 void HarmonyTable::Reset() noexcept {
+    std::fill(ratioRing.begin(), ratioRing.end(), 1.0f);
+    ringWrite = 0;
     for (uint32_t e = 0; e < kVoiceCount; ++e) {
-        Voice& voice = voices[e];
-        std::fill(voice.ratios.begin(), voice.ratios.end(), 1.0f);
-        voice.write = 0;
-        voice.smootherRestart = true;
+        voices[e].smootherRestart = true;
         pitchLfos.Restart(e);
         timeLfos.Restart(e);
     }

@@ -94,9 +94,7 @@ private:
     };
 
     struct Voice {
-        float delay = 0.0f;         // samples
-        std::vector<float> ratios;  // S slots, one ratio per input sample
-        uint32_t write = 0;
+        float delay = 0.0f;  // samples
         bool smootherRestart = true;
         float formantFactor = 1.0f;
         float timeLfoDepth = 0.0f;  // samples
@@ -108,7 +106,6 @@ private:
         alignas(16) std::array<float, kVoiceCount> smoothingCoefficient{};
         alignas(16) std::array<float, kVoiceCount> pitchLfoDepth{};  // natural-log ratio
         alignas(16) std::array<float, kVoiceCount> detuneRatio{};
-        alignas(16) std::array<float, kVoiceCount> ratio{};  // this sample's, before it goes to the ring
         Trajectories() noexcept {
             smoothingCoefficient.fill(1.0f);
             detuneRatio.fill(1.0f);
@@ -137,6 +134,10 @@ private:
     Oscillators pitchLfos;
     Oscillators timeLfos;
     Trajectories lanes;
+    // The voices' rings side by side: slot k holds every voice's ratio of one input sample, so a sample's
+    // twelve ratios go in with three stores. S slots; all voices write the same slot.
+    std::vector<float> ratioRing;
+    uint32_t ringWrite = 0;
     bool valid = false;
     float cachedFrequency = 0.0f;
     float leadNoteFrequency = 0.0f;  // q
