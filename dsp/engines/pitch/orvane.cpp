@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "dsp/engines/pitch/section_design.h"
@@ -184,8 +185,11 @@ struct Orvane::Core {
         const std::uint32_t d = sizes.decimation;
         const std::uint32_t length = sizes.historyLength;
         float block[4];
-        for (std::uint32_t k = 0; k < d; ++k)
-            block[k] = history[(position + length - (d - 1) + k) % length];
+        // position < length: the index lies below 2 × length, so one subtraction wraps it.
+        for (std::uint32_t k = 0; k < d; ++k) {
+            const std::uint32_t index = position + length - (d - 1) + k;
+            block[k] = history[index >= length ? index - length : index];
+        }
         decimationLowpass.Process(d, block);
         double sum = 0.0;
         for (std::uint32_t k = 0; k < d; ++k)
@@ -201,14 +205,15 @@ struct Orvane::Core {
         for (std::uint32_t c = 0; c < ringChannels; ++c)
             ring[c][writePosition] = multichannel ? buffers[c][i] : x;
 
-        if (writePosition % d == 0) {
+        // The decimation is 1 or 4: a mask and a shift do the % d and / d of every sample.
+        if ((writePosition & (d - 1)) == 0) {
             float y = Decimate(writePosition);
             levelAverage = (std::fabs(y) - levelAverage) * levelCoefficient + levelAverage;
             if (levelAverage < 1e-12f) levelAverage = 0.0f;
             // Centre clipping: the part of the signal within the threshold carries no period.
             const float t = levelAverage * params.clippingThreshold;
             y = y >= t ? y - t : y <= -t ? y + t : 0.0f;
-            decimated[writePosition / d] = y;
+            decimated[writePosition >> decimationShift] = y;
         }
         if ((writePosition & (sizes.hop - 1)) == 0) {
             const auto decimatedLength = static_cast<std::uint32_t>(decimated.size());
@@ -369,6 +374,7 @@ struct Orvane::Core {
     std::vector<float*> outputPointers;
     std::uint8_t denormalCounter = 0;
     std::array<bool, kVoiceCount> audible{};
+    std::uint32_t decimationShift = static_cast<std::uint32_t>(std::countr_zero(sizes.decimation));
 };
 
 namespace {
