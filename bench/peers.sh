@@ -2,8 +2,9 @@
 # Times `tessaly process` against two pitch-shift passes of its peers on the same synthetic sung phrase
 # (12 s, mono, 44.1 kHz): soundstretch -pitch=±0.1, rubberband -p ±0.1 (R2) and rubberband --fine (R3).
 # Each command runs five times; the table gives the median CPU time (user + system) and the real-time factor.
-# Usage: bench/peers.sh [TESSALY] (default: build/release/tools/host/tessaly, built with scripts/bench.sh
-# or any optimised configuration).
+# Usage: bench/peers.sh [TESSALY [BASELINE]] (default: build/release/tools/host/tessaly, built with
+# scripts/bench.sh or any optimised configuration). A BASELINE tessaly (an older build, say) is timed in the
+# same run, interleaved, so that a busy machine slows both alike.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tessaly=${1:-$root/build/release/tools/host/tessaly}
@@ -22,10 +23,13 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$tessaly" "$work" <<'EOF'
+baseline=${2:-}
+[[ -z "$baseline" || -x "$baseline" ]] || { echo "peers: no baseline tessaly at $baseline" >&2; exit 1; }
+
+python3 - "$tessaly" "$work" "$baseline" <<'EOF'
 import math, os, random, statistics, struct, subprocess, sys, wave
 
-tessaly, work = sys.argv[1], sys.argv[2]
+tessaly, work, baseline = sys.argv[1], sys.argv[2], sys.argv[3]
 rate, seconds = 44100, 12.0
 voice = os.path.join(work, "voice.wav")
 
@@ -82,9 +86,15 @@ runs = [
     ("2 x rubberband -p +-0.1 (R2)", [["rubberband", "-p", p, voice, out] for p in ("0.1", "-0.1")]),
     ("2 x rubberband --fine (R3)", [["rubberband", "--fine", "-p", p, voice, out] for p in ("0.1", "-0.1")]),
 ]
-medians = {}
-for name, commands in runs:
-    medians[name] = statistics.median(sum(cpu_seconds(c) for c in commands) for _ in range(5))
+if baseline:
+    runs[1:1] = [("baseline process (stereo)", [[baseline, "process", voice, out]]),
+                 ("baseline process --mono", [[baseline, "process", voice, out, "--mono"]])]
+# Round by round, so that load from elsewhere falls on every command alike.
+times = {name: [] for name, _ in runs}
+for _ in range(5):
+    for name, commands in runs:
+        times[name].append(sum(cpu_seconds(c) for c in commands))
+medians = {name: statistics.median(t) for name, t in times.items()}
 ours = medians[runs[0][0]]
 print(f"{'12.0 s sung phrase, 44.1 kHz mono':34} {'CPU s':>7} {'x real time':>12} {'vs tessaly':>11}")
 for name, _ in runs:
