@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "dsp/engines/pitch/pitch_test_signals.h"
 #include "dsp/framework/kernels/allocation_counter.h"
+#include "platform/sigkit/fft.h"
 #include "plugin/product/harmony_engine_params.h"
 #include "plugin/product/product_signals_test_support.h"
 #include "plugin/product/transform_test_support.h"
@@ -235,7 +240,56 @@ uint64_t HashOfSamples(const MultiChannel& audio) {
     return hash;
 }
 
+// FFTW picks its kernels by the processor's vector units, and libm its expf, cosf, … variants: another
+// machine may round some transforms or functions differently, and then every recorded hash is another
+// machine's. This hash of a few transforms and functions tells the machine the hashes were recorded on.
+uint64_t PlatformFingerprint() {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    MultiChannel results;
+    for (uint32_t order = 5; order <= 13; ++order) {
+        const auto sizes = SigKit::QueryRealFftSizes(order);
+        if (!sizes) return 0;
+        std::vector<std::byte> setupBuffer(sizes->setupBytes), init(sizes->initBytes), work(sizes->workBytes);
+        SigKit::RealFftSetup* setup = SigKit::InitRealFft(order, setupBuffer.data(), init.data());
+        if (setup == nullptr) return 0;
+        std::vector<float> x((size_t{1} << order) + 2);
+        for (float& v : x)
+            v = uniform(random);
+        (void)SigKit::ForwardRealToPacked(x.data(), x.data(), setup, work.data());
+        results.push_back(x);
+        (void)SigKit::InverseRealFromPacked(x.data(), x.data(), setup, work.data());
+        results.push_back(x);
+        SigKit::ReleaseRealFft(setup);
+    }
+    std::vector<float> functions;
+    for (int i = 0; i < 4096; ++i) {
+        const float a = uniform(random) * 8.0f;
+        functions.insert(functions.end(),
+                         {std::exp(a), std::log(std::fabs(a) + 1e-3f), std::cos(a), std::sin(a),
+                          std::pow(std::fabs(a), 0.37f), static_cast<float>(std::exp(double{a})),
+                          static_cast<float>(std::cos(double{a}))});
+    }
+    results.push_back(functions);
+    return HashOfSamples(results);
+}
+
+constexpr uint64_t kRecordingPlatform = 0xf03cf4fa8c8264aaULL;
+
+// Why the recorded hashes cannot be checked here, or nothing when they can.
+std::optional<std::string> OtherPlatform() {
+    const uint64_t fingerprint = PlatformFingerprint();
+    if (fingerprint == kRecordingPlatform) return std::nullopt;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the FFT or libm rounds differently here (fingerprint 0x%016llx): the hashes are another "
+                  "machine's",
+                  static_cast<unsigned long long>(fingerprint));
+    return text;
+}
+
 TEST_F(ProductAudio, RendersTheRecordedOutputBitForBit) {
+    if (const auto other = OtherPlatform()) GTEST_SKIP() << *other;
     namespace ep = DSP::TessalyElements::EngineParams;
     const RecordedCase cases[] = {
         {"44.1 kHz stereo, defaults", 44100.0f, 1, {}, false, false, 0.0f, 0.5, 0xce08e285e621f0c8},
@@ -292,6 +346,7 @@ TEST_F(ProductAudio, RendersTheRecordedOutputBitForBit) {
 // Voices 3 and 4 wait silent while every pan moves, sound, then fall silent again: what a voice keeps while
 // it is not heard must be what it would have kept had it been mixed.
 TEST_F(ProductAudio, RendersTheRecordedOutputWhileVoicesComeAndGo) {
+    if (const auto other = OtherPlatform()) GTEST_SKIP() << *other;
     namespace ep = DSP::TessalyElements::EngineParams;
     auto transform = Make();
     for (uint32_t v : {3u, 4u})
@@ -316,6 +371,7 @@ TEST_F(ProductAudio, RendersTheRecordedOutputWhileVoicesComeAndGo) {
 // The shelves leave 0 dB, cross back to it and leave it again: the equalizer's state must be what it would
 // have been had it filtered all along.
 TEST_F(ProductAudio, RendersTheRecordedOutputAcrossShelfChanges) {
+    if (const auto other = OtherPlatform()) GTEST_SKIP() << *other;
     struct ShelfChange {
         uint32_t frame;
         uint32_t param;  // the harmonizer's low (64) or high (66) shelf gain
