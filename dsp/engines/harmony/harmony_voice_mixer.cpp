@@ -165,6 +165,19 @@ void HarmonyVoiceMixer::MixVoices(uint32_t frames, std::span<const float* const>
         for (std::size_t v = 0; v < voiceCount; ++v) {
             if (SkipSilentVoice(v, frames, true)) continue;
             const float* voice = voices[v];
+            Util::ValueSmoother& gainSmoother = gainSmoothers[v];
+            Util::ValueSmoother& panSmoother = panSmoothers[v];
+            if (gainSmoother.IsSettled() && panSmoother.IsSettled()) {
+                // Every step would answer the same gain and pan: the same two products for each sample.
+                gainSmoother.restart = panSmoother.restart = false;
+                const PanGains pan = PanLaw(panSmoother.value);
+                const float left = gainSmoother.value * pan.left, right = gainSmoother.value * pan.right;
+                for (uint32_t i = 0; i < frames; ++i) {
+                    sums[0][i] += left * voice[i];
+                    sums[1][i] += right * voice[i];
+                }
+                continue;
+            }
             for (uint32_t i = 0; i < frames; ++i) {
                 const float gain = gainSmoothers[v].Next();
                 const PanGains pan = PanLaw(panSmoothers[v].Next());
