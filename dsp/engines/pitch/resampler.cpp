@@ -36,6 +36,7 @@ void Resampler::Design(float halfWidth, float outputRate, float inputRate) {
     parameters.cutoff = std::min(1.0f, 1.0f / e);
     parameters.beta = 12.0f;
     bank = DesignBank(parameters);
+    halfPhase = 0.5 / bank.phases;
     prototypeLength = length;
 }
 
@@ -116,7 +117,7 @@ float Resampler::DotProduct(std::uint32_t count, const float* a, const float* b)
 }
 
 Resampler::Split Resampler::Locate(double position) const noexcept {
-    const double u = position + 0.5 / bank.phases;
+    const double u = position + halfPhase;
     const double integer = std::floor(u);
     auto phase = static_cast<std::uint32_t>((u - integer) * bank.phases);
     return {static_cast<std::int64_t>(integer), std::min(phase, bank.phases)};
@@ -144,7 +145,7 @@ float Resampler::DotProductWrapped(std::int64_t position, std::uint32_t phase, c
 
 float Resampler::ReadOne(double position, const float* ring, std::uint32_t ringLength) const noexcept {
     if (bank.records.empty() || ringLength == 0) return 0.0f;
-    while (position + 0.5 / bank.phases < 0.0)
+    while (position + halfPhase < 0.0)
         position += ringLength;
     const Split s = Locate(position);
     return DotProductWrapped(s.integer, s.phase, ring, ringLength);
@@ -175,7 +176,7 @@ void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::
         double position = start + (first + k) * speed;
         while (position >= length)
             position -= length;
-        while (position + 0.5 / bank.phases < 0.0)
+        while (position + halfPhase < 0.0)
             position += length;
         const Split s = Locate(position);
         for (std::uint32_t c = 0; c < channels; ++c) {
