@@ -21,6 +21,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # the main job's voice recording, spoken at set-up
   espeak-ng
+  # the pitch shifters bench/peers.sh times the product against
+  soundstretch rubberband-cli
   # locale data: number text must read and print alike under a German numeric locale
   locales
 )
