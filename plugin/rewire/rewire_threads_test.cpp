@@ -35,10 +35,13 @@ TEST(ReWireThreads, DriveAudioAgainstIdle) {
     std::atomic<int> requestsSeen{0};
     std::thread audio([&] {
         RewireTest::DriveRecords records;
-        int position = 0;
+        int32_t position = 0;
         while (!panelDone.load() || requestsSeen.load() < kRequests) {
             records.ClearOutput();
-            records.SetTransport(position += 512, 120000);
+            // A loaded machine can drive millions of blocks while one request waits: wrap the song
+            // position before it overflows.
+            position = (position + 512) & 0x3FFFFFFF;
+            records.SetTransport(position, 120000);
             RWDEFDriveAudio(records.in.data(), records.out.data());
             for (const auto& event : records.OutputEvents())
                 if (event.type == 11) requestsSeen.fetch_add(1);
