@@ -1,0 +1,543 @@
+#include "views/core/view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/flexlayout/flex_node.h"
+#include "ui/core/window/window_test_support.h"
+#include "ui/native/draw/debug_trace.h"
+#include "views/core/flex.h"
+#include "views/core/view_window.h"
+
+namespace Plexa {
+namespace {
+
+using Platform::FlexLayout::Length;
+using Platform::FlexLayout::SizeStyle;
+
+std::vector<std::string>* gLog = nullptr;
+
+// Logs every hierarchy hook as "name:Hook".
+class Probe : public View, public ViewHierarchyListener, public FocusListener {
+public:
+    explicit Probe(std::string name, RectF f = {}) : View(f), name(std::move(name)) {}
+    void WillMoveToWindow(const std::shared_ptr<Window>& w) override { Note(w ? "WillMoveToWindow" : "WillLeaveWindow"); }
+    void DidMoveToWindow() override { Note("DidMoveToWindow"); }
+    void ChildAdded(const std::shared_ptr<View>&) override { Note("ChildAdded"); }
+    void WillRemoveChild(const std::shared_ptr<View>&) override { Note("WillRemoveChild"); }
+    void WillMoveToParent(const std::shared_ptr<View>& p) override { Note(p ? "WillMoveToParent" : "WillLeaveParent"); }
+    void DidMoveToParent() override { Note("DidMoveToParent"); }
+    void Note(const char* hook) const {
+        if (gLog != nullptr) gLog->push_back(name + ":" + hook);
+    }
+    std::string name;
+};
+
+class Disableable : public View, public CanDisable {
+public:
+    using View::View;
+};
+
+struct Tracker : Trackable {};
+
+// A flex item whose "width" and "flex-grow" are properties with change handlers, as the styled views have.
+class Item : public View, public HasPropertiesBase, public Private::FlexItem {
+public:
+    using View::View;
+    void AddWidthProperty() {
+        Util::PropertyHolder& h = GetPropertyHolder();
+        h.AddProperty(String("width"), String("Flex Float"), FlexFloat::Undefined());
+        h.GetPropertyChangedSignal(String("width")).Connect(tracker, [this] {
+            ++handlerCalls;
+            FlexSetterDepthScope raised(*this);
+            GetFlex().SetWidth(GetPropertyHolder().GetProperty<FlexFloat>(String("width"))->value);
+        });
+    }
+    Tracker tracker;
+    int handlerCalls = 0;
+};
+
+// A leaf that reports a natural size and a baseline, as a label does.
+class Measured : public View, public HasIntrinsicSize<Measured>, public HasBaseline<Measured> {
+public:
+    using View::View;
+    float ContentBaseline(float, float height) const { return height - baselineFromBottom; }
+    float baselineFromBottom = 2;
+};
+
+// A view tree inside a 100 x 100 frame on the scripted window system.
+struct TreeFixture : ::testing::Test {
+    UI::Testing::FrameFixture ui;
+    std::vector<std::string> log;
+    std::shared_ptr<Probe> root = View::Make<Probe>("root", RectF{{0, 0}, {100, 100}});
+
+    TreeFixture() {
+        gLog = &log;
+        root->GetBackingWindow().SetParent(nullptr, ui.frame.get());
+        ui.frame->SetRootWindow(&root->GetBackingWindow());
+    }
+    ~TreeFixture() override { gLog = nullptr; }
+
+    std::shared_ptr<Probe> Child(const std::string& name, View& parent) {
+        auto c = View::Make<Probe>(name, RectF{{0, 0}, {10, 10}});
+        c->GetFlex().SetWidth(10);
+        c->GetFlex().SetHeight(10);
+        c->GetFlex().SetFlexShrink(0);
+        parent.AddChild(c);
+        return c;
+    }
+    void Paint() {
+        ui.frame->Invalidate(nullptr, ui.frame->GetFrameRect(), true);
+        ui.frame->Paint(true);
+    }
+};
+
+std::string Names(const View& parent) {
+    std::string out;
+    for (const auto& c : parent.GetChildren()) out += static_cast<const Probe&>(*c).name + " ";
+    return out;
+}
+
+// The view tree, the window tree and the node tree of parent agree: the same children in the same order.
+// Node order is read from a row layout of 10-point children.
+void ExpectMirrored(View& parent) {
+    const auto& children = parent.GetChildren();
+    const auto& windows = parent.GetBackingWindow().GetChildren();
+    ASSERT_EQ(windows.size(), children.size());
+    ASSERT_EQ(parent.GetNode().ChildCount(), parent.IsFlexEnabled() ? children.size() : 0u);
+    if (parent.IsFlexEnabled()) parent.GetNode().CalculateLayout(1e21f, 1e21f);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(children[i]->GetParent().lock().get(), &parent);
+        EXPECT_EQ(windows[i], &children[i]->GetBackingWindow());
+        if (parent.IsFlexEnabled()) {
+            EXPECT_EQ(children[i]->GetNode().Owner(), &parent.GetNode());
+            EXPECT_EQ(children[i]->GetNode().Layout().left, 10.0f * static_cast<float>(i));
+        } else {
+            EXPECT_EQ(children[i]->GetNode().Owner(), nullptr);
+        }
+    }
+}
+
+// ---- tree -------------------------------------------------------------------------------------------------
+
+TEST_F(TreeFixture, AddChildPlacesViewWindowAndNodeAtTheIndex) {
+    struct Case {
+        const char* name;
+        std::optional<int32_t> index;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"at 0 of 3", 0, "n a b c "},
+        {"at 2 of 3", 2, "a b n c "},
+        {"at 5 of 3 appends", 5, "a b c n "},
+        {"no index appends", std::nullopt, "a b c n "},
+        {"negative index appends", -1, "a b c n "},  // our choice: the data model has no negative index
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parent = Child("p", *root);
+        for (const char* n : {"a", "b", "c"}) Child(n, *parent);
+        auto added = View::Make<Probe>("n");
+        added->GetFlex().SetWidth(10);
+        added->GetFlex().SetFlexShrink(0);
+        std::vector<String> traces;
+        UI::SetDebugTraceSink([&traces](const String& t) { traces.push_back(t); });
+        EXPECT_TRUE(parent->AddChild(added, c.index));
+        UI::SetDebugTraceSink({});
+        EXPECT_EQ(Names(*parent), c.order);
+        ExpectMirrored(*parent);
+        if (c.index == 5) {
+            EXPECT_EQ(traces, std::vector<String>{String("Index (5) out of range.")});
+        }
+        parent->RemoveFromParent();
+    }
+}
+
+TEST_F(TreeFixture, HooksArriveInOrder) {
+    auto other = View::Make<Probe>("other");
+    auto moved = Child("m", *other);
+    auto inner = Child("i", *moved);
+    log.clear();
+    auto window = std::make_shared<Window>();
+    root->SetWindow(window);
+    EXPECT_EQ(log, (std::vector<std::string>{"root:WillMoveToWindow", "root:DidMoveToWindow"}));
+
+    log.clear();
+    root->AddChild(moved);
+    EXPECT_EQ(log, (std::vector<std::string>{"m:WillMoveToWindow", "i:WillMoveToWindow", "m:WillMoveToParent",
+                                             "m:WillLeaveParent", "other:WillRemoveChild", "m:DidMoveToParent",
+                                             "root:ChildAdded", "m:DidMoveToParent", "m:DidMoveToWindow",
+                                             "i:DidMoveToWindow"}));
+    EXPECT_EQ(inner->GetWindow(), window);
+
+    // Re-adding to its own parent: the parent hears of the removal first; the window stays, so no window hooks.
+    auto second = Child("s", *root);
+    log.clear();
+    root->AddChild(moved, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"m:WillMoveToParent", "root:WillRemoveChild", "root:ChildAdded",
+                                             "m:DidMoveToParent"}));
+    EXPECT_EQ(Names(*root), "s m ");
+    ExpectMirrored(*root);
+
+    log.clear();
+    moved->RemoveFromParent();
+    EXPECT_EQ(log, (std::vector<std::string>{"m:WillLeaveWindow", "i:WillLeaveWindow", "m:WillLeaveParent",
+                                             "root:WillRemoveChild", "m:DidMoveToParent", "m:DidMoveToWindow",
+                                             "i:DidMoveToWindow"}));
+    EXPECT_EQ(inner->GetWindow(), nullptr);
+    EXPECT_EQ(moved->GetBackingWindow().GetFrame(), nullptr);
+}
+
+TEST_F(TreeFixture, AddingAnAncestorOrItselfIsRefused) {
+    auto a = Child("a", *root);
+    auto b = Child("b", *a);
+    EXPECT_FALSE(b->AddChild(root));
+    EXPECT_FALSE(b->AddChild(a));
+    EXPECT_FALSE(b->AddChild(b));
+    EXPECT_FALSE(b->AddChild(nullptr));
+    EXPECT_EQ(Names(*root), "a ");
+    EXPECT_EQ(Names(*a), "b ");
+    EXPECT_TRUE(b->GetChildren().empty());
+    EXPECT_EQ(b->VisitHierarchy([](const std::shared_ptr<View>&) {}), VisitHierarchyControl::Continue);
+}
+
+TEST_F(TreeFixture, ParentDestroyedLeavesHeldChildAliveWithoutParent) {
+    auto parent = View::Make<Probe>("p");
+    auto child = Child("c", *parent);
+    parent.reset();
+    EXPECT_TRUE(child->GetParent().expired());
+    EXPECT_EQ(child->GetBackingWindow().GetParent(), nullptr);
+    auto again = Child("again", *root);
+    EXPECT_TRUE(again->AddChild(child));
+    ExpectMirrored(*again);
+}
+
+TEST_F(TreeFixture, VisitHierarchyIsPreOrderAndStopsWithTheFirstAnswer) {
+    auto a = Child("a", *root);
+    Child("a1", *a);
+    Child("b", *root);
+    std::string seen;
+    const auto result = root->VisitHierarchy([&seen](const std::shared_ptr<View>& v) {
+        seen += static_cast<Probe&>(*v).name + " ";
+        return static_cast<Probe&>(*v).name == "a1" ? static_cast<VisitHierarchyControl>(7)
+                                                    : VisitHierarchyControl::Continue;
+    });
+    EXPECT_EQ(seen, "root a a1 ");
+    EXPECT_EQ(static_cast<int>(result), 7);
+}
+
+// ---- frames, invalidation, enabling -----------------------------------------------------------------------
+
+TEST_F(TreeFixture, FrameBecomesWholePixelWindowRect) {
+    struct Case {
+        const char* name;
+        RectF frame;
+        RectF normalized;
+        UI::Rect window;
+    };
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"fractions widen", {{10.5f, 3.2f}, {20, 10}}, {{10.5f, 3.2f}, {20, 10}}, {10, 30, 3, 13}},
+        {"negative width", {{20, 0}, {-10, 5}}, {{10, 0}, {10, 5}}, {10, 19, 0, 4}},
+        {"negative height", {{0, 8}, {4, -8}}, {{0, 0}, {4, 8}}, {0, 3, 0, 7}},
+        // guards a float-to-int overflow: non-finite coordinates count as 0
+        {"NaN origin", {{kNaN, 2}, {5, 5}}, {{kNaN, 2}, {5, 5}}, {0, 4, 2, 6}},
+        {"infinite width", {{1, 1}, {kInf, 5}}, {{1, 1}, {kInf, 5}}, {1, 0, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = Child("v", *root);
+        v->UpdateFrame([&c](RectF& f) { f = c.frame; });
+        if (!std::isnan(c.frame.origin.x)) {
+            EXPECT_EQ(v->GetFrame(), c.normalized);
+        }
+        EXPECT_EQ(v->GetBackingWindow().GetRect(), c.window);
+        v->RemoveFromParent();
+    }
+}
+
+TEST_F(TreeFixture, UnchangedFrameDoesNoWindowWork) {
+    root->SetFlexEnabled(false);  // the frames below are set by hand, not by the layout
+    auto v = Child("v", *root);
+    v->UpdateFrame([](RectF& f) { f = {{10, 10}, {20, 20}}; });
+    ui.Settle();
+    root->Layout();
+    v->Layout();
+    ASSERT_FALSE(v->IsLayoutDirty());
+    v->UpdateFrame([](RectF& f) { f = {{10, 10}, {20, 20}}; });
+    EXPECT_TRUE(ui.frame->GetDirtyRects().empty());
+    EXPECT_FALSE(v->IsLayoutDirty());
+
+    // A move invalidates the old and the new area in the parent; only a size change dirties the layout.
+    v->UpdateFrame([](RectF& f) { f.origin = {50, 50}; });
+    EXPECT_FALSE(v->IsLayoutDirty());
+    EXPECT_EQ(ui.frame->GetDirtyRects(), (std::vector<UI::Rect>{{10, 29, 10, 29}, {50, 69, 50, 69}}));
+    v->UpdateFrame([](RectF& f) { f.size.width = 5; });
+    EXPECT_TRUE(v->IsLayoutDirty());
+}
+
+TEST_F(TreeFixture, DisablingSetsAlphaOnce) {
+    auto v = View::Make<Disableable>(RectF{{0, 0}, {10, 10}});
+    v->GetFlex().SetWidth(10);
+    root->AddChild(v);
+    ui.Settle();
+    v->SetEnabled(false);
+    EXPECT_EQ(v->GetBackingWindow().GetOwnAlpha(), 135);
+    EXPECT_FALSE(v->GetBackingWindow().IsEnabled());
+    EXPECT_FALSE(ui.frame->GetDirtyRects().empty());
+    ui.Settle();
+    v->SetEnabled(false);
+    EXPECT_TRUE(ui.frame->GetDirtyRects().empty());
+    v->SetEnabled(true);
+    EXPECT_EQ(v->GetBackingWindow().GetOwnAlpha(), 255);
+    EXPECT_EQ(v->GetBackingWindow().GetEffectiveAlpha(), 255);
+}
+
+TEST(ViewIds, AreDistinctTextsInGuidForm) {
+    const auto a = View::Make<View>();
+    const auto b = View::Make<View>();
+    EXPECT_NE(a->GetIdText(), b->GetIdText());
+    EXPECT_EQ(a->GetBackingWindow().GetName(), a->GetIdText());
+    const std::string text = a->GetIdText().Utf8();
+    ASSERT_EQ(text.size(), 36u);
+    for (const std::size_t dash : {8u, 13u, 18u, 23u}) EXPECT_EQ(text[dash], '-');
+    auto* design = dynamic_cast<ViewDesignInterface*>(a->GetBackingWindow().GetDesignInterface());
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(&design->GetView(), a.get());
+    EXPECT_EQ(&a->GetBackingWindow().GetView(), a.get());
+}
+
+// ---- flex setters -----------------------------------------------------------------------------------------
+
+TEST(FlexSetters, PlainViewWritesTheNodeAndFlexItemWritesItsProperty) {
+    auto plain = View::Make<View>();
+    plain->GetFlex().SetWidth(100);
+    EXPECT_EQ(plain->GetNode().GetSize(SizeStyle::Width), Length::Points(100));
+
+    auto item = View::Make<Item>();
+    item->AddWidthProperty();
+    item->GetFlex().SetWidth(100);
+    EXPECT_EQ(item->GetPropertyHolder().GetProperty<FlexFloat>(String("width")), (FlexFloat{100, YGUnitPoint}));
+    EXPECT_EQ(item->handlerCalls, 1);
+    EXPECT_EQ(item->GetFlexSetterDepth(), 0);
+    EXPECT_EQ(item->GetNode().GetSize(SizeStyle::Width), Length::Points(100));
+
+    // No property for the start edge: the node is written directly.
+    item->GetFlex().SetPosition(FlexEdge::Start, 7);
+    EXPECT_EQ(item->GetNode().GetEdge(Platform::FlexLayout::EdgeStyle::Position, YGEdgeStart), Length::Points(7));
+    EXPECT_FALSE(item->GetPropertyHolder().FindProperty(String("p-start")));
+}
+
+TEST(FlexSetters, MarginOnAMissingPropertyKeepsTheOtherEdgesUndefined) {
+    auto item = View::Make<Item>();
+    item->GetFlex().SetMargin(FlexEdge::Top, 4);
+    const auto margin = item->GetPropertyHolder().GetProperty<FlexEdgeValues>(String("margin"));
+    ASSERT_TRUE(margin);
+    for (const FlexEdge edge : FlexEdge::Values()) {
+        SCOPED_TRACE(static_cast<int>(edge));
+        if (edge == FlexEdge::Top) EXPECT_EQ((*margin)[edge], (FlexFloat{4, YGUnitPoint}));
+        else EXPECT_FALSE(FlexEdgeValues::IsSet((*margin)[edge]));
+    }
+    // Nothing else would write the node for a property without a handler.
+    EXPECT_EQ(item->GetNode().GetEdge(Platform::FlexLayout::EdgeStyle::Margin, YGEdgeTop), Length::Points(4));
+}
+
+TEST(FlexSetters, UndefinedMagnitudesStoreUndefinedAndDirtyOnce) {
+    const float cases[] = {2e9f, 1e21f, -1e9f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity()};
+    for (const float value : cases) {
+        SCOPED_TRACE(value);
+        auto v = View::Make<View>();
+        v->GetFlex().SetWidth(50);
+        v->GetNode().CalculateLayout(100, 100);
+        v->GetFlex().SetWidth(value);
+        EXPECT_EQ(v->GetNode().GetSize(SizeStyle::Width), Length::Undefined());
+        EXPECT_TRUE(v->GetNode().IsDirty());
+        v->GetNode().CalculateLayout(100, 100);
+        v->GetFlex().SetWidth(3e9f);
+        EXPECT_FALSE(v->GetNode().IsDirty());
+    }
+}
+
+// ---- layout -----------------------------------------------------------------------------------------------
+
+TEST_F(TreeFixture, LayoutsFollowByHand) {
+    struct Box {
+        float x, y, w, h;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(View& root, std::vector<std::shared_ptr<View>>& kids)> build;
+        std::vector<Box> boxes;
+    };
+    const auto plain = [](View& parent, std::vector<std::shared_ptr<View>>& kids, int n) {
+        for (int i = 0; i < n; ++i) {
+            kids.push_back(View::Make<View>());
+            parent.AddChild(kids.back());
+        }
+    };
+    const Case cases[] = {
+        {"defaults lay out as a row, stretched",
+         [&](View& r, auto& k) {
+             plain(r, k, 2);
+             k[0]->GetFlex().SetWidth(30);
+             k[1]->GetFlex().SetWidth(20);
+         },
+         {{0, 0, 30, 100}, {30, 0, 20, 100}}},
+        {"grow shares the free space",
+         [&](View& r, auto& k) {
+             plain(r, k, 2);
+             k[0]->GetFlex().SetFlexGrow(1);
+             k[1]->GetFlex().SetFlexGrow(3);
+             k[1]->GetFlex().SetFlexBasis(20);
+         },
+         {{0, 0, 20, 100}, {20, 0, 80, 100}}},  // free 80: 20 and 60 on top of the bases 0 and 20
+        {"absolute offsets from the right and bottom",
+         [&](View& r, auto& k) {
+             plain(r, k, 1);
+             k[0]->GetFlex().SetPositionType(FlexPosition::Absolute);
+             k[0]->GetFlex().SetPosition(FlexEdge::Right, 10);
+             k[0]->GetFlex().SetPosition(FlexEdge::Bottom, 5);
+             k[0]->GetFlex().SetWidth(20);
+             k[0]->GetFlex().SetHeight(15);
+         },
+         {{70, 80, 20, 15}}},
+        {"padding, column, centred",
+         [&](View& r, auto& k) {
+             r.GetFlex().SetPadding(FlexEdge::All, 10);
+             r.GetFlex().SetFlexDirection(FlexDirection::Column);
+             r.GetFlex().SetAlignItems(FlexAlignment::Center);
+             plain(r, k, 1);
+             k[0]->GetFlex().SetWidth(20);
+             k[0]->GetFlex().SetHeight(30);
+             k[0]->GetFlex().SetMargin(FlexEdge::Top, 5);
+         },
+         {{40, 15, 20, 30}}},
+        {"measured content and baseline alignment",
+         [&](View& r, auto& k) {
+             r.GetFlex().SetAlignItems(FlexAlignment::Baseline);
+             for (const float h : {20.0f, 10.0f}) {
+                 auto m = View::Make<Measured>();
+                 m->SetIntrinsicSize({25, h});
+                 r.AddChild(m);
+                 k.push_back(m);
+             }
+         },
+         {{0, 0, 25, 20}, {25, 10, 25, 10}}},  // baselines 18 and 8 meet at 18
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto top = View::Make<Probe>("top", RectF{{0, 0}, {100, 100}});
+        root->AddChild(top);
+        root->GetFlex().SetFlexDirection(FlexDirection::Column);
+        std::vector<std::shared_ptr<View>> kids;
+        c.build(*top, kids);
+        top->GetFlex().SetFlexGrow(1);
+        Paint();
+        ASSERT_EQ(kids.size(), c.boxes.size());
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Box& b = c.boxes[i];
+            EXPECT_EQ(kids[i]->GetFrame(), (RectF{{b.x, b.y}, {b.w, b.h}}));
+            const UI::Point origin = kids[i]->GetBackingWindow().GetFrameOrigin();
+            EXPECT_EQ(origin, (UI::Point{static_cast<int32_t>(b.x), static_cast<int32_t>(b.y)}));
+        }
+        top->RemoveFromParent();
+    }
+}
+
+TEST_F(TreeFixture, FlexOffAndOnRemovesAndReinsertsNodesInOrder) {
+    auto p = Child("p", *root);
+    for (const char* n : {"a", "b", "c"}) Child(n, *p);
+    p->SetFlexEnabled(false);
+    EXPECT_EQ(p->GetNode().ChildCount(), 0u);
+    ExpectMirrored(*p);
+    auto d = Child("d", *p);
+    EXPECT_EQ(d->GetNode().Owner(), nullptr);
+    p->SetFlexEnabled(true);
+    ExpectMirrored(*p);
+}
+
+TEST_F(TreeFixture, MeasuredViewThatChangesSizeIsLaidOutAtTheNextPaint) {
+    auto label = View::Make<Measured>();
+    label->SetIntrinsicSize({30, 10});
+    root->GetFlex().SetAlignItems(FlexAlignment::FlexStart);
+    root->AddChild(label);
+    Paint();
+    ASSERT_EQ(label->GetFrame(), (RectF{{0, 0}, {30, 10}}));
+    ui.Settle();
+    ASSERT_FALSE(root->IsLayoutDirty());
+
+    label->SetIntrinsicSize({45, 12});
+    EXPECT_TRUE(label->GetNode().IsDirty());
+    EXPECT_TRUE(root->IsLayoutDirty());
+    EXPECT_EQ(label->GetFrame(), (RectF{{0, 0}, {30, 10}}));
+    ui.frame->Paint(true);  // the change asked for a paint on its own
+    EXPECT_EQ(label->GetFrame(), (RectF{{0, 0}, {45, 12}}));
+    EXPECT_EQ(label->GetBackingWindow().GetRect(), (UI::Rect{0, 44, 0, 11}));
+}
+
+TEST(LayoutPass, UnownedRootLaysOutFromItselfWithATrace) {
+    View root(RectF{{0, 0}, {50, 50}});
+    auto child = View::Make<View>();
+    auto grandchild = View::Make<View>();
+    root.AddChild(child);
+    child->AddChild(grandchild);
+    child->GetFlex().SetWidth(20);
+    grandchild->GetFlex().SetFlexGrow(1);
+    std::vector<String> traces;
+    UI::SetDebugTraceSink([&traces](const String& t) { traces.push_back(t); });
+    EXPECT_NO_THROW(grandchild->Layout());
+    UI::SetDebugTraceSink({});
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(child->GetFrame(), (RectF{{0, 0}, {20, 50}}));
+}
+
+// Random adds, moves, removals and flex switches keep the three trees equal after every step.
+TEST_F(TreeFixture, SeededEditsKeepViewWindowAndNodeTreesEqual) {
+    std::mt19937 random(43);
+    root->GetFlex().SetWidth(10);  // the root may be moved below another view too
+    root->GetFlex().SetFlexShrink(0);
+    std::vector<std::shared_ptr<Probe>> views{root};
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        auto pick = [&] { return views[std::uniform_int_distribution<std::size_t>(0, views.size() - 1)(random)]; };
+        switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+            case 0: {
+                auto parent = pick();
+                auto v = Child("v" + std::to_string(step), *parent);
+                views.push_back(v);
+                break;
+            }
+            case 1: {
+                auto moved = pick();
+                auto target = pick();
+                const auto n = static_cast<int32_t>(target->GetChildren().size());
+                const int32_t index = std::uniform_int_distribution<int32_t>(-1, n + 1)(random);
+                target->AddChild(moved, index);  // refused when target lies inside moved
+                break;
+            }
+            case 2: pick()->RemoveFromParent(); break;
+            case 3: {
+                auto v = pick();
+                v->SetFlexEnabled(!v->IsFlexEnabled());
+                break;
+            }
+        }
+        for (const auto& v : views) {
+            ExpectMirrored(*v);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Plexa
