@@ -77,6 +77,9 @@ BackingView::BackingView(Plexa::View& view, String name)
     ownedByParent = false;
 }
 
+void BackingView::FocusGained() { view.NotifyFocusGained(); }
+void BackingView::FocusLost() { view.NotifyFocusLost(); }
+
 }  // namespace Tamsel
 
 namespace Plexa {

@@ -77,6 +77,9 @@ public:
     BackingView(Plexa::View& view, String name);
     [[nodiscard]] Plexa::View& GetView() const noexcept { return view; }
 
+    void FocusGained() override;
+    void FocusLost() override;
+
 private:
     Plexa::View& view;
 };

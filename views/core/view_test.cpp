@@ -33,6 +33,12 @@ public:
     void WillRemoveChild(const std::shared_ptr<View>&) override { Note("WillRemoveChild"); }
     void WillMoveToParent(const std::shared_ptr<View>& p) override { Note(p ? "WillMoveToParent" : "WillLeaveParent"); }
     void DidMoveToParent() override { Note("DidMoveToParent"); }
+    void ChildFocusGained(View& v) override {
+        Note(("ChildFocusGained(" + static_cast<Probe&>(v).name + ")").c_str());
+        if (onFocusGained) onFocusGained();
+    }
+    void ChildFocusLost(View& v) override { Note(("ChildFocusLost(" + static_cast<Probe&>(v).name + ")").c_str()); }
+    std::function<void()> onFocusGained;
     void Note(const char* hook) const {
         if (gLog != nullptr) gLog->push_back(name + ":" + hook);
     }
@@ -299,6 +305,22 @@ TEST_F(TreeFixture, DisablingSetsAlphaOnce) {
     v->SetEnabled(true);
     EXPECT_EQ(v->GetBackingWindow().GetOwnAlpha(), 255);
     EXPECT_EQ(v->GetBackingWindow().GetEffectiveAlpha(), 255);
+}
+
+TEST_F(TreeFixture, FocusNoticesGoToFocusListeningAncestorsNearestFirst) {
+    auto a = Child("a", *root);
+    auto b = Child("b", *a);
+    log.clear();
+    ui.frame->SetFocus(&b->GetBackingWindow());
+    ui.frame->SetFocus(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:ChildFocusGained(b)", "root:ChildFocusGained(b)",
+                                             "a:ChildFocusLost(b)", "root:ChildFocusLost(b)"}));
+
+    // An ancestor that takes the focus away ends the walk of the gained notice; the lost notice always runs.
+    a->onFocusGained = [this] { ui.frame->SetFocus(nullptr); };
+    log.clear();
+    ui.frame->SetFocus(&b->GetBackingWindow());
+    EXPECT_EQ(log, (std::vector<std::string>{"a:ChildFocusGained(b)", "a:ChildFocusLost(b)", "root:ChildFocusLost(b)"}));
 }
 
 TEST(ViewIds, AreDistinctTextsInGuidForm) {
