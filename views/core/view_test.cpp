@@ -358,6 +358,120 @@ TEST(FlexSetters, PlainViewWritesTheNodeAndFlexItemWritesItsProperty) {
     EXPECT_FALSE(item->GetPropertyHolder().FindProperty(String("p-start")));
 }
 
+// A view with every guard class, its flex properties present but without change handlers, so a guarded
+// write shows in the property alone and an unguarded one in the node alone.
+class Styled : public View,
+               public HasPropertiesBase,
+               public Private::FlexItem,
+               public Private::FlexContainer,
+               public LayoutContainer {
+public:
+    Styled() {
+        Util::PropertyHolder& h = GetPropertyHolder();
+        h.AddProperty(String("flex-direction"), String("Enum: FlexDirection"), FlexDirection(FlexDirection::Row));
+        h.AddProperty(String("justify-content"), String("Enum: JustifyContent"), JustifyContent(JustifyContent::FlexStart));
+        h.AddProperty(String("align-items"), String("Enum: FlexAlignment"), FlexAlignment(FlexAlignment::Stretch));
+        h.AddProperty(String("flex-grow"), String("Float"), 0.0f);
+        h.AddProperty(String("flex-shrink"), String("Float"), 1.0f);
+        h.AddProperty(String("flex-basis"), String("Optional: Float"), std::optional<float>());
+        h.AddProperty(String("flex-position"), String("Enum: FlexPosition"), FlexPosition(FlexPosition::Relative));
+        for (const char* name : {"p-left", "p-top", "p-right", "p-bottom", "width", "height", "min-width",
+                                 "min-height", "max-width", "max-height"})
+            h.AddProperty(String(name), String("Flex Float"), FlexFloat::Undefined());
+        h.AddProperty(String("margin"), String("Flex Edge Values"), FlexEdgeValues{});
+        h.AddProperty(String("padding"), String("Flex Edge Values"), FlexEdgeValues{});
+        h.AddProperty(String("FlexEnabled"), String("Bool"), true);
+    }
+};
+
+TEST(FlexSetters, GuardedSettersWriteTheirPropertyAndRaisedDepthWritesTheNode) {
+    using Platform::FlexLayout::EdgeStyle;
+    using Platform::FlexLayout::Node;
+    using Holder = const Util::PropertyHolder;
+    const auto holds = [](const char* name, auto value) {
+        return [name, value](Holder& h) { return h.GetProperty<decltype(value)>(String(name)) == value; };
+    };
+    const auto edgeHolds = [](const char* name, FlexEdge edge, FlexFloat value) {
+        return [=](Holder& h) {
+            const auto edges = h.GetProperty<FlexEdgeValues>(String(name));
+            return edges && (*edges)[edge] == value;
+        };
+    };
+    const auto size = [](SizeStyle style) { return [style](const Node& n) { return n.GetSize(style) == Length::Points(30); }; };
+    struct Case {
+        const char* name;
+        std::function<void(Flex&)> set;
+        std::function<bool(Holder&)> propertyWritten;
+        std::function<bool(const Node&)> nodeWritten;
+    };
+    const Case cases[] = {
+        {"direction", [](Flex& f) { f.SetFlexDirection(FlexDirection::Column); },
+         holds("flex-direction", FlexDirection(FlexDirection::Column)),
+         [](const Node& n) { return n.FlexDirection() == YGFlexDirectionColumn; }},
+        {"justify", [](Flex& f) { f.SetJustifyContent(JustifyContent::Center); },
+         holds("justify-content", JustifyContent(JustifyContent::Center)),
+         [](const Node& n) { return n.JustifyContent() == YGJustifyCenter; }},
+        {"align items", [](Flex& f) { f.SetAlignItems(FlexAlignment::FlexEnd); },
+         holds("align-items", FlexAlignment(FlexAlignment::FlexEnd)),
+         [](const Node& n) { return n.AlignItems() == YGAlignFlexEnd; }},
+        {"grow", [](Flex& f) { f.SetFlexGrow(2); }, holds("flex-grow", 2.0f),
+         [](const Node& n) { return n.FlexGrow() == 2; }},
+        {"shrink", [](Flex& f) { f.SetFlexShrink(3); }, holds("flex-shrink", 3.0f),
+         [](const Node& n) { return n.FlexShrink() == 3; }},
+        {"basis", [](Flex& f) { f.SetFlexBasis(40); }, holds("flex-basis", std::optional<float>(40)),
+         [](const Node& n) { return n.FlexBasis() == Length::Points(40); }},
+        {"position type", [](Flex& f) { f.SetPositionType(FlexPosition::Absolute); },
+         holds("flex-position", FlexPosition(FlexPosition::Absolute)),
+         [](const Node& n) { return n.PositionType() == YGPositionTypeAbsolute; }},
+        {"left", [](Flex& f) { f.SetPosition(FlexEdge::Left, 5); }, holds("p-left", FlexFloat{5, YGUnitPoint}),
+         [](const Node& n) { return n.GetEdge(EdgeStyle::Position, YGEdgeLeft) == Length::Points(5); }},
+        {"bottom percent", [](Flex& f) { f.SetPositionPercent(FlexEdge::Bottom, 50); },
+         holds("p-bottom", FlexFloat{50, YGUnitPercent}),
+         [](const Node& n) { return n.GetEdge(EdgeStyle::Position, YGEdgeBottom) == Length::Percent(50); }},
+        {"margin", [](Flex& f) { f.SetMargin(FlexEdge::Right, 6); },
+         edgeHolds("margin", FlexEdge::Right, {6, YGUnitPoint}),
+         [](const Node& n) { return n.GetEdge(EdgeStyle::Margin, YGEdgeRight) == Length::Points(6); }},
+        {"padding", [](Flex& f) { f.SetPadding(FlexEdge::All, 3); },
+         edgeHolds("padding", FlexEdge::All, {3, YGUnitPoint}),
+         [](const Node& n) { return n.GetEdge(EdgeStyle::Padding, YGEdgeAll) == Length::Points(3); }},
+        {"width", [](Flex& f) { f.SetWidth(30); }, holds("width", FlexFloat{30, YGUnitPoint}), size(SizeStyle::Width)},
+        {"height", [](Flex& f) { f.SetHeight(30); }, holds("height", FlexFloat{30, YGUnitPoint}), size(SizeStyle::Height)},
+        {"min width", [](Flex& f) { f.SetMinWidth(30); }, holds("min-width", FlexFloat{30, YGUnitPoint}),
+         size(SizeStyle::MinWidth)},
+        {"min height", [](Flex& f) { f.SetMinHeight(30); }, holds("min-height", FlexFloat{30, YGUnitPoint}),
+         size(SizeStyle::MinHeight)},
+        {"max width", [](Flex& f) { f.SetMaxWidth(30); }, holds("max-width", FlexFloat{30, YGUnitPoint}),
+         size(SizeStyle::MaxWidth)},
+        {"max height", [](Flex& f) { f.SetMaxHeight(30); }, holds("max-height", FlexFloat{30, YGUnitPoint}),
+         size(SizeStyle::MaxHeight)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto guarded = View::Make<Styled>();
+        c.set(guarded->GetFlex());
+        EXPECT_TRUE(c.propertyWritten(guarded->GetPropertyHolder()));
+        EXPECT_FALSE(c.nodeWritten(guarded->GetNode()));
+
+        auto raised = View::Make<Styled>();
+        {
+            FlexSetterDepthScope depth(*raised);
+            c.set(raised->GetFlex());
+        }
+        EXPECT_FALSE(c.propertyWritten(raised->GetPropertyHolder()));
+        EXPECT_TRUE(c.nodeWritten(raised->GetNode()));
+    }
+
+    auto container = View::Make<Styled>();
+    container->AddChild(View::Make<View>());
+    container->SetFlexEnabled(false);
+    EXPECT_EQ(container->GetPropertyHolder().GetProperty<bool>(String("FlexEnabled")), false);
+    EXPECT_TRUE(container->IsFlexEnabled());
+    FlexSetterDepthScope depth(*container);
+    container->SetFlexEnabled(false);
+    EXPECT_FALSE(container->IsFlexEnabled());
+    EXPECT_EQ(container->GetNode().ChildCount(), 0u);
+}
+
 TEST(FlexSetters, MarginOnAMissingPropertyKeepsTheOtherEdgesUndefined) {
     auto item = View::Make<Item>();
     item->GetFlex().SetMargin(FlexEdge::Top, 4);
