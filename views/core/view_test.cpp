@@ -12,6 +12,9 @@
 #include "platform/flexlayout/flex_node.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/draw/debug_trace.h"
+#include "ui/native/draw/memory_draw_context.h"
+#include "ui/native/draw/planar_bitmap.h"
+#include "ui/native/draw/png_codec.h"
 #include "views/core/flex.h"
 #include "views/core/view_window.h"
 
@@ -288,6 +291,55 @@ TEST_F(TreeFixture, UnchangedFrameDoesNoWindowWork) {
     EXPECT_EQ(ui.frame->GetDirtyRects(), (std::vector<UI::Rect>{{10, 29, 10, 29}, {50, 69, 50, 69}}));
     v->UpdateFrame([](RectF& f) { f.size.width = 5; });
     EXPECT_TRUE(v->IsLayoutDirty());
+}
+
+// With VN_PNG_DIR set, the picture goes to a PNG there, to be looked at.
+void WritePng(const UI::DIBits& shot, const std::string& name) {
+    const char* folder = std::getenv("VN_PNG_DIR");
+    if (folder == nullptr) return;
+    UI::Bmp::Bitmap bitmap(static_cast<uint32_t>(shot.size.width), static_cast<uint32_t>(shot.size.height));
+    for (int32_t y = 0; y < shot.size.height; ++y)
+        for (int32_t x = 0; x < shot.size.width; ++x) {
+            const uint32_t p = shot.pixels[y * shot.stride + x];
+            bitmap.redRows[y][x] = static_cast<float>((p >> 16) & 0xFF);
+            bitmap.greenRows[y][x] = static_cast<float>((p >> 8) & 0xFF);
+            bitmap.blueRows[y][x] = static_cast<float>(p & 0xFF);
+        }
+    (void)UI::EncodePNG(String(std::string(folder) + "/" + name + ".png"), bitmap, false, UI::PngEncodeOptions{});
+}
+
+// The frame repaints exactly what the views invalidated: painting with a new background colour shows the
+// repainted areas in it and leaves the rest as it was.
+TEST_F(TreeFixture, RepaintCoversTheOldAndNewAreasOfAMovedView) {
+    UI::OffscreenMemoryDrawContext screen{"screen"};
+    ui.frame->AttachToHost(nullptr, nullptr);
+    ui.frame->AttachToHost(ui.native, &screen);
+    root->SetFlexEnabled(false);
+    auto v = Child("v", *root);
+    v->UpdateFrame([](RectF& f) { f = {{10, 10}, {20, 20}}; });
+    Paint();
+    ui.frame->backgroundColor = 0x00FF00;
+    v->UpdateFrame([](RectF& f) { f = {{10, 10}, {20, 20}}; });  // unchanged: repaints nothing
+    ui.frame->Paint(true);
+    v->UpdateFrame([](RectF& f) { f.origin = {50.5f, 60}; });
+    ui.frame->Paint(true);
+    const auto shot = screen.Snapshot();
+    ASSERT_TRUE(shot);
+    WritePng(*shot, "views_core_repaint_after_move");
+    const auto at = [&](int32_t x, int32_t y) { return shot->pixels[y * shot->stride + x] & 0xFFFFFF; };
+    struct Probe {
+        int32_t x, y;
+        uint32_t colour;
+    };
+    const Probe probes[] = {
+        {10, 10, 0x00FF00}, {29, 29, 0x00FF00}, {30, 30, 0},  // the old area, and just past it
+        {50, 60, 0x00FF00}, {70, 79, 0x00FF00}, {71, 79, 0},  // the new area: x 50.5 + 20 covers 50..70
+        {40, 40, 0},        {5, 5, 0},          {90, 90, 0},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(at(p.x, p.y), p.colour);
+    }
 }
 
 TEST_F(TreeFixture, DisablingSetsAlphaOnce) {
