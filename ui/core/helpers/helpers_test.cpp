@@ -5,6 +5,7 @@
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/helpers/window_system.h"
 #include "ui/core/native/scripted_platform_test_support.h"
+#include "vnbase/util/clipboard.h"
 
 namespace UI {
 namespace {
@@ -211,6 +212,11 @@ TEST(KeyState, ForwardsToThePlatformAndAFailedPointerQueryIsTheOrigin) {
     EXPECT_EQ(GetMouseScreenPosition(), (Point{12, 34}));
     platform.cursorScreen.reset();
     EXPECT_EQ(GetMouseScreenPosition(), (Point{0, 0}));
+}
+
+TEST(Clipboard, SetTextPutsOnlyTheText) {
+    Util::Clipboard::SetText("copied");
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 1000), "copied");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/core/helpers/window_system.h"
 
+#include "vnbase/util/clipboard.h"
+
 namespace UI {
 
 Rect GetMonitorWorkArea(const Rect& rect) {
@@ -49,6 +51,10 @@ bool IsAltKeyDown() { return Native::Platform().IsAltKeyDown(); }
 Point GetMouseScreenPosition() { return Native::Platform().GetCursorScreenPos().value_or(Point{}); }
 
 }  // namespace UI
+
+namespace Util::Clipboard {
+void SetText(const String& text) { SetData(nullptr, std::nullopt, {}, text); }
+}  // namespace Util::Clipboard
 
 namespace UI::Native {
 Rect ClientToWindowRect(const Rect& client, bool hasMenu, const HostWindowOptions& options) {

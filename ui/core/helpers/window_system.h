@@ -41,6 +41,11 @@ void ShowMessageBox(Native::NativeWindow owner, const String& caption, const Str
 
 }  // namespace UI
 
+namespace Util::Clipboard {
+/// Puts the text on the clipboard, nothing else with it.
+void SetText(const String& text);
+}  // namespace Util::Clipboard
+
 namespace UI::Native {
 /// The window rect whose client area is `client` under the styles the options select.
 [[nodiscard]] Rect ClientToWindowRect(const Rect& client, bool hasMenu, const HostWindowOptions& options);

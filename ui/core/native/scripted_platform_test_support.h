@@ -5,6 +5,7 @@
 // a manual clock. Constructing one installs it; destroying it puts back the previous factory.
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "ui/core/native/platform_support.h"
@@ -31,6 +32,7 @@ public:
 
     // ---- what the core did ------------------------------------------------------------------------------
     std::vector<NativeWindow> focusRequests;
+    NativeWindow captured = nullptr;
     std::vector<NativeCursor> cursorsSet;
     int cursorsCreated = 0, cursorsDestroyed = 0;
     struct Box { String caption, text; bool systemModal; int32_t icon; std::map<NativeWindow, bool> windowsDuring; };
@@ -56,6 +58,8 @@ public:
     std::optional<UI::Point> GetCursorScreenPos() override { return cursorScreen; }
     NativeWindow WindowFromPoint(const UI::Point&) override { return nullptr; }
     NativeWindow GetActiveWindow() override { return focused; }
+    void SetCapture(NativeWindow window) override { captured = window; }
+    void ReleaseCapture() override { captured = nullptr; }
     bool IsControlKeyDown() override { return ctrl; }
     bool IsShiftKeyDown() override { return shift; }
     bool IsAltKeyDown() override { return alt; }
@@ -92,6 +96,21 @@ public:
         messageBoxes.push_back({caption, text, systemModal, icon, threadWindows});
     }
     uint32_t GetTickCount() override { return now; }
+
+    /// Records what the window core tells it, as "tree", "focus:<name>", "removed:<name>", "closing".
+    struct RecordingAccessibility : AccessibilityServerRoot {
+        void WindowTreeChanged() override { events.push_back("tree"); }
+        void WindowFocused(UI::Window* w) override { events.push_back("focus"); focused = w; }
+        void WindowRemoved(UI::Window*) override { events.push_back("removed"); }
+        void FrameClosing() override { events.push_back("closing"); }
+        std::vector<std::string> events;
+        UI::Window* focused = nullptr;
+    };
+    std::shared_ptr<AccessibilityServerRoot> CreateAccessibilityRoot(UI::Frame&) override {
+        accessibility = std::make_shared<RecordingAccessibility>();
+        return accessibility;
+    }
+    std::shared_ptr<RecordingAccessibility> accessibility;
 
 private:
     PlatformSupportFactoryImpl* previous;

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "properties/classic_value_types.h"
-#include "ui/native/text/font.h"
+#include "ui/core/native/platform_support.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/window.h"
+#include "ui/native/draw/debug_trace.h"
+#include "ui/native/text/font.h"
 
 namespace UI {
 
@@ -69,6 +71,14 @@ Canvas::~Canvas() {
     // Fonts refer to the canvas as their host; they go before anything they might read.
     fallbackFonts.clear();
     fonts.clear();
+}
+
+void Canvas::HideToolTip() {
+    if (toolTipTarget == nullptr) return;
+    toolTipTarget = nullptr;
+    hiddenAt = Native::Platform().GetTickCount();
+    tipCancel = true;
+    if (toolTipHost && toolTipHost->IsShown()) toolTipHost->Hide();
 }
 
 // ---- key-value children -----------------------------------------------------------------------------------
@@ -202,6 +212,7 @@ void Canvas::ReadStyleSheet() {
         // Half a stylesheet would style some windows and not others: a malformed file counts as none.
         styleSheet->Clear();
         styleSheetError = String("UI/StyleSheet.json could not be read; the stylesheet stays empty");
+        DebugTrace(styleSheetError);
     }
 }
 

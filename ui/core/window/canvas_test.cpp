@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/native/draw/debug_trace.h"
 #include "ui/native/text/font.h"
 #include "vnbase/util/scratch_folder_test_support.h"
 #include "ui/core/window/window_test_support.h"
@@ -96,12 +97,16 @@ TEST_F(CanvasTest, TheStyleSheetStylesWindowsAndAMalformedOneLeavesDefaults) {
              {"PropertyName": "Width", "PropertyType": "Int", "Value": "40"}]}, 7]})", 10, true},
         {"cut off", R"({"Classes": [{"ClassName": "big")", 10, true},
     };
+    std::vector<String> trace;
+    SetDebugTraceSink([&trace](const String& text) { trace.push_back(text); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        trace.clear();
         Util::EmbeddedResources resources;
         Util::ConfigFile(Canvas::kSettingsPath).SetString("ResourceOverridePath.styles", StyleSheetFolder(c.json).string());
         Canvas canvas("styles", 1, String(), String("UI/Layout"), false, {}, &resources);
         EXPECT_EQ(canvas.GetStyleSheetError().IsEmpty(), !c.error);
+        EXPECT_EQ(trace.size(), c.error ? 1u : 0u);  // told to the debug trace, shown to nobody
         Frame frame(&canvas, {}, {0, 99, 0, 99});
         Window window(&frame, nullptr, "w");
         window.ownedByParent = false;
@@ -109,6 +114,7 @@ TEST_F(CanvasTest, TheStyleSheetStylesWindowsAndAMalformedOneLeavesDefaults) {
         (void)window.AddProperty<int>("Width", "Int", 10);
         EXPECT_EQ(window.GetProperty<int>("Width"), c.width);
     }
+    SetDebugTraceSink({});
 }
 
 TEST_F(CanvasTest, PaletteEntriesAreListedByKindInNameOrder) {

@@ -5,6 +5,7 @@
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/focus_indicator_base.h"
+#include "ui/core/window/frame_layers.h"
 
 namespace UI {
 
@@ -24,6 +25,8 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
         canvas->AddFrame(this);
         canvas->EnsureDefaultFonts();
     }
+    InstallPlatformHotDrawInput();
+    animationRenderer = std::make_unique<SmoothAnimationRenderer>(this);
     design = std::make_unique<Design>(this);
     animator = std::make_unique<WindowAnimator>(this);
     dirtyRects = {frameRect};
@@ -32,7 +35,11 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
 Frame::~Frame() {
     if (!closing) {
         closing = true;
-        captureWindow = nullptr;
+        if (accessibilityRoot) accessibilityRoot->FrameClosing();
+        if (captureWindow != nullptr) {
+            captureWindow = nullptr;
+            Native::Platform().ReleaseCapture();
+        }
         // Every live top-level window leaves: owned ones are deleted, the others (held by a member somewhere)
         // are detached, so none keeps a pointer to this frame. While closing, leaving only blanks entries.
         for (std::size_t i = 0; i < topLevelWindows.size(); ++i) {
@@ -47,6 +54,8 @@ Frame::~Frame() {
             if (canvas->keyFrame == this) canvas->keyFrame = nullptr;
         }
     }
+    windowLayers.clear();
+    accessibilityRoot.reset();
 }
 
 // ---- commands and key paths -------------------------------------------------------------------------------
@@ -61,6 +70,12 @@ bool Frame::HandleCommand(const Command::CommandInvocation& invocation) {
 
 std::any Frame::ValueForKey(const String& key) { return canvas != nullptr ? canvas->ValueForKey(key) : std::any(); }
 
+Native::AccessibilityServerRoot* Frame::GetAccessibilityRoot() {
+    if (!accessibilityRoot && canvas != nullptr && canvas->accessibilityEnabled)
+        accessibilityRoot = Native::Platform().CreateAccessibilityRoot(*this);
+    return accessibilityRoot.get();
+}
+
 float Frame::GetDisplayScale() const { return hostWindow != nullptr ? hostWindow->GetDisplayScale() : 1.0f; }
 
 uint32_t Frame::Now() const { return Native::Platform().GetTickCount(); }
@@ -71,6 +86,15 @@ void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
     if (window == nativeWindow && context == drawContext) return;
     nativeWindow = window;
     drawContext = context;
+    if (nativeWindow != nullptr && hostWindow != nullptr) {
+        animationLayer = hostWindow->GetAnimationLayer();
+        if (animationLayer != nullptr) {
+            animationLayer->SetAnimationRenderer(animationRenderer.get());
+            animationRenderer->frameRate = animationLayer->GetFrameRate();
+            displayScale = hostWindow->GetDisplayScale();
+            scaleKnown = true;
+        }
+    }
     if (focusIndicator == nullptr && canvas != nullptr && canvas->GetWidgetFactories().focusIndicator) {
         focusIndicator = canvas->GetWidgetFactories().focusIndicator(this, nullptr);
         if (focusIndicator != nullptr) {
@@ -80,6 +104,7 @@ void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
     }
     dirtyRects = {Rect{0, width - 1, 0, height - 1}};
     contentDirty = true;
+    for (auto& [w, layer] : windowLayers) layer->dirty = true;
     if (hostWindow == nullptr) return;
     hostWindow->ClearUpdateRequested();
     pointerInside = nativeWindow != nullptr && hostWindow->IsMouseOver();
@@ -160,6 +185,23 @@ void Frame::RemoveFromTabOrder(Window* window) {
 }
 
 void Frame::WindowRemoved(Window* window) {
+    if (accessibilityRoot) accessibilityRoot->WindowRemoved(window);
+    if (canvas != nullptr) {
+        if (canvas->lastToolTipWindow == window) canvas->lastToolTipWindow = nullptr;
+        if (canvas->toolTipTarget == window) canvas->HideToolTip();
+        if (canvas->lastHelpWindow == window) canvas->lastHelpWindow = nullptr;
+        if (canvas->toolTipWindow == window && canvas->toolTipHost) {
+            canvas->tipCancel = true;
+            if (canvas->toolTipHost->IsShown()) canvas->toolTipHost->Hide();
+            canvas->toolTipWindow = nullptr;
+            canvas->lastToolTipWindow = canvas->toolTipTarget = nullptr;
+            canvas->hoverStart.reset();
+            canvas->hiddenAt.reset();
+            canvas->lastLeaveCheck.reset();
+            canvas->lastPointerPosition.reset();
+            if (Frame* hostFrame = canvas->toolTipHost->GetFrame()) hostFrame->SetRootWindow(nullptr);
+        }
+    }
     animator->CancelAnimationsOfWindow(window);
     std::erase(tabOrder, window);
     hoveredWindows.erase(window);
@@ -171,6 +213,7 @@ void Frame::WindowRemoved(Window* window) {
     if (dropTargetWindow != nullptr && dropTargetWindow->IsWithin(window)) dropTargetWindow = nullptr;
     if (rootWindow == window) rootWindow = nullptr;
     if (focusIndicator == window) focusIndicator = nullptr;
+    windowLayers.erase(window);
     design->windowRemovedSignal.Emit(window);
     if (!closing && windowDropTypes.erase(window) > 0) HandDropTypesToHost();
     if (window->GetParent() == nullptr) {
@@ -188,12 +231,20 @@ void Frame::CaptureMouse(Window* window) {
     if (window == nullptr || window == captureWindow) return;
     if (captureWindow != nullptr) {
         captureWindow->MouseUp(Point{0, 0}, 0);
-        if (captureWindow != nullptr) captureWindow = nullptr;
+        if (captureWindow != nullptr) {
+            captureWindow = nullptr;
+            Native::Platform().ReleaseCapture();
+        }
     }
+    Native::Platform().SetCapture(nativeWindow);
     captureWindow = window;
 }
 
-void Frame::ReleaseMouse() { captureWindow = nullptr; }
+void Frame::ReleaseMouse() {
+    if (captureWindow == nullptr) return;
+    captureWindow = nullptr;
+    Native::Platform().ReleaseCapture();
+}
 
 bool Frame::VisitWindow(Window* window, const Point& p, WindowVisitor& visitor) {
     if (!Contains(window->GetFrameRect(), p) || p.x < 0 || p.x > width - 1 || p.y < 0 || p.y > height - 1)
@@ -232,6 +283,7 @@ bool Frame::VisitWindowsAt(const Point& p, WindowVisitor& visitor) {
 bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, float dx, float dy) {
     if (nativeWindow == nullptr) return false;
     const Point p = clientPoint - origin;
+    FeedToolTip(type, p);
     if (type == MouseEvent::kLeftDown || type == MouseEvent::kRightDown) FocusNativeWindow();
     if (InterceptMouse(type, p, modifiers, dx, dy)) return true;
     if (design->IsActive() && design->HandleMouse(type, p)) {
@@ -273,6 +325,21 @@ bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, 
         Native::Platform().SetCursor(cursor);
     }
     return handled || ((type == MouseEvent::kMove || type == MouseEvent::kCursorUpdate) && target != nullptr);
+}
+
+void Frame::FeedToolTip(int type, const Point& p) {
+    if (canvas == nullptr || !canvas->toolTipHost || canvas->toolTipHost->GetFrame() == this) return;
+    if (canvas->lastToolTipWindow != nullptr && !Contains(canvas->lastToolTipWindow->GetVisibleFrameRect(), p))
+        canvas->lastToolTipWindow = nullptr;
+    if (canvas->toolTipTarget != nullptr &&
+        !(type == MouseEvent::kMove && Contains(canvas->toolTipTarget->GetVisibleFrameRect(), p)))
+        canvas->HideToolTip();
+    if (canvas->toolTipTarget == nullptr) {
+        if (type != MouseEvent::kMove) canvas->hiddenAt.reset();  // a click ends the quick re-show
+        // Resting starts the delay again unless the pointer stands exactly where it stood.
+        if (!(type == MouseEvent::kMove && canvas->lastPointerPosition == p)) canvas->hoverStart = Now();
+    }
+    canvas->lastPointerPosition = p;
 }
 
 bool Frame::DispatchMouse(int type, Window* window, const Point& local, unsigned modifiers, float dx, float dy) {

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controller/controller_set.h"
 #include "controller/key_value_coding.h"
 #include "ui/core/geometry/geometry.h"
 #include "ui/core/helpers/command_manager.h"
@@ -33,10 +34,15 @@ namespace Tamsel {
 class CanFocus;
 }
 
+namespace Flarion {
+class FlarionInterface;
+}
+
 namespace UI {
 
 class Canvas;
 class DrawContext;
+struct DIBits;
 class FocusIndicatorBase;
 
 namespace MouseEvent {
@@ -54,8 +60,13 @@ namespace Key {
 inline constexpr unsigned kTab = 9, kSpace = 0x20, kF4 = 0x73, kF = 0x46, kKeypadEnter = 4096;
 }
 
+class OverlayWindow;
+
 class Frame : public Object, public Controller::KeyValueCoding {
 public:
+    struct WindowLayer;
+    class SmoothAnimationRenderer;
+
     /// The walks' visitor: before a window's children, then after them; Stop ends the walk.
     class WindowVisitor {
     public:
@@ -146,6 +157,15 @@ public:
     void PaintRects(const std::vector<Rect>& rects, bool hotDraw);
     void DrawDesignOverlay();
     [[nodiscard]] DrawContext* GetDrawContext() const noexcept { return drawContext; }
+    /// Gives an overlay window its layer; false when it has one already.
+    bool CreateWindowLayer(OverlayWindow* window);
+    void ResizeWindowLayer(OverlayWindow* window, WindowLayer& layer, float scale);
+    /// The stacking order of the window's overlay in the animation layer.
+    void UpdateWindowLayer(float zOrder, Window* window);
+    void PaintLayer(const std::vector<Rect>& rects, OverlayWindow* window, WindowLayer& layer, bool hotDraw);
+    [[nodiscard]] WindowLayer* FindWindowLayer(Window* window) const;
+    [[nodiscard]] Flarion::FlarionInterface* GetAnimationLayer() const noexcept { return animationLayer; }
+    [[nodiscard]] SmoothAnimationRenderer& GetAnimationRenderer() noexcept { return *animationRenderer; }
     [[nodiscard]] bool IsPainting() const noexcept { return painting; }
 
     // ---- queries ----------------------------------------------------------------------------------------
@@ -168,6 +188,10 @@ public:
     [[nodiscard]] bool IsFocusIndicatorVisible() const noexcept { return focusIndicatorVisible; }
     [[nodiscard]] bool IsClosing() const noexcept { return closing; }
     [[nodiscard]] float GetDisplayScale() const;
+    /// Made on first request when the canvas enables accessibility; null otherwise.
+    [[nodiscard]] Native::AccessibilityServerRoot* GetAccessibilityRoot();
+    /// The root as it stands, without making one.
+    [[nodiscard]] Native::AccessibilityServerRoot* FindAccessibilityRoot() const noexcept { return accessibilityRoot.get(); }
     /// Whether this frame takes input at all: it has a native window and is not closing.
     [[nodiscard]] bool AcceptsInput() const noexcept { return nativeWindow != nullptr && !closing; }
 
@@ -200,6 +224,8 @@ public:
 
 private:
     bool VisitWindow(Window* window, const Point& p, WindowVisitor& visitor);
+    /// The canvas's tool-tip bookkeeping for one mouse event at frame point p.
+    void FeedToolTip(int type, const Point& p);
     void CollectHover(Window* window, const Point& p, std::set<Window*>& into) const;
     void KeepFocusIndicatorLast();
     /// The union of the windows' drop types, each name once; nothing while closing.
@@ -240,6 +266,26 @@ private:
     } hotDrawState;
     bool scaleKnown = false;
     float displayScale = 1.0f;
+    bool frameRateKnown = false;
+    float lastFrameRate = 0;
+    Flarion::FlarionInterface* animationLayer = nullptr;
+    std::shared_ptr<Native::AccessibilityServerRoot> accessibilityRoot;
+    std::unordered_map<Window*, std::unique_ptr<WindowLayer>> windowLayers;
+    std::unique_ptr<SmoothAnimationRenderer> animationRenderer;
 };
+
+/// A frame that is also a controller set; the controller-set operations stay for the subclass.
+class ControllerSetFrame : public Frame, public Controller::ControllerSet {
+public:
+    using Frame::Frame;
+};
+
+/// Lets the redraw visualizer read Caps Lock and the pointer through the platform support; frames install
+/// it when they are built.
+void InstallPlatformHotDrawInput();
+
+/// The frame's picture under a logical rect at the frame's display scale, opaque; null without a memory
+/// drawing context.
+[[nodiscard]] std::shared_ptr<DIBits> CaptureFramePixels(const Frame& frame, const Rect& rect);
 
 }  // namespace UI

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/helpers/rect_ops.h"
+#include "ui/core/window/frame_layers.h"
+#include "ui/core/window/overlay_window.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/draw/hot_draw.h"
 #include "ui/native/draw/memory_draw_context.h"
@@ -142,6 +144,127 @@ TEST(FramePaint, TheVisualizerRepaintsOnceWithoutMarksWhenSwitchedThenMarks) {
     EXPECT_EQ(mark & 0xFF00FFFFu, 0xFF000000u);  // an opaque red, no green or blue
     EXPECT_GE((mark >> 16) & 0xFF, 50u);
     EXPECT_EQ(marked->pixels[5], 0xFF000080u);  // only the dirty rect is marked
+}
+
+// A window that says it draws into a layer of its own but has none: its repaints must not be lost.
+class LayerlessWindow : public ProbeWindow {
+public:
+    using ProbeWindow::ProbeWindow;
+    Window* GetLayerWindow() override { return this; }
+};
+
+TEST(FramePaint, AnInvalidationFromALayerWithoutAnEntryStillRepaintsTheBackground) {
+    PaintFixture f(1.0f);
+    auto* w = new LayerlessWindow(f.frame.get(), nullptr, "layerless", &f.log);
+    w->SetGeometry(0, 0, 10, 10);
+    w->color = 0x00FF00;
+    f.frame->Paint(true);
+    f.host.updateRequests = 0;
+    w->color = 0xFF0000;
+    w->Invalidate();
+    EXPECT_EQ(f.host.updateRequests, 1);
+    f.frame->Paint(true);
+    EXPECT_EQ(f.screen.Snapshot()->pixels[0], 0xFFFF0000u);
+}
+
+class FilledOverlay : public OverlayWindow {
+public:
+    using OverlayWindow::OverlayWindow;
+    void DrawLayer(DrawContext& dc) override { dc.FillRect(GetLocalRect(), 1, 0x0000FF, alpha); }
+    uint8_t alpha = 128;
+};
+
+struct LayerFixture : PaintFixture {
+    Testing::RecordingAnimationLayer layer;
+    ProbeWindow* root;
+    explicit LayerFixture(float scale) : PaintFixture(scale) {
+        host.animationLayer = &layer;
+        frame->AttachToHost(nullptr, nullptr);
+        frame->AttachToHost(native, &screen);
+        root = Coloured(nullptr, "root", {0, 39, 0, 29}, 0x202020);
+    }
+};
+
+TEST(FrameLayers, TheBackgroundGoesWholeOnceThenInRepaintedPieces) {
+    LayerFixture f(2.0f);
+    EXPECT_EQ(f.layer.renderer, &f.frame->GetAnimationRenderer());
+    f.frame->Paint(true);
+    EXPECT_EQ(f.layer.backgrounds, (std::vector<Size>{{80, 60}}));
+    EXPECT_TRUE(f.layer.partialBackgrounds.empty());
+    f.frame->Invalidate(nullptr, {4, 8, 2, 3}, true);
+    f.frame->Paint(true);
+    EXPECT_EQ(f.layer.partialBackgrounds, (std::vector<std::array<int32_t, 4>>{{8, 4, 10, 4}}));
+}
+
+TEST(FrameLayers, AnOverlayShowsAfterItsFirstUploadAndThenTakesPartialUpdates) {
+    LayerFixture f(1.0f);
+    auto* overlay = new FilledOverlay(f.frame.get(), f.root, "overlay");
+    overlay->SetGeometry(10, 5, 10, 8);
+    f.frame->Paint(true);
+    ASSERT_EQ(f.layer.liveOverlays, 1);
+    auto* recorded = f.layer.overlays.back();
+    EXPECT_EQ(recorded->fullUploads, (std::vector<Size>{{10, 8}}));
+    EXPECT_EQ(recorded->visible, true);
+    EXPECT_EQ(recorded->position.x, 10.0f);
+    EXPECT_EQ(recorded->firstPixel, 0x80000080u);  // blue at half alpha, premultiplied
+    // The overlay's own content never reaches the background.
+    EXPECT_EQ(f.screen.Snapshot()->pixels[10 + 5 * f.screen.Snapshot()->stride], 0xFF202020u);
+    overlay->Invalidate(Rect{0, 3, 0, 1});
+    f.frame->Paint(true);
+    EXPECT_EQ(recorded->partials, (std::vector<std::array<int32_t, 4>>{{0, 0, 4, 2}}));
+    f.root->Hide();
+    EXPECT_EQ(recorded->visible, false);
+    f.root->Show();
+    f.frame->Paint(true);
+    EXPECT_EQ(recorded->visible, true);
+    overlay->SetZOrder(3.5f);
+    EXPECT_EQ(recorded->zOrder, 3.5f);
+    delete overlay;
+    EXPECT_EQ(f.layer.liveOverlays, 0);  // the layer went with its window
+}
+
+TEST(FrameLayers, TheRenderPatternSkipsFramesWhenRenderingIsSlow) {
+    struct Case { float rate, seconds; int32_t length; };
+    const Case cases[] = {{60, 0.012f, 3}, {60, 0.004f, 1}, {60, 0.0f, 1}, {60, 1.0f, 6}, {120, 0.004f, 2}};
+    for (const auto& c : cases) EXPECT_EQ(RenderPatternLength(c.rate, c.seconds), c.length) << c.rate << " " << c.seconds;
+    ExponentialSmoother smoother{true, 0, 0.5f};
+    EXPECT_EQ(smoother.Step(8), 8.0f);  // the first sample is taken as it is
+    EXPECT_EQ(smoother.Step(0), 4.0f);
+    LayerFixture f(1.0f);
+    f.frame->GetAnimationRenderer().Render(1 / 60.0f);
+    EXPECT_EQ(f.frame->GetAnimationRenderer().GetPattern(), std::vector<bool>{true});
+}
+
+TEST(FramePaint, TheVisualizerReadsCapsLockAndThePointerThroughThePlatform) {
+    PaintFixture f(1.0f);
+    struct Case { uint32_t mode; std::optional<Point> pointer; bool capsLock; bool active; };
+    const Case cases[] = {
+        {0, Point{0, 0}, true, false},
+        {1, Point{500, 500}, true, true},
+        {1, Point{0, 0}, false, false},
+        {2, Point{19, 19}, false, true},
+        {2, Point{20, 0}, false, false},
+        {2, Point{-1, 5}, false, false},  // left of the screen: outside the corner
+        {2, std::nullopt, false, true},   // a failed pointer query counts as active
+        {3, Point{300, 300}, false, true},
+    };
+    for (const auto& c : cases) {
+        HotdrawMode.store(c.mode);
+        f.platform.cursorScreen = c.pointer;
+        f.platform.capsLock = c.capsLock;
+        EXPECT_EQ(HotDrawActive(), c.active) << c.mode;
+    }
+    HotdrawMode.store(0);
+}
+
+TEST(FramePaint, CaptureTakesTheFramesPixelsAtItsScale) {
+    PaintFixture f(2.0f);
+    f.Coloured(nullptr, "root", {0, 39, 0, 29}, 0x336699);
+    f.frame->Paint(true);
+    const auto shot = CaptureFramePixels(*f.frame, {0, 9, 0, 4});
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->size, (Size{20, 10}));
+    EXPECT_EQ(shot->pixels[0], 0xFF336699u);
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ public:
     virtual void EnabledChanged(bool /*enabled*/) {}
     /// After every change of position or size.
     virtual void Resized() {}
+    /// Re-read the "Color" and "Alpha" properties into the cached values; the window properties supply them.
+    virtual void UpdateColor() {}
+    virtual void UpdateAlpha() {}
     virtual void ColorChanged() {}
     virtual void AlphaChanged() {}
     virtual void PaletteChanged() {}
@@ -151,6 +154,8 @@ public:
     [[nodiscard]] int32_t Height() const noexcept { return rect.bottom - rect.top + 1; }
     /// Left = this right + 6, vertically centred on this window, the given width or this one's.
     void PlaceToTheRightOf(Window* other, std::optional<uint32_t> width = std::nullopt);
+    /// Sets the "ToolTip" text (adding the property when the window has none).
+    void SetToolTip(const String& text);
 
     // ---- painting ---------------------------------------------------------------------------------------
     /// Adds the rect (own coordinates, or frame coordinates) or the whole window to the frame's dirty

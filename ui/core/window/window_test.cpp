@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/helpers/rect_ops.h"
+#include "ui/core/window/effective_visibility_watcher.h"
 #include "ui/core/window/window_test_support.h"
 
 namespace UI {
@@ -10,6 +11,7 @@ namespace {
 
 using Testing::FrameFixture;
 using Testing::ProbeWindow;
+using Log = std::vector<std::string>;
 
 TEST(Window, WithoutAFrameItCanBeBuiltSizedShownAndHidden) {
     Window parent(nullptr, nullptr, "parent");
@@ -166,6 +168,21 @@ TEST(Window, MouseWheelPreciseRoundsAndIgnoresHorizontalOnly) {
     }
 }
 
+TEST(Window, PlaceToTheRightOfCentresVerticallyFiveFreePixelsAway) {
+    Window parent(nullptr, nullptr, "parent");
+    auto* anchor = new Window(nullptr, &parent, "anchor");
+    auto* other = new Window(nullptr, &parent, "other");
+    anchor->SetGeometry(10, 20, 30, 11);
+    other->SetGeometry(0, 0, 7, 4);
+    anchor->PlaceToTheRightOf(other);
+    EXPECT_EQ(other->GetRect(), (Rect{45, 74, 23, 26}));  // top 20 + 5 - 2, width taken from the anchor
+    anchor->PlaceToTheRightOf(other, 12u);
+    EXPECT_EQ(Width(other->GetRect()), 12);
+    anchor->SetToolTip("tip");
+    anchor->SetToolTip("again");
+    EXPECT_EQ(anchor->GetProperty<String>("ToolTip"), String("again"));
+}
+
 TEST(Window, DefaultDragAnswersCopyOnlyWhenAllowed) {
     Window w(nullptr, nullptr, "w");
     for (uint32_t allowed : {0u, 1u, 2u, 3u, 7u}) {
@@ -210,6 +227,24 @@ TEST(Window, SetParentRefusesCyclesAndForeignFrames) {
     EXPECT_EQ(b->GetParent(), foreign);
     EXPECT_EQ(b->GetFrame(), other.frame.get());
     EXPECT_TRUE(a->GetChildren().empty());
+}
+
+TEST(Window, MovingToAnotherFrameLeavesTheOldOnesTabOrderAndTellsTheNewScale) {
+    FrameFixture f;
+    FrameFixture other;
+    other.host.scale = 2.0f;
+    ProbeWindow* parent = f.Make(nullptr, "parent", {0, 49, 0, 49});
+    ProbeWindow* child = f.Make(parent, "child", {0, 9, 0, 9});
+    ProbeWindow* target = other.Make(nullptr, "target", {0, 49, 0, 49});
+    f.frame->SetTabOrder({parent, child});
+    f.frame->SetFocus(child);
+    f.log.clear();
+    parent->SetParent(target);
+    EXPECT_TRUE(f.frame->GetTabOrder().empty());
+    EXPECT_EQ(f.frame->GetFocusWindow(), nullptr);
+    EXPECT_EQ(child->GetFrame(), other.frame.get());
+    EXPECT_EQ(f.log, (Log{"child:ScaleChanged", "parent:ScaleChanged"}));
+    EXPECT_EQ(f.frame->GetTopLevelWindows(), std::vector<Window*>{});
 }
 
 TEST(Window, DrawingSkipsHiddenTransparentAndClippedChildren) {
@@ -328,6 +363,27 @@ TEST(Window, RandomTreeEditsKeepTheInvariants) {
         for (Window* h : f.frame->GetHoveredWindows()) ASSERT_TRUE(isLive(h));
     }
     EXPECT_GT(hovered, 0u);  // the sequence did reach the hover set
+}
+
+TEST(EffectiveVisibilityWatcher, FollowsEveryAncestorAndReparenting) {
+    Window top(nullptr, nullptr, "top");
+    auto* middle = new Window(nullptr, &top, "middle");
+    auto* watched = new Window(nullptr, middle, "watched");
+    Window hiddenParent(nullptr, nullptr, "hiddenParent");
+    hiddenParent.Hide();
+    EffectiveVisibilityWatcher watcher(watched);
+    std::vector<bool> changes;
+    struct Receiver : Trackable {} receiver;
+    watcher.GetChangedSignal().Connect(receiver, [&](const bool& v) { changes.push_back(v); });
+    EXPECT_TRUE(watcher.GetValue());
+    top.Hide();
+    top.Show();
+    watched->SetParent(&hiddenParent);
+    middle->Hide();  // no longer an ancestor: nothing changes
+    watched->SetParent(&top);
+    EXPECT_EQ(changes, (std::vector<bool>{false, true, false, true}));
+    delete watched;
+    EXPECT_TRUE(watcher.GetValue());  // no window: visible
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/flarion/flarion_interface.h"
 #include "ui/core/native/scripted_platform_test_support.h"
 #include "ui/core/window/can_focus.h"
 #include "ui/core/window/canvas.h"
@@ -24,10 +26,67 @@
 
 namespace UI::Testing {
 
+/// An animation layer that records what reaches it.
+class RecordingAnimationLayer : public Flarion::FlarionInterface {
+public:
+    struct Overlay : OverlayInterface {
+        explicit Overlay(RecordingAnimationLayer* layer) : layer(layer) { ++layer->liveOverlays; }
+        ~Overlay() override { --layer->liveOverlays; }
+        void Update(OverlayUpdate update) override {
+            if (update.visible) visible = *update.visible;
+            if (update.zOrder) zOrder = *update.zOrder;
+            if (update.position) position = *update.position;
+            if (update.content) {
+                auto& buffer = std::get<Flarion::PixelBuffer>(*update.content);
+                fullUploads.push_back({buffer.width, buffer.height});
+                firstPixel = buffer.pixels != nullptr ? buffer.pixels[0] : 0;
+            }
+            log.push_back(update.content ? "content" : update.visible ? (*update.visible ? "show" : "hide") : "place");
+        }
+        void PartialUpdate(Flarion::PartialUpdate update) override {
+            for (auto& region : update.regions)
+                partials.push_back({region.position.x, region.position.y, region.buffer.width, region.buffer.height});
+            log.push_back("partial");
+        }
+        RecordingAnimationLayer* layer;
+        std::optional<bool> visible;
+        float zOrder = 0;
+        Position position;
+        std::vector<Size> fullUploads;
+        std::vector<std::array<int32_t, 4>> partials;
+        uint32_t firstPixel = 0;
+        std::vector<std::string> log;
+    };
+
+    void UpdateBackground(Flarion::PixelBuffer background) override { backgrounds.push_back({background.width, background.height}); }
+    void UpdatePartialBackground(Flarion::RegionUpdate region) override {
+        partialBackgrounds.push_back({region.position.x, region.position.y, region.buffer.width, region.buffer.height});
+    }
+    bool IsAccelerated() const override { return true; }
+    std::unique_ptr<OverlayInterface> CreateOverlay() override {
+        auto overlay = std::make_unique<Overlay>(this);
+        overlays.push_back(overlay.get());
+        return overlay;
+    }
+    std::unique_ptr<AnimationInterface> CreateAnimation() override { return nullptr; }
+    void SetAnimationRenderer(AnimationRenderer* r) override { renderer = r; }
+    float GetFrameRate() const override { return frameRate; }
+    void SetFrameRate(float rate) override { frameRate = rate; }
+    float GetCurrentFrameRate() const override { return frameRate; }
+
+    std::vector<Size> backgrounds;
+    std::vector<std::array<int32_t, 4>> partialBackgrounds;
+    std::vector<Overlay*> overlays;  ///< in creation order; only the live ones may be read
+    int liveOverlays = 0;
+    AnimationRenderer* renderer = nullptr;
+    float frameRate = 60;
+};
+
 class RecordingHostWindow : public Native::HostWindow {
 public:
     float GetDisplayScale() const override { return scale; }
-    Flarion::FlarionInterface* GetAnimationLayer() override { return nullptr; }
+    Flarion::FlarionInterface* GetAnimationLayer() override { return animationLayer; }
+    Flarion::FlarionInterface* animationLayer = nullptr;
     void RequestUpdate() override { ++updateRequests; }
     void ClearUpdateRequested() override {}
     bool IsMouseOver() override { return mouseOver; }

@@ -10,6 +10,7 @@
 #include "ui/native/draw/pixel_blend.h"
 #include "ui/native/draw/pixel_blit.h"
 #include "ui/native/draw/pixel_primitives.h"
+#include "ui/native/draw/resample.h"
 
 namespace UI {
 namespace {
@@ -25,11 +26,21 @@ struct BlendCase {
     uint32_t d, s, a, expected;
 };
 
-uint32_t Opaque(uint32_t d, uint32_t s, uint32_t a) { return BlendOpaque(d, s, a); }
-uint32_t Weighted(uint32_t d, uint32_t s, uint32_t a) { return BlendOpaqueWeighted(d, s, a, 256 - a); }
-uint32_t Premultiplied(uint32_t d, uint32_t s, uint32_t a) { return BlendPremultiplied(d, s, a); }
-uint32_t Doubled(uint32_t d, uint32_t s, uint32_t a) { return BlendDoubled(d, s, a); }
-uint32_t Over(uint32_t d, uint32_t s, uint32_t) { return BlendOver(d, s); }
+uint32_t Opaque(uint32_t d, uint32_t s, uint32_t a) {
+    return BlendOpaque(d, s, a);
+}
+uint32_t Weighted(uint32_t d, uint32_t s, uint32_t a) {
+    return BlendOpaqueWeighted(d, s, a, 256 - a);
+}
+uint32_t Premultiplied(uint32_t d, uint32_t s, uint32_t a) {
+    return BlendPremultiplied(d, s, a);
+}
+uint32_t Doubled(uint32_t d, uint32_t s, uint32_t a) {
+    return BlendDoubled(d, s, a);
+}
+uint32_t Over(uint32_t d, uint32_t s, uint32_t) {
+    return BlendOver(d, s);
+}
 
 const BlendCase kBlendCases[] = {
     {"opaque 255 keeps the source alpha", Opaque, 0xFF102030, 0x80AABBCC, 255, 0x80AABBCC},
@@ -150,7 +161,7 @@ struct Pixels {
 };
 
 BlitArgs Whole(Pixels& source, Pixels& destination) {
-    return {source.data.data(), source.width, {0, source.width - 1, 0, source.height - 1},
+    return {source.data.data(),      source.width,      {0, source.width - 1, 0, source.height - 1},
             destination.data.data(), destination.width, {0, 0}};
 }
 
@@ -190,8 +201,10 @@ TEST(Blit, ModesOfTheSpecialAlphas) {
 TEST(Blit, DitherIsRepeatableAndWithinOneLevel) {
     Pixels source(7, 3, 0), first(7, 3, 0), second(7, 3, 0);
     std::mt19937 random(5);
-    for (auto& p : source.data) p = random();
-    for (auto& p : first.data) p = random() | kBlack;
+    for (auto& p : source.data)
+        p = random();
+    for (auto& p : first.data)
+        p = random() | kBlack;
     second.data = first.data;
     const Pixels before = first;
     CompositeBitmapPixels(true, Whole(source, first), 0);
@@ -212,14 +225,17 @@ TEST(Blit, VectorPathsEqualScalarBitForBit) {
     for (int round = 0; round < 40; ++round) {
         const int32_t w = 1 + int32_t(random() % 37), h = 1 + int32_t(random() % 5);
         Pixels source(w + 3, h, 0), a(w + 5, h, 0);
-        for (auto& p : source.data) p = random();
+        for (auto& p : source.data)
+            p = random();
         // Alphas 0 and 255 are the special lanes: make them common.
         for (auto& p : source.data) {
             if (random() % 4 == 0) p = (p & 0x00FFFFFFu) | (random() % 2 ? 0xFF000000u : 0u);
         }
-        for (auto& p : a.data) p = random();
-        const BlitArgs base{source.data.data(), source.width, {int32_t(random() % 3), 0, 0, h - 1},
-                            nullptr, a.width, {int32_t(random() % 5), 0}};
+        for (auto& p : a.data)
+            p = random();
+        const BlitArgs base{
+            source.data.data(),        source.width, {int32_t(random() % 3), 0, 0, h - 1}, nullptr, a.width,
+            {int32_t(random() % 5), 0}};
         for (const uint8_t alpha : {uint8_t{255}, uint8_t{0}, uint8_t{1}, uint8_t{128}, uint8_t{254}}) {
             for (const bool blend : {false, true}) {
                 Pixels vector = a, scalar = a;
@@ -232,14 +248,48 @@ TEST(Blit, VectorPathsEqualScalarBitForBit) {
                 ASSERT_EQ(vector.data, scalar.data) << "alpha " << int(alpha) << " blend " << blend;
             }
         }
-        Pixels vector = a, scalar = a;
-        BlitArgs args = base;
-        args.sourceRect.right = args.sourceRect.left + w - 1;
-        args.destination = vector.data.data();
-        BlitPremultiplied(args);
-        args.destination = scalar.data.data();
-        Detail::BlitPremultipliedScalar(args);
-        ASSERT_EQ(vector.data, scalar.data) << "premultiplied";
+        const std::pair<void (*)(const BlitArgs&), void (*)(const BlitArgs&)> pairs[] = {
+            {BlitPremultiplied, Detail::BlitPremultipliedScalar}, {BlitOver, Detail::BlitOverScalar}};
+        for (const auto& [vectorBlit, scalarBlit] : pairs) {
+            Pixels vector = a, scalar = a;
+            BlitArgs args = base;
+            args.sourceRect.right = args.sourceRect.left + w - 1;
+            args.destination = vector.data.data();
+            vectorBlit(args);
+            args.destination = scalar.data.data();
+            scalarBlit(args);
+            ASSERT_EQ(vector.data, scalar.data) << (vectorBlit == BlitOver ? "over" : "premultiplied");
+        }
+    }
+}
+
+// The fill's four-pixel path against the rule written out per channel, on random pixels and odd widths.
+TEST(FillRectPixels, EveryPixelFollowsTheChannelRule) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 20; ++round) {
+        Pixels p(13, 3, 0);
+        for (auto& v : p.data)
+            v = random();
+        const Pixels before = p;
+        const uint32_t colour = random() | kBlack;
+        const auto alpha = uint8_t(random() % 255);  // 255 sets
+        const Rect rect{int32_t(random() % 4), int32_t(4 + random() % 9), 0, 2};
+        FillRectPixels(p.Target(), rect, colour, alpha);
+        const uint32_t m = alpha == 0 ? 255 : 256 - alpha;
+        for (int32_t y = 0; y < 3; ++y) {
+            for (int32_t x = 0; x < 13; ++x) {
+                const uint32_t d = before.data[size_t(y) * 13 + x];
+                uint32_t expected = d;
+                if (x >= rect.left && x <= rect.right) {
+                    expected = std::min(255u, (d >> 24) + alpha) << 24;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const uint32_t c = (d >> shift) & 0xFF, k = (colour >> shift) & 0xFF;
+                        expected |= std::min(255u, (c * m + 128) / 256 + k * alpha / 255) << shift;
+                    }
+                }
+                ASSERT_EQ(p.At(x, y), expected) << x << "," << y << " alpha " << int(alpha);
+            }
+        }
     }
 }
 
@@ -279,7 +329,14 @@ TEST(FillRectPixels, BlendsAndSets) {
 
     Pixels column(4, 4, kBlack);
     FillRectPixels(column.Target(), {1, 1, 0, 3}, kWhite, 255);
-    ExpectPicture(column, {".#..", ".#..", ".#..", ".#.."}, kBlack, kWhite);
+    ExpectPicture(column,
+                  {
+                      ".#..",
+                      ".#..",
+                      ".#..",
+                      ".#..",
+                  },
+                  kBlack, kWhite);
 }
 
 TEST(FrameRectPixels, LeavesOutEdgesBeyondTheClipAndBlendsCornersOnce) {
@@ -287,11 +344,27 @@ TEST(FrameRectPixels, LeavesOutEdgesBeyondTheClipAndBlendsCornersOnce) {
     PixelTarget t = clipped.Target();
     t.clip = {0, 5, 1, 5};
     FrameRectPixels(t, {1, 4, 0, 4}, kWhite, 255);
-    ExpectPicture(clipped, {"......", ".#..#.", ".#..#.", ".#..#.", ".####.", "......"}, kBlack, kWhite);
+    ExpectPicture(clipped,
+                  {
+                      "......",
+                      ".#..#.",
+                      ".#..#.",
+                      ".#..#.",
+                      ".####.",
+                      "......",
+                  },
+                  kBlack, kWhite);
 
     Pixels faint(4, 4, kBlack);
     FrameRectPixels(faint.Target(), {0, 3, 0, 3}, kWhite, 100);
-    ExpectPicture(faint, {"####", "#..#", "#..#", "####"}, kBlack, 0xFF646464);  // once: 100, twice: 161
+    ExpectPicture(faint,
+                  {
+                      "####",
+                      "#..#",
+                      "#..#",
+                      "####",
+                  },
+                  kBlack, 0xFF646464);  // once: 100, twice: 161
 }
 
 TEST(DrawLinePixels, PlotsTheStepsAndBlendsEveryPoint) {
@@ -321,7 +394,16 @@ TEST(FillRoundedBandPixels, CornersAreQuarterDiscsAndRadiusZeroDrawsNothing) {
     // alpha 82 -> 82).
     Pixels band(6, 6, kBlack);
     FillRoundedBandPixels(band.Target(), {0, 5, 0, 5}, 2, kWhite, 255);
-    ExpectPicture(band, {"a####a", "b####b", "##..##", "##..##", "b####b", "a####a"}, kBlack, kWhite);
+    ExpectPicture(band,
+                  {
+                      "a####a",
+                      "b####b",
+                      "##..##",
+                      "##..##",
+                      "b####b",
+                      "a####a",
+                  },
+                  kBlack, kWhite);
     for (const Point corner : {Point{0, 0}, Point{5, 0}, Point{0, 5}, Point{5, 5}}) {
         EXPECT_EQ(band.At(corner.x, corner.y), 0xFF525252u);
         EXPECT_EQ(band.At(corner.x, corner.y == 0 ? 1 : 4), 0xFFEEEEEEu);
@@ -337,6 +419,59 @@ TEST(FrameRoundedRectPixels, TheEdgePixelOfTheArcIsFullyCovered) {
     }
     FrameRoundedRectPixels(p.Target(), {0, 9, 0, 9}, 0, 2, kBlack, 255);
     EXPECT_EQ(p.At(9, 3), kWhite);  // radius 0 draws nothing
+}
+
+// ---- resampling
+
+uint32_t Gray(uint32_t level) {
+    return 0xFF000000u | level * 0x010101u;
+}
+
+std::vector<uint32_t> Resampled(const std::vector<uint32_t>& source, int32_t destinationWidth,
+                                Rect destination, int filter, bool blend = false, uint8_t alpha = 255,
+                                uint32_t background = kBlack) {
+    std::vector<uint32_t> out(size_t(destinationWidth), background);
+    const int32_t w = int32_t(source.size());
+    ResampleBlit({source.data(), w, {w, 1}, {0, w - 1, 0, 0}}, out.data(), destinationWidth,
+                 {destinationWidth, 1}, destination, std::nullopt, blend, alpha, filter);
+    return out;
+}
+
+TEST(ResampleBlit, BoxAndBilinearColumns) {
+    const uint32_t a = Gray(10), b = Gray(20);
+    EXPECT_EQ(Resampled({a, b}, 4, {0, 3, 0, 0}, 0), (std::vector<uint32_t>{a, a, b, b}));
+    // Reduction by 2: column 0 alone, then pairs (1, 2) and (3, 4).
+    const std::vector<uint32_t> six{Gray(0), Gray(40), Gray(80), Gray(120), Gray(160), Gray(200)};
+    EXPECT_EQ(Resampled(six, 3, {0, 2, 0, 0}, 0), (std::vector<uint32_t>{Gray(0), Gray(60), Gray(140)}));
+    // Bilinear x2: column 1 lies at x = 0.25, mixing columns 0 and 1 as 0.75 : 0.25.
+    EXPECT_EQ(Resampled({Gray(0), Gray(200)}, 4, {0, 3, 0, 0}, 1)[1], Gray(50));
+    EXPECT_EQ(Resampled({a, b}, 4, {0, 3, 0, 0}, 2), std::vector<uint32_t>(4, kBlack));
+}
+
+TEST(ResampleBlit, ACutDestinationKeepsItsScale) {
+    // Eight columns starting at x = -4 in a buffer four wide: the visible half of the picture, not all of it.
+    const std::vector<uint32_t> four{Gray(0), Gray(1), Gray(2), Gray(3)};
+    EXPECT_EQ(Resampled(four, 4, {-4, 3, 0, 0}, 0),
+              (std::vector<uint32_t>{Gray(2), Gray(2), Gray(3), Gray(3)}));
+}
+
+TEST(ResampleBlit, EqualSizesBlitAndBlendsUseTheAlpha) {
+    const std::vector<uint32_t> source{0xFFFFFFFFu, 0x80FFFFFFu};
+    std::vector<uint32_t> expected(2, kBlack);
+    BlitPixels(true, {source.data(), 2, {0, 1, 0, 0}, expected.data(), 2, {0, 0}}, 128);
+    EXPECT_EQ(Resampled(source, 2, {0, 1, 0, 0}, 0, true, 128), expected);
+    // Alpha 255 blends the resampled value over the destination.
+    EXPECT_EQ(Resampled({0x80FFFFFFu}, 2, {0, 1, 0, 0}, 0, true, 255), std::vector<uint32_t>(2, 0xFF808080u));
+}
+
+TEST(ScaledCopyTo, ClampsBothRectanglesAndTakesTheTransparentFlag) {
+    auto source = DIBits::Create({2, 2}, {Gray(9), true});
+    source->transparent = true;
+    auto target = DIBits::Create({4, 4}, {kBlack, true});
+    source->ScaledCopyTo({-1, 5, 0, 1}, *target, {0, 3, 0, 9});
+    EXPECT_TRUE(target->transparent);
+    EXPECT_EQ(std::vector<uint32_t>(target->pixels.get(), target->pixels.get() + 16),
+              std::vector<uint32_t>(16, Gray(9)));
 }
 
 }  // namespace

@@ -65,21 +65,21 @@ String Font::PrepareText(const String& text) const {
 }
 
 Rect Font::DrawText(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
-                    const PixelTarget& target, int hAlign, int vAlign, const Rect& alignBox) {
+                    const TextTarget& target, int hAlign, int vAlign, const Rect& alignBox) {
     const String prepared = PrepareText(text);
     if (!renderer || target.pixels == nullptr) return Rect{};
     const float scale = UsableScale(target.scale);
     renderer->SetScale(scale);
-    const Rect drawn = renderer->DrawDevice(point.Scale(scale), prepared, colour, alpha, clip.Scale(scale), target,
-                                            hAlign, vAlign, alignBox.Scale(scale));
+    const Rect drawn = renderer->DrawDevice(point.Scale(scale), prepared, colour, alpha, clip.Scale(scale),
+                                            target, hAlign, vAlign, alignBox.Scale(scale));
     return drawn.Scale(1.0f / scale);
 }
 
 Rect Font::DrawTextThroughHandle(const Point& point, const String& text, uint32_t colour, uint8_t alpha,
-                                 const Rect& clip, const std::shared_ptr<Native::DIBSection>& target, int hAlign,
-                                 int vAlign, const Rect& alignBox) {
+                                 const Rect& clip, const std::shared_ptr<Native::DIBSection>& target,
+                                 int hAlign, int vAlign, const Rect& alignBox) {
     if (!target) return Rect{};
-    const PixelTarget pixels{target->Bits(), target->GetSize(), target->Stride(), target->GetScale()};
+    const TextTarget pixels{target->Bits(), target->GetSize(), target->Stride(), target->GetScale()};
     return DrawText(point, text, colour, alpha, clip, pixels, hAlign, vAlign, alignBox);
 }
 
@@ -110,8 +110,8 @@ int32_t Font::GetStringWidth(const String& text, float scale) {
 }
 
 String Font::ElideText(Font& font, const String& text, int32_t maxWidth, int mode, String* ellipsis) {
-    return UI::ElideText([&font](const String& part) { return font.GetStringWidth(part, 1.0f); }, text, maxWidth,
-                         mode, ellipsis);
+    return UI::ElideText([&font](const String& part) { return font.GetStringWidth(part, 1.0f); }, text,
+                         maxWidth, mode, ellipsis);
 }
 
 }  // namespace UI

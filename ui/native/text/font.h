@@ -29,10 +29,10 @@ public:
     /// Draws at point (logical pixels) into target, scaled by the target's display scale; the logical
     /// rectangle the text occupies, or the empty rectangle when nothing was drawn.
     Rect DrawText(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
-                  const PixelTarget& target, int hAlign, int vAlign, const Rect& alignBox);
+                  const TextTarget& target, int hAlign, int vAlign, const Rect& alignBox);
     Rect DrawTextThroughHandle(const Point& point, const String& text, uint32_t colour, uint8_t alpha,
-                               const Rect& clip, const std::shared_ptr<Native::DIBSection>& target, int hAlign,
-                               int vAlign, const Rect& alignBox) override;
+                               const Rect& clip, const std::shared_ptr<Native::DIBSection>& target,
+                               int hAlign, int vAlign, const Rect& alignBox) override;
 
     /// Width in logical pixels of the text drawn at display scale scale (a whole number, rounded up).
     [[nodiscard]] int32_t MeasureText(const String& text, float scale);

@@ -10,7 +10,8 @@ namespace UI {
 namespace {
 
 void AppendLittleEndian(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 void AppendText(std::vector<uint8_t>& bytes, const String& text) {
@@ -28,7 +29,8 @@ uint32_t FontDescription::Hash() const {
     AppendLittleEndian(bytes, static_cast<uint32_t>(useSystemRenderer));
     AppendLittleEndian(bytes, static_cast<uint32_t>(antialias));
     AppendLittleEndian(bytes, static_cast<uint32_t>(rendererKind));
-    for (const bool flag : {forceAutoHint, bold, italic, underline}) bytes.push_back(flag ? 1 : 0);
+    for (const bool flag : {forceAutoHint, bold, italic, underline})
+        bytes.push_back(flag ? 1 : 0);
     return static_cast<uint32_t>(Util::ComputeCrc16(bytes.data(), static_cast<uint32_t>(bytes.size()))) << 16;
 }
 

@@ -1,5 +1,5 @@
-// UI::FontDescription: what a font is asked to be, and the identity hash the FreeType renderer keys its caches
-// with. A plain value; any thread.
+// UI::FontDescription: what a font is asked to be, and the identity hash the FreeType renderer keys its
+// caches with. A plain value; any thread.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,8 @@ std::string AsciiUpper(std::string_view text) {
 
 // Whether the name's first prefix.size() bytes, upper-cased, are prefix.
 bool StartsWithUpper(const std::string& name, const std::string& prefix) {
-    return name.size() >= prefix.size() && AsciiUpper(std::string_view(name).substr(0, prefix.size())) == prefix;
+    return name.size() >= prefix.size() &&
+           AsciiUpper(std::string_view(name).substr(0, prefix.size())) == prefix;
 }
 
 bool Exists(const FilePath& path) {
@@ -26,10 +27,12 @@ bool Exists(const FilePath& path) {
 
 FilePath FirstExisting(const String& fileName, const std::vector<FilePath>& folders) {
     if (!FilePath::IsRelative(FilePath(fileName))) {
-        return Exists(FilePath(fileName)) ? FilePath(FilePath::LexicallyNormal(FilePath(fileName))) : FilePath();
+        return Exists(FilePath(fileName)) ? FilePath(FilePath::LexicallyNormal(FilePath(fileName)))
+                                          : FilePath();
     }
     for (const FilePath& folder : folders) {
-        const FilePath candidate = FilePath::Simplified(FilePath(FilePath::WithTrailingSlash(folder) + fileName));
+        const FilePath candidate =
+            FilePath::Simplified(FilePath(FilePath::WithTrailingSlash(folder) + fileName));
         if (Exists(candidate)) return candidate;
     }
     return FilePath();
@@ -48,7 +51,8 @@ std::optional<size_t> MatchSystemFontName(const std::vector<String>& names, cons
             const std::string& name = names[i].Utf8();
             if (!StartsWithUpper(name, wanted)) continue;
             if (regular) {
-                if (StartsWithUpper(name, wanted + " BOLD") || StartsWithUpper(name, wanted + " ITALIC")) continue;
+                if (StartsWithUpper(name, wanted + " BOLD") || StartsWithUpper(name, wanted + " ITALIC"))
+                    continue;
                 if (exact && !StartsWithUpper(name, wanted + " (TRUETYPE)") &&
                     !StartsWithUpper(name, wanted + " (OPENTYPE)")) {
                     continue;
@@ -66,7 +70,8 @@ FilePath FindSystemFontFile(const std::vector<SystemFontName>& fonts, const Stri
                             bool italic, const std::vector<FilePath>& folders) {
     std::vector<String> names;
     names.reserve(fonts.size());
-    for (const auto& font : fonts) names.push_back(font.name);
+    for (const auto& font : fonts)
+        names.push_back(font.name);
     const auto match = MatchSystemFontName(names, faceName, bold, italic);
     if (!match || fonts[*match].file.IsEmpty()) return FilePath();
     return FirstExisting(fonts[*match].file, folders);
@@ -86,7 +91,8 @@ FilePath FindSystemFontFile(const String& faceName, bool bold, bool italic) {
     return found;
 }
 
-FilePath FindFontFolderFile(const String& faceName, bool bold, bool italic, const std::vector<FilePath>& folders) {
+FilePath FindFontFolderFile(const String& faceName, bool bold, bool italic,
+                            const std::vector<FilePath>& folders) {
     // The name becomes part of a path: one that leaves the folder names no font of the folder.
     if (faceName.IsEmpty() || faceName.FindChar('/') || faceName.FindChar('\\')) return FilePath();
     const char* suffix = bold ? (italic ? "bi" : "bd") : (italic ? "i" : "");

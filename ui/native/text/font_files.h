@@ -21,13 +21,12 @@ struct SystemFontName {
 /// name that is exactly "<face> (TrueType)" or "(OpenType)" and never a bold or italic one; pass 2 drops the
 /// exactness, so "Arial Narrow (TrueType)" answers for Arial. For a bold or italic request the first name
 /// starting "<FACE> BOLD" / "<FACE> ITALIC" / "<FACE> BOLD ITALIC" wins. Letters compare case-blind (ASCII).
-[[nodiscard]] std::optional<size_t> MatchSystemFontName(const std::vector<String>& names, const String& faceName,
-                                                        bool bold, bool italic);
+[[nodiscard]] std::optional<size_t> MatchSystemFontName(const std::vector<String>& names,
+                                                        const String& faceName, bool bold, bool italic);
 
 /// The existing file of the matched face in fonts; a null path when nothing matches or the file is gone.
 [[nodiscard]] FilePath FindSystemFontFile(const std::vector<SystemFontName>& fonts, const String& faceName,
-                                          bool bold, bool italic,
-                                          const std::vector<FilePath>& folders);
+                                          bool bold, bool italic, const std::vector<FilePath>& folders);
 /// The same over the installed faces and the system font folders.
 [[nodiscard]] FilePath FindSystemFontFile(const String& faceName, bool bold, bool italic);
 

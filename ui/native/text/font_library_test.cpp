@@ -19,9 +19,10 @@ constexpr const char* kRobotoRelative = "../../../resources/UI/Roboto-Regular.tt
 TEST(FontDescription, HashIsTheCrcOfTheIdentityBytesInTheHighHalf) {
     FontDescription description(String("Arial"), 12.0f);
     description.bold = true;
-    // No file; no face index; "Arial"; 12.0f little-endian; three zero ints; autohint, bold, italic, underline.
-    const uint8_t bytes[] = {0xFF, 0xFF, 0xFF, 0xFF, 'A', 'r', 'i', 'a', 'l', 0x00, 0x00, 0x40, 0x41,
-                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+    // No file; no face index; "Arial"; 12.0f little-endian; three zero ints; autohint, bold, italic,
+    // underline.
+    const uint8_t bytes[] = {0xFF, 0xFF, 0xFF, 0xFF, 'A', 'r', 'i', 'a', 'l', 0x00, 0x00, 0x40, 0x41, 0, 0,
+                             0,    0,    0,    0,    0,   0,   0,   0,   0,   0,    0,    1,    0,    0};
     const uint32_t crc = Util::ComputeCrc16(bytes, sizeof bytes);
     EXPECT_EQ(description.Hash(), crc << 16);
 }
@@ -36,7 +37,8 @@ TEST(FontDescription, HashTakesOnlyWhatChangesTheGlyphs) {
     const Case cases[] = {
         {"fallback face", [](FontDescription& d) { d.fallbackFaceName = "Tahoma"; }, true},
         {"kerning", [](FontDescription& d) { d.kerning = false; }, true},
-        {"agg values", [](FontDescription& d) { d.weight = 0.5f, d.slant = 1, d.letterSpacing = 2, d.stretch = 3; }, true},
+        {"agg values",
+         [](FontDescription& d) { d.weight = 0.5f, d.slant = 1, d.letterSpacing = 2, d.stretch = 3; }, true},
         {"reserved flag", [](FontDescription& d) { d.reservedFlag = true; }, true},
         {"face index 0 is not an absent one", [](FontDescription& d) { d.faceIndex = 0; }, false},
         {"file", [](FontDescription& d) { d.fontFile = "/fonts/a.ttf"; }, false},
@@ -66,15 +68,33 @@ TEST(SystemFontNames, TwoPassMatch) {
                                              "Arial (TrueType)"};
     const Case cases[] = {
         {"regular takes the exact name, never a style", arialFamily, "Arial", false, false, 4},
-        {"regular takes a near name only in pass 2", {"Arial Bold (TrueType)", "Arial Narrow (TrueType)"}, "Arial",
-         false, false, 1},
-        {"opentype counts as exact", {"Arial Narrow (TrueType)", "ARIAL (OpenType)"}, "arial", false, false, 1},
+        {"regular takes a near name only in pass 2",
+         {"Arial Bold (TrueType)", "Arial Narrow (TrueType)"},
+         "Arial",
+         false,
+         false,
+         1},
+        {"opentype counts as exact",
+         {"Arial Narrow (TrueType)", "ARIAL (OpenType)"},
+         "arial",
+         false,
+         false,
+         1},
         {"bold", arialFamily, "Arial", true, false, 0},
-        {"bold takes bold italic when it comes first", {"Arial Bold Italic (TrueType)", "Arial Bold (TrueType)"},
-         "Arial", true, false, 0},
+        {"bold takes bold italic when it comes first",
+         {"Arial Bold Italic (TrueType)", "Arial Bold (TrueType)"},
+         "Arial",
+         true,
+         false,
+         0},
         {"italic", arialFamily, "Arial", false, true, 1},
         {"bold italic", arialFamily, "Arial", true, true, 2},
-        {"only styles: a regular request finds nothing", {"Arial Bold (TrueType)"}, "Arial", false, false, {}},
+        {"only styles: a regular request finds nothing",
+         {"Arial Bold (TrueType)"},
+         "Arial",
+         false,
+         false,
+         {}},
         {"another family", arialFamily, "Tahoma", false, false, {}},
         {"empty list", {}, "Arial", false, false, {}},
         {"a name shorter than the request", {"Ari"}, "Arial", false, false, {}},
@@ -96,8 +116,10 @@ TEST(SystemFontNames, FileIsFoundInTheFontFoldersOrByItsAbsolutePath) {
         {"Sans (TrueType)", folder.PathOf("elsewhere/Sans.ttf")},
         {"Gone (TrueType)", "gone.ttf"},
     };
-    EXPECT_EQ(UI::FindSystemFontFile(fonts, "Tahoma", true, false, folders), folder.PathOf("fonts/Tahomabd.ttf"));
-    EXPECT_EQ(UI::FindSystemFontFile(fonts, "Sans", false, false, folders), folder.PathOf("elsewhere/Sans.ttf"));
+    EXPECT_EQ(UI::FindSystemFontFile(fonts, "Tahoma", true, false, folders),
+              folder.PathOf("fonts/Tahomabd.ttf"));
+    EXPECT_EQ(UI::FindSystemFontFile(fonts, "Sans", false, false, folders),
+              folder.PathOf("elsewhere/Sans.ttf"));
     EXPECT_TRUE(UI::FindSystemFontFile(fonts, "Gone", false, false, folders).IsNull());
     EXPECT_TRUE(UI::FindSystemFontFile(fonts, "Tahoma", false, false, folders).IsNull());
 

@@ -13,7 +13,7 @@ namespace UI {
 class FreeTypeFont;
 
 /// A 32-bit 0xAARRGGBB pixel array, rows top to bottom, and the display scale it is drawn at.
-struct PixelTarget {
+struct TextTarget {
     uint32_t* pixels = nullptr;
     Size size;
     /// Pixels per row.
@@ -43,8 +43,9 @@ public:
     /// Width in device pixels at the current scale.
     [[nodiscard]] virtual int32_t MeasureDevice(const String& text) = 0;
     /// Draws with every position in device pixels; the rectangle the text occupies, or the empty one.
-    virtual Rect DrawDevice(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
-                            const PixelTarget& target, int hAlign, int vAlign, const Rect& alignBox) = 0;
+    virtual Rect DrawDevice(const Point& point, const String& text, Colour colour, uint8_t alpha,
+                            const Rect& clip, const TextTarget& target, int hAlign, int vAlign,
+                            const Rect& alignBox) = 0;
 
     /// The system renderer measures in logical pixels whatever the scale, and a width it could not measure
     /// is a stand-in (10) that is never cached.

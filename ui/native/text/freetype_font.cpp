@@ -1,12 +1,14 @@
 #include "ui/native/text/freetype_font.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/native/draw/pixel_blend.h"
 #include "ui/native/text/font.h"
 #include "ui/native/text/font_files.h"
 #include "ui/native/text/font_host.h"
+#include "ui/native/text/glyph_blend.h"
 #include "ui/native/text/pre_rendered_text_cache.h"
 #include "ui/native/text/text_layout.h"
 #include "vnbase/util/utf16.h"
@@ -15,7 +17,8 @@ namespace UI {
 namespace {
 
 // The common characters whose glyphs are kept per display scale.
-constexpr char16_t kPreloadText[] = u"1234567890-+:abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ/?()<>[]&\"'. ";
+constexpr char16_t kPreloadText[] =
+    u"1234567890-+:abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ/?()<>[]&\"'. ";
 
 FT_F26Dot6 CharHeight(float size) {
     return static_cast<FT_F26Dot6>(RoundHalfAway(size * 64.0f));
@@ -79,8 +82,8 @@ FreeTypeFont::FreeTypeFont(FontHost& host, FontDescription& given) : host(host),
     const int32_t faceIndex = description.faceIndex.value_or(0);
     face = host.GetFontFaceCache().GetFace(description, faceIndex);
     if (!face && !description.fallbackFaceName.IsEmpty()) {
-        const FilePath fallback = FindFontFolderFile(description.fallbackFaceName, description.bold,
-                                                     description.italic);
+        const FilePath fallback =
+            FindFontFolderFile(description.fallbackFaceName, description.bold, description.italic);
         given.fontFile = fallback;
         description.fontFile = fallback;
         MakeWeightNonNegative(description);
@@ -103,6 +106,7 @@ FreeTypeFont::FreeTypeFont(FontHost& host, FontDescription& given) : host(host),
     }
     ActivateSize();
     if (FT_Set_Char_Size(face->Get(), 0, CharHeight(description.size), 72, 72) != 0) return;
+    preparedScale = 1.0f;
     const FT_Size_Metrics& metrics = face->Get()->size->metrics;
     ascentF = (static_cast<float>(metrics.ascender) + 63.0f) / 64.0f;
     descentF = (63.0f - static_cast<float>(metrics.descender)) / 64.0f;
@@ -130,7 +134,11 @@ void FreeTypeFont::PrepareSize() {
     if (ftSize == nullptr || !face) return;
     const Atomic::ScopedLock lock(GetFreeTypeLock());
     ActivateSize();
-    FT_Set_Char_Size(face->Get(), 0, CharHeight(description.size), 0, static_cast<FT_UInt>(scale * 72.0f));
+    if (preparedScale == scale) return;
+    if (FT_Set_Char_Size(face->Get(), 0, CharHeight(description.size), 0,
+                         static_cast<FT_UInt>(scale * 72.0f)) == 0) {
+        preparedScale = scale;
+    }
 }
 
 int32_t FreeTypeFont::LineHeightPixels() const {
@@ -186,10 +194,45 @@ std::shared_ptr<FreeTypeFont::Glyph> FreeTypeFont::GetGlyph(const GlyphEntry& en
     const FT_Face entryFace = entry.font->face->Get();
     entry.font->ActivateSize();
     FT_Glyph glyph = nullptr;
-    const bool loaded = FT_Load_Glyph(entryFace, entry.index, loadFlags) == 0 &&
-                        FT_Get_Glyph(entryFace->glyph, &glyph) == 0;
+    const bool loaded =
+        FT_Load_Glyph(entryFace, entry.index, loadFlags) == 0 && FT_Get_Glyph(entryFace->glyph, &glyph) == 0;
     if (!loaded) return {};
     return std::make_shared<Glyph>(glyph, entryFace->glyph->advance);
+}
+
+const FreeTypeFont::RenderedGlyph* FreeTypeFont::GetRenderedGlyph(uint32_t index, FT_Int32 flags) {
+    const RenderedKey key{scale, index, flags};
+    if (const auto found = renderedGlyphs.find(key); found != renderedGlyphs.end()) return &found->second;
+    if (!face) return nullptr;
+    // A bound on the renderings kept: texts of many different glyphs start over instead of growing.
+    if (renderedGlyphs.size() >= kMaxRenderedGlyphs) renderedGlyphs.clear();
+    const Atomic::ScopedLock lock(GetFreeTypeLock());
+    const FT_Face f = face->Get();
+    ActivateSize();
+    RenderedGlyph glyph;
+    const auto render = [&](FT_Render_Mode mode, RenderedGlyph::Box& box, std::vector<uint8_t>& pixels) {
+        if (FT_Load_Glyph(f, index, flags) != 0 || FT_Render_Glyph(f->glyph, mode) != 0) return false;
+        const FT_Bitmap& bitmap = f->glyph->bitmap;
+        box = {f->glyph->bitmap_left, f->glyph->bitmap_top, static_cast<int32_t>(bitmap.width),
+               static_cast<int32_t>(bitmap.rows)};
+        pixels.assign(static_cast<size_t>(bitmap.width) * bitmap.rows, 0);
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const uint8_t* line = RowOf(bitmap, row);
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                const bool bit = (line[column / 8] >> (7 - column % 8)) & 1;
+                pixels[static_cast<size_t>(row) * bitmap.width + column] =
+                    mode == FT_RENDER_MODE_MONO ? (bit ? 255 : 0) : line[column];
+            }
+        }
+        glyph.advanceX = static_cast<int32_t>((f->glyph->advance.x + 32) >> 6);
+        glyph.advanceY = static_cast<int32_t>((f->glyph->advance.y + 32) >> 6);
+        return true;
+    };
+    if (!render(FT_RENDER_MODE_NORMAL, glyph.coverageBox, glyph.coverage) ||
+        !render(FT_RENDER_MODE_MONO, glyph.monoBox, glyph.mono)) {
+        return nullptr;
+    }
+    return &renderedGlyphs.emplace(key, std::move(glyph)).first->second;
 }
 
 int32_t FreeTypeFont::KerningPixels(FT_Face kernFace, uint32_t previous, uint32_t index) const {
@@ -268,7 +311,7 @@ float FreeTypeFont::ContrastFactor() const {
 }
 
 Rect FreeTypeFont::DrawDevice(const Point& point, const String& text, Colour colour, uint8_t alpha,
-                              const Rect& clip, const PixelTarget& target, int hAlign, int vAlign,
+                              const Rect& clip, const TextTarget& target, int hAlign, int vAlign,
                               const Rect& alignBox) {
     const Atomic::ScopedLock lock(GetFreeTypeLock());
     PrepareSize();
@@ -278,13 +321,13 @@ Rect FreeTypeFont::DrawDevice(const Point& point, const String& text, Colour col
     if (text.IsNull()) return Rect{};
     const std::u16string wide = Util::Utf8ToUtf16(text.Utf8());
     GlyphRun run;
-    return RenderText(point, &wide, colour, alpha, clip, target.size, target.stride, target.pixels, hAlign, vAlign,
-                      alignBox, run);
+    return RenderText(point, &wide, colour, alpha, clip, target.size, target.stride, target.pixels, hAlign,
+                      vAlign, alignBox, run);
 }
 
-Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, const String& text, Colour colour,
-                                   uint8_t alpha, const Rect& clip, const PixelTarget& target, int hAlign,
-                                   int vAlign, const Rect& alignBox) {
+Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, const String& text,
+                                   Colour colour, uint8_t alpha, const Rect& clip, const TextTarget& target,
+                                   int hAlign, int vAlign, const Rect& alignBox) {
     PreRenderedTextCache& cache = host.GetPreRenderedTextCache();
     const uint32_t key = PreRenderedTextCache::FontKey(scale, descriptionHash);
     std::shared_ptr<DIBits> bitmap = cache.Find(window, key, text, colour);
@@ -302,14 +345,15 @@ Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, con
         bitmap->scale = scale;
         bitmap->pixels = std::shared_ptr<uint32_t[]>(new uint32_t[static_cast<size_t>(width) * height]());
         if (!text.IsNull()) {
-            RenderText(Point{0, 0}, &wide, colour, 255, Rect{0, width - 1, 0, height - 1}, bitmap->size, width,
-                       bitmap->pixels.get(), 0, 0, Rect{}, run);
+            RenderText(Point{0, 0}, &wide, colour, 255, Rect{0, width - 1, 0, height - 1}, bitmap->size,
+                       width, bitmap->pixels.get(), 0, 0, Rect{}, run);
         }
         cache.Store(window, key, text, colour, bitmap);
     }
-    const Rect placed = AlignTextRect(bitmap->size.width, height, point, hAlign, vAlign, alignBox,
-                                      RoundHalfAway(scale));
-    const Rect visible = Intersect(Intersect(placed, clip), Rect{0, target.size.width - 1, 0, target.size.height - 1});
+    const Rect placed =
+        AlignTextRect(bitmap->size.width, height, point, hAlign, vAlign, alignBox, RoundHalfAway(scale));
+    const Rect visible =
+        Intersect(Intersect(placed, clip), Rect{0, target.size.width - 1, 0, target.size.height - 1});
     for (int32_t y = visible.top; y <= visible.bottom; ++y) {
         const uint32_t* source = bitmap->pixels.get() + static_cast<size_t>(y - placed.top) * bitmap->stride;
         uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
@@ -322,13 +366,14 @@ Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, con
 }
 
 Rect FreeTypeFont::RenderText(const Point& point, const std::u16string* text, Colour colour, uint8_t alpha,
-                              const Rect& clip, const Size& surface, int32_t stride, uint32_t* pixels, int hAlign,
-                              int vAlign, const Rect& alignBox, GlyphRun& run) {
+                              const Rect& clip, const Size& surface, int32_t stride, uint32_t* pixels,
+                              int hAlign, int vAlign, const Rect& alignBox, GlyphRun& run) {
     if (text == nullptr || text->empty() || pixels == nullptr) return Rect{};
     const Atomic::ScopedLock lock(GetFreeTypeLock());
     if (run.empty()) ShapeText(*text, run);
     const int32_t width = MeasureGlyphs(text, run);
-    const Rect rect = AlignTextRect(width, LineHeightPixels(), point, hAlign, vAlign, alignBox, RoundHalfAway(scale));
+    const Rect rect =
+        AlignTextRect(width, LineHeightPixels(), point, hAlign, vAlign, alignBox, RoundHalfAway(scale));
     const Rect clipped = Intersect(Intersect(rect, clip), Rect{0, surface.width - 1, 0, surface.height - 1});
     if (IsEmpty(clipped)) return Rect{};
 
@@ -340,17 +385,20 @@ Rect FreeTypeFont::RenderText(const Point& point, const std::u16string* text, Co
             levelSum += (p & 0xFF) + 3 * ((p >> 8) & 0xFF) + 2 * ((p >> 16) & 0xFF);
         }
     }
-    const uint64_t count = static_cast<uint64_t>(clipped.right - clipped.left + 1) * (clipped.bottom - clipped.top + 1);
+    const uint64_t count =
+        static_cast<uint64_t>(clipped.right - clipped.left + 1) * (clipped.bottom - clipped.top + 1);
     int32_t background = static_cast<int32_t>(levelSum / (6 * count));
     if (background == 0) background = 64;
-    const int32_t textLevel = static_cast<int32_t>(std::max({(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF}));
+    const int32_t textLevel =
+        static_cast<int32_t>(std::max({(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF}));
     const float gamma = GammaForContrast(static_cast<float>(textLevel - background));
 
-    const int32_t baselineY = static_cast<int32_t>(std::floor(scale * ascentF + static_cast<float>(rect.top - clipped.top)));
+    const int32_t baselineY =
+        static_cast<int32_t>(std::floor(scale * ascentF + static_cast<float>(rect.top - clipped.top)));
     int32_t xOffset = rect.left - clipped.left;
     const float alphaFactor = static_cast<float>(alpha) * (1.0f / 255.0f);
-    if (!RasterizeGlyphs(width, *text, run, xOffset, baselineY, clipped, clip, surface, gamma, pixels, stride, colour,
-                         alphaFactor)) {
+    if (!RasterizeGlyphs(width, *text, run, xOffset, baselineY, clipped, clip, surface, gamma, pixels, stride,
+                         colour, alphaFactor)) {
         return Rect{};
     }
     if (description.underline) {
@@ -366,11 +414,12 @@ Rect FreeTypeFont::RenderText(const Point& point, const std::u16string* text, Co
     return rect;
 }
 
-bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& text, const GlyphRun& run,
-                                   int32_t& xOffset, int32_t baselineY, const Rect& clipped, const Rect& /*clip*/,
-                                   const Size& /*surface*/, float gamma, uint32_t* pixels, int32_t stride,
-                                   Colour colour, float alphaFactor) {
+bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& /*text*/, const GlyphRun& run,
+                                   int32_t& xOffset, int32_t baselineY, const Rect& clipped,
+                                   const Rect& /*clip*/, const Size& /*surface*/, float gamma,
+                                   uint32_t* pixels, int32_t stride, Colour colour, float alphaFactor) {
     const Atomic::ScopedLock lock(GetFreeTypeLock());
+    PrepareFallbackSizes(run);
     if (!run.empty() && run.front().index != 0) {
         if (const auto first = GetGlyph(run.front())) xOffset -= static_cast<int32_t>(PixelBox(*first).xMin);
     }
@@ -379,74 +428,69 @@ bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& text, co
     const int32_t bufferHeight = LineHeightPixels();
     if (width <= 0 || bufferHeight <= 0) return true;
     std::vector<uint8_t> coverage(static_cast<size_t>(width) * bufferHeight, 0);
-    const auto inside = [&](int32_t x, int32_t y) {
-        return x >= 0 && x < width && x < clippedWidth && y >= 0 && y < clippedHeight && y < bufferHeight;
-    };
-
-    // One walk for both passes: each glyph (found by the entry's index in pass 1, looked up again by its
-    // code unit in pass 2) is loaded, rendered in the pass's mode and handed over pixel by pixel.
-    const auto pass = [&](FT_Render_Mode mode, auto&& visit) {
-        int32_t penX = xOffset;
-        int32_t penY = baselineY;
-        uint32_t previousIndex = 0;
-        const FreeTypeFont* previousFont = nullptr;
-        for (size_t i = 0; i < run.size(); ++i) {
-            const FreeTypeFont* font = run[i].font;
-            if (font == nullptr || !font->face) continue;
-            const FT_Face entryFace = font->face->Get();
-            const FT_UInt index = mode == FT_RENDER_MODE_NORMAL ? run[i].index
-                                  : i < text.size()            ? FT_Get_Char_Index(entryFace, text[i])
-                                                               : 0;
-            if (index == 0) continue;
-            if (useKerning && previousFont == font) penX += KerningPixels(entryFace, previousIndex, index);
-            previousIndex = index;
-            previousFont = font;
-            font->ActivateSize();
-            if (FT_Load_Glyph(entryFace, index, loadFlags) != 0) return false;
-            if (FT_Render_Glyph(entryFace->glyph, mode) != 0) return false;
-            const FT_GlyphSlot slot = entryFace->glyph;
-            const FT_Bitmap& bitmap = slot->bitmap;
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
-                for (unsigned column = 0; column < bitmap.width; ++column) {
-                    const int32_t x = penX + slot->bitmap_left + static_cast<int32_t>(column);
-                    const int32_t y = penY - slot->bitmap_top + static_cast<int32_t>(row);
-                    if (inside(x, y)) visit(x, y, RowOf(bitmap, row), column);
-                }
-            }
-            penX += static_cast<int32_t>((slot->advance.x + 32) >> 6);
-            penY += static_cast<int32_t>((slot->advance.y + 32) >> 6);
-        }
-        return true;
-    };
-
-    // Pass 1: anti-aliased coverage of every glyph, the larger value where glyphs overlap.
-    const bool covered = pass(FT_RENDER_MODE_NORMAL, [&](int32_t x, int32_t y, const uint8_t* row, unsigned column) {
-        uint8_t& cell = coverage[static_cast<size_t>(y) * width + x];
-        cell = std::max(cell, row[column]);
-    });
-    if (!covered) return false;
-
-    // Pass 2: the 1-bit shapes of the same glyphs.
     std::vector<uint8_t> mono(coverage.size(), 0);
-    const bool shaped = pass(FT_RENDER_MODE_MONO, [&](int32_t x, int32_t y, const uint8_t* row, unsigned column) {
-        if ((row[column / 8] >> (7 - column % 8)) & 1) mono[static_cast<size_t>(y) * width + x] = 255;
-    });
-    if (!shaped) return false;
+    const auto copy = [&](const std::vector<uint8_t>& source, const RenderedGlyph::Box& box, int32_t penX,
+                          int32_t penY, std::vector<uint8_t>& target) {
+        for (int32_t row = 0; row < box.rows; ++row) {
+            const int32_t y = penY - box.top + row;
+            if (y < 0 || y >= clippedHeight || y >= bufferHeight) continue;
+            for (int32_t column = 0; column < box.width; ++column) {
+                const int32_t x = penX + box.left + column;
+                if (x < 0 || x >= width || x >= clippedWidth) continue;
+                uint8_t& cell = target[static_cast<size_t>(y) * width + x];
+                cell = std::max(cell, source[static_cast<size_t>(row) * box.width + column]);
+            }
+        }
+    };
+
+    // Both passes over each glyph: its anti-aliased coverage (the larger value where glyphs overlap) and its
+    // 1-bit shape, from the glyph renderings the owning renderer keeps.
+    int32_t penX = xOffset;
+    int32_t penY = baselineY;
+    uint32_t previousIndex = 0;
+    const FreeTypeFont* previousFont = nullptr;
+    for (const GlyphEntry& entry : run) {
+        if (entry.index == 0 || entry.font == nullptr || !entry.font->face) continue;
+        if (useKerning && previousFont == entry.font) {
+            penX += KerningPixels(entry.font->face->Get(), previousIndex, entry.index);
+        }
+        previousIndex = entry.index;
+        previousFont = entry.font;
+        const RenderedGlyph* glyph = entry.font->GetRenderedGlyph(entry.index, loadFlags);
+        if (glyph == nullptr) return false;
+        copy(glyph->coverage, glyph->coverageBox, penX, penY, coverage);
+        copy(glyph->mono, glyph->monoBox, penX, penY, mono);
+        penX += glyph->advanceX;
+        penY += glyph->advanceY;
+    }
 
     // Composition, once per pixel over both buffers: the 1-bit shape and the coverage mixed by the contrast
     // factor, through the gamma. Composing over the union keeps the anti-aliased fringe that reaches past a
     // glyph's 1-bit box, and overlapping glyphs are blended once.
+    // The text alpha for every (1-bit value, coverage) pair, computed once per draw: the per-pixel power
+    // would cost more than all the rest of drawing.
     const float contrast = ContrastFactor();
+    std::array<std::array<uint8_t, 256>, 2> alphaTable{};
+    for (int set = 0; set < 2; ++set) {
+        const float level = set != 0 ? 255.0f : 0.0f;
+        for (int g = 0; g < 256; ++g) {
+            const float v = std::pow((contrast * (static_cast<float>(g) - level) + level) / 255.0f, gamma);
+            alphaTable[set][g] = static_cast<uint8_t>(std::clamp(RoundHalfAway(v * 255.0f), 0, 255));
+        }
+    }
+    // Most pixels under text are opaque: their blend is a table look-up per text alpha.
+    std::array<OpaqueOverWeights, 256> opaqueWeights;
+    for (uint32_t a = 0; a < 256; ++a)
+        opaqueWeights[a] = OpaqueColorOverWeights(a, alphaFactor);
     for (int32_t y = 0; y < std::min(clippedHeight, bufferHeight); ++y) {
         uint32_t* row = pixels + static_cast<size_t>(clipped.top + y) * stride + clipped.left;
         for (int32_t x = 0; x < std::min(clippedWidth, width); ++x) {
             const size_t cell = static_cast<size_t>(y) * width + x;
             if (coverage[cell] == 0 && mono[cell] == 0) continue;
-            const float level = mono[cell];
-            const float g = coverage[cell];
-            const float v = std::pow((contrast * (g - level) + level) / 255.0f, gamma);
-            const uint32_t textAlpha = static_cast<uint32_t>(std::clamp(RoundHalfAway(v * 255.0f), 0, 255));
-            row[x] = BlendColorOver(row[x], (textAlpha << 24) | (colour & 0x00FFFFFFu), alphaFactor);
+            const uint32_t textAlpha = alphaTable[mono[cell] != 0 ? 1 : 0][coverage[cell]];
+            row[x] = (row[x] >> 24) == 0xFF
+                         ? ApplyOpaqueOver(row[x], colour & 0x00FFFFFFu, opaqueWeights[textAlpha])
+                         : BlendColorOver(row[x], (textAlpha << 24) | (colour & 0x00FFFFFFu), alphaFactor);
         }
     }
     ActivateSize();
@@ -454,4 +498,3 @@ bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& text, co
 }
 
 }  // namespace UI
-

@@ -35,12 +35,31 @@ public:
         FT_Glyph glyph;
         FT_Vector advance;
     };
-    /// One entry per UTF-16 code unit: its glyph index (0: no face has it) and the renderer whose face has it.
+    /// One entry per UTF-16 code unit: its glyph index (0: no face has it) and the renderer whose face has
+    /// it.
     struct GlyphEntry {
         uint32_t index = 0;
         FreeTypeFont* font = nullptr;
     };
     using GlyphRun = std::vector<GlyphEntry>;
+    /// A glyph as drawn: its anti-aliased coverage and its 1-bit shape (255 or 0 per pixel), each with its
+    /// box relative to the pen, and the rounded advance.
+    struct RenderedGlyph {
+        struct Box {
+            int32_t left = 0;
+            int32_t top = 0;
+            int32_t width = 0;
+            int32_t rows = 0;
+        };
+        Box coverageBox;
+        std::vector<uint8_t> coverage;
+        Box monoBox;
+        std::vector<uint8_t> mono;
+        int32_t advanceX = 0;
+        int32_t advanceY = 0;
+    };
+    /// Renderings kept per renderer before they start over.
+    static constexpr size_t kMaxRenderedGlyphs = 4096;
 
     /// Resolves an empty font file (the system's list for faceName, then for fallbackFaceName, then the font
     /// folders likewise) into description; invalid when no face or size can be had.
@@ -53,7 +72,7 @@ public:
     void SetScale(float newScale) override { scale = newScale; }
     [[nodiscard]] int32_t MeasureDevice(const String& text) override;
     Rect DrawDevice(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
-                    const PixelTarget& target, int hAlign, int vAlign, const Rect& alignBox) override;
+                    const TextTarget& target, int hAlign, int vAlign, const Rect& alignBox) override;
     [[nodiscard]] FreeTypeFont* GetFreeTypeFont() override { return this; }
 
     /// Sets the face's char size for the current scale on this renderer's own size object.
@@ -63,13 +82,14 @@ public:
     [[nodiscard]] virtual int32_t MeasureGlyphs(const std::u16string* text, GlyphRun& run);
     /// Draws into any pixel array; the unclipped text rectangle, or the empty one.
     virtual Rect RenderText(const Point& point, const std::u16string* text, Colour colour, uint8_t alpha,
-                            const Rect& clip, const Size& surface, int32_t stride, uint32_t* pixels, int hAlign,
-                            int vAlign, const Rect& alignBox, GlyphRun& run);
+                            const Rect& clip, const Size& surface, int32_t stride, uint32_t* pixels,
+                            int hAlign, int vAlign, const Rect& alignBox, GlyphRun& run);
     /// Coordinates relative to clipped's top-left pixel; xOffset comes back moved by the first glyph's left
     /// edge. False when FreeType failed (nothing further is drawn).
-    virtual bool RasterizeGlyphs(int32_t width, const std::u16string& text, const GlyphRun& run, int32_t& xOffset,
-                                 int32_t baselineY, const Rect& clipped, const Rect& clip, const Size& surface,
-                                 float gamma, uint32_t* pixels, int32_t stride, Colour colour, float alphaFactor);
+    virtual bool RasterizeGlyphs(int32_t width, const std::u16string& text, const GlyphRun& run,
+                                 int32_t& xOffset, int32_t baselineY, const Rect& clipped, const Rect& clip,
+                                 const Size& surface, float gamma, uint32_t* pixels, int32_t stride,
+                                 Colour colour, float alphaFactor);
     /// 1 − d × 0.3 / 255 for a text level minus background level d.
     [[nodiscard]] virtual float GammaForContrast(float difference) const;
     /// How much of the mono bitmap mixes into the anti-aliased coverage (0 pure mono, 1 pure coverage).
@@ -78,6 +98,9 @@ public:
     /// The cached glyph of this renderer's own face at the current scale, else a fresh one loaded from the
     /// entry's face; empty when it cannot be loaded.
     [[nodiscard]] std::shared_ptr<Glyph> GetGlyph(const GlyphEntry& entry);
+    /// The rendering of a glyph of this renderer's face at its current scale with the drawing renderer's
+    /// load flags, made once; null when FreeType fails.
+    [[nodiscard]] const RenderedGlyph* GetRenderedGlyph(uint32_t index, FT_Int32 flags);
     [[nodiscard]] FT_Face GetFace() const;
     [[nodiscard]] const SharedFace& GetSharedFace() const { return face; }
     [[nodiscard]] float GetScale() const { return scale; }
@@ -108,13 +131,23 @@ private:
     void Preload();
     [[nodiscard]] int32_t KerningPixels(FT_Face kernFace, uint32_t previous, uint32_t index) const;
     Rect DrawPreRendered(const Window* window, const Point& point, const String& text, Colour colour,
-                         uint8_t alpha, const Rect& clip, const PixelTarget& target, int hAlign, int vAlign,
+                         uint8_t alpha, const Rect& clip, const TextTarget& target, int hAlign, int vAlign,
                          const Rect& alignBox);
 
     std::map<float, std::map<uint32_t, std::shared_ptr<Glyph>>> glyphCache;
+    struct RenderedKey {
+        float scale;
+        uint32_t index;
+        FT_Int32 flags;
+        auto operator<=>(const RenderedKey&) const = default;
+    };
+    std::map<RenderedKey, RenderedGlyph> renderedGlyphs;
+    // The scale the size object was last set for: setting it again runs the font's hinting set-up.
+    float preparedScale = 0.0f;
 };
 
 /// The renderer a font of this description gets: the AGG form for renderer kind 2, else the plain one.
-[[nodiscard]] std::unique_ptr<FontRenderer> MakeFreeTypeRenderer(FontHost& host, FontDescription& description);
+[[nodiscard]] std::unique_ptr<FontRenderer> MakeFreeTypeRenderer(FontHost& host,
+                                                                 FontDescription& description);
 
 }  // namespace UI

@@ -110,9 +110,10 @@ public:
         return static_cast<int64_t>(std::ceil((maximum - minimum) / kOversample));
     }
 
-    void DrawText(const std::u16string& text, double x, double y, Colour colour, float gamma, uint32_t* pixels,
-                  const Size& surface, int32_t stride, const Rect& clip) {
-        agg::rendering_buffer buffer(reinterpret_cast<agg::int8u*>(pixels), static_cast<unsigned>(surface.width),
+    void DrawText(const std::u16string& text, double x, double y, Colour colour, float gamma,
+                  uint32_t* pixels, const Size& surface, int32_t stride, const Rect& clip) {
+        agg::rendering_buffer buffer(reinterpret_cast<agg::int8u*>(pixels),
+                                     static_cast<unsigned>(surface.width),
                                      static_cast<unsigned>(surface.height), stride * 4);
         agg::pixfmt_bgra32_plain format(buffer);
         agg::renderer_base<agg::pixfmt_bgra32_plain> base(format);
@@ -174,7 +175,6 @@ public:
         return w * pixelSize * kExtraScale / 15.0 * 0.5;
     }
 
-
     float weight = 0.0f;
     float slant = 0.0f;
     float letterSpacing = 0.0f;
@@ -186,7 +186,8 @@ private:
 
     void ApplySize() {
         engine.height(static_cast<double>(static_cast<int>(pixelSize * 64.0)) / 64.0);
-        engine.width(static_cast<double>(static_cast<int>(kOversample * pixelSize * kExtraScale * 64.0)) / 64.0);
+        engine.width(static_cast<double>(static_cast<int>(kOversample * pixelSize * kExtraScale * 64.0)) /
+                     64.0);
     }
 
     // Pair kerning (oversampled units) between two glyphs of the own face; none across faces.
@@ -260,15 +261,15 @@ int32_t FreeTypeFontAGG::MeasureGlyphs(const std::u16string* text, GlyphRun& /*r
 }
 
 bool FreeTypeFontAGG::RasterizeGlyphs(int32_t /*width*/, const std::u16string& text, const GlyphRun& /*run*/,
-                                      int32_t& xOffset, int32_t baselineY, const Rect& clipped, const Rect& clip,
-                                      const Size& surface, float gamma, uint32_t* pixels, int32_t stride,
-                                      Colour colour, float alphaFactor) {
+                                      int32_t& xOffset, int32_t baselineY, const Rect& clipped,
+                                      const Rect& clip, const Size& surface, float gamma, uint32_t* pixels,
+                                      int32_t stride, Colour colour, float alphaFactor) {
     if (!agg) return true;
     const Atomic::ScopedLock lock(GetFreeTypeLock());
-    const uint32_t alpha = static_cast<uint32_t>(std::clamp(
-        RoundHalfAway(static_cast<float>(colour >> 24) * alphaFactor), 0, 255));
-    agg->DrawText(text, clipped.left + xOffset, clipped.top + baselineY, (alpha << 24) | (colour & 0x00FFFFFFu), gamma,
-                  pixels, surface, stride, clip);
+    const uint32_t alpha = static_cast<uint32_t>(
+        std::clamp(RoundHalfAway(static_cast<float>(colour >> 24) * alphaFactor), 0, 255));
+    agg->DrawText(text, clipped.left + xOffset, clipped.top + baselineY,
+                  (alpha << 24) | (colour & 0x00FFFFFFu), gamma, pixels, surface, stride, clip);
     return true;
 }
 

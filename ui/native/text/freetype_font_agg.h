@@ -20,8 +20,9 @@ public:
     void PrepareSize() override;
     [[nodiscard]] int32_t MeasureGlyphs(const std::u16string* text, GlyphRun& run) override;
     bool RasterizeGlyphs(int32_t width, const std::u16string& text, const GlyphRun& run, int32_t& xOffset,
-                         int32_t baselineY, const Rect& clipped, const Rect& clip, const Size& surface, float gamma,
-                         uint32_t* pixels, int32_t stride, Colour colour, float alphaFactor) override;
+                         int32_t baselineY, const Rect& clipped, const Rect& clip, const Size& surface,
+                         float gamma, uint32_t* pixels, int32_t stride, Colour colour,
+                         float alphaFactor) override;
     /// Large or heavy text is corrected less: 1 − sqrt(|d / 255|) × 0.3 × sign(d) / max(b², 1), with
     /// b = (|weight| + 1) × size × 0.1 × scale.
     [[nodiscard]] float GammaForContrast(float difference) const override;

@@ -12,9 +12,11 @@
 #include "controller/config_file.h"
 #include "platform/fonts/test_fonts_test_support.h"
 #include "platform/registry/scratch_hives.h"
+#include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/text/font.h"
-#include "ui/native/text/freetype_font_agg.h"
+#include "ui/native/text/font_files.h"
 #include "ui/native/text/font_host_test_support.h"
+#include "ui/native/text/freetype_font_agg.h"
 #include "ui/native/text/system_font.h"
 #include "vnbase/util/scratch_folder_test_support.h"
 
@@ -55,29 +57,33 @@ FontDescription Described(const char* family, float size, int32_t kind = 1, int3
 
 struct Canvas {
     Canvas(int32_t width, int32_t height, float scale, uint32_t fill = kWhite)
-        : pixels(static_cast<size_t>(width) * height, fill), target{pixels.data(), {width, height}, width, scale} {}
-    [[nodiscard]] uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * target.stride + x]; }
+        : pixels(static_cast<size_t>(width) * height, fill),
+          target{pixels.data(), {width, height}, width, scale} {}
+    [[nodiscard]] uint32_t At(int32_t x, int32_t y) const {
+        return pixels[static_cast<size_t>(y) * target.stride + x];
+    }
     // The smallest rectangle of pixels that differ from fill; empty when none.
     [[nodiscard]] Rect Ink(uint32_t fill = kWhite) const {
         Rect ink{target.size.width, -1, target.size.height, -1};
         for (int32_t y = 0; y < target.size.height; ++y) {
             for (int32_t x = 0; x < target.size.width; ++x) {
                 if (At(x, y) == fill) continue;
-                ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y), std::max(ink.bottom, y)};
+                ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y),
+                       std::max(ink.bottom, y)};
             }
         }
         return ink.right < ink.left ? Rect{} : ink;
     }
     std::vector<uint32_t> pixels;
-    UI::PixelTarget target;
+    UI::TextTarget target;
 };
 
 const Rect kEverywhere{-10000, 10000, -10000, 10000};
 
 // Renders the text as FreeType gives it, glyph coverage at pen positions placed as the renderer places them,
 // and turns it into the black-on-white pixel the renderer's rule gives for pure coverage.
-std::vector<uint8_t> ReferenceCoverage(const std::string& file, float size, const std::u16string& text, int width,
-                                       int height, int baseline) {
+std::vector<uint8_t> ReferenceCoverage(const std::string& file, float size, const std::u16string& text,
+                                       int width, int height, int baseline) {
     FT_Library library;
     FT_Init_FreeType(&library);
     FT_Face face;
@@ -121,7 +127,8 @@ TEST(FreeTypeFont, PureCoverageMatchesFreeTypeWithinTwoLevels) {
     Font font(host, d);
     ASSERT_NE(font.GetFreeTypeRenderer(), nullptr);
     Canvas canvas(120, 30, 1.0f);
-    const Rect drawn = font.DrawText({0, 0}, "Hamburg", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+    const Rect drawn =
+        font.DrawText({0, 0}, "Hamburg", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
     ASSERT_EQ(drawn.left, 0);
     const auto metrics = font.GetFreeTypeRenderer()->GetMetrics();
     const int baseline = static_cast<int>(std::floor(metrics.ascent));
@@ -146,10 +153,10 @@ TEST(FreeTypeFont, InkStaysInsideTheMeasuredRectAtEveryScale) {
         float scale;
     };
     const Case cases[] = {
-        {"mono at 1", "DejaVu Sans", 0, 0, 1.0f},      {"mixed at 1", "Liberation Sans", 4, 1, 1.0f},
+        {"mono at 1", "DejaVu Sans", 0, 0, 1.0f},       {"mixed at 1", "Liberation Sans", 4, 1, 1.0f},
         {"coverage at 1.5", "DejaVu Sans", 1, 1, 1.5f}, {"coverage at 2", "Roboto", 3, 1, 2.0f},
-        {"mixed at 2", "Liberation Serif", 4, 1, 2.0f},   {"agg at 1", "DejaVu Sans", 2, 1, 1.0f},
-        {"agg at 1.5", "Liberation Sans", 2, 1, 1.5f},     {"agg at 2", "Roboto", 2, 1, 2.0f},
+        {"mixed at 2", "Liberation Serif", 4, 1, 2.0f}, {"agg at 1", "DejaVu Sans", 2, 1, 1.0f},
+        {"agg at 1.5", "Liberation Sans", 2, 1, 1.5f},  {"agg at 2", "Roboto", 2, 1, 2.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,8 +168,8 @@ TEST(FreeTypeFont, InkStaysInsideTheMeasuredRectAtEveryScale) {
         // In device pixels, where the renderer works, so no rounding to logical pixels blurs the comparison.
         UI::FreeTypeFont* renderer = font.GetFreeTypeRenderer();
         renderer->SetScale(c.scale);
-        const Rect drawn = renderer->DrawDevice({5, 4}, "Quick Fjord", kBlack, 255, kEverywhere, canvas.target, 0, 0,
-                                                Rect{});
+        const Rect drawn = renderer->DrawDevice({5, 4}, "Quick Fjord", kBlack, 255, kEverywhere,
+                                                canvas.target, 0, 0, Rect{});
         const Rect ink = canvas.Ink();
         EXPECT_GE(ink.left, drawn.left);
         EXPECT_LE(ink.right, drawn.right);
@@ -171,7 +178,8 @@ TEST(FreeTypeFont, InkStaysInsideTheMeasuredRectAtEveryScale) {
         EXPECT_EQ(drawn.right - drawn.left + 1, renderer->MeasureDevice("Quick Fjord"));
         EXPECT_GE(ink.right - ink.left, drawn.right - drawn.left - 6);  // nor is the box much wider
         // Through the font, in logical pixels: the same rectangle, rounded outwards.
-        const Rect logical = font.DrawText({4, 3}, "Quick Fjord", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+        const Rect logical =
+            font.DrawText({4, 3}, "Quick Fjord", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
         EXPECT_NEAR(logical.right - logical.left + 1, font.MeasureText("Quick Fjord", c.scale), 1);
     }
 }
@@ -238,13 +246,15 @@ TEST(FreeTypeFont, UnderlineSitsBelowTheBaseline) {
         Canvas canvas(100, 60, scale);
         UI::FreeTypeFont* renderer = font.GetFreeTypeRenderer();
         renderer->SetScale(scale);
-        const Rect drawn = renderer->DrawDevice({2, 2}, "ace", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+        const Rect drawn =
+            renderer->DrawDevice({2, 2}, "ace", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
         const auto metrics = renderer->GetMetrics();
         const int32_t row = drawn.top + static_cast<int32_t>(std::floor(scale * metrics.ascent)) +
                             std::min(1, static_cast<int32_t>(metrics.descent * scale));
         // The line runs the text's width from the pen's start, so the first glyph's left bearing shifts it.
         int32_t black = 0;
-        for (int32_t x = drawn.left - 2; x <= drawn.right + 2; ++x) black += canvas.At(x, row) == kBlack;
+        for (int32_t x = drawn.left - 2; x <= drawn.right + 2; ++x)
+            black += canvas.At(x, row) == kBlack;
         const int32_t width = drawn.right - drawn.left + 1;
         EXPECT_GE(black, width - 2);
         EXPECT_LE(black, width);
@@ -273,7 +283,8 @@ TEST(FreeTypeFont, GlyphMapsPerScaleAndTheContrastRules) {
         float factor;
     };
     // 12 px at these scales: 10.8 → 0.6, 11.4 → 0.65, 12 → 0.7, 15 → 0.85 ... 18 → 0.9.
-    for (const Case c : {Case{0.9f, 0.6f}, Case{0.95f, 0.65f}, Case{1.0f, 0.7f}, Case{1.25f, 0.85f}, Case{1.5f, 0.9f}}) {
+    for (const Case c :
+         {Case{0.9f, 0.6f}, Case{0.95f, 0.65f}, Case{1.0f, 0.7f}, Case{1.25f, 0.85f}, Case{1.5f, 0.9f}}) {
         renderer->SetScale(c.scale);
         EXPECT_FLOAT_EQ(renderer->ContrastFactor(), c.factor) << c.scale;
     }
@@ -317,7 +328,8 @@ TEST(FreeTypeFont, ResolvesTheFallbackFamilyAndFallsBackToTheSystemRenderer) {
         EXPECT_FLOAT_EQ(system.GetDescription().size, c.sizeAfter);
         EXPECT_EQ(system.MeasureText("", 1.0f), 0);
         Canvas canvas(100, 30, 1.0f);
-        const Rect drawn = system.DrawText({2, 2}, "Text", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
+        const Rect drawn =
+            system.DrawText({2, 2}, "Text", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
         if (c.hasFace) {
             EXPECT_GT(system.MeasureText("Text", 1.0f), 10);
             EXPECT_NE(canvas.Ink(), Rect{});
@@ -411,7 +423,8 @@ TEST(FreeTypeFontAGG, StyleValuesShapeTheOutlines) {
         Canvas canvas(80, 20, 1.0f);
         font.DrawText({2, 2}, "Heavy", kBlack, 255, kEverywhere, canvas.target, 0, 0, Rect{});
         uint64_t sum = 0;
-        for (const uint32_t p : canvas.pixels) sum += 255 - (p & 0xFF);
+        for (const uint32_t p : canvas.pixels)
+            sum += 255 - (p & 0xFF);
         return sum;
     };
     EXPECT_GT(inked(bold), inked(regular) * 11 / 10);
@@ -441,8 +454,8 @@ void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {
@@ -479,7 +492,8 @@ TEST(TextSheet, EveryRendererAtEveryScale) {
     constexpr int kCellWidth = 200;
     constexpr int kCellHeight = 24;
     int sheetWidth = 0;
-    for (const float scale : scales) sheetWidth += 2 * static_cast<int>(kCellWidth * scale);
+    for (const float scale : scales)
+        sheetWidth += 2 * static_cast<int>(kCellWidth * scale);
     const int sheetHeight = static_cast<int>(std::size(rows)) * static_cast<int>(kCellHeight * 2.0f);
     std::vector<uint32_t> sheet(static_cast<size_t>(sheetWidth) * sheetHeight, 0xFF808080);
 
@@ -501,15 +515,16 @@ TEST(TextSheet, EveryRendererAtEveryScale) {
                 const int h = static_cast<int>(kCellHeight * scale);
                 const uint32_t background = dark ? 0xFF202830 : 0xFFF4F0E8;
                 Canvas cell(w, h, scale, background);
-                const Rect drawn = font.DrawText({4, 4}, row.text, dark ? 0xFFE8F0FF : 0xFF101010, 255, kEverywhere,
-                                                 cell.target, 0, 0, Rect{});
+                const Rect drawn = font.DrawText({4, 4}, row.text, dark ? 0xFFE8F0FF : 0xFF101010, 255,
+                                                 kEverywhere, cell.target, 0, 0, Rect{});
                 const Rect ink = cell.Ink(background);
                 EXPECT_NE(ink, Rect{});
                 const Rect device = drawn.Scale(scale);
                 EXPECT_GE(ink.left, device.left - 1);
                 EXPECT_LE(ink.right, device.right + 1);
                 for (int y = 0; y < h; ++y) {
-                    for (int x = 0; x < w; ++x) sheet[static_cast<size_t>(top + y) * sheetWidth + left + x] = cell.At(x, y);
+                    for (int x = 0; x < w; ++x)
+                        sheet[static_cast<size_t>(top + y) * sheetWidth + left + x] = cell.At(x, y);
                 }
                 left += w;
             }
@@ -517,6 +532,82 @@ TEST(TextSheet, EveryRendererAtEveryScale) {
         top += static_cast<int>(kCellHeight * 2.0f);
     }
     WritePng(VN_TEXT_SHEET_PATH, sheet, sheetWidth, sheetHeight);
+}
+
+// Through a real drawing context: the font draws into the context's own buffer at its scale and clip.
+TEST(FreeTypeFont, DrawsThroughAMemoryDrawingContext) {
+    UI::TestFontHost host;
+    FontDescription d = Described("DejaVu Sans", 12.0f);
+    Font font(host, d);
+    UI::OffscreenMemoryDrawContext context(String("text"));
+    context.SetSize({60, 20}, 2.0f);
+    const auto bitmap = context.GetBitmap();
+    ASSERT_TRUE(bitmap);
+    std::fill(bitmap->Bits(), bitmap->Bits() + bitmap->Stride() * bitmap->GetSize().height, kWhite);
+    context.SetClipRect({0, 29, 0, 19});
+    context.DrawText(font, {2, 2}, "Clipped text", kBlack, 255);
+    Rect ink{1000, -1, 1000, -1};
+    for (int32_t y = 0; y < bitmap->GetSize().height; ++y) {
+        for (int32_t x = 0; x < bitmap->GetSize().width; ++x) {
+            if (bitmap->Bits()[y * bitmap->Stride() + x] == kWhite) continue;
+            ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y),
+                   std::max(ink.bottom, y)};
+        }
+    }
+    EXPECT_EQ(bitmap->GetSize(), (UI::Size{120, 40}));
+    EXPECT_GE(ink.left, 4);  // the anchor at device (4, 4)
+    EXPECT_GE(ink.top, 4);
+    EXPECT_LE(ink.right, 59);  // the clip, 30 logical pixels wide
+    EXPECT_GE(ink.right, 50);
+}
+
+// Texts that are not UTF-8, or stop inside a sequence, are drawn and measured as far as they go and never
+// read past their end (the sanitizers watch), whichever renderer draws them.
+TEST(FreeTypeFont, MalformedTextIsNeverReadPastItsEnd) {
+    const char* const texts[] = {"\xE2\x82", "ab\xC3", "\xFF\xFE\xFD", "\x80\x80x", "a\xF0\x9F\x98"};
+    for (const int32_t kind : {0, 1, 2}) {
+        for (const int32_t system : {0, 1}) {
+            SCOPED_TRACE(kind * 10 + system);
+            UI::TestFontHost host;
+            FontDescription d = Described("DejaVu Sans", 12.0f, kind);
+            d.useSystemRenderer = system;
+            Font font(host, d);
+            for (const char* text : texts) {
+                Canvas canvas(80, 20, 1.5f);
+                EXPECT_GE(font.MeasureText(text, 1.5f), 0);
+                font.DrawText({1, 1}, text, kBlack, 255, kEverywhere, canvas.target, 1, 1, {0, 50, 0, 12});
+                EXPECT_EQ(Font::ElideText(font, text, 5, 1).IsNull(), false);
+            }
+        }
+    }
+}
+
+// The installed faces as the system's list names them, and the Windows names that stand in for families.
+TEST(SystemFontNames, InstalledFacesAndWindowsNames) {
+    struct Case {
+        const char* face;
+        bool bold, italic;
+        const char* fileName;  // null: none
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", false, false, "DejaVuSans.ttf"},  // its regular style is called Book
+        {"DejaVu Sans", true, false, "DejaVuSans-Bold.ttf"},
+        {"Liberation Serif", false, true, "LiberationSerif-Italic.ttf"},
+        {"Arial", false, false, "LiberationSans-Regular.ttf"},
+        {"Arial", true, true, "LiberationSans-BoldItalic.ttf"},
+        {"Tahoma", false, false, "DejaVuSans.ttf"},
+        {"New Gulim", false, false, "wqy-microhei.ttc"},
+        {"No Such Family", false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const FilePath found = UI::FindSystemFontFile(c.face, c.bold, c.italic);
+        if (c.fileName == nullptr) {
+            EXPECT_TRUE(found.IsNull());
+        } else {
+            EXPECT_EQ(FilePath::GetFileName(found), c.fileName);
+        }
+    }
 }
 
 }  // namespace

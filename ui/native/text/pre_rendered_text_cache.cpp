@@ -42,7 +42,8 @@ void PreRenderedTextCache::Store(const Window* window, uint32_t fontKey, const S
 size_t PreRenderedTextCache::GetBitmapCount() const {
     size_t count = 0;
     for (const auto& [window, fonts] : windows) {
-        for (const auto& [key, texts] : fonts) count += texts.size();
+        for (const auto& [key, texts] : fonts)
+            count += texts.size();
     }
     return count;
 }

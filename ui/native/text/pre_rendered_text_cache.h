@@ -35,7 +35,8 @@ public:
 private:
     // Texts order by their bytes up to the first NUL, then by colour.
     struct TextKeyLess {
-        bool operator()(const std::pair<std::string, Colour>& a, const std::pair<std::string, Colour>& b) const;
+        bool operator()(const std::pair<std::string, Colour>& a,
+                        const std::pair<std::string, Colour>& b) const;
     };
     using TextMap = std::map<std::pair<std::string, Colour>, std::shared_ptr<DIBits>, TextKeyLess>;
     std::map<const Window*, std::map<uint32_t, TextMap>> windows;

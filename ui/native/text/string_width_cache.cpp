@@ -51,10 +51,14 @@ bool StringWidthCache::KeyLess::operator()(const Entry& a, const Entry& b) const
     }
     if (a.scale != b.scale) return a.scale > b.scale;
     if (const int c = da.faceName.Utf8().compare(db.faceName.Utf8()); c != 0) return c < 0;
-    const int numbers[] = {Compare(da.size, db.size), Compare(da.useSystemRenderer, db.useSystemRenderer),
-                           Compare(da.antialias, db.antialias), Compare(da.rendererKind, db.rendererKind),
-                           Compare(da.forceAutoHint, db.forceAutoHint), Compare(da.reservedFlag, db.reservedFlag),
-                           Compare(da.bold, db.bold), Compare(da.italic, db.italic),
+    const int numbers[] = {Compare(da.size, db.size),
+                           Compare(da.useSystemRenderer, db.useSystemRenderer),
+                           Compare(da.antialias, db.antialias),
+                           Compare(da.rendererKind, db.rendererKind),
+                           Compare(da.forceAutoHint, db.forceAutoHint),
+                           Compare(da.reservedFlag, db.reservedFlag),
+                           Compare(da.bold, db.bold),
+                           Compare(da.italic, db.italic),
                            Compare(da.underline, db.underline)};
     for (const int c : numbers) {
         if (c != 0) return c < 0;
@@ -62,7 +66,8 @@ bool StringWidthCache::KeyLess::operator()(const Entry& a, const Entry& b) const
     return false;
 }
 
-StringWidthCache::StringWidthCache(FilePath folder, bool enabled) : folder(std::move(folder)), enabled(enabled) {}
+StringWidthCache::StringWidthCache(FilePath folder, bool enabled)
+    : folder(std::move(folder)), enabled(enabled) {}
 
 StringWidthCache::~StringWidthCache() {
     Save();
@@ -117,12 +122,14 @@ void StringWidthCache::Trim(uint32_t limit, uint32_t amount) {
     if (static_cast<uint64_t>(entries.size()) * kEntryCost <= limit) return;
     std::vector<std::set<Entry, KeyLess>::iterator> order;
     order.reserve(entries.size());
-    for (auto it = entries.begin(); it != entries.end(); ++it) order.push_back(it);
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        order.push_back(it);
     // Scores wrap in 32 bits; a stable sort keeps key order among equal scores.
     const auto score = [](const Entry& e) { return (e.width + 1u) * e.hits; };
     std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return score(*a) < score(*b); });
     const size_t count = std::min<size_t>(amount / kEntryCost, order.size());
-    for (size_t i = 0; i < count; ++i) entries.erase(order[i]);
+    for (size_t i = 0; i < count; ++i)
+        entries.erase(order[i]);
 }
 
 void StringWidthCache::Load() {
@@ -181,7 +188,8 @@ void StringWidthCache::Save() {
     if (!enabled) return;
     try {
         Trim(kFileBudgetKb * 1024, kFileBudgetKb * 1024);
-        if (!FilePath::IsDirectory(folder) && !FilePath::CreateDirectory(FilePath::WithTrailingSlash(folder), true)) {
+        if (!FilePath::IsDirectory(folder) &&
+            !FilePath::CreateDirectory(FilePath::WithTrailingSlash(folder), true)) {
             return;
         }
         const FilePath path = GetFilePath();

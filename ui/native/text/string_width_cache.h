@@ -50,8 +50,8 @@ public:
     void RegisterFontFile(const FontDescription& description);
     /// Whether every recorded font file exists with its recorded time; clears the records when not.
     [[nodiscard]] bool FontFilesUnchanged();
-    /// When more than limit bytes are held, drops the amount / kEntryCost entries of lowest score ((width + 1)
-    /// × hits, ties in key order).
+    /// When more than limit bytes are held, drops the amount / kEntryCost entries of lowest score ((width +
+    /// 1) × hits, ties in key order).
     void Trim(uint32_t limit, uint32_t amount);
 
     [[nodiscard]] size_t GetEntryCount() const { return entries.size(); }

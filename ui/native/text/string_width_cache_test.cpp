@@ -21,7 +21,8 @@ using UI::StringWidthCache;
 struct FileBytes {
     std::string bytes;
     FileBytes& U32(uint32_t v) {
-        for (int s = 0; s < 32; s += 8) bytes.push_back(static_cast<char>(v >> s));
+        for (int s = 0; s < 32; s += 8)
+            bytes.push_back(static_cast<char>(v >> s));
         return *this;
     }
     FileBytes& F32(float v) { return U32(std::bit_cast<uint32_t>(v)); }
@@ -35,8 +36,8 @@ struct FileBytes {
         return *this;
     }
     // text, scale, face index, face, fallback, size, three ints, five flags, width
-    FileBytes& Entry(const std::string& text, float scale, std::optional<int32_t> index, const std::string& face,
-                     float size, uint32_t width, int32_t system = 0) {
+    FileBytes& Entry(const std::string& text, float scale, std::optional<int32_t> index,
+                     const std::string& face, float size, uint32_t width, int32_t system = 0) {
         Text(text).F32(scale).Bool(index.has_value());
         if (index) U32(static_cast<uint32_t>(*index));
         Text(face).Text("Fallback").F32(size).U32(static_cast<uint32_t>(system)).U32(1).U32(2);
@@ -137,7 +138,8 @@ TEST_F(StringWidthCacheFile, WhatIsStoredAndWhatShares) {
 TEST_F(StringWidthCacheFile, TrimmingDropsTheLeastUsedHalf) {
     StringWidthCache cache(cacheFolder, true);
     const FontDescription font = FileFont(fontFile);
-    for (int i = 0; i < 4681; ++i) cache.Insert(String::FromInt(i), font, 1.0f, 10);
+    for (int i = 0; i < 4681; ++i)
+        cache.Insert(String::FromInt(i), font, 1.0f, 10);
     EXPECT_EQ(cache.GetEntryCount(), 4681u);  // 4681 × 224 bytes is still within 1 MB
     // Hit entry "7" so that it scores above the rest and survives.
     EXPECT_EQ(cache.Lookup("7", font, 1.0f), 10u);
@@ -157,7 +159,8 @@ TEST_F(StringWidthCacheFile, SavingTrimsToTheFileBudget) {
         SCOPED_TRACE(c.name);
         {
             StringWidthCache cache(cacheFolder, true);
-            for (int i = 0; i < c.inserted; ++i) cache.Insert(String::FromInt(i), FileFont(fontFile), 1.0f, 10);
+            for (int i = 0; i < c.inserted; ++i)
+                cache.Insert(String::FromInt(i), FileFont(fontFile), 1.0f, 10);
         }
         StringWidthCache reread(cacheFolder, true);
         reread.Load();
@@ -262,9 +265,15 @@ TEST_F(StringWidthCacheFile, MutatedFilesNeverCrash) {
         for (int e = 0; e < edits; ++e) {
             const size_t at = random() % bytes.size();
             switch (random() % 3) {
-                case 0: bytes[at] = static_cast<char>(random()); break;
-                case 1: bytes.resize(at); break;
-                default: bytes.insert(at, 1, static_cast<char>(random())); break;
+                case 0:
+                    bytes[at] = static_cast<char>(random());
+                    break;
+                case 1:
+                    bytes.resize(at);
+                    break;
+                default:
+                    bytes.insert(at, 1, static_cast<char>(random()));
+                    break;
             }
             if (bytes.empty()) break;
         }

@@ -48,7 +48,8 @@ SystemFont::SystemFont(FontHost& host, const FontDescription& given) : descripti
         bold = false;
         italic = false;
     }
-    if (!(!description.fontFile.IsEmpty() && LoadPrivateFontFile(host)) && !LoadSystemFontFamily(host, bold, italic)) {
+    if (!(!description.fontFile.IsEmpty() && LoadPrivateFontFile(host)) &&
+        !LoadSystemFontFamily(host, bold, italic)) {
         face.reset();
         return;
     }
@@ -86,7 +87,8 @@ bool SystemFont::LoadSystemFontFamily(FontHost& host, bool bold, bool italic) {
 
 bool SystemFont::SetPixelSize(float pixels) {
     FT_Activate_Size(ftSize);
-    return FT_Set_Char_Size(face->Get(), 0, static_cast<FT_F26Dot6>(RoundHalfAway(pixels * 64.0f)), 72, 72) == 0;
+    return FT_Set_Char_Size(face->Get(), 0, static_cast<FT_F26Dot6>(RoundHalfAway(pixels * 64.0f)), 72, 72) ==
+           0;
 }
 
 int64_t SystemFont::Advance(const std::u16string& text) {
@@ -109,16 +111,18 @@ int32_t SystemFont::MeasureDevice(const String& text) {
     return std::max<int32_t>(static_cast<int32_t>((advance + 63) / 64) - 1, 0);
 }
 
-Rect SystemFont::DrawDevice(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
-                            const PixelTarget& target, int hAlign, int vAlign, const Rect& alignBox) {
+Rect SystemFont::DrawDevice(const Point& point, const String& text, Colour colour, uint8_t alpha,
+                            const Rect& clip, const TextTarget& target, int hAlign, int vAlign,
+                            const Rect& alignBox) {
     if (text.IsEmpty() || !face) return Rect{};
     const int32_t width = MeasureDevice(text);
     const Atomic::ScopedLock lock(GetFreeTypeLock());
     const int32_t height = static_cast<int32_t>(metrics.lineHeight * scale);
     // This renderer centres vertically with the constant of display scale 1 at every scale.
     const Rect box = AlignTextRect(width, height, point, hAlign, vAlign, alignBox, 1);
-    const Rect clipped{std::max({box.left, clip.left, 0}), std::min({box.right, clip.right, target.size.width - 1}),
-                       std::max({box.top, clip.top, 0}), std::min({box.bottom, clip.bottom, target.size.height - 1})};
+    const Rect clipped{
+        std::max({box.left, clip.left, 0}), std::min({box.right, clip.right, target.size.width - 1}),
+        std::max({box.top, clip.top, 0}), std::min({box.bottom, clip.bottom, target.size.height - 1})};
     if (clipped.right < clipped.left || clipped.bottom < clipped.top) return Rect{};
 
     const FT_Face f = face->Get();

@@ -27,7 +27,7 @@ public:
     /// Width at the current scale; 0 for an empty text, 10 without a face.
     [[nodiscard]] int32_t MeasureDevice(const String& text) override;
     Rect DrawDevice(const Point& point, const String& text, Colour colour, uint8_t alpha, const Rect& clip,
-                    const PixelTarget& target, int hAlign, int vAlign, const Rect& alignBox) override;
+                    const TextTarget& target, int hAlign, int vAlign, const Rect& alignBox) override;
     [[nodiscard]] bool IsSystemRenderer() const override { return true; }
     [[nodiscard]] bool LastWidthFailed() const override { return lastWidthFailed; }
 

@@ -12,17 +12,19 @@ uint8_t ByteAt(const String& text, uint32_t index) {
 // The end of the character that starts at or covers index: the next character start, or the text's end.
 uint32_t CharacterEnd(const String& text, uint32_t index) {
     uint32_t end = index + 1;
-    while (end < text.Length() && !StartsCharacter(ByteAt(text, end))) ++end;
+    while (end < text.Length() && !StartsCharacter(ByteAt(text, end)))
+        ++end;
     return end;
 }
 
 }  // namespace
 
-Rect AlignTextRect(int32_t width, int32_t height, const Point& anchor, int hAlign, int vAlign, const Rect& alignBox,
-                   int32_t roundedScale) {
+Rect AlignTextRect(int32_t width, int32_t height, const Point& anchor, int hAlign, int vAlign,
+                   const Rect& alignBox, int32_t roundedScale) {
     const bool usable = alignBox.right >= alignBox.left && alignBox.bottom >= alignBox.top;
     const int32_t fw = hAlign == 0 ? 0 : (hAlign == 1 ? width : 2 * width);
-    const int32_t x0 = usable && hAlign == 1 ? (alignBox.left + alignBox.right + 1 - width) / 2 : -((fw + 1) / 2);
+    const int32_t x0 =
+        usable && hAlign == 1 ? (alignBox.left + alignBox.right + 1 - width) / 2 : -((fw + 1) / 2);
     const int32_t fh = vAlign == 0 ? 0 : (vAlign == 1 ? height : 2 * height);
     const int32_t k = roundedScale <= 1 ? 2 : 1;
     const int32_t y0 = usable && vAlign == 1 ? (alignBox.top + alignBox.bottom + k - height) / 2 : -(fh / 2);
@@ -62,7 +64,8 @@ String ElideText(const TextWidthFunction& width, const String& text, int32_t max
         if (mode != 1) continue;
         while (moved < counted && tailStart > i + 1) {
             uint32_t start = tailStart - 1;
-            while (start > i + 1 && !StartsCharacter(ByteAt(text, start))) --start;
+            while (start > i + 1 && !StartsCharacter(ByteAt(text, start)))
+                --start;
             tail.insert(0, bytes, start, tailStart - start);
             tailStart = start;
             ++moved;
@@ -77,7 +80,8 @@ String ElideText(const TextWidthFunction& width, const String& text, int32_t max
         }
         if (!done && !head.empty()) {
             uint32_t start = static_cast<uint32_t>(head.size()) - 1;
-            while (start > 0 && !StartsCharacter(static_cast<uint8_t>(head[start]))) --start;
+            while (start > 0 && !StartsCharacter(static_cast<uint8_t>(head[start])))
+                --start;
             head.resize(start);
         }
     }
@@ -110,7 +114,8 @@ String InsertToolTipBreaks(const TextWidthFunction& width, const String& text, i
                     uint32_t back = i;
                     if (back > 0) {
                         --back;
-                        while (back > 0 && !StartsCharacter(ByteAt(rest, back))) --back;
+                        while (back > 0 && !StartsCharacter(ByteAt(rest, back)))
+                            --back;
                     }
                     position = std::max(back, CharacterEnd(rest, 0));
                 }
@@ -130,7 +135,8 @@ String InsertToolTipBreaks(const TextWidthFunction& width, const String& text, i
         rest = text.Mid(base);
     }
     String result = text;
-    for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) result.Insert(*it, String("\n"));
+    for (auto it = breaks.rbegin(); it != breaks.rend(); ++it)
+        result.Insert(*it, String("\n"));
     return result;
 }
 

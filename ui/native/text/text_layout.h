@@ -16,8 +16,8 @@ using TextWidthFunction = std::function<int32_t(const String&)>;
 
 /// The box of a width × height text at anchor: hAlign / vAlign 0 start at the anchor, 1 centre on it, 2 end
 /// before it; with alignment 1 and a usable box (right ≥ left, bottom ≥ top) the text centres in the box and
-/// the anchor is an offset. Vertical centring in a box rounds down one pixel more at roundedScale 1 (the display scale
-/// rounded half away from zero) than above it.
+/// the anchor is an offset. Vertical centring in a box rounds down one pixel more at roundedScale 1 (the
+/// display scale rounded half away from zero) than above it.
 [[nodiscard]] Rect AlignTextRect(int32_t width, int32_t height, const Point& anchor, int hAlign, int vAlign,
                                  const Rect& alignBox, int32_t roundedScale);
 
@@ -36,7 +36,8 @@ using TextWidthFunction = std::function<int32_t(const String&)>;
 /// hyphen of a too-wide line, else one character before the character that makes it too wide. Every line
 /// keeps at least one character, no UTF-8 sequence is split, line feeds already there are kept, and at most
 /// 1001 passes run.
-[[nodiscard]] String InsertToolTipBreaks(const TextWidthFunction& width, const String& text, int32_t wrapWidth);
+[[nodiscard]] String InsertToolTipBreaks(const TextWidthFunction& width, const String& text,
+                                         int32_t wrapWidth);
 
 /// The lines of a text split at line feeds; an empty line is a null text.
 [[nodiscard]] std::vector<String> SplitLines(const String& text);

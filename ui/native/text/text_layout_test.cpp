@@ -7,6 +7,7 @@
 
 #include "ui/native/text/font.h"
 #include "ui/native/text/font_host_test_support.h"
+#include "ui/native/text/glyph_blend.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ public:
         return static_cast<int32_t>(static_cast<float>(width) * scale);
     }
     Rect DrawDevice(const UI::Point& point, const String& text, UI::Colour, uint8_t, const Rect& clip,
-                    const UI::PixelTarget&, int hAlign, int vAlign, const Rect& alignBox) override {
+                    const UI::TextTarget&, int hAlign, int vAlign, const Rect& alignBox) override {
         drawnAt = point, drawnClip = clip, drawnBox = alignBox, drawnText = text;
         return UI::AlignTextRect(MeasureDevice(text), 13, point, hAlign, vAlign, alignBox, 1);
     }
@@ -87,7 +88,8 @@ TEST(ElideText, KeepsWholeCharactersAroundTheEllipsis) {
         {"one narrower is kept", 1, 1, "abcd", 5, 0, "abcd"},
         {"ellipsis too wide gives empty", 1, 1, "abcdefgh", 2, 0, ""},
         {"ellipsis alone fits", 1, 1, "abcdefgh", 3, 1, "..."},
-        {"multi-byte head", 1, 1, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xB6", 5, 0, "\xC3\xA4\xC3\xB6..."},
+        {"multi-byte head", 1, 1, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xB6", 5, 0,
+         "\xC3\xA4\xC3\xB6..."},
         {"multi-byte tail", 1, 1, "abcdefg\xE2\x82\xAC", 8, 1, "abc...g\xE2\x82\xAC"},
         {"a text cut inside its last sequence", 1, 1, "abcdefgh\xE2\x82", 8, 1, "abc...h\xE2\x82"},
     };
@@ -138,13 +140,14 @@ TEST(Font, ScalesPositionsAndWidthsByTheDisplayScale) {
     EXPECT_EQ(fake.font->MeasureText("label", 2.0f), 21);
     EXPECT_EQ(fake.font->MeasureText("label", 1.0f), 41);
     EXPECT_EQ(fake.font->MeasureText("label", 0.0f), 41);  // an impossible scale measures as 1
-    EXPECT_EQ(fake.font->GetAscent(), 9);  // metrics are truncated
+    EXPECT_EQ(fake.font->GetAscent(), 9);                  // metrics are truncated
     EXPECT_EQ(fake.font->GetLineHeight(), 12);
 
     fake.renderer->fixedDeviceWidth = 30;
     std::vector<uint32_t> pixels(4 * 4);
-    const UI::PixelTarget target{pixels.data(), {4, 4}, 4, 1.5f};
-    const Rect drawn = fake.font->DrawText({10, 5}, "x", 0xFF000000, 255, {0, 99, 0, 99}, target, 0, 0, Rect{});
+    const UI::TextTarget target{pixels.data(), {4, 4}, 4, 1.5f};
+    const Rect drawn =
+        fake.font->DrawText({10, 5}, "x", 0xFF000000, 255, {0, 99, 0, 99}, target, 0, 0, Rect{});
     EXPECT_EQ(fake.renderer->drawnAt, (UI::Point{15, 8}));  // 7.5 rounds away from zero
     EXPECT_EQ(fake.renderer->drawnClip, (Rect{0, 149, 0, 149}));
     EXPECT_EQ(fake.renderer->drawnBox, Rect{});
@@ -218,6 +221,26 @@ TEST(ToolTipBreaks, LinesSplitAtLineFeedsWithEmptyLinesNull) {
     EXPECT_TRUE(lines[1].IsNull());
     EXPECT_EQ(lines[2], "bc");
     EXPECT_TRUE(lines[3].IsNull());
+}
+
+// The per-draw weights stand in for the glyph blend on opaque pixels: every text alpha, text alphas scaled
+// by the draw's alpha, colours and pixels must give the same result.
+TEST(OpaqueColorOver, EqualsTheGlyphBlendOnOpaquePixels) {
+    const float factors[] = {1.0f, 0.5f, 200.0f / 255.0f, 1.0f / 255.0f, 0.0f};
+    const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x12AB7F, 0xF0E0D0};
+    const uint32_t pixels[] = {0xFF000000, 0xFFFFFFFF, 0xFF204060, 0xFF7F8081};
+    for (const float factor : factors) {
+        for (uint32_t a = 0; a < 256; ++a) {
+            const UI::OpaqueOverWeights w = UI::OpaqueColorOverWeights(a, factor);
+            for (const uint32_t colour : colours) {
+                for (const uint32_t pixel : pixels) {
+                    ASSERT_EQ(UI::ApplyOpaqueOver(pixel, colour, w),
+                              UI::BlendColorOver(pixel, (a << 24) | colour, factor))
+                        << a << " " << factor << " " << std::hex << colour << " " << pixel;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

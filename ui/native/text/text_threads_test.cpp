@@ -30,7 +30,7 @@ std::vector<uint32_t> DrawAll(int rounds) {
             Font font(host, d);
             for (const float scale : {1.0f, 2.0f}) {
                 std::vector<uint32_t> pixels(160 * 50, 0xFFFFFFFF);
-                const UI::PixelTarget target{pixels.data(), {160, 50}, 160, scale};
+                const UI::TextTarget target{pixels.data(), {160, 50}, 160, scale};
                 const String text = String::FromInt(round) + " Thread \xE4\xB8\xAD";
                 EXPECT_GT(font.MeasureText(text, scale), 0);
                 font.DrawText({2, 2}, text, 0xFF000000, 255, {0, 159, 0, 49}, target, 0, 0, UI::Rect{});
