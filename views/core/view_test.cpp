@@ -13,9 +13,8 @@
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/draw/debug_trace.h"
 #include "ui/native/draw/memory_draw_context.h"
-#include "ui/native/draw/planar_bitmap.h"
-#include "ui/native/draw/png_codec.h"
 #include "views/core/flex.h"
+#include "views/core/view_test_support.h"
 #include "views/core/view_window.h"
 
 namespace Plexa {
@@ -293,21 +292,6 @@ TEST_F(TreeFixture, UnchangedFrameDoesNoWindowWork) {
     EXPECT_TRUE(v->IsLayoutDirty());
 }
 
-// With VN_PNG_DIR set, the picture goes to a PNG there, to be looked at.
-void WritePng(const UI::DIBits& shot, const std::string& name) {
-    const char* folder = std::getenv("VN_PNG_DIR");
-    if (folder == nullptr) return;
-    UI::Bmp::Bitmap bitmap(static_cast<uint32_t>(shot.size.width), static_cast<uint32_t>(shot.size.height));
-    for (int32_t y = 0; y < shot.size.height; ++y)
-        for (int32_t x = 0; x < shot.size.width; ++x) {
-            const uint32_t p = shot.pixels[y * shot.stride + x];
-            bitmap.redRows[y][x] = static_cast<float>((p >> 16) & 0xFF);
-            bitmap.greenRows[y][x] = static_cast<float>((p >> 8) & 0xFF);
-            bitmap.blueRows[y][x] = static_cast<float>(p & 0xFF);
-        }
-    (void)UI::EncodePNG(String(std::string(folder) + "/" + name + ".png"), bitmap, false, UI::PngEncodeOptions{});
-}
-
 // The frame repaints exactly what the views invalidated: painting with a new background colour shows the
 // repainted areas in it and leaves the rest as it was.
 TEST_F(TreeFixture, RepaintCoversTheOldAndNewAreasOfAMovedView) {
@@ -325,7 +309,7 @@ TEST_F(TreeFixture, RepaintCoversTheOldAndNewAreasOfAMovedView) {
     ui.frame->Paint(true);
     const auto shot = screen.Snapshot();
     ASSERT_TRUE(shot);
-    WritePng(*shot, "views_core_repaint_after_move");
+    Testing::WritePng(shot->pixels.get(), shot->size.width, shot->size.height, shot->stride, "views_core_repaint_after_move");
     const auto at = [&](int32_t x, int32_t y) { return shot->pixels[y * shot->stride + x] & 0xFFFFFF; };
     struct Probe {
         int32_t x, y;
