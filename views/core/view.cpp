@@ -125,7 +125,8 @@ bool View::AddChild(std::shared_ptr<View> child, std::optional<int32_t> index) {
         if (parentListener != nullptr) parentListener->WillRemoveChild(child);
         child->DetachFromParent();
     }
-    child->RemoveFromParent();
+    // AddChild sends the window notices itself: a move inside one window's tree sends none.
+    child->RemoveFromParent(false);
 
     // The index may have fallen past the end when the child left this list.
     if (index && *index > static_cast<int32_t>(d->children.size())) index.reset();
@@ -158,11 +159,13 @@ bool View::AddChild(std::shared_ptr<View> child, std::optional<int32_t> index) {
     return true;
 }
 
-void View::RemoveFromParent() {
+void View::RemoveFromParent() { RemoveFromParent(true); }
+
+void View::RemoveFromParent(bool windowNotices) {
     if (d->parent == nullptr) return;
     const std::shared_ptr<View> self = shared_from_this();
     View& parent = *d->parent;
-    const std::shared_ptr<Window> window = GetWindow();
+    const std::shared_ptr<Window> window = windowNotices ? GetWindow() : nullptr;
     if (window) WillMoveToWindow(*this, nullptr);
     ViewHierarchyListener* listener = AsListener(*this);
     if (listener != nullptr) listener->WillMoveToParent(nullptr);

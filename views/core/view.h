@@ -201,6 +201,7 @@ private:
     friend class HasYogaIntrinsicSizeFn;
     friend class Window;
     void InstallContentFunctions();
+    void RemoveFromParent(bool windowNotices);
     /// Pre-order walk from this view over children held by shared pointers; the view itself by reference.
     VisitHierarchyControl Walk(const std::function<VisitHierarchyControl(View&)>& visitor);
 

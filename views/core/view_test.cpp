@@ -194,6 +194,13 @@ TEST_F(TreeFixture, HooksArriveInOrder) {
     EXPECT_EQ(Names(*root), "s m ");
     ExpectMirrored(*root);
 
+    // A move to another parent in the same window's tree is no move between windows: no window hooks.
+    log.clear();
+    second->AddChild(moved);
+    EXPECT_EQ(log, (std::vector<std::string>{"m:WillMoveToParent", "m:WillLeaveParent", "root:WillRemoveChild",
+                                             "m:DidMoveToParent", "s:ChildAdded", "m:DidMoveToParent"}));
+    root->AddChild(moved);
+
     log.clear();
     moved->RemoveFromParent();
     EXPECT_EQ(log, (std::vector<std::string>{"m:WillLeaveWindow", "i:WillLeaveWindow", "m:WillLeaveParent",
