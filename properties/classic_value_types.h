@@ -13,33 +13,12 @@
 #include "controller/value_range.h"
 #include "properties/checked_value.h"
 #include "properties/property_serializer.h"
+#include "ui/core/geometry/geometry.h"
 #include "vnbase/util/string.h"
 
 namespace UI {
 
-struct Point {
-    int32_t x = 0;
-    int32_t y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-    int32_t width = 0;
-    int32_t height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
-/// Right and bottom are inclusive: width = right - left + 1. The default is the empty rectangle.
-struct Rect {
-    int32_t left = 0;
-    int32_t right = -1;
-    int32_t top = 0;
-    int32_t bottom = -1;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-/// A colour is 0xAARRGGBB in an unsigned.
-using Colour = uint32_t;
+// Point, Size, Rect and Colour come from the geometry library.
 
 // ---- converters: writer and reader per type
 // -----------------------------------------------------------------

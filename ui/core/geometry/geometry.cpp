@@ -1,0 +1,48 @@
+#include "ui/core/geometry/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace UI {
+
+namespace {
+
+// Converts a float that is already integral (or NaN) to int32 without the undefined out-of-range cast.
+int32_t SaturatingInt(float value) noexcept {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+int32_t RoundHalfAway(float value) noexcept {
+    return SaturatingInt(std::trunc(value >= 0.0f ? value + 0.5f : value - 0.5f));
+}
+
+Point Point::Scale(float factor) const noexcept {
+    if (!std::isfinite(factor)) return {};
+    return {RoundHalfAway(static_cast<float>(x) * factor), RoundHalfAway(static_cast<float>(y) * factor)};
+}
+
+Rect Rect::Scale(float factor) const noexcept {
+    if (factor == 1.0f) return *this;
+    if (!std::isfinite(factor) || factor <= 0.0f) return {};
+    const auto f = [factor](int64_t v) { return static_cast<float>(v) * factor; };
+    if (factor > 1.0f) {
+        const int32_t l = RoundHalfAway(f(left));
+        const int32_t t = RoundHalfAway(f(top));
+        const int64_t w = RoundHalfAway(f(int64_t{right} - left + 1));
+        const int64_t h = RoundHalfAway(f(int64_t{bottom} - top + 1));
+        return {l, static_cast<int32_t>(std::clamp<int64_t>(l + w - 1, INT32_MIN, INT32_MAX)), t,
+                static_cast<int32_t>(std::clamp<int64_t>(t + h - 1, INT32_MIN, INT32_MAX))};
+    }
+    const int32_t a = SaturatingInt(std::floor(f(left)));
+    const int32_t b = SaturatingInt(std::ceil(f(int64_t{right} + 1)));
+    const int32_t c = SaturatingInt(std::floor(f(top)));
+    const int32_t d = SaturatingInt(std::ceil(f(int64_t{bottom} + 1)));
+    return {std::min(a, b), std::max(a, b), std::min(c, d), std::max(c, d)};
+}
+
+}  // namespace UI

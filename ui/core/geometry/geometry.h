@@ -1,0 +1,47 @@
+#pragma once
+
+// Points, sizes, rectangles and colours of the classic GUI. Rectangles are inclusive; a display scale turns
+// logical pixels into device pixels (Scale) and back (Scale by 1 / scale). Plain values: any thread.
+
+#include <cstdint>
+
+namespace UI {
+
+/// Rounds half away from zero in single precision (add or subtract 0.5 by sign, then truncate), as every
+/// logical-to-device conversion does. Saturates at the 32-bit range; NaN gives 0.
+[[nodiscard]] int32_t RoundHalfAway(float value) noexcept;
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+
+    /// Each coordinate times factor, rounded half away from zero. A non-finite factor gives (0, 0).
+    [[nodiscard]] Point Scale(float factor) const noexcept;
+};
+
+struct Size {
+    int32_t width = 0;
+    int32_t height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+/// Right and bottom are inclusive: width = right - left + 1. The default is the empty rectangle.
+struct Rect {
+    int32_t left = 0;
+    int32_t right = -1;
+    int32_t top = 0;
+    int32_t bottom = -1;
+    friend bool operator==(const Rect&, const Rect&) = default;
+
+    /// Factor 1: unchanged. Above 1: left, top, width and height each scaled and rounded half away from
+    /// zero, right and bottom follow from them. Below 1: the start edges floored and the end edges
+    /// (right + 1, bottom + 1) ceiled, so every partly covered pixel is in. A non-finite or non-positive
+    /// factor gives the empty rectangle.
+    [[nodiscard]] Rect Scale(float factor) const noexcept;
+};
+
+/// A colour is 0xAARRGGBB in an unsigned.
+using Colour = uint32_t;
+
+}  // namespace UI
