@@ -15,6 +15,8 @@ packages=(
   libfftw3-dev libsqlite3-dev libcurl4-openssl-dev libsndfile1-dev libfontconfig-dev
   # assets packed into the module's resource archive
   fonts-roboto-unhinted
+  # the faces the toolkit's Windows font names map to (Latin families and the CJK fallback)
+  fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # the main job's voice recording, spoken at set-up
   espeak-ng
   # locale data: number text must read and print alike under a German numeric locale
