@@ -78,7 +78,7 @@ public:
     void PartialUpdate(Flarion::PartialUpdate update) override {
         Send(*state.queue, PartialUpdateAnimationCommand{id, std::move(update)});
     }
-    int32_t GetId() override { return id; }
+    int32_t GetId() const override { return id; }
 
 private:
     int32_t id;
@@ -115,13 +115,13 @@ FlarionImpl::~FlarionImpl() = default;
 
 void FlarionImpl::UpdateBackground(PixelBuffer buffer) {
     // An empty buffer would become the kept background and size the window to nothing.
-    if (buffer.IsUsable())
+    if (IsUsable(buffer))
         Send(*state->queue, UpdateBackgroundCommand{std::move(buffer)});
     state->Tick();
 }
 
 void FlarionImpl::UpdatePartialBackground(RegionUpdate region) {
-    if (region.buffer.IsUsable())
+    if (IsUsable(region.buffer))
         Send(*state->queue, UpdatePartialBackgroundCommand{std::move(region)});
     state->Tick();
 }
@@ -145,11 +145,11 @@ std::unique_ptr<FlarionInterface::AnimationInterface> FlarionImpl::CreateAnimati
 }
 
 void FlarionImpl::SetAnimationRenderer(AnimationRenderer* renderer) { state->renderer = renderer; }
-float FlarionImpl::GetFrameRate() { return state->frameRate; }
+float FlarionImpl::GetFrameRate() const { return state->frameRate; }
 void FlarionImpl::SetFrameRate(float rate) { state->frameRate = rate; }
-float FlarionImpl::GetCurrentFrameRate() { return state->currentFrameRate.load(std::memory_order_relaxed); }
+float FlarionImpl::GetCurrentFrameRate() const { return state->currentFrameRate.load(std::memory_order_relaxed); }
 
-DebugOptions FlarionImpl::GetDebugOptions() {
+DebugOptions FlarionImpl::GetDebugOptions() const {
     const RenderState& r = state->render;
     return {r.showStatistics.load() != 0, r.perspectiveView.load() != 0, r.flashUpdates.load() != 0};
 }

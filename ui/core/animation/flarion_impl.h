@@ -16,7 +16,6 @@
 #include <variant>
 #include <vector>
 
-#include "ui/core/animation/flarion_interface.h"
 #include "ui/core/animation/frame_rate_controller.h"
 #include "ui/core/animation/gl_table.h"
 #include "ui/core/animation/render_command.h"
@@ -32,7 +31,8 @@ struct LayerItem {
     float zOrder = 0.0f;
     UI::Point scrollOffset;
     std::optional<LayerContent> pendingContent;
-    std::vector<PartialUpdate> pendingPartials;
+    // A deque: the interface's partial update does not say its move cannot throw, so a vector would copy.
+    std::deque<PartialUpdate> pendingPartials;
 };
 
 class FlarionImpl : public FlarionInterface {
@@ -104,14 +104,14 @@ public:
     // ---- UI thread ----
     void UpdateBackground(PixelBuffer buffer) override;
     void UpdatePartialBackground(RegionUpdate region) override;
-    [[nodiscard]] bool IsAccelerated() override { return true; }
+    [[nodiscard]] bool IsAccelerated() const override { return true; }
     [[nodiscard]] std::unique_ptr<OverlayInterface> CreateOverlay() override;
     [[nodiscard]] std::unique_ptr<AnimationInterface> CreateAnimation() override;
     void SetAnimationRenderer(AnimationRenderer* renderer) override;
-    [[nodiscard]] float GetFrameRate() override;
+    [[nodiscard]] float GetFrameRate() const override;
     void SetFrameRate(float rate) override;
-    [[nodiscard]] float GetCurrentFrameRate() override;
-    [[nodiscard]] DebugOptions GetDebugOptions() override;
+    [[nodiscard]] float GetCurrentFrameRate() const override;
+    [[nodiscard]] DebugOptions GetDebugOptions() const override;
     void SetDebugOptions(DebugOptions options) override;
     /// The frame-request clock; the timer runs it every 10 ms.
     void Tick();

@@ -131,7 +131,7 @@ void ApplyImage(RenderState& s, LayerItem& item, PixelBuffer buffer, bool fromFr
         item.scrollOffset = {};
     TextureQuad& quad = QuadFor(s, item);
     quad.Resize(buffer.width, buffer.height);
-    if (s.flashUpdates.load(std::memory_order_relaxed) != 0 && buffer.IsUsable())
+    if (s.flashUpdates.load(std::memory_order_relaxed) != 0 && IsUsable(buffer))
         Flash(s, buffer);
     quad.Upload(buffer, {0, 0});
 }  // the buffer's owner goes here
@@ -143,7 +143,7 @@ void ApplyPartial(RenderState& s, LayerItem& item, PartialUpdate update, bool fr
         return;  // no picture to patch: a later full image replaces it anyway
     TextureQuad& quad = *std::get<std::unique_ptr<TextureQuad>>(*item.holder);
     for (RegionUpdate& region : update.regions) {
-        if (s.flashUpdates.load(std::memory_order_relaxed) != 0 && region.buffer.IsUsable())
+        if (s.flashUpdates.load(std::memory_order_relaxed) != 0 && IsUsable(region.buffer))
             Flash(s, region.buffer);
         quad.Upload(region.buffer, region.position);
     }

@@ -28,7 +28,11 @@ OwnedPixels MakePixels(int32_t width, int32_t height, uint32_t colour = 0xFF8080
     OwnedPixels owned;
     owned.memory = memory;
     owned.watch = memory;
-    owned.buffer = PixelBuffer(memory, memory->data(), width, height, rowLength);
+    owned.buffer.owner = memory;
+    owned.buffer.pixels = memory->data();
+    owned.buffer.width = width;
+    owned.buffer.height = height;
+    owned.buffer.rowLength = rowLength;
     owned.memory.reset();  // the buffer alone keeps the memory
     return owned;
 }
@@ -189,9 +193,10 @@ TEST_F(LayerFixture, TicksWithoutRendererQueueNoFrameSets) {
 }
 
 TEST_F(LayerFixture, DebugOptionsRoundTrip) {
-    EXPECT_EQ(layer.GetDebugOptions(), DebugOptions{});
+    const auto flags = [](DebugOptions o) { return std::vector<bool>{o.showStatistics, o.perspectiveView, o.flashUpdates}; };
+    EXPECT_EQ(flags(layer.GetDebugOptions()), (std::vector<bool>{false, false, false}));
     layer.SetDebugOptions({true, false, true});
-    EXPECT_EQ(layer.GetDebugOptions(), (DebugOptions{true, false, true}));
+    EXPECT_EQ(flags(layer.GetDebugOptions()), (std::vector<bool>{true, false, true}));
 }
 
 // ---- textures ----
@@ -331,7 +336,8 @@ TEST_F(LayerFixture, AnImageFromAFrameSetResetsTheScrollAndOneFromAnUpdateKeepsI
     Post(QueueAnimationFrameCommand{std::move(frames)});
     Frame();
     EXPECT_EQ(Render().animations.at(0).scrollOffset, (UI::Point{0, 0}));
-    EXPECT_EQ(Render().animations.at(0).position, (Position{5, 6}));
+    EXPECT_EQ(Render().animations.at(0).position.x, 5.0f);
+    EXPECT_EQ(Render().animations.at(0).position.y, 6.0f);
 }
 
 TEST_F(LayerFixture, DeletesTexturesOfRemovedLayers) {

@@ -8,9 +8,19 @@
 #include <variant>
 
 #include "ui/core/animation/block_ring_queue.h"
-#include "ui/core/animation/flarion_interface.h"
+#include "ui/core/flarion/flarion_interface.h"
 
 namespace Flarion {
+
+using CustomOpenGLFrame = FlarionInterface::CustomOpenGLFrame;
+using LayerContent = FlarionInterface::LayerContent;
+using Position = FlarionInterface::Position;
+using DebugOptions = FlarionInterface::DebugOptions;
+
+/// Pixels present, both sides positive and rows at least width apart: the only buffers the layer reads.
+[[nodiscard]] inline bool IsUsable(const PixelBuffer& buffer) noexcept {
+    return buffer.pixels != nullptr && buffer.width > 0 && buffer.height > 0 && buffer.rowLength >= buffer.width;
+}
 
 struct UpdateBackgroundCommand {
     PixelBuffer buffer;

@@ -62,7 +62,7 @@ void TextureQuad::Resize(int32_t width, int32_t height) {
 }
 
 void TextureQuad::Upload(const PixelBuffer& buffer, UI::Point origin) {
-    if (!size || !buffer.IsUsable())
+    if (!size || !IsUsable(buffer))
         return;
     const int32_t W = size->width;
     const int32_t H = size->height;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/core/animation/flarion_interface.h"
+#include "ui/core/animation/render_command.h"
 #include "ui/core/animation/gl_table.h"
 
 namespace Flarion {
