@@ -83,56 +83,50 @@ void CopyRegionWrapped(Flarion::PixelBuffer& buffer, const Flarion::RegionUpdate
                  });
 }
 
-class FlarionFallbackImpl::OverlayImpl final : public OverlayInterface {
+// The overlay and animation handles differ only in their map and the animation's id query.
+template <typename Base>
+class FlarionFallbackImpl::Handle : public Base {
 public:
-    OverlayImpl(FlarionFallbackImpl& layerIn, uint32_t idIn) : layer(layerIn), id(idIn) {}
-    ~OverlayImpl() override {
-        layer.overlays.erase(id);
+    Handle(FlarionFallbackImpl& layerIn, std::map<uint32_t, LayerState>& statesIn, uint32_t idIn)
+        : layer(layerIn), states(statesIn), id(idIn) {}
+    ~Handle() override {
+        states.erase(id);
         layer.RebuildDrawList();
     }
     void Update(OverlayUpdate update) override {
-        if (auto found = layer.overlays.find(id); found != layer.overlays.end())
+        if (auto found = states.find(id); found != states.end())
             layer.ApplyUpdate(found->second, update);
     }
     void PartialUpdate(Flarion::PartialUpdate update) override {
-        if (auto found = layer.overlays.find(id); found != layer.overlays.end())
+        if (auto found = states.find(id); found != states.end())
             ApplyPartial(found->second, update);
     }
-    static void ApplyPartial(LayerState& state, Flarion::PartialUpdate& update) {
-        if (state.content)
-            if (auto* buffer = std::get_if<Flarion::PixelBuffer>(&*state.content))
-                for (const Flarion::RegionUpdate& region : update.regions)
-                    CopyRegionWrapped(*buffer, region);
-        if (update.scrollOffset)
-            state.scrollOrigin = *update.scrollOffset;
-    }
 
-private:
+protected:
     FlarionFallbackImpl& layer;
+    std::map<uint32_t, LayerState>& states;
     uint32_t id;
 };
 
-class FlarionFallbackImpl::AnimationImpl final : public AnimationInterface {
+class FlarionFallbackImpl::OverlayImpl final : public Handle<OverlayInterface> {
 public:
-    AnimationImpl(FlarionFallbackImpl& layerIn, uint32_t idIn) : layer(layerIn), id(idIn) {}
-    ~AnimationImpl() override {
-        layer.animations.erase(id);
-        layer.RebuildDrawList();
-    }
-    void Update(OverlayUpdate update) override {
-        if (auto found = layer.animations.find(id); found != layer.animations.end())
-            layer.ApplyUpdate(found->second, update);
-    }
-    void PartialUpdate(Flarion::PartialUpdate update) override {
-        if (auto found = layer.animations.find(id); found != layer.animations.end())
-            OverlayImpl::ApplyPartial(found->second, update);
-    }
-    int32_t GetId() const override { return static_cast<int32_t>(id); }
-
-private:
-    FlarionFallbackImpl& layer;
-    uint32_t id;
+    using Handle::Handle;
 };
+
+class FlarionFallbackImpl::AnimationImpl final : public Handle<AnimationInterface> {
+public:
+    using Handle::Handle;
+    int32_t GetId() const override { return static_cast<int32_t>(id); }
+};
+
+void FlarionFallbackImpl::ApplyPartial(LayerState& state, Flarion::PartialUpdate& update) {
+    if (state.content)
+        if (auto* buffer = std::get_if<Flarion::PixelBuffer>(&*state.content))
+            for (const Flarion::RegionUpdate& region : update.regions)
+                CopyRegionWrapped(*buffer, region);
+    if (update.scrollOffset)
+        state.scrollOrigin = *update.scrollOffset;
+}
 
 FlarionFallbackImpl::FlarionFallbackImpl(float frameRateIn, FlarionFallbackHost& hostIn,
                                          const TimerFactory& timerFactory, std::function<double()> clockIn)
@@ -159,14 +153,14 @@ std::unique_ptr<Flarion::FlarionInterface::OverlayInterface> FlarionFallbackImpl
     const uint32_t id = nextOverlayId++;
     overlays[id];
     RebuildDrawList();
-    return std::make_unique<OverlayImpl>(*this, id);
+    return std::make_unique<OverlayImpl>(*this, overlays, id);
 }
 
 std::unique_ptr<Flarion::FlarionInterface::AnimationInterface> FlarionFallbackImpl::CreateAnimation() {
     const uint32_t id = nextAnimationId++;
     animations[id];
     RebuildDrawList();
-    return std::make_unique<AnimationImpl>(*this, id);
+    return std::make_unique<AnimationImpl>(*this, animations, id);
 }
 
 void FlarionFallbackImpl::RebuildDrawList() {
@@ -255,7 +249,7 @@ void FlarionFallbackImpl::Tick() {
             const Size oldSize = ContentSize(state.content);
             if (frame.content) {
                 if (auto* partial = std::get_if<Flarion::PartialUpdate>(&*frame.content)) {
-                    OverlayImpl::ApplyPartial(state, *partial);
+                    ApplyPartial(state, *partial);
                 } else {
                     if (auto* buffer = std::get_if<Flarion::PixelBuffer>(&*frame.content))
                         state.content.emplace(std::in_place_index<0>, std::move(*buffer));

@@ -71,8 +71,12 @@ private:
         bool visible = true;
         float z = 0.0f;
     };
+    template <typename Base>
+    class Handle;
     class OverlayImpl;
     class AnimationImpl;
+
+    static void ApplyPartial(LayerState& state, Flarion::PartialUpdate& update);
 
     void RebuildDrawList();
     void Redraw();
