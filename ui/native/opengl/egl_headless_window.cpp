@@ -3,7 +3,6 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <chrono>
 
 namespace Flarion {
 namespace {
@@ -135,25 +134,8 @@ void EglHeadlessWindow::SwapAndRelease() {
     if (!egl)
         return;
     egl->finish();
-    {
-        std::lock_guard guard(lock);
-        if (captureAfter == 0) {
-            // Bottom row first in GL; the caller gets rows from the top, in 0xAARRGGBB words.
-            const int32_t w = size.width;
-            const int32_t h = size.height;
-            std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
-            gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
-            egl->readPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-            captured.assign(rows.size(), 0);
-            for (int32_t y = 0; y < h; ++y)
-                std::copy_n(rows.data() + static_cast<size_t>(h - 1 - y) * w, w,
-                            captured.data() + static_cast<size_t>(y) * w);
-        }
-        if (captureAfter >= 0)
-            --captureAfter;
-        ++frames;
-    }
-    frameEnded.notify_all();
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    capture.FrameEnded(egl->readPixels, GetSize());
     egl->bindFramebuffer(GL_FRAMEBUFFER, 0);
     eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
@@ -166,20 +148,6 @@ UI::Size EglHeadlessWindow::GetSize() {
 void EglHeadlessWindow::RequestSize(UI::Size wanted) {
     std::lock_guard guard(lock);
     requested = wanted;
-}
-
-std::vector<uint32_t> EglHeadlessWindow::CaptureFrame(int framesToSkip, int timeoutMs) {
-    std::unique_lock guard(lock);
-    captured.clear();
-    captureAfter = framesToSkip;
-    const bool done = frameEnded.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return captureAfter < 0; });
-    captureAfter = -1;
-    return done ? std::move(captured) : std::vector<uint32_t>{};
-}
-
-uint64_t EglHeadlessWindow::FrameCount() {
-    std::lock_guard guard(lock);
-    return frames;
 }
 
 }  // namespace Flarion

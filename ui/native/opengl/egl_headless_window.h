@@ -4,7 +4,6 @@
 // into a framebuffer object of the window's size, refresh rate 60. Its pixels can be read back after a
 // frame, which is what the tests and the headless host use instead of a screen.
 
-#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/native/opengl/frame_capture.h"
 #include "ui/native/opengl/gl_loader.h"
 #include "ui/native/opengl/platform_flarion.h"
 
@@ -38,9 +38,11 @@ public:
 
     /// The picture of the next frame that ends after framesToSkip more have ended, as 0xAARRGGBB rows from
     /// the top; empty after waiting timeoutMs without one. UI or test thread, while the render thread runs.
-    [[nodiscard]] std::vector<uint32_t> CaptureFrame(int framesToSkip, int timeoutMs);
+    [[nodiscard]] std::vector<uint32_t> CaptureFrame(int framesToSkip, int timeoutMs) {
+        return capture.Capture(framesToSkip, timeoutMs);
+    }
     /// Frames presented so far.
-    [[nodiscard]] uint64_t FrameCount();
+    [[nodiscard]] uint64_t FrameCount() { return capture.FrameCount(); }
 
 private:
     struct Egl;
@@ -50,13 +52,10 @@ private:
     std::unique_ptr<Egl> egl;
     GLTable gl;
 
-    std::mutex lock;  // the fields below
-    std::condition_variable frameEnded;
+    FrameCapture capture;
+    std::mutex lock;  // the sizes
     UI::Size size;
     UI::Size requested;
-    uint64_t frames = 0;
-    int captureAfter = -1;  // frames still to end before the capture; -1 for none
-    std::vector<uint32_t> captured;
 };
 
 }  // namespace Flarion

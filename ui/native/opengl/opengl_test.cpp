@@ -7,10 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/native/draw/planar_bitmap.h"
-#include "ui/native/draw/png_codec.h"
 #include "ui/native/opengl/egl_headless_window.h"
 #include "ui/native/opengl/gl_loader.h"
+#include "ui/native/opengl/layer_scene_test_support.h"
 #include "ui/native/opengl/platform_flarion.h"
 
 namespace Flarion {
@@ -114,42 +113,6 @@ FlarionImpl::TimerFactory NoTimer() {
     return [](std::function<void()>, float) { return std::shared_ptr<void>(); };
 }
 
-PixelBuffer MakeBuffer(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& colour) {
-    PixelBuffer buffer = PixelBuffer::Allocate(width, height);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            buffer.pixels[y * width + x] = colour(x, y);
-    return buffer;
-}
-
-// With VN_PNG_DIR set, the read-back picture goes to a PNG there, to be looked at.
-void WritePng(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, const std::string& name) {
-    const char* folder = std::getenv("VN_PNG_DIR");
-    if (folder == nullptr)
-        return;
-    UI::Bmp::Bitmap bitmap(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t p = pixels[y * width + x];
-            bitmap.redRows[y][x] = static_cast<float>((p >> 16) & 0xFF);
-            bitmap.greenRows[y][x] = static_cast<float>((p >> 8) & 0xFF);
-            bitmap.blueRows[y][x] = static_cast<float>(p & 0xFF);
-        }
-    (void)UI::EncodePNG(String(std::string(folder) + "/" + name + ".png"), bitmap, false, UI::PngEncodeOptions{});
-}
-
-// Premultiplied "over" per channel, as the layer blends (one, one minus source alpha).
-uint32_t Over(uint32_t src, uint32_t dst) {
-    const uint32_t inverse = 255 - (src >> 24);
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t s = (src >> shift) & 0xFF;
-        const uint32_t d = (dst >> shift) & 0xFF;
-        out |= std::min(255u, s + (d * inverse + 127) / 255) << shift;
-    }
-    return out;
-}
-
 class EglLayer : public ::testing::Test {
 protected:
     static constexpr UI::Size kSize{128, 96};
@@ -176,49 +139,13 @@ protected:
 };
 
 TEST_F(EglLayer, ShowsTheBackgroundWithOverlaysBlendedOverIt) {
-    const auto background = [](int32_t x, int32_t y) {
-        return 0xFF000000u | static_cast<uint32_t>(x * 2) << 16 | static_cast<uint32_t>(y * 2) << 8 | 0x40u;
-    };
-    struct Placed {
-        int32_t x, y, width, height;
-        uint32_t colour;  // premultiplied
-    };
-    const Placed overlays[] = {
-        {20, 16, 40, 20, 0x80400000u},   // half-transparent dark red
-        {40, 24, 16, 60, 0xFF00C000u},   // opaque green over it
-        {112, 80, 40, 40, 0x40004040u},  // past the right and bottom edges: clipped
-    };
-    layer->UpdateBackground(MakeBuffer(kSize.width, kSize.height, background));
-    std::vector<std::unique_ptr<FlarionInterface::OverlayInterface>> handles;
-    for (const Placed& o : overlays) {
-        handles.push_back(layer->CreateOverlay());
-        handles.back()->Update({MakeBuffer(o.width, o.height, [&](int32_t, int32_t) { return o.colour; }),
-                                FlarionInterface::Position{float(o.x), float(o.y)}, {}, {}, {}});
-    }
+    Testing::LayerScene scene(*layer, kSize);
     const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, 5000);
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kSize.width * kSize.height));
-    WritePng(shown, kSize.width, kSize.height, "animation_layer_egl");
-
-    int differing = 0;
-    for (int32_t y = 0; y < kSize.height; ++y)
-        for (int32_t x = 0; x < kSize.width; ++x) {
-            uint32_t expected = background(x, y);
-            for (const Placed& o : overlays)
-                if (x >= o.x && x < o.x + o.width && y >= o.y && y < o.y + o.height)
-                    expected = Over(o.colour, expected);
-            const uint32_t actual = shown[y * kSize.width + x];
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int e = static_cast<int>((expected >> shift) & 0xFF);
-                const int a = static_cast<int>((actual >> shift) & 0xFF);
-                if (std::abs(e - a) > 1 && differing++ < 5)
-                    ADD_FAILURE() << "pixel (" << x << "," << y << ") " << std::hex << actual << " != " << expected;
-            }
-        }
-    EXPECT_EQ(differing, 0);
+    scene.ExpectShown(shown, "animation_layer_egl");
 }
 
 TEST_F(EglLayer, GivesTheWindowTheBackgroundsSize) {
-    layer->UpdateBackground(MakeBuffer(40, 30, [](int32_t, int32_t) { return 0xFF204060u; }));
+    layer->UpdateBackground(Testing::MakeBuffer(40, 30, [](int32_t, int32_t) { return 0xFF204060u; }));
     const std::vector<uint32_t> shown = window->inner->CaptureFrame(2, 5000);
     EXPECT_EQ(shown.size(), 40u * 30u);
     EXPECT_EQ(window->GetSize(), (UI::Size{40, 30}));
