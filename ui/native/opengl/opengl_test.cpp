@@ -144,6 +144,21 @@ TEST_F(EglLayer, ShowsTheBackgroundWithOverlaysBlendedOverIt) {
     scene.ExpectShown(shown, "animation_layer_egl");
 }
 
+TEST_F(EglLayer, ScrollsAnImageWithWrapAround) {
+    // Column c of the image has red 2c; shifted by 30, the layer's left edge shows column 30 and the pixel
+    // 70 to its right column 0 again.
+    const auto column = [](int32_t c, int32_t) { return 0xFF000080u | static_cast<uint32_t>(c * 2) << 16; };
+    layer->UpdateBackground(Testing::MakeBuffer(kSize.width, kSize.height, [](int32_t, int32_t) { return 0xFF000000u; }));
+    auto overlay = layer->CreateOverlay();
+    overlay->Update({Testing::MakeBuffer(100, 4, column), FlarionInterface::Position{10, 20}, {}, {}, UI::Point{30, 0}});
+    const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, 5000);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kSize.width * kSize.height));
+    for (int32_t x = 0; x < 100; ++x) {
+        const uint32_t red = (shown[21 * kSize.width + 10 + x] >> 16) & 0xFF;
+        ASSERT_EQ(red, static_cast<uint32_t>((x + 30) % 100 * 2)) << "window column " << 10 + x;
+    }
+}
+
 TEST_F(EglLayer, GivesTheWindowTheBackgroundsSize) {
     layer->UpdateBackground(Testing::MakeBuffer(40, 30, [](int32_t, int32_t) { return 0xFF204060u; }));
     const std::vector<uint32_t> shown = window->inner->CaptureFrame(2, 5000);
