@@ -81,6 +81,10 @@ TEST_F(GlxTest, ShowsTheLayerInAChildOfTheHostWindow) {
             std::this_thread::sleep_for(5ms);
         }
         EXPECT_TRUE(onScreen);
+        // The host window as the screen shows it, child included, for a person to compare with the read-back.
+        if (const char* folder = std::getenv("VN_PNG_DIR"))
+            Testing::WritePng(system->ReadPixels(host, {0, 0, kSize.width, kSize.height}), kSize.width,
+                              kSize.height, folder, "animation_layer_glx_screen");
     }
     window->Destroy();
     layer.reset();
