@@ -133,11 +133,44 @@ bool EglHeadlessWindow::MakeCurrent() {
 void EglHeadlessWindow::SwapAndRelease() {
     if (!egl)
         return;
+    Present();
+    egl->bindFramebuffer(GL_FRAMEBUFFER, 0);
+    eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+bool EglHeadlessWindow::Release() {
+    return egl && eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+}
+
+bool EglHeadlessWindow::IsCurrent() { return egl && eglGetCurrentContext() == egl->context; }
+
+void EglHeadlessWindow::Present() {
+    if (!egl)
+        return;
     egl->finish();
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
     capture.FrameEnded(egl->readPixels, GetSize());
-    egl->bindFramebuffer(GL_FRAMEBUFFER, 0);
-    eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void EglHeadlessWindow::Place(int32_t x, int32_t y, UI::Size wanted) {
+    RequestSize(wanted);
+    std::lock_guard guard(lock);
+    position = {x, y};
+}
+
+void EglHeadlessWindow::SetVisible(bool visible) {
+    std::lock_guard guard(lock);
+    shown = visible;
+}
+
+UI::Point EglHeadlessWindow::GetPosition() {
+    std::lock_guard guard(lock);
+    return position;
+}
+
+bool EglHeadlessWindow::IsShown() {
+    std::lock_guard guard(lock);
+    return shown;
 }
 
 UI::Size EglHeadlessWindow::GetSize() {

@@ -32,6 +32,15 @@ public:
     float GetRefreshRate() const override { return 60.0f; }
     const GLTable& GetGL() const override { return gl; }
     void DestroyContext() override;
+    bool Release() override;
+    bool IsCurrent() override;
+    void Present() override;
+    void Place(int32_t x, int32_t y, UI::Size size) override;
+    void SetVisible(bool visible) override;
+
+    /// Where Place put the window, and whether it is shown.
+    [[nodiscard]] UI::Point GetPosition();
+    [[nodiscard]] bool IsShown();
 
     /// The window's teardown, as when its parent goes: the platform object stops its thread here.
     void Destroy() { NotifyDestroyed(); }
@@ -56,6 +65,8 @@ private:
     std::mutex lock;  // the sizes
     UI::Size size;
     UI::Size requested;
+    UI::Point position;
+    bool shown = true;
 };
 
 }  // namespace Flarion

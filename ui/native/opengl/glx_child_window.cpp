@@ -158,6 +158,35 @@ void GlxChildWindow::SwapAndRelease() {
     glXMakeCurrent(glx->display, None, nullptr);
 }
 
+bool GlxChildWindow::Release() { return glx && glXMakeCurrent(glx->display, None, nullptr) == True; }
+
+bool GlxChildWindow::IsCurrent() { return glx && glXGetCurrentContext() == glx->context; }
+
+void GlxChildWindow::Present() {
+    if (glx)
+        glXSwapBuffers(glx->display, glx->window);
+}
+
+void GlxChildWindow::Place(int32_t x, int32_t y, UI::Size size) {
+    if (!glx || size.width <= 0 || size.height <= 0)
+        return;
+    XMoveResizeWindow(glx->display, glx->window, x, y, static_cast<unsigned>(size.width),
+                      static_cast<unsigned>(size.height));
+    XFlush(glx->display);
+    std::lock_guard guard(glx->sizeLock);
+    glx->size = size;
+}
+
+void GlxChildWindow::SetVisible(bool visible) {
+    if (!glx)
+        return;
+    if (visible)
+        XMapWindow(glx->display, glx->window);
+    else
+        XUnmapWindow(glx->display, glx->window);
+    XFlush(glx->display);
+}
+
 UI::Size GlxChildWindow::GetSize() {
     if (!glx)
         return {};

@@ -32,6 +32,11 @@ public:
     float GetRefreshRate() const override { return refreshRate; }
     const GLTable& GetGL() const override { return gl; }
     void DestroyContext() override;
+    bool Release() override;
+    bool IsCurrent() override;
+    void Present() override;
+    void Place(int32_t x, int32_t y, UI::Size size) override;
+    void SetVisible(bool visible) override;
 
     /// The host's window is about to go: the platform object stops its thread and the context goes.
     void Destroy();

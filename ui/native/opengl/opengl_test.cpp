@@ -93,6 +93,11 @@ public:
     void RequestSize(UI::Size size) override { inner->RequestSize(size); }
     float GetRefreshRate() const override { return inner->GetRefreshRate(); }
     const GLTable& GetGL() const override { return inner->GetGL(); }
+    bool Release() override { return inner->Release(); }
+    bool IsCurrent() override { return inner->IsCurrent(); }
+    void Present() override { inner->Present(); }
+    void Place(int32_t x, int32_t y, UI::Size size) override { inner->Place(x, y, size); }
+    void SetVisible(bool visible) override { inner->SetVisible(visible); }
     void DestroyContext() override {
         frameRunningAtDestroy = frameRunning ? frameRunning->load() : false;
         ++contextDestroyed;

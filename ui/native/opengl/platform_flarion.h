@@ -31,6 +31,17 @@ public:
     /// Every entry point the renderer calls, loaded for this context; lives as long as the window.
     [[nodiscard]] virtual const GLTable& GetGL() const = 0;
 
+    // ---- UI thread, for windows that draw on the UI thread (the OpenGL window) ----
+    /// Releases the context from the calling thread without presenting; false when it was not released.
+    virtual bool Release() = 0;
+    /// Whether the context is current on the calling thread.
+    [[nodiscard]] virtual bool IsCurrent() = 0;
+    /// Presents the back buffer; the context stays current.
+    virtual void Present() = 0;
+    /// Places the window at (x, y) of its parent with the given size.
+    virtual void Place(int32_t x, int32_t y, UI::Size size) = 0;
+    virtual void SetVisible(bool visible) = 0;
+
     // ---- UI thread ----
     /// Deletes the context; called once, never while a thread renders with it.
     virtual void DestroyContext() = 0;
