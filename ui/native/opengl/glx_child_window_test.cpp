@@ -1,3 +1,6 @@
+// The window tree before Xlib, whose macros would rewrite its names.
+#include "ui/native/opengl/native_opengl_window.h"
+
 #include "ui/native/opengl/glx_child_window.h"
 
 #include <dlfcn.h>
@@ -95,6 +98,37 @@ TEST_F(GlxTest, RefusesLlvmpipeWhenTheSettingAsks) {
     ASSERT_FALSE(created.has_value());
     EXPECT_EQ(created.error().check, GLCheck::SoftwareRefused);
     EXPECT_EQ(created.error().versionText, "<unknown>");
+}
+
+TEST_F(GlxTest, TheOpenGLWindowsChildSitsOverItsRectangleAndHidesWithIt) {
+    auto factory = UI::NativeOpenGLWindow::GlxSurfaceFactory(server->DisplayName(), false);
+    auto made = factory(reinterpret_cast<UI::Native::NativeWindow>(host), UI::Rect{10, 59, 5, 44}, false);
+    ASSERT_TRUE(made.has_value());
+    const auto child = static_cast<::Window>(static_cast<GlxChildWindow*>(made->get())->NativeWindow());
+    Display* display = system->NativeDisplay();
+    const auto geometry = [&] {
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        XGetGeometry(display, child, &root, &x, &y, &w, &h, &border, &depth);
+        return std::vector<int>{x, y, int(w), int(h)};
+    };
+    system->Sync();
+    EXPECT_EQ(geometry(), (std::vector<int>{10, 5, 50, 40}));
+    const auto mapped = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, child, &attributes);
+        return attributes.map_state;
+    };
+    EXPECT_EQ(mapped(), IsViewable);
+    (*made)->SetVisible(false);
+    system->Sync();
+    EXPECT_EQ(mapped(), IsUnmapped);
+    (*made)->SetVisible(true);
+    system->Hide(host);  // an ancestor hidden: X keeps the child mapped but not viewable
+    system->Sync();
+    EXPECT_EQ(mapped(), IsUnviewable);
+    (*made)->DestroyContext();
 }
 
 TEST(RefreshRate, TakesZeroAndOneAsTheDefault) {

@@ -8,6 +8,8 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/draw_context.h"
+#include "ui/native/opengl/egl_headless_window.h"
+#include "ui/native/opengl/glx_child_window.h"
 #include "ui/native/text/font.h"
 
 namespace UI {
@@ -77,6 +79,32 @@ private:
 }  // namespace
 
 void NativeOpenGLWindow::SetSurfaceFactory(SurfaceFactory factory) { Factory() = std::move(factory); }
+
+NativeOpenGLWindow::SurfaceFactory NativeOpenGLWindow::GlxSurfaceFactory(std::string displayName, bool refuseSoftware) {
+    return [displayName = std::move(displayName), refuseSoftware](Native::NativeWindow parent, const Rect& frameRect,
+                                                                  bool multisample)
+               -> std::expected<std::unique_ptr<Flarion::GLChildWindow>, Flarion::GLCheckResult> {
+        auto made = Flarion::GlxChildWindow::Create(displayName, reinterpret_cast<uintptr_t>(parent), refuseSoftware,
+                                                    multisample);
+        if (!made)
+            return std::unexpected(made.error());
+        (*made)->Place(frameRect.left, frameRect.top,
+                       {frameRect.right - frameRect.left + 1, frameRect.bottom - frameRect.top + 1});
+        return std::unique_ptr<Flarion::GLChildWindow>(std::move(*made));
+    };
+}
+
+NativeOpenGLWindow::SurfaceFactory NativeOpenGLWindow::HeadlessSurfaceFactory(bool refuseSoftware) {
+    return [refuseSoftware](Native::NativeWindow, const Rect& frameRect, bool)
+               -> std::expected<std::unique_ptr<Flarion::GLChildWindow>, Flarion::GLCheckResult> {
+        const Size size{frameRect.right - frameRect.left + 1, frameRect.bottom - frameRect.top + 1};
+        auto made = Flarion::EglHeadlessWindow::Create(size, refuseSoftware);
+        if (!made)
+            return std::unexpected(made.error());
+        (*made)->Place(frameRect.left, frameRect.top, size);
+        return std::unique_ptr<Flarion::GLChildWindow>(std::move(*made));
+    };
+}
 
 NativeOpenGLWindow::NativeOpenGLWindow(Frame* frame, String name)
     : Window(frame, nullptr, std::move(name)), visibilityWatcher(this) {

@@ -12,6 +12,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/core/window/effective_visibility_watcher.h"
 #include "ui/core/window/window.h"
@@ -28,6 +29,10 @@ public:
 
     /// How this process makes GL child windows (X11 or headless); set by the platform before any window draws.
     static void SetSurfaceFactory(SurfaceFactory factory);
+    /// GLX windows on displayName whose parents are X window ids.
+    [[nodiscard]] static SurfaceFactory GlxSurfaceFactory(std::string displayName, bool refuseSoftware);
+    /// EGL framebuffers for the headless back end, whose parents are not windows at all.
+    [[nodiscard]] static SurfaceFactory HeadlessSurfaceFactory(bool refuseSoftware);
 
     NativeOpenGLWindow(Frame* frame, String name);
     ~NativeOpenGLWindow() override;

@@ -52,16 +52,15 @@ protected:
         gl = new GLProbe(frame.get(), &glLog);
         gl->SetParent(root);
         gl->SetGeometry(20, 10, 360, 180);
-        NativeOpenGLWindow::SetSurfaceFactory([this](Native::NativeWindow, const Rect& rect, bool)
+        NativeOpenGLWindow::SetSurfaceFactory([this](Native::NativeWindow parent, const Rect& rect, bool multisample)
                                                   -> std::expected<std::unique_ptr<Flarion::GLChildWindow>, GLCheckResult> {
             ++surfacesMade;
             if (refusal)
                 return std::unexpected(*refusal);
-            auto made = Flarion::EglHeadlessWindow::Create({rect.right - rect.left + 1, rect.bottom - rect.top + 1}, false);
-            if (!made)
-                return std::unexpected(made.error());
-            child = made->get();
-            return std::unique_ptr<Flarion::GLChildWindow>(std::move(*made));
+            auto made = NativeOpenGLWindow::HeadlessSurfaceFactory(false)(parent, rect, multisample);
+            if (made)
+                child = static_cast<Flarion::EglHeadlessWindow*>(made->get());
+            return made;
         });
     }
     ~GLWindowFixture() override {
