@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/windowing/window_system.h"
-#include "ui/native/host/canvas_ui_code_token.h"
+#include "ui/core/helpers/canvas_ui_code_token.h"
 #include "ui/native/host/host_input.h"
 #include "ui/native/host/host_window_support.h"
 

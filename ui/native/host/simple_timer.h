@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui/native/host/canvas_ui_code_token.h"
+#include "ui/core/helpers/canvas_ui_code_token.h"
 #include "vnbase/util/noncopyable.h"
 
 namespace UI {

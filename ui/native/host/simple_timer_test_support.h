@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "ui/native/host/canvas_ui_code_token.h"
+#include "ui/core/helpers/canvas_ui_code_token.h"
 
 namespace UI {
 
