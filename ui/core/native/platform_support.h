@@ -11,11 +11,17 @@
 #include <vector>
 
 #include "ui/core/geometry/geometry.h"
+#include "ui/core/native/host_window.h"
 #include "vnbase/util/string.h"
 
 namespace UI {
+class Canvas;
 class Frame;
 class Window;
+}
+
+namespace Util {
+class ConfigFile;
 }
 
 namespace UI::Native {
@@ -74,6 +80,18 @@ public:
     [[nodiscard]] static PlatformSupportFactoryImpl* Instance() noexcept;
     /// Installs `factory` (null goes back to the one without a window system) and answers the one it replaces.
     static PlatformSupportFactoryImpl* SetInstance(PlatformSupportFactoryImpl* factory) noexcept;
+
+    // ---- host windows -----------------------------------------------------------------------------------
+    /// A host window object for the canvas (the native window comes with its Open); `frame` null makes a
+    /// new one, `settings` null keeps no placement. Null when the back end makes no windows.
+    [[nodiscard]] virtual std::unique_ptr<HostWindow> CreateHostWindow(UI::Canvas* /*canvas*/,
+                                                                       const String& /*name*/,
+                                                                       UI::Frame* /*frame*/,
+                                                                       Util::ConfigFile* /*settings*/) {
+        return nullptr;
+    }
+    /// Called once right after a host window was opened as a popup.
+    virtual void PreparePopupWindow(HostWindow& /*window*/) {}
 
     // ---- rectangles -------------------------------------------------------------------------------------
     [[nodiscard]] virtual UI::Rect ClientToWindowRect(const UI::Rect& client, bool hasMenu,
