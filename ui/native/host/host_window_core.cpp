@@ -65,6 +65,12 @@ HostWindowCore* HostWindowDispatcher::Find(Windowing::WindowId window) const {
     return found == windows.end() ? nullptr : found->second;
 }
 
+std::vector<Windowing::WindowId> HostWindowDispatcher::Windows() const {
+    std::vector<Windowing::WindowId> ids;
+    for (const auto& [id, core] : windows) ids.push_back(id);
+    return ids;
+}
+
 void HostWindowDispatcher::Dispatch(const Windowing::Event& event) {
     HostWindowCore* window = Find(event.window);
     if (!window) return;  // not ours, or being torn down: default processing

@@ -65,6 +65,8 @@ public:
     [[nodiscard]] Windowing::WindowSystem& System() noexcept { return system; }
     /// Runs one event as the native window procedure would.
     void Dispatch(const Windowing::Event& event);
+    /// The native windows of the host windows alive now.
+    [[nodiscard]] std::vector<Windowing::WindowId> Windows() const;
 
     /// Queues a message (a registered id, Windowing::RegisterMessage) for a host window's custom handler.
     /// Any thread; a window gone by the time it arrives drops it.
@@ -106,6 +108,8 @@ public:
     void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height);
     /// The window rect; (0, −1, 0, −1) without a native window.
     [[nodiscard]] InclusiveRect GetGeometry() const;
+    /// The window rect last placed, also once the native window is gone.
+    [[nodiscard]] const InclusiveRect& GetStoredGeometry() const noexcept { return rect; }
     /// Without a native window, or unchanged, nothing (the value is not kept).
     void SetMaximized(bool maximized);
     [[nodiscard]] bool IsMaximized() const noexcept { return maximized; }
@@ -115,6 +119,8 @@ public:
     void RequestClose();
     /// Posts one canvas update; again once it was handled or after 3000 ms.
     void RequestUpdate();
+    /// Forgets the pending update, so the next request posts at once.
+    void ClearUpdateRequest() noexcept { updates.Clear(); }
     /// Sizes the frame to the client area at the display scale.
     void ApplyClientSize();
     /// Client size limits, handed to the window manager.
