@@ -71,6 +71,11 @@ std::vector<Windowing::WindowId> HostWindowDispatcher::Windows() const {
     return ids;
 }
 
+void HostWindowDispatcher::SetInputEnabled(Windowing::WindowId window, bool enabled) {
+    if (enabled) disabled.erase(window);
+    else disabled.insert(window);
+}
+
 void HostWindowDispatcher::Dispatch(const Windowing::Event& event) {
     HostWindowCore* window = Find(event.window);
     if (!window) return;  // not ours, or being torn down: default processing
@@ -78,6 +83,7 @@ void HostWindowDispatcher::Dispatch(const Windowing::Event& event) {
                        event.type == EventType::Char || event.type == EventType::SysKeyDown ||
                        event.type == EventType::SysKeyUp;
     if (isKey && *window->forwarding) return;  // a key this window forwarded came back: stop the loop here
+    if ((isKey || MouseMessageFrom(event)) && !IsInputEnabled(event.window)) return;
     const std::shared_ptr<bool> forwarding = window->forwarding;
     KeyRouteResult forward;
     Windowing::Event forwardEvent;
@@ -139,6 +145,7 @@ bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId paren
 
 void HostWindowCore::Forget() {
     dispatcher.windows.erase(native);
+    dispatcher.disabled.erase(native);
     native = 0;
     visible = false;
     closePending = false;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ public:
     void Dispatch(const Windowing::Event& event);
     /// The native windows of the host windows alive now.
     [[nodiscard]] std::vector<Windowing::WindowId> Windows() const;
+    /// A disabled window (under a modal box) takes no key or mouse input; every window starts enabled.
+    void SetInputEnabled(Windowing::WindowId window, bool enabled);
+    [[nodiscard]] bool IsInputEnabled(Windowing::WindowId window) const { return !disabled.contains(window); }
 
     /// Queues a message (a registered id, Windowing::RegisterMessage) for a host window's custom handler.
     /// Any thread; a window gone by the time it arrives drops it.
@@ -83,6 +87,7 @@ private:
 
     Windowing::WindowSystem& system;
     std::map<Windowing::WindowId, HostWindowCore*> windows;
+    std::set<Windowing::WindowId> disabled;
     std::shared_ptr<HostWindowDispatcher*> self = std::make_shared<HostWindowDispatcher*>(this);
 };
 

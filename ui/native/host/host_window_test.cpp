@@ -10,6 +10,7 @@
 
 #include "controller/config_file.h"
 #include "ui/core/helpers/rect_ops.h"
+#include "ui/core/helpers/window_system.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/host/device_draw_context.h"
 #include "ui/native/host/frame_snapshot.h"
@@ -220,6 +221,28 @@ TEST_F(HostWindowLayerTest, TheWindowTreeGetsInputAndItsPixelsReachTheWindow) {
     EXPECT_TRUE(w.IsMouseOver());
     system.SetPointer({600, 600});
     EXPECT_FALSE(w.IsMouseOver());
+}
+
+TEST_F(HostWindowLayerTest, WindowsDisabledUnderAModalBoxTakeNoInput) {
+    LayerHostWindow& editor = Make("Editor");
+    auto* target = new UI::Testing::ProbeWindow(editor.GetFrame(), nullptr, "target", &log);
+    target->SetGeometry(0, 0, 10, 10);
+    editor.Open(nullptr, nullptr, "editor", {0, 9, 0, 9}, true, kPopup, false);
+    LayerHostWindow& box = Make("Box");
+    box.Open(nullptr, nullptr, "box", {50, 59, 0, 9}, true, kPopup, false);
+    Dispatch();
+    log.clear();
+    {
+        UI::ModalWindowDisabler modal(box.GetNativeWindow());
+        EXPECT_FALSE(factory.IsWindowEnabled(editor.GetNativeWindow()));
+        EXPECT_TRUE(factory.IsWindowEnabled(box.GetNativeWindow()));
+        system.InjectMouse(editor.WindowId(), EventType::LButtonDown, {1, 1});
+        Dispatch();
+        EXPECT_TRUE(log.empty());
+    }
+    system.InjectMouse(editor.WindowId(), EventType::LButtonDown, {1, 1});
+    Dispatch();
+    EXPECT_EQ(log, (std::vector<std::string>{"target:MouseDown@1,1"}));
 }
 
 TEST_F(HostWindowLayerTest, CloseRequestsPostOnceAndAVetoKeepsTheWindowOpen) {

@@ -199,12 +199,11 @@ bool PlatformSupportFactoryLayer::IsWindow(NativeWindow window) {
 }
 
 bool PlatformSupportFactoryLayer::IsWindowEnabled(NativeWindow window) {
-    return IsWindow(window) && !disabled.contains(ToWindowId(window));
+    return IsWindow(window) && dispatcher.IsInputEnabled(ToWindowId(window));
 }
 
 void PlatformSupportFactoryLayer::EnableWindow(NativeWindow window, bool enable) {
-    if (enable) disabled.erase(ToWindowId(window));
-    else if (IsWindow(window)) disabled.insert(ToWindowId(window));
+    if (enable || IsWindow(window)) dispatcher.SetInputEnabled(ToWindowId(window), enable);
 }
 
 void PlatformSupportFactoryLayer::MessageBox(NativeWindow owner, const String& caption, const String& text,

@@ -9,7 +9,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "platform/windowing/headless/headless_window_system.h"
@@ -75,7 +74,7 @@ public:
 
     std::vector<NativeWindow> GetThreadWindows() override;
     bool IsWindow(NativeWindow window) override;
-    /// Disabled windows are only marked here; the window layer has no notion of them.
+    /// A disabled window takes no key or mouse input.
     bool IsWindowEnabled(NativeWindow window) override;
     void EnableWindow(NativeWindow window, bool enable) override;
     void MessageBox(NativeWindow owner, const String& caption, const String& text, bool systemModal,
@@ -88,7 +87,6 @@ private:
     Windowing::WindowSystem& system;
     HostWindowDispatcher dispatcher;
     std::map<NativeCursor, std::unique_ptr<Windowing::Cursor>> cursors;
-    std::set<Windowing::WindowId> disabled;
 };
 
 namespace Detail {
