@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
-#include "controller/config_file.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/helpers/window_system.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/host/device_draw_context.h"
 #include "ui/native/host/frame_snapshot.h"
+#include "ui/native/host/host_window_test_support.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "vnbase/util/clipboard.h"
 
@@ -21,27 +20,6 @@ namespace UI::Native {
 namespace {
 
 using Windowing::EventType;
-
-// Settings in memory: what a host window saves, by value name.
-class MemorySettings final : public Util::ConfigFile {
-public:
-    MemorySettings() : ConfigFile("SOFTWARE/Velnora/HostWindowTest") {}
-    String GetString(const String& name, const String& fallback) const override {
-        const auto found = strings.find(name.Utf8());
-        return found == strings.end() ? fallback : String(found->second);
-    }
-    void SetString(const String& name, const String& text) override { strings[name.Utf8()] = text.Utf8(); }
-    bool GetBool(const String& name, bool fallback) const override {
-        const auto found = bools.find(name.Utf8());
-        return found == bools.end() ? fallback : found->second;
-    }
-    bool SetBool(const String& name, bool value) override {
-        bools[name.Utf8()] = value;
-        return true;
-    }
-    std::map<std::string, std::string> strings;
-    std::map<std::string, bool> bools;
-};
 
 constexpr HostWindowOptions kPopup{.popup = true};
 // The headless screen: 1280 × 1024 less a 40-pixel panel at the bottom.

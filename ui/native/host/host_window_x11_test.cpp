@@ -8,6 +8,7 @@
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/host/host_window_layer.h"
+#include "ui/native/host/host_window_test_support.h"
 #include "ui/native/host/platform_support_factory.h"
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
@@ -182,6 +183,52 @@ TEST_F(HostWindowX11Test, DemoTreeTakesXTestInputAndShowsItsBufferExactly) {
                                                 shown, 320, 200));
     host->RequestClose();
     ASSERT_TRUE(WaitFor([&] { return host->GetNativeWindow() == nullptr; }));
+}
+
+TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes) {
+    struct Receiver : Trackable {} receiver;
+    std::vector<std::string> destroyed;
+    const auto make = [&](const char* name, Util::ConfigFile* settings) {
+        std::unique_ptr<LayerHostWindow> w(static_cast<LayerHostWindow*>(
+            factory->CreateHostWindow(canvas.get(), name, nullptr, settings).release()));
+        w->destroyedSignal.Connect(receiver, [&destroyed, name](HostWindowBase*) { destroyed.push_back(name); });
+        return w;
+    };
+
+    // The host's window, on a connection of its own as a host would make it.
+    Display* hostDisplay = XOpenDisplay(server->DisplayName().c_str());
+    ASSERT_NE(hostDisplay, nullptr);
+    const ::Window hostWindow =
+        XCreateSimpleWindow(hostDisplay, DefaultRootWindow(hostDisplay), 100, 100, 400, 300, 0, 0, 0);
+    XMapWindow(hostDisplay, hostWindow);
+    XSync(hostDisplay, False);
+    auto editor = make("Editor", nullptr);
+    editor->Open(nullptr, ToNative(hostWindow), "editor", {0, 199, 0, 99}, true, {.popup = true}, true);
+    ASSERT_NE(editor->GetNativeWindow(), nullptr);
+
+    MemorySettings settings;
+    auto tool = make("Tool", &settings);
+    tool->RestoreGeometry(nullptr, "tool", {500, 699, 100, 249}, DefaultHostWindowOptions(), false);
+    tool->Show(false);
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(tool->WindowId()); }));
+
+    XDestroyWindow(hostDisplay, hostWindow);
+    XSync(hostDisplay, False);
+    ASSERT_TRUE(WaitFor([&] { return editor->GetNativeWindow() == nullptr; }));
+    EXPECT_EQ(editor->GetFrame()->GetNativeWindow(), nullptr);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"Editor"}));
+    XCloseDisplay(hostDisplay);
+
+    // The server goes: the tool window closes, keeps its placement, and the process carries on.
+    server->Stop();
+    ASSERT_TRUE(Windowing::Testing::WaitUntil([&] { return tool->GetNativeWindow() == nullptr; },
+                                              [&] { loop.DispatchOnce(5); }));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"Editor", "Tool"}));
+    EXPECT_EQ(settings.strings["HostWindowGeometry/Tool.Geometry"], "[(500,100)-(699,249) 200x150]");
+    EXPECT_EQ(tool->GetFrame()->GetNativeWindow(), nullptr);
+    auto after = make("After", nullptr);
+    after->Open(nullptr, nullptr, "after", {0, 99, 0, 99}, true, {}, false);  // no server: no window
+    EXPECT_EQ(after->GetNativeWindow(), nullptr);
 }
 
 }  // namespace
