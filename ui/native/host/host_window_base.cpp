@@ -152,8 +152,9 @@ void HostWindowBase::SetSizeLimits(std::optional<uint32_t> newMinWidth, std::opt
 void HostWindowBase::EnforceSizeLimits() {
     if (limitsGuard || !HasSizeLimits()) return;
     limitsGuard = true;
-    const UI::Rect limited = LimitClient(clientRect, minWidth, minHeight, maxWidth, maxHeight);
-    if (limited != clientRect) {
+    const UI::Rect client = GetClientRect();
+    const UI::Rect limited = LimitClient(client, minWidth, minHeight, maxWidth, maxHeight);
+    if (limited != client) {
         UI::Rect window = Platform().ClientToWindowRect(limited, false, options, title);
         window = UI::Offset(window, {rect.left - window.left, rect.top - window.top});
         SetGeometry(window.left, window.top, UI::Width(window), UI::Height(window));

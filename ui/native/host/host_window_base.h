@@ -97,6 +97,8 @@ public:
     [[nodiscard]] virtual String GetTitle() const = 0;
     /// Sizes the frame to the client area at the display scale (not while minimized).
     virtual void ApplyClientSize() = 0;
+    /// The client area, origin (0, 0), in device pixels; (0, -1, 0, -1) before there was one.
+    [[nodiscard]] virtual UI::Rect GetClientRect() const { return clientRect; }
     [[nodiscard]] virtual NativeWindow GetNativeWindow() const = 0;
 
     // ---- HostWindow ---------------------------------------------------------------------------------------

@@ -48,8 +48,7 @@ public:
     }
     [[nodiscard]] InclusiveRect GetRect() const override { return ToInclusive(owner.GetFrame()->GetFrameRect()); }
     void Resize(const InclusiveRect& r) override {
-        const Windowing::Rect client = owner.system.GetGeometry(owner.core.NativeWindow());
-        owner.clientRect = {0, client.width - 1, 0, client.height - 1};
+        owner.clientRect = owner.GetClientRect();
         Frame().ApplyClientSize(r.right - r.left + 1, r.bottom - r.top + 1);
     }
     [[nodiscard]] bool IsBeingDestroyed() const override { return owner.GetFrame()->IsClosing(); }
@@ -172,6 +171,13 @@ String LayerHostWindow::GetTitle() const {
 }
 
 void LayerHostWindow::ApplyClientSize() { core.ApplyClientSize(); }
+
+UI::Rect LayerHostWindow::GetClientRect() const {
+    // The window system's answer: the window manager may have resized the window since the frame was.
+    if (core.NativeWindow() == 0) return clientRect;
+    const Windowing::Rect client = system.GetGeometry(core.NativeWindow());
+    return {0, client.width - 1, 0, client.height - 1};
+}
 
 NativeWindow LayerHostWindow::GetNativeWindow() const { return ToNative(core.NativeWindow()); }
 

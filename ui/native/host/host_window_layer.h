@@ -36,6 +36,7 @@ public:
     void SetTitle(const String& text) override;
     [[nodiscard]] String GetTitle() const override;
     void ApplyClientSize() override;
+    [[nodiscard]] UI::Rect GetClientRect() const override;
     [[nodiscard]] NativeWindow GetNativeWindow() const override;
     void SetIgnoreClose(bool ignore) override;
 

@@ -151,6 +151,17 @@ TEST_F(HostWindowLayerTest, SizeLimitsReachTheWindowManagerAndAreEnforced) {
     w.EnforceSizeLimits();  // the width meets both limits: the minimum wins over the maximum
     EXPECT_EQ(w.GetGeometry(), (UI::Rect{100, 299, 100, 449}));
 
+    // With a frame around the client: the limit is the client's, the window keeps its left and top.
+    LayerHostWindow& framed = Make("Framed");
+    framed.Open(nullptr, nullptr, "framed", {100, 499, 100, 399}, true, DefaultHostWindowOptions(), false);
+    framed.SetSizeLimits(std::nullopt, std::nullopt, 200, std::nullopt);
+    framed.EnforceSizeLimits();
+    EXPECT_EQ(UI::Width(framed.GetFrame()->GetFrameRect()), 200);
+    EXPECT_EQ(UI::Height(framed.GetFrame()->GetFrameRect()), UI::Height(framed.GetClientRect()));
+    EXPECT_EQ(framed.GetGeometry().left, 100);
+    EXPECT_EQ(framed.GetGeometry().top, 100);
+    EXPECT_EQ(UI::Width(framed.GetGeometry()), 200 + 2 * Windowing::kSizingBorder);
+
     // A restored rect is brought within the limits before the window is made.
     LayerHostWindow& restored = Make("Restored");
     restored.SetMinimumSize({300, 50});
