@@ -12,7 +12,8 @@ void DeviceDrawContext::Reallocate(const Size& logicalSize, float scale) {
     needsFullUpload = true;
 }
 
-void DeviceDrawContext::Present(const std::vector<Rect>& rects, Native::WindowHandle, Native::DeviceContextHandle) {
+void DeviceDrawContext::Present(const std::vector<Rect>& rects, Native::WindowHandle,
+                                Native::DeviceContextHandle) {
     Show(rects);
     InvalidateLogicalSize();
 }

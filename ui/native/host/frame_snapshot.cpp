@@ -20,7 +20,8 @@ void RepaintWhole(UI::Frame& frame) {
 void CopyFrameSnapshotToClipboard(UI::Frame& frame, std::optional<UI::Rect> capture) {
     auto* memory = dynamic_cast<UI::BaseMemoryDrawContext*>(frame.GetDrawContext());
     const UI::Rect frameRect = frame.GetFrameRect();
-    const UI::Rect logical = capture.value_or(UI::Rect{0, UI::Width(frameRect) - 1, 0, UI::Height(frameRect) - 1});
+    const UI::Rect logical =
+        capture.value_or(UI::Rect{0, UI::Width(frameRect) - 1, 0, UI::Height(frameRect) - 1});
     if (memory == nullptr || !UI::IsValid(logical)) return;
 
     // The picture is painted again without the design overlay, and once more with it afterwards.
@@ -36,8 +37,8 @@ void CopyFrameSnapshotToClipboard(UI::Frame& frame, std::optional<UI::Rect> capt
 
     if (!snapshot || !snapshot->HasPixels()) return;
     const UI::Rect pixels = logical.Scale(snapshot->scale);
-    const Windowing::PixelView view{reinterpret_cast<const uint8_t*>(snapshot->pixels.get()), snapshot->size.width,
-                                    snapshot->size.height, snapshot->stride * 4};
+    const Windowing::PixelView view{reinterpret_cast<const uint8_t*>(snapshot->pixels.get()),
+                                    snapshot->size.width, snapshot->size.height, snapshot->stride * 4};
     CopySnapshotToClipboard(&frame, view, {pixels.left, pixels.right, pixels.top, pixels.bottom});
 }
 

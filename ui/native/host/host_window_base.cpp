@@ -15,12 +15,15 @@ namespace UI::Native {
 namespace {
 
 // Limits are unsigned client sizes; anything past the int32 range cannot be a window and saturates.
-int32_t LimitToSide(uint32_t limit) { return static_cast<int32_t>(std::min<uint32_t>(limit, INT32_MAX)); }
+int32_t LimitToSide(uint32_t limit) {
+    return static_cast<int32_t>(std::min<uint32_t>(limit, INT32_MAX));
+}
 
 // The client rect raised to the minima and lowered to the maxima, each from its left or top edge. 64-bit,
 // so a limit near the int32 range cannot wrap the edge.
-UI::Rect LimitClient(const UI::Rect& client, std::optional<uint32_t> minWidth, std::optional<uint32_t> minHeight,
-                     std::optional<uint32_t> maxWidth, std::optional<uint32_t> maxHeight) {
+UI::Rect LimitClient(const UI::Rect& client, std::optional<uint32_t> minWidth,
+                     std::optional<uint32_t> minHeight, std::optional<uint32_t> maxWidth,
+                     std::optional<uint32_t> maxHeight) {
     int64_t width = int64_t{client.right} - client.left + 1;
     int64_t height = int64_t{client.bottom} - client.top + 1;
     if (minWidth) width = std::max<int64_t>(width, LimitToSide(*minWidth));
@@ -41,7 +44,8 @@ HostWindowBase::HostWindowBase(UI::Canvas* canvas, const String& name, UI::Frame
       canvas(canvas),
       settings(settings),
       ownerToken(canvas != nullptr ? canvas->ownerToken : nullptr),
-      frame(givenFrame != nullptr ? givenFrame : new UI::Frame(canvas, UI::Point{0, 0}, UI::Rect{0, 0, 0, 0})) {
+      frame(givenFrame != nullptr ? givenFrame
+                                  : new UI::Frame(canvas, UI::Point{0, 0}, UI::Rect{0, 0, 0, 0})) {
     frame->hostWindow = this;
 }
 
@@ -89,8 +93,9 @@ void HostWindowBase::Open(NativeWindow owner, NativeWindow parent, const String&
     ApplyClientSize();
 }
 
-void HostWindowBase::RestoreGeometry(NativeWindow owner, const String& windowTitle, const UI::Rect& defaultRect,
-                                     const HostWindowOptions& windowOptions, bool keepDefaultSize) {
+void HostWindowBase::RestoreGeometry(NativeWindow owner, const String& windowTitle,
+                                     const UI::Rect& defaultRect, const HostWindowOptions& windowOptions,
+                                     bool keepDefaultSize) {
     if (!frame || settings == nullptr || GetNativeWindow() != nullptr) return;
     UI::Rect r = defaultRect;
     const String saved = settings->GetString(ValueName("Geometry"), String(""));
@@ -141,7 +146,8 @@ void HostWindowBase::SetMinimumSize(const UI::Size& size) {
 }
 
 void HostWindowBase::SetSizeLimits(std::optional<uint32_t> newMinWidth, std::optional<uint32_t> newMinHeight,
-                                   std::optional<uint32_t> newMaxWidth, std::optional<uint32_t> newMaxHeight) {
+                                   std::optional<uint32_t> newMaxWidth,
+                                   std::optional<uint32_t> newMaxHeight) {
     minWidth = newMinWidth;
     minHeight = newMinHeight;
     maxWidth = newMaxWidth;

@@ -107,7 +107,8 @@ public:
     [[nodiscard]] bool IsShown() const override { return visible; }
     void SetDropTypes(const std::set<String>& types) override { dropTypes = types; }
 
-    // ---- queries -------------------------------------------------------------------------------------------
+    // ---- queries
+    // -------------------------------------------------------------------------------------------
     [[nodiscard]] bool IsVisible() const noexcept { return visible; }
     [[nodiscard]] bool IsGeometryRestored() const noexcept { return geometryRestored; }
     [[nodiscard]] const HostWindowOptions& GetOptions() const noexcept { return options; }
@@ -118,9 +119,12 @@ public:
     [[nodiscard]] std::optional<uint32_t> GetMinHeight() const noexcept { return minHeight; }
     [[nodiscard]] std::optional<uint32_t> GetMaxWidth() const noexcept { return maxWidth; }
     [[nodiscard]] std::optional<uint32_t> GetMaxHeight() const noexcept { return maxHeight; }
-    [[nodiscard]] bool HasSizeLimits() const noexcept { return minWidth || minHeight || maxWidth || maxHeight; }
+    [[nodiscard]] bool HasSizeLimits() const noexcept {
+        return minWidth || minHeight || maxWidth || maxHeight;
+    }
 
-    // ---- signals (the back end emits them) -----------------------------------------------------------------
+    // ---- signals (the back end emits them)
+    // -----------------------------------------------------------------
     Signal<HostWindowBase*> willDestroySignal;
     /// A receiver sets closeCancelled to keep the window open.
     Signal<> closeRequestedSignal;

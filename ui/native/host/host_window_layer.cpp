@@ -10,8 +10,12 @@ namespace UI::Native {
 
 namespace {
 
-InclusiveRect ToInclusive(const UI::Rect& r) { return {r.left, r.right, r.top, r.bottom}; }
-UI::Rect FromInclusive(const InclusiveRect& r) { return {r.left, r.right, r.top, r.bottom}; }
+InclusiveRect ToInclusive(const UI::Rect& r) {
+    return {r.left, r.right, r.top, r.bottom};
+}
+UI::Rect FromInclusive(const InclusiveRect& r) {
+    return {r.left, r.right, r.top, r.bottom};
+}
 
 }  // namespace
 
@@ -46,7 +50,9 @@ public:
         const UI::Rect r = Frame().GetFrameRect();
         Frame().Invalidate(nullptr, {0, UI::Width(r) - 1, 0, UI::Height(r) - 1}, true);
     }
-    [[nodiscard]] InclusiveRect GetRect() const override { return ToInclusive(owner.GetFrame()->GetFrameRect()); }
+    [[nodiscard]] InclusiveRect GetRect() const override {
+        return ToInclusive(owner.GetFrame()->GetFrameRect());
+    }
     void Resize(const InclusiveRect& r) override {
         owner.clientRect = owner.GetClientRect();
         Frame().ApplyClientSize(r.right - r.left + 1, r.bottom - r.top + 1);
@@ -59,8 +65,8 @@ private:
     LayerHostWindow& owner;
 };
 
-LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canvas* canvas, const String& name,
-                                 UI::Frame* frame, Util::ConfigFile* settings)
+LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canvas* canvas,
+                                 const String& name, UI::Frame* frame, Util::ConfigFile* settings)
     : HostWindowBase(canvas, name, frame, settings),
       system(platform.System()),
       bridge(std::make_unique<FrameBridge>(*this)),
@@ -130,7 +136,9 @@ void LayerHostWindow::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t h
     if (core.NativeWindow() != 0) rect = FromInclusive(core.GetGeometry());
 }
 
-UI::Rect LayerHostWindow::GetGeometry() const { return FromInclusive(core.GetGeometry()); }
+UI::Rect LayerHostWindow::GetGeometry() const {
+    return FromInclusive(core.GetGeometry());
+}
 
 UI::Rect LayerHostWindow::GetNormalGeometry() const {
     // Also after the native window went (a lost connection): the rect last placed.
@@ -170,7 +178,9 @@ String LayerHostWindow::GetTitle() const {
     return text.empty() ? String() : String(text);
 }
 
-void LayerHostWindow::ApplyClientSize() { core.ApplyClientSize(); }
+void LayerHostWindow::ApplyClientSize() {
+    core.ApplyClientSize();
+}
 
 UI::Rect LayerHostWindow::GetClientRect() const {
     // The window system's answer: the window manager may have resized the window since the frame was.
@@ -179,7 +189,9 @@ UI::Rect LayerHostWindow::GetClientRect() const {
     return {0, client.width - 1, 0, client.height - 1};
 }
 
-NativeWindow LayerHostWindow::GetNativeWindow() const { return ToNative(core.NativeWindow()); }
+NativeWindow LayerHostWindow::GetNativeWindow() const {
+    return ToNative(core.NativeWindow());
+}
 
 void LayerHostWindow::SetIgnoreClose(bool ignore) {
     HostWindowBase::SetIgnoreClose(ignore);
@@ -191,7 +203,8 @@ void LayerHostWindow::PushSizeHints() {
         if (!v) return std::nullopt;
         return static_cast<int32_t>(std::min<uint32_t>(*v, INT32_MAX));
     };
-    core.SetSizeLimits({side(GetMinWidth()), side(GetMinHeight()), side(GetMaxWidth()), side(GetMaxHeight())});
+    core.SetSizeLimits(
+        {side(GetMinWidth()), side(GetMinHeight()), side(GetMaxWidth()), side(GetMaxHeight())});
 }
 
 }  // namespace UI::Native

@@ -17,8 +17,8 @@ class PlatformSupportFactoryLayer;
 
 class LayerHostWindow : public HostWindowBase {
 public:
-    LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canvas* canvas, const String& name, UI::Frame* frame,
-                    Util::ConfigFile* settings);
+    LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canvas* canvas, const String& name,
+                    UI::Frame* frame, Util::ConfigFile* settings);
     /// Saves the placement and destroys a native window still there, without the destroyed signal.
     ~LayerHostWindow() override;
 

@@ -71,10 +71,17 @@ TEST_F(HostWindowLayerTest, RestoreGeometryTakesOnlyAgreeingTextAndKeepsTheRectO
         {"right edge 110 disagrees with the width", "[(10,20)-(110,219) 100x200]", false, false, defaultRect},
         {"nothing saved", nullptr, false, false, defaultRect},
         {"not a rect", "[(10,20)-(109,219) 100x", false, false, defaultRect},
-        {"keep default size: only the position", "[(10,20)-(109,219) 100x200]", true, false, {10, 309, 20, 219}},
+        {"keep default size: only the position",
+         "[(10,20)-(109,219) 100x200]",
+         true,
+         false,
+         {10, 309, 20, 219}},
         {"larger than the work area: shrunk and moved in", "[(-50,-10)-(1449,1189) 1500x1200]", false, false,
          kWorkArea},
-        {"keep size when clamped: only moved", "[(-50,-10)-(1449,1189) 1500x1200]", false, true,
+        {"keep size when clamped: only moved",
+         "[(-50,-10)-(1449,1189) 1500x1200]",
+         false,
+         true,
          {0, 1499, 0, 1199}},
     };
     for (const auto& c : cases) {
@@ -87,8 +94,10 @@ TEST_F(HostWindowLayerTest, RestoreGeometryTakesOnlyAgreeingTextAndKeepsTheRectO
         EXPECT_EQ(w.GetGeometry(), c.expected);
         EXPECT_TRUE(w.IsGeometryRestored());
         // The frame takes the client area inside the window's frame margins.
-        const UI::Rect client = Platform().WindowToClientRect(c.expected, false, DefaultHostWindowOptions(), "");
-        EXPECT_EQ(w.GetFrame()->GetFrameRect(), (UI::Rect{0, UI::Width(client) - 1, 0, UI::Height(client) - 1}));
+        const UI::Rect client =
+            Platform().WindowToClientRect(c.expected, false, DefaultHostWindowOptions(), "");
+        EXPECT_EQ(w.GetFrame()->GetFrameRect(),
+                  (UI::Rect{0, UI::Width(client) - 1, 0, UI::Height(client) - 1}));
         windows.clear();
     }
 }
@@ -100,7 +109,8 @@ TEST_F(HostWindowLayerTest, ClosingSavesThePlacementOnlyOfARestoredWindow) {
         w.Destroy();
         // Never restored: the placement is not the user's, only the full-screen state is written.
         EXPECT_TRUE(settings.strings.empty());
-        EXPECT_EQ(settings.bools, (std::map<std::string, bool>{{"HostWindowGeometry/Tool Host Window.FullScreen", false}}));
+        EXPECT_EQ(settings.bools,
+                  (std::map<std::string, bool>{{"HostWindowGeometry/Tool Host Window.FullScreen", false}}));
     }
     settings.bools.clear();
     {
@@ -112,7 +122,8 @@ TEST_F(HostWindowLayerTest, ClosingSavesThePlacementOnlyOfARestoredWindow) {
         w.RequestClose();
         Dispatch();
         EXPECT_EQ(w.GetNativeWindow(), nullptr);
-        EXPECT_EQ(settings.strings["HostWindowGeometry/Tool Host Window.Geometry"], "[(30,40)-(329,239) 300x200]");
+        EXPECT_EQ(settings.strings["HostWindowGeometry/Tool Host Window.Geometry"],
+                  "[(30,40)-(329,239) 300x200]");
         EXPECT_TRUE(settings.bools["HostWindowGeometry/Tool Host Window.Maximized"]);
     }
     LayerHostWindow& again = Make();
@@ -237,7 +248,8 @@ TEST_F(HostWindowLayerTest, WindowsDisabledUnderAModalBoxTakeNoInput) {
 TEST_F(HostWindowLayerTest, CloseRequestsPostOnceAndAVetoKeepsTheWindowOpen) {
     LayerHostWindow& w = Make();
     w.Open(nullptr, nullptr, "close", {10, 109, 20, 119}, true, kPopup, false);
-    struct Receiver : Trackable {} receiver;
+    struct Receiver : Trackable {
+    } receiver;
     int asked = 0, closings = 0, destroyed = 0;
     bool veto = true;
     w.closeRequestedSignal.Connect(receiver, [&] {
@@ -311,8 +323,8 @@ TEST_F(HostWindowLayerTest, FrameSnapshotGoesToTheClipboardBottomRowFirst) {
     ASSERT_EQ(block.size(), 40u + 24u);
     const std::vector<uint8_t> rows(block.begin() + 40, block.end());
     // B, G, R, A: the bottom row (green) first, then the top row (blue, blue, red); every pixel opaque.
-    EXPECT_EQ(rows, (std::vector<uint8_t>{0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,  //
-                                          255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255}));
+    EXPECT_EQ(rows, (std::vector<uint8_t>{0,   255, 0, 255, 0,   255, 0, 255, 0, 255, 0,   255,  //
+                                          255, 0,   0, 255, 255, 0,   0, 255, 0, 0,   255, 255}));
 
     CopyFrameSnapshotToClipboard(frame, UI::Rect{2, 5, 1, 9});  // cut to the picture: one pixel
     EXPECT_EQ(Util::Clipboard::GetData(nullptr, kClipboardFormatDib, 1000).size(), 44u);
@@ -358,7 +370,8 @@ TEST_F(HostWindowLayerTest, PlatformAnswersForFramesScreensAndKeys) {
 
     system.SetScreens({{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}, {{1280, 0, 800, 600}, {1280, 30, 800, 570}}});
     EXPECT_EQ(factory.GetMonitorWorkArea({1500, 1599, 100, 199}), (UI::Rect{1280, 2079, 30, 599}));
-    EXPECT_EQ(factory.GetMonitorWorkArea({3000, 3099, 100, 199}), (UI::Rect{1280, 2079, 30, 599}));  // nearest
+    EXPECT_EQ(factory.GetMonitorWorkArea({3000, 3099, 100, 199}),
+              (UI::Rect{1280, 2079, 30, 599}));  // nearest
     EXPECT_EQ(factory.GetMonitorWorkArea({-500, -401, 0, 99}), (UI::Rect{0, 1279, 0, 983}));
 
     namespace Vk = Windowing::Vk;

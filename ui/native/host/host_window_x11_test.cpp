@@ -27,7 +27,8 @@ public:
     void Draw(UI::DrawContext& dc) override {
         const UI::Rect r = GetLocalRect();
         for (int32_t y = r.top; y <= r.bottom; ++y) {
-            const auto shade = static_cast<uint32_t>(0x30 + (y - r.top) * 0x60 / std::max(1, r.bottom - r.top));
+            const auto shade =
+                static_cast<uint32_t>(0x30 + (y - r.top) * 0x60 / std::max(1, r.bottom - r.top));
             dc.FillRect({r.left, r.right, y, y}, 1, shade << 16 | shade << 8 | 0x90, 255);
         }
         dc.FillRect(r, 0, 0xE0E0E0, 255);
@@ -147,20 +148,21 @@ TEST_F(HostWindowX11Test, DemoTreeTakesXTestInputAndShowsItsBufferExactly) {
     ASSERT_TRUE(WaitFor([&] { return dc->GetBitmap() && Shown() == buffer(); }));
     std::vector<uint32_t> shown = Shown();
     const auto at = [&](int32_t x, int32_t y) { return shown[static_cast<std::size_t>(y) * 320 + x]; };
-    EXPECT_EQ(at(5, 5), 0xFF2060B0u);                // header
-    EXPECT_EQ(at(5, 100), 0xFF202830u);              // background
+    EXPECT_EQ(at(5, 5), 0xFF2060B0u);                      // header
+    EXPECT_EQ(at(5, 100), 0xFF202830u);                    // background
     EXPECT_EQ(at(16 + 20 + 5, 52 + 40 + 5), 0xFFC04040u);  // the button, not pressed yet
-    EXPECT_EQ(at(16, 60), 0xFFE0E0E0u);              // the panel's border
+    EXPECT_EQ(at(16, 60), 0xFFE0E0E0u);                    // the panel's border
     EXPECT_EQ(at(17, 60), 0xFFE0E0E0u);
-    EXPECT_EQ(at(16 + 130, 52 + 65), 0xFF606090u);   // its gradient: 0x30 + 65 · 0x60 / 129 = 0x60
-    EXPECT_EQ(at(190 + 4, 60 + 115), 0xFF40D060u);   // the first meter's foot
+    EXPECT_EQ(at(16 + 130, 52 + 65), 0xFF606090u);  // its gradient: 0x30 + 65 · 0x60 / 129 = 0x60
+    EXPECT_EQ(at(190 + 4, 60 + 115), 0xFF40D060u);  // the first meter's foot
 
     // XTest clicks go to the window under the pointer, at its local point; the header takes none.
     Click({16 + 20 + 10, 52 + 40 + 7});
     Click({100, 10});
-    ASSERT_TRUE(WaitFor([&] { return std::ranges::count_if(log, [](const std::string& e) {
-                                         return e.find("MouseDown") != std::string::npos;
-                                     }) == 2; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return std::ranges::count_if(
+                   log, [](const std::string& e) { return e.find("MouseDown") != std::string::npos; }) == 2;
+    }));
     EXPECT_TRUE(std::ranges::find(log, "button:MouseDown@10,7") != log.end());
     EXPECT_TRUE(std::ranges::find(log, "header:MouseDown@100,10") != log.end());
     // The pressed button repaints green through the update message.
@@ -179,19 +181,21 @@ TEST_F(HostWindowX11Test, DemoTreeTakesXTestInputAndShowsItsBufferExactly) {
     XFlush(display);
     ASSERT_TRUE(WaitFor([&] { return std::ranges::find(log, "button:KeyDown(65)") != log.end(); }));
 
-    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_demo_tree.png",
-                                                shown, 320, 200));
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(
+        std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_demo_tree.png", shown, 320, 200));
     host->RequestClose();
     ASSERT_TRUE(WaitFor([&] { return host->GetNativeWindow() == nullptr; }));
 }
 
 TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes) {
-    struct Receiver : Trackable {} receiver;
+    struct Receiver : Trackable {
+    } receiver;
     std::vector<std::string> destroyed;
     const auto make = [&](const char* name, Util::ConfigFile* settings) {
         std::unique_ptr<LayerHostWindow> w(static_cast<LayerHostWindow*>(
             factory->CreateHostWindow(canvas.get(), name, nullptr, settings).release()));
-        w->destroyedSignal.Connect(receiver, [&destroyed, name](HostWindowBase*) { destroyed.push_back(name); });
+        w->destroyedSignal.Connect(receiver,
+                                   [&destroyed, name](HostWindowBase*) { destroyed.push_back(name); });
         return w;
     };
 

@@ -11,12 +11,14 @@ namespace UI::Native {
 namespace {
 
 Windowing::Rect ToLayerRect(const UI::Rect& r) {
-    return {r.left, r.top, static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.right} - r.left + 1, 0, INT32_MAX)),
+    return {r.left, r.top,
+            static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.right} - r.left + 1, 0, INT32_MAX)),
             static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.bottom} - r.top + 1, 0, INT32_MAX))};
 }
 
 UI::Rect FromLayerRect(const Windowing::Rect& r) {
-    return {r.x, static_cast<int32_t>(int64_t{r.x} + r.width - 1), r.y, static_cast<int32_t>(int64_t{r.y} + r.height - 1)};
+    return {r.x, static_cast<int32_t>(int64_t{r.x} + r.width - 1), r.y,
+            static_cast<int32_t>(int64_t{r.y} + r.height - 1)};
 }
 
 // The shapes of the X cursor font standing for the system cursors, in SystemCursor order. The font has no
@@ -83,9 +85,8 @@ std::optional<UI::Rect> PlatformSupportFactoryLayer::GetMonitorWorkArea(const UI
         }
     }
     if (best == nullptr) {
-        best = &*std::ranges::min_element(screens, {}, [&](const Windowing::Screen& s) {
-            return DistanceSquared(s.bounds, rect);
-        });
+        best = &*std::ranges::min_element(
+            screens, {}, [&](const Windowing::Screen& s) { return DistanceSquared(s.bounds, rect); });
     }
     return FromLayerRect(best->workArea);
 }
@@ -94,7 +95,9 @@ bool PlatformSupportFactoryLayer::HasFocus(NativeWindow window) {
     return window != nullptr && system.FocusedWindow() == ToWindowId(window);
 }
 
-void PlatformSupportFactoryLayer::SetFocus(NativeWindow window) { system.SetFocus(ToWindowId(window)); }
+void PlatformSupportFactoryLayer::SetFocus(NativeWindow window) {
+    system.SetFocus(ToWindowId(window));
+}
 
 UI::Point PlatformSupportFactoryLayer::GetFrameScreenOrigin(const UI::Frame& frame) {
     if (frame.GetNativeWindow() == nullptr) return {};
@@ -106,7 +109,8 @@ UI::Point PlatformSupportFactoryLayer::GetCursorPosInFrame(const UI::Frame& fram
     if (frame.GetNativeWindow() == nullptr) return {};
     const Windowing::Point pointer = system.PointerPosition();
     const UI::Point origin = GetFrameScreenOrigin(frame);
-    return {pointer.x - origin.x - frame.GetFrameRect().left, pointer.y - origin.y - frame.GetFrameRect().top};
+    return {pointer.x - origin.x - frame.GetFrameRect().left,
+            pointer.y - origin.y - frame.GetFrameRect().top};
 }
 
 std::optional<UI::Point> PlatformSupportFactoryLayer::GetCursorScreenPos() {
@@ -118,22 +122,38 @@ NativeWindow PlatformSupportFactoryLayer::WindowFromPoint(const UI::Point& p) {
     return ToNative(system.WindowFromPoint({p.x, p.y}));
 }
 
-NativeWindow PlatformSupportFactoryLayer::GetActiveWindow() { return ToNative(system.ActiveWindow()); }
+NativeWindow PlatformSupportFactoryLayer::GetActiveWindow() {
+    return ToNative(system.ActiveWindow());
+}
 
-void PlatformSupportFactoryLayer::SetCapture(NativeWindow window) { (void)system.GrabPointer(ToWindowId(window)); }
+void PlatformSupportFactoryLayer::SetCapture(NativeWindow window) {
+    (void)system.GrabPointer(ToWindowId(window));
+}
 
-void PlatformSupportFactoryLayer::ReleaseCapture() { system.ReleasePointer(); }
+void PlatformSupportFactoryLayer::ReleaseCapture() {
+    system.ReleasePointer();
+}
 
-bool PlatformSupportFactoryLayer::IsControlKeyDown() { return system.LiveKeys().IsDown(Windowing::Vk::kControl); }
-bool PlatformSupportFactoryLayer::IsShiftKeyDown() { return system.LiveKeys().IsDown(Windowing::Vk::kShift); }
-bool PlatformSupportFactoryLayer::IsAltKeyDown() { return system.LiveKeys().IsDown(Windowing::Vk::kMenu); }
+bool PlatformSupportFactoryLayer::IsControlKeyDown() {
+    return system.LiveKeys().IsDown(Windowing::Vk::kControl);
+}
+bool PlatformSupportFactoryLayer::IsShiftKeyDown() {
+    return system.LiveKeys().IsDown(Windowing::Vk::kShift);
+}
+bool PlatformSupportFactoryLayer::IsAltKeyDown() {
+    return system.LiveKeys().IsDown(Windowing::Vk::kMenu);
+}
 bool PlatformSupportFactoryLayer::IsWindowsKeyDown() {
     const Windowing::KeyStates keys = system.LiveKeys();
     return keys.IsDown(Windowing::Vk::kLWin) || keys.IsDown(Windowing::Vk::kRWin);
 }
-bool PlatformSupportFactoryLayer::IsCapsLockOn() { return system.LiveKeys().IsToggled(Windowing::Vk::kCapital); }
+bool PlatformSupportFactoryLayer::IsCapsLockOn() {
+    return system.LiveKeys().IsToggled(Windowing::Vk::kCapital);
+}
 // Held, not toggled: the key itself.
-bool PlatformSupportFactoryLayer::IsScrollLockDown() { return system.LiveKeys().IsDown(Windowing::Vk::kScroll); }
+bool PlatformSupportFactoryLayer::IsScrollLockDown() {
+    return system.LiveKeys().IsDown(Windowing::Vk::kScroll);
+}
 
 bool PlatformSupportFactoryLayer::PostMessage(NativeWindow window, uint32_t message, uint32_t wParam,
                                               intptr_t lParam) {
@@ -170,7 +190,8 @@ NativeCursor PlatformSupportFactoryLayer::CreateCursor(const CursorImage& image)
             const bool xorBit = (image.xorMask[byte] & bit) != 0;
             // AND 1, XOR 0: the screen shows through. AND 0: XOR says white or black. Both set would invert
             // the screen, which an ARGB cursor cannot: black stands in.
-            made->image[y * kSide + x] = andBit && !xorBit ? 0u : (!andBit && xorBit ? 0xFFFFFFFFu : 0xFF000000u);
+            made->image[y * kSide + x] =
+                andBit && !xorBit ? 0u : (!andBit && xorBit ? 0xFFFFFFFFu : 0xFF000000u);
         }
     }
     NativeCursor handle = made.get();
@@ -178,7 +199,9 @@ NativeCursor PlatformSupportFactoryLayer::CreateCursor(const CursorImage& image)
     return handle;
 }
 
-void PlatformSupportFactoryLayer::DestroyCursor(NativeCursor cursor) { cursors.erase(cursor); }
+void PlatformSupportFactoryLayer::DestroyCursor(NativeCursor cursor) {
+    cursors.erase(cursor);
+}
 
 void PlatformSupportFactoryLayer::SetCursor(NativeCursor cursor) {
     const auto found = cursors.find(cursor);
@@ -190,7 +213,8 @@ void PlatformSupportFactoryLayer::SetCursor(NativeCursor cursor) {
 
 std::vector<NativeWindow> PlatformSupportFactoryLayer::GetThreadWindows() {
     std::vector<NativeWindow> windows;
-    for (const Windowing::WindowId id : dispatcher.Windows()) windows.push_back(ToNative(id));
+    for (const Windowing::WindowId id : dispatcher.Windows())
+        windows.push_back(ToNative(id));
     return windows;
 }
 
@@ -208,21 +232,26 @@ void PlatformSupportFactoryLayer::EnableWindow(NativeWindow window, bool enable)
 
 void PlatformSupportFactoryLayer::MessageBox(NativeWindow owner, const String& caption, const String& text,
                                              bool, int32_t) {
-    (void)system.ShowMessageBox(ToWindowId(owner), caption.Utf8(), text.Utf8(), Windowing::MessageBoxButtons::Ok);
+    (void)system.ShowMessageBox(ToWindowId(owner), caption.Utf8(), text.Utf8(),
+                                Windowing::MessageBoxButtons::Ok);
 }
 
-uint32_t PlatformSupportFactoryLayer::GetTickCount() { return system.Loop().Clock().NowMs(); }
+uint32_t PlatformSupportFactoryLayer::GetTickCount() {
+    return system.Loop().Clock().NowMs();
+}
 
 // ---- the back ends ----------------------------------------------------------------------------------------
 
 PlatformSupportFactoryHeadless::PlatformSupportFactoryHeadless()
-    : OwnedWindowSystem{std::make_unique<Windowing::HeadlessWindowSystem>()}, PlatformSupportFactoryLayer(*owned) {}
+    : OwnedWindowSystem{std::make_unique<Windowing::HeadlessWindowSystem>()},
+      PlatformSupportFactoryLayer(*owned) {}
 
 PlatformSupportFactoryHeadless::~PlatformSupportFactoryHeadless() = default;
 
 std::unique_ptr<HostWindow> PlatformSupportFactoryHeadless::CreateHostWindow(UI::Canvas* canvas,
-                                                                              const String& name, UI::Frame* frame,
-                                                                              Util::ConfigFile* settings) {
+                                                                             const String& name,
+                                                                             UI::Frame* frame,
+                                                                             Util::ConfigFile* settings) {
     return std::make_unique<HostWindowHeadless>(*this, canvas, name, frame, settings);
 }
 

@@ -102,8 +102,8 @@ class PlatformSupportFactoryX11 final : private Detail::OwnedWindowSystem<Window
                                         public PlatformSupportFactoryLayer {
 public:
     /// Connects to the display (DISPLAY when empty) on `loop`; null when the server cannot be reached.
-    [[nodiscard]] static std::unique_ptr<PlatformSupportFactoryX11> Connect(Windowing::RunLoop& loop,
-                                                                            const std::string& displayName = {});
+    [[nodiscard]] static std::unique_ptr<PlatformSupportFactoryX11> Connect(
+        Windowing::RunLoop& loop, const std::string& displayName = {});
     ~PlatformSupportFactoryX11() override;
 
     std::unique_ptr<HostWindow> CreateHostWindow(UI::Canvas* canvas, const String& name, UI::Frame* frame,
@@ -114,8 +114,9 @@ private:
     explicit PlatformSupportFactoryX11(std::unique_ptr<Windowing::X11WindowSystem> system);
 };
 
-class PlatformSupportFactoryHeadless final : private Detail::OwnedWindowSystem<Windowing::HeadlessWindowSystem>,
-                                             public PlatformSupportFactoryLayer {
+class PlatformSupportFactoryHeadless final
+    : private Detail::OwnedWindowSystem<Windowing::HeadlessWindowSystem>,
+      public PlatformSupportFactoryLayer {
 public:
     PlatformSupportFactoryHeadless();
     ~PlatformSupportFactoryHeadless() override;

@@ -6,8 +6,8 @@
 
 namespace UI::Native {
 
-std::unique_ptr<PlatformSupportFactoryX11> PlatformSupportFactoryX11::Connect(Windowing::RunLoop& loop,
-                                                                              const std::string& displayName) {
+std::unique_ptr<PlatformSupportFactoryX11> PlatformSupportFactoryX11::Connect(
+    Windowing::RunLoop& loop, const std::string& displayName) {
     auto system = Windowing::X11WindowSystem::Connect(loop, displayName);
     if (!system) return nullptr;
     return std::unique_ptr<PlatformSupportFactoryX11>(new PlatformSupportFactoryX11(std::move(system)));
@@ -18,9 +18,9 @@ PlatformSupportFactoryX11::PlatformSupportFactoryX11(std::unique_ptr<Windowing::
 
 PlatformSupportFactoryX11::~PlatformSupportFactoryX11() = default;
 
-std::unique_ptr<HostWindow> PlatformSupportFactoryX11::CreateHostWindow(UI::Canvas* canvas, const String& name,
-                                                                         UI::Frame* frame,
-                                                                         Util::ConfigFile* settings) {
+std::unique_ptr<HostWindow> PlatformSupportFactoryX11::CreateHostWindow(UI::Canvas* canvas,
+                                                                        const String& name, UI::Frame* frame,
+                                                                        Util::ConfigFile* settings) {
     return std::make_unique<HostWindowX11>(*this, canvas, name, frame, settings);
 }
 
