@@ -134,6 +134,7 @@ bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId paren
     parent = parentWindow;
     style = windowStyle;
     rect = windowRect;
+    normalRect = windowRect;
     const Windowing::Rect client = Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent));
     native = system.CreateWindow(
         {.parent = parent, .owner = owner, .rect = client, .style = style, .title = title});
@@ -177,6 +178,7 @@ void HostWindowCore::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t he
     const InclusiveRect wanted = ToInclusive({x, y, width, height});
     if (wanted == rect) return;
     rect = wanted;
+    normalRect = wanted;
     system.SetGeometry(native, Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent)));
     ApplyClientSize();
 }
@@ -234,6 +236,7 @@ void HostWindowCore::StorePlacement() {
         ToInclusive(Windowing::ClientToWindow(system.GetGeometry(native), FrameStyle(style, parent)));
     if (placed == rect) return;
     rect = placed;
+    if (!maximized) normalRect = placed;
     ApplyClientSize();
 }
 

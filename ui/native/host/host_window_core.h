@@ -113,8 +113,8 @@ public:
     void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height);
     /// The window rect; (0, −1, 0, −1) without a native window.
     [[nodiscard]] InclusiveRect GetGeometry() const;
-    /// The window rect last placed, also once the native window is gone.
-    [[nodiscard]] const InclusiveRect& GetStoredGeometry() const noexcept { return rect; }
+    /// The window rect last placed while not maximized, also once the native window is gone.
+    [[nodiscard]] const InclusiveRect& GetNormalGeometry() const noexcept { return normalRect; }
     /// Without a native window, or unchanged, nothing (the value is not kept).
     void SetMaximized(bool maximized);
     [[nodiscard]] bool IsMaximized() const noexcept { return maximized; }
@@ -155,6 +155,7 @@ private:
     Windowing::WindowId parent = 0;
     Windowing::WindowStyle style;
     InclusiveRect rect;  // the window rect, in screen or parent coordinates
+    InclusiveRect normalRect;  // the rect to restore: the manager's maximized placement does not count
     bool visible = false;
     bool maximized = false;
     bool closePending = false;

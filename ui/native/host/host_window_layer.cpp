@@ -141,9 +141,9 @@ UI::Rect LayerHostWindow::GetGeometry() const {
 }
 
 UI::Rect LayerHostWindow::GetNormalGeometry() const {
-    // Also after the native window went (a lost connection): the rect last placed.
+    // Also after the native window went (a lost connection): the rect last placed while not maximized.
     return core.NativeWindow() == 0 && !savingPlacement ? UI::Rect{0, -1, 0, -1}
-                                                        : FromInclusive(core.GetStoredGeometry());
+                                                        : FromInclusive(core.GetNormalGeometry());
 }
 
 void LayerHostWindow::SetMaximized(bool value) {

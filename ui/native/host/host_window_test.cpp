@@ -119,6 +119,10 @@ TEST_F(HostWindowLayerTest, ClosingSavesThePlacementOnlyOfARestoredWindow) {
         w.Show(true);
         w.SetGeometry(30, 40, 300, 200);
         w.SetMaximized(true);
+        // The window manager maximizes: the window grows, the rect to restore stays.
+        system.SetGeometry(w.WindowId(), {0, 0, 1280, 984});
+        Dispatch();
+        EXPECT_EQ(UI::Width(w.GetGeometry()), 1280 + 2 * Windowing::kSizingBorder);
         w.RequestClose();
         Dispatch();
         EXPECT_EQ(w.GetNativeWindow(), nullptr);
