@@ -257,7 +257,11 @@ intptr_t HostWindowCore::HandleCustom(uint32_t message, uint32_t wparam, intptr_
 }
 
 void HostWindowCore::HandleClose() {
-    if (closeBlocked) return;
+    if (closeBlocked) {
+        // Swallowed, and over: once unblocked, RequestClose posts again.
+        closePending = false;
+        return;
+    }
     bool veto = false;
     if (signals.closeRequested) signals.closeRequested(veto);
     if (veto) {

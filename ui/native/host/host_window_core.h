@@ -154,7 +154,7 @@ private:
     Windowing::WindowId native = 0;
     Windowing::WindowId parent = 0;
     Windowing::WindowStyle style;
-    InclusiveRect rect;  // the window rect, in screen or parent coordinates
+    InclusiveRect rect;        // the window rect, in screen or parent coordinates
     InclusiveRect normalRect;  // the rect to restore: the manager's maximized placement does not count
     bool visible = false;
     bool maximized = false;

@@ -162,7 +162,8 @@ void LayerHostWindow::Hide() {
 }
 
 void LayerHostWindow::RequestClose() {
-    if (core.NativeWindow() == 0 || closing) return;
+    // The core keeps the one pending request; a swallowed or vetoed one lets the next post again.
+    if (core.NativeWindow() == 0) return;
     closing = true;
     core.RequestClose();
 }

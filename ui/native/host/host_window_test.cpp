@@ -271,8 +271,9 @@ TEST_F(HostWindowLayerTest, CloseRequestsPostOnceAndAVetoKeepsTheWindowOpen) {
 
     w.SetIgnoreClose(true);
     system.InjectClose(w.WindowId());
+    w.RequestClose();
     Dispatch();
-    EXPECT_EQ(asked, 1);  // swallowed
+    EXPECT_EQ(asked, 1);  // both swallowed
     w.SetIgnoreClose(false);
 
     veto = false;
