@@ -92,8 +92,18 @@ public:
     [[nodiscard]] virtual bool IsFullScreen() const { return false; }
     virtual void Show(bool activate) = 0;
     void Hide() override = 0;
+    virtual void Minimize() = 0;
+    /// Shows the window restored (or maximized) and gives it the keyboard.
+    virtual void Activate() = 0;
+    [[nodiscard]] virtual bool IsActive() const = 0;
+    /// Shows it first when asked, then raises it above the other windows (or lowers it below them).
+    virtual void BringToFront(bool show, bool activate) = 0;
+    virtual void SendToBack(bool show, bool activate) = 0;
+    /// The screen position of the client area's top-left; (0, 0) without a native window.
+    [[nodiscard]] virtual UI::Point GetClientScreenOrigin() const = 0;
     virtual void RequestClose() = 0;
-    virtual void SetTitle(const String& title) = 0;
+    /// A modified document's window shows "*" after its title.
+    virtual void SetTitle(const String& title, bool modified = false) = 0;
     [[nodiscard]] virtual String GetTitle() const = 0;
     /// Sizes the frame to the client area at the display scale (not while minimized).
     virtual void ApplyClientSize() = 0;

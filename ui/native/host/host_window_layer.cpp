@@ -168,9 +168,42 @@ void LayerHostWindow::RequestClose() {
     core.RequestClose();
 }
 
-void LayerHostWindow::SetTitle(const String& text) {
+void LayerHostWindow::SetTitle(const String& text, bool modified) {
     title = text;
-    if (core.NativeWindow() != 0) system.SetTitle(core.NativeWindow(), text.Utf8());
+    if (core.NativeWindow() != 0) system.SetTitle(core.NativeWindow(), text.Utf8() + (modified ? "*" : ""));
+}
+
+void LayerHostWindow::Minimize() {
+    if (core.NativeWindow() != 0) system.Minimize(core.NativeWindow());
+}
+
+void LayerHostWindow::Activate() {
+    if (core.NativeWindow() == 0) return;
+    Show(true);
+    system.Activate(core.NativeWindow());
+}
+
+bool LayerHostWindow::IsActive() const {
+    return core.NativeWindow() != 0 && system.ActiveWindow() == core.NativeWindow();
+}
+
+void LayerHostWindow::BringToFront(bool show, bool activate) {
+    if (core.NativeWindow() == 0) return;
+    if (show) Show(activate);
+    system.Raise(core.NativeWindow());
+    if (activate) system.Activate(core.NativeWindow());
+}
+
+void LayerHostWindow::SendToBack(bool show, bool activate) {
+    if (core.NativeWindow() == 0) return;
+    if (show) Show(activate);
+    system.Lower(core.NativeWindow());
+}
+
+UI::Point LayerHostWindow::GetClientScreenOrigin() const {
+    if (core.NativeWindow() == 0) return {};
+    const Windowing::Point origin = system.ClientToScreen(core.NativeWindow(), {0, 0});
+    return {origin.x, origin.y};
 }
 
 String LayerHostWindow::GetTitle() const {

@@ -32,8 +32,14 @@ public:
     void SetMaximized(bool value) override;
     void Show(bool activate) override;
     void Hide() override;
+    void Minimize() override;
+    void Activate() override;
+    [[nodiscard]] bool IsActive() const override;
+    void BringToFront(bool show, bool activate) override;
+    void SendToBack(bool show, bool activate) override;
+    [[nodiscard]] UI::Point GetClientScreenOrigin() const override;
     void RequestClose() override;
-    void SetTitle(const String& text) override;
+    void SetTitle(const String& text, bool modified = false) override;
     [[nodiscard]] String GetTitle() const override;
     void ApplyClientSize() override;
     [[nodiscard]] UI::Rect GetClientRect() const override;

@@ -249,6 +249,31 @@ TEST_F(HostWindowLayerTest, WindowsDisabledUnderAModalBoxTakeNoInput) {
     EXPECT_EQ(log, (std::vector<std::string>{"target:MouseDown@1,1"}));
 }
 
+TEST_F(HostWindowLayerTest, StackingActivationAndTitle) {
+    LayerHostWindow& back = Make("Back");
+    back.Open(nullptr, nullptr, "back", {0, 99, 0, 99}, false, DefaultHostWindowOptions(), false);
+    LayerHostWindow& front = Make("Front");
+    front.Open(nullptr, nullptr, "front", {0, 99, 0, 99}, true, DefaultHostWindowOptions(), false);
+    const UI::Point inside{front.GetClientScreenOrigin().x + 5, front.GetClientScreenOrigin().y + 5};
+    EXPECT_EQ(factory.WindowFromPoint(inside), front.GetNativeWindow());
+    EXPECT_FALSE(back.IsVisible());
+
+    back.BringToFront(true, true);  // shown, raised and active
+    EXPECT_TRUE(back.IsVisible());
+    EXPECT_TRUE(back.IsActive());
+    EXPECT_FALSE(front.IsActive());
+    EXPECT_EQ(factory.WindowFromPoint(inside), back.GetNativeWindow());
+    back.SendToBack(false, false);
+    EXPECT_EQ(factory.WindowFromPoint(inside), front.GetNativeWindow());
+
+    front.Minimize();
+    EXPECT_TRUE(system.IsMinimized(front.WindowId()));
+    front.SetTitle("Palette", true);
+    EXPECT_EQ(front.GetTitle(), "Palette*");
+    front.SetTitle("");
+    EXPECT_TRUE(front.GetTitle().IsNull());
+}
+
 TEST_F(HostWindowLayerTest, CloseRequestsPostOnceAndAVetoKeepsTheWindowOpen) {
     LayerHostWindow& w = Make();
     w.Open(nullptr, nullptr, "close", {10, 109, 20, 119}, true, kPopup, false);
