@@ -23,6 +23,7 @@
 #include "ui/core/helpers/canvas_ui_code_token.h"
 #include "ui/core/helpers/command_manager.h"
 #include "ui/core/window/design_interface.h"
+#include "ui/core/window/window_factory.h"
 // Not font.h: its pixel target clashes with the drawing layer's of the same name in one translation unit.
 #include "ui/native/text/font_host.h"
 #include "ui/native/text/freetype_library.h"
@@ -170,6 +171,8 @@ public:
     [[nodiscard]] Util::EmbeddedResources& GetResources() noexcept { return *resources; }
     /// Why the last stylesheet read failed; empty after a success or a missing file.
     [[nodiscard]] const String& GetStyleSheetError() const noexcept { return styleSheetError; }
+    /// The window types layout files create by name.
+    [[nodiscard]] WindowFactory& GetWindowFactory() noexcept { return windowFactory; }
 
     Frame* mainFrame = nullptr;
     Frame* keyFrame = nullptr;
@@ -206,6 +209,7 @@ private:
     std::unique_ptr<Controller::StringParamConfigFile> overridePath;
     std::shared_ptr<Util::StyleSheet> styleSheet;
     String styleSheetError;
+    WindowFactory windowFactory;
 };
 
 }  // namespace UI

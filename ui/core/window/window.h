@@ -36,7 +36,7 @@ class Frame;
 
 class Window : public Object, public Util::PropertyHolder {
 public:
-    enum class LayoutSaveMode : int32_t { Save = 0, DontSave = 1, SaveChildrenSeparately = 2, SaveChildrenOnly = 3 };
+    using LayoutSaveMode = UI::LayoutSaveMode;
     enum class TraversalControl : int32_t { Stop = 0, Continue = 1 };
 
     Window(Frame* frame, Window* parent, String name);
@@ -153,6 +153,16 @@ public:
     void PlaceToTheRightOf(Window* other, std::optional<uint32_t> width = std::nullopt);
     /// Sets the "ToolTip" text (adding the property when the window has none).
     void SetToolTip(const String& text);
+
+    // ---- layout files (defined with them, in ui/core/layout) ------------------------------------------------
+    /// Writes the window's own layout file into the override folder; false without a key or an override
+    /// folder, or when any file of it could not be written. `all` also writes this window's geometry and
+    /// properties.
+    bool SaveLayout(bool all);
+    /// Reads the layout of the window's own key (LoadLayoutFrom).
+    bool LoadLayout();
+    /// Reads the layout of `key` onto this window: the override folder's file first, then the resources.
+    bool LoadLayoutFrom(const String& key);
 
     // ---- painting ---------------------------------------------------------------------------------------
     /// Adds the rect (own coordinates, or frame coordinates) or the whole window to the frame's dirty
