@@ -22,7 +22,8 @@ constexpr int32_t kWidth = 1000, kHeight = 800;
 std::vector<uint32_t> RandomPixels(std::size_t count, uint32_t seed) {
     std::mt19937 random(seed);
     std::vector<uint32_t> pixels(count);
-    for (auto& p : pixels) p = random();
+    for (auto& p : pixels)
+        p = random();
     return pixels;
 }
 
@@ -31,7 +32,8 @@ std::vector<uint32_t> Premultiplied(std::vector<uint32_t> pixels) {
     for (auto& p : pixels) {
         const uint32_t a = p >> 24;
         uint32_t q = a << 24;
-        for (int shift = 0; shift < 24; shift += 8) q |= (((p >> shift) & 0xFF) * a / 255) << shift;
+        for (int shift = 0; shift < 24; shift += 8)
+            q |= (((p >> shift) & 0xFF) * a / 255) << shift;
         p = q;
     }
     return pixels;
@@ -114,8 +116,8 @@ BENCHMARK(OpaqueBlendBlitScalar)->Unit(benchmark::kMillisecond);
 void BoxResampleHalf(benchmark::State& state) {
     const auto source = RandomPixels(std::size_t(kWidth) * kHeight * 4, 7);
     std::vector<uint32_t> destination(std::size_t(kWidth) * kHeight);
-    const UI::ResampleSide side{source.data(), 2 * kWidth, {2 * kWidth, 2 * kHeight},
-                                {0, 2 * kWidth - 1, 0, 2 * kHeight - 1}};
+    const UI::ResampleSide side{
+        source.data(), 2 * kWidth, {2 * kWidth, 2 * kHeight}, {0, 2 * kWidth - 1, 0, 2 * kHeight - 1}};
     for (auto _ : state) {
         UI::ResampleBlit(side, destination.data(), kWidth, {kWidth, kHeight}, {0, kWidth - 1, 0, kHeight - 1},
                          std::nullopt, false, 255, 0);
@@ -141,14 +143,15 @@ std::vector<uint8_t> SpritePng() {
         }
     }
     std::vector<png_bytep> rows(side);
-    for (uint32_t y = 0; y < side; ++y) rows[y] = &pixels[y * side * 4];
+    for (uint32_t y = 0; y < side; ++y)
+        rows[y] = &pixels[y * side * 4];
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_write_fn(png, &out, AppendBytes, nullptr);
-        png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         png_write_image(png, rows.data());
         png_write_end(png, info);
@@ -159,7 +162,8 @@ std::vector<uint8_t> SpritePng() {
 
 void DecodeSprite(benchmark::State& state) {
     const auto bytes = SpritePng();
-    for (auto _ : state) benchmark::DoNotOptimize(UI::DecodePNG(uint32_t(bytes.size()), bytes.data(), 0.0f));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UI::DecodePNG(uint32_t(bytes.size()), bytes.data(), 0.0f));
     state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(DecodeSprite)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 // with SetInstance. UI thread only, except PostMessage, which a back end must accept from any thread.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,9 +15,21 @@
 
 namespace UI {
 class Frame;
+class Window;
 }
 
 namespace UI::Native {
+
+/// The accessibility tree of one frame, as the window core tells it of changes.
+class AccessibilityServerRoot {
+public:
+    virtual ~AccessibilityServerRoot() = default;
+    /// A window joined, left or moved: the server re-synchronises later.
+    virtual void WindowTreeChanged() = 0;
+    virtual void WindowFocused(UI::Window* window) = 0;
+    virtual void WindowRemoved(UI::Window* window) = 0;
+    virtual void FrameClosing() = 0;
+};
 
 /// A native window of the back end; null is no window. The window core only stores and compares them.
 using NativeWindow = void*;
@@ -118,6 +131,13 @@ public:
     /// 3 question, 4 information.
     virtual void MessageBox(NativeWindow owner, const String& caption, const String& text, bool systemModal,
                             int32_t icon) = 0;
+
+    // ---- accessibility ----------------------------------------------------------------------------------
+    /// The root accessibility server of a frame ("AccessibilityServer (Top-Level)"), or null when the
+    /// window system offers none.
+    [[nodiscard]] virtual std::shared_ptr<AccessibilityServerRoot> CreateAccessibilityRoot(UI::Frame& /*frame*/) {
+        return nullptr;
+    }
 
     // ---- time -------------------------------------------------------------------------------------------
     /// Milliseconds of the monotonic clock, 32 bits, wrapping; compare readings only by difference.

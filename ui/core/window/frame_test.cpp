@@ -219,10 +219,53 @@ TEST(Frame, DyingDetachesWindowsItDoesNotOwn) {
     Window member(frame.get(), nullptr, "member");
     member.ownedByParent = false;
     auto* child = new Window(frame.get(), &member, "child");
+    auto* owned = new Window(frame.get(), nullptr, "owned");
+    Window held(frame.get(), owned, "held");  // freed by its dying owner while the frame closes
+    held.ownedByParent = false;
     frame.reset();
     EXPECT_EQ(member.GetFrame(), nullptr);
     EXPECT_EQ(child->GetFrame(), nullptr);
+    EXPECT_EQ(held.GetFrame(), nullptr);
+    EXPECT_EQ(held.GetParent(), nullptr);
     EXPECT_TRUE(canvas.GetFrames().empty());
+}
+
+TEST(FrameMouse, MouseEventsFeedTheToolTipState) {
+    FrameFixture f;
+    f.canvas->toolTipHost = std::make_unique<Testing::RecordingHostWindow>();
+    ProbeWindow* tipped = f.Make(nullptr, "tipped", {0, 49, 0, 49});
+    f.platform.now = 100;
+    f.frame->HandleMouse(MouseEvent::kMove, {10, 10}, 0);
+    EXPECT_EQ(f.canvas->hoverStart, 100u);
+    f.platform.now = 200;
+    f.frame->HandleMouse(MouseEvent::kMove, {10, 10}, 0);  // resting where it stood: the delay runs on
+    EXPECT_EQ(f.canvas->hoverStart, 100u);
+    f.canvas->toolTipTarget = tipped;
+    f.frame->HandleMouse(MouseEvent::kMove, {20, 20}, 0);  // a move inside the target keeps the tip
+    EXPECT_EQ(f.canvas->toolTipTarget, tipped);
+    f.frame->HandleMouse(MouseEvent::kLeftDown, {20, 20}, 0);  // a click hides it and ends the quick re-show
+    EXPECT_EQ(f.canvas->toolTipTarget, nullptr);
+    EXPECT_EQ(f.canvas->tipCancel, true);
+    EXPECT_FALSE(f.canvas->hiddenAt.has_value());
+    f.canvas->toolTipTarget = tipped;
+    f.canvas->lastToolTipWindow = tipped;
+    delete tipped;
+    EXPECT_EQ(f.canvas->toolTipTarget, nullptr);
+    EXPECT_EQ(f.canvas->lastToolTipWindow, nullptr);
+    EXPECT_EQ(f.canvas->lastPointerPosition, (Point{20, 20}));
+}
+
+TEST(Frame, TheAccessibilityRootExistsOnlyWhenEnabledAndHearsOfChanges) {
+    FrameFixture f;
+    EXPECT_EQ(f.frame->GetAccessibilityRoot(), nullptr);
+    f.canvas->accessibilityEnabled = true;
+    ASSERT_NE(f.frame->GetAccessibilityRoot(), nullptr);
+    auto recorded = f.platform.accessibility;
+    ProbeWindow* w = f.Make(nullptr, "w", {0, 9, 0, 9});
+    f.frame->SetFocus(w);
+    delete w;
+    f.frame.reset();
+    EXPECT_EQ(recorded->events, (std::vector<std::string>{"tree", "focus", "removed", "closing"}));
 }
 
 // ---- dirty region -----------------------------------------------------------------------------------------

@@ -28,10 +28,12 @@ namespace UI {
 
 namespace {
 
-using PixelFormat = agg::pixfmt_alpha_blend_rgba<agg::blender_rgba<agg::rgba8, agg::order_bgra>,
-                                                 agg::rendering_buffer>;
+using PixelFormat =
+    agg::pixfmt_alpha_blend_rgba<agg::blender_rgba<agg::rgba8, agg::order_bgra>, agg::rendering_buffer>;
 
-agg::rgba8 ToAgg(AggColour c) { return agg::rgba8(c.r, c.g, c.b, c.a); }
+agg::rgba8 ToAgg(AggColour c) {
+    return agg::rgba8(c.r, c.g, c.b, c.a);
+}
 
 constexpr double kPi = std::numbers::pi;
 
@@ -175,8 +177,8 @@ void AGGRenderHelperRGBA::StrokeLine(float x1, float y1, float x2, float y2, flo
     Render(colour);
 }
 
-void AGGRenderHelperRGBA::StrokeDashedLine(const float xs[2], const float ys[2], float width, float dash, float gap,
-                                           float start, float gammaValue, AggColour colour) {
+void AGGRenderHelperRGBA::StrokeDashedLine(const float xs[2], const float ys[2], float width, float dash,
+                                           float gap, float start, float gammaValue, AggColour colour) {
     agg->rasterizer.reset();
     agg::path_storage path;
     path.move_to(xs[0], ys[0]);
@@ -202,7 +204,8 @@ void AGGRenderHelperRGBA::AddTriangle(const float xs[3], const float ys[3]) {
     AddTransformed(agg->rasterizer, path, agg->Transform(scale, originSource()), clipSource());
 }
 
-void AGGRenderHelperRGBA::AddStrokedPolyline(const float xs[3], const float ys[3], float width, float gammaValue) {
+void AGGRenderHelperRGBA::AddStrokedPolyline(const float xs[3], const float ys[3], float width,
+                                             float gammaValue) {
     agg->rasterizer.reset();
     agg::path_storage path;
     path.move_to(xs[0], ys[0]);

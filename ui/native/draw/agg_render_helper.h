@@ -1,10 +1,10 @@
 #pragma once
 
 // Vector drawing into a memory drawing context's buffer through Anti-Grain Geometry: rounded rectangles,
-// lines, dashed lines, circles and triangles, anti-aliased with the non-zero rule. Shapes are given in logical
-// units; the helper scales them by the buffer's display scale and moves them by the context's origin, both read
-// at every draw. One helper per buffer, cached in the context; its rasterizer and gamma persist between draws.
-// AGG stays inside the implementation file, so including this is cheap. UI thread only.
+// lines, dashed lines, circles and triangles, anti-aliased with the non-zero rule. Shapes are given in
+// logical units; the helper scales them by the buffer's display scale and moves them by the context's origin,
+// both read at every draw. One helper per buffer, cached in the context; its rasterizer and gamma persist
+// between draws. AGG stays inside the implementation file, so including this is cheap. UI thread only.
 
 #include <cstdint>
 #include <functional>
@@ -61,8 +61,8 @@ public:
     void StrokeRoundedRect(const Rect& rect, float a, float b, float width, AggColour colour, float gamma);
     void FillCircle(float cx, float cy, float radius, AggColour colour);
     void StrokeLine(float x1, float y1, float x2, float y2, float width, AggColour colour);
-    void StrokeDashedLine(const float xs[2], const float ys[2], float width, float dash, float gap, float start,
-                          float gamma, AggColour colour);
+    void StrokeDashedLine(const float xs[2], const float ys[2], float width, float dash, float gap,
+                          float start, float gamma, AggColour colour);
     /// Adds without rendering; Render draws what was added.
     void AddTriangle(const float xs[3], const float ys[3]);
     void AddStrokedPolyline(const float xs[3], const float ys[3], float width, float gamma);

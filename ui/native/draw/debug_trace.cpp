@@ -13,6 +13,8 @@ void DebugTrace(const String& text) {
     if (auto& sink = Sink()) sink(text);
 }
 
-void SetDebugTraceSink(std::function<void(const String&)> sink) { Sink() = std::move(sink); }
+void SetDebugTraceSink(std::function<void(const String&)> sink) {
+    Sink() = std::move(sink);
+}
 
 }  // namespace UI

@@ -27,7 +27,8 @@ std::shared_ptr<DIBits> DIBits::Create(const Size& size, FillOption option) {
     bits->size = (size.width < 0 || size.height < 0) ? Size{-1, -1} : size;
     bits->stride = std::max(bits->size.width, 0);
     // Even an empty buffer gets one pixel, so that `pixels` is never null on a created buffer.
-    const std::size_t count = std::max<std::size_t>(CheckedPixelCount(bits->size.width, bits->size.height), 1);
+    const std::size_t count =
+        std::max<std::size_t>(CheckedPixelCount(bits->size.width, bits->size.height), 1);
     bits->pixels = std::shared_ptr<uint32_t[]>(new uint32_t[count]);
     if (option.fill) std::fill_n(bits->pixels.get(), count, option.colour);
     return bits;
@@ -60,7 +61,8 @@ void DIBits::FillRGB(uint32_t colour) noexcept {
     const uint32_t rgb = colour & 0x00FFFFFFu;
     for (int32_t y = 0; y < size.height; ++y) {
         uint32_t* row = pixels.get() + static_cast<std::size_t>(y) * stride;
-        for (int32_t x = 0; x < size.width; ++x) row[x] = (row[x] & 0xFF000000u) | rgb;
+        for (int32_t x = 0; x < size.width; ++x)
+            row[x] = (row[x] & 0xFF000000u) | rgb;
     }
 }
 
@@ -68,18 +70,25 @@ void DIBits::BlitTo(const Rect& source, Native::DIBSection& target, const Point&
                     const std::optional<Rect>& clip) const noexcept {
     if (PixelCount() == 0 || !target.Bits()) return;
     const BlitRects rects = AlignBlitAt(source, destination, size, target.GetSize(), clip);
-    if (rects.destination.right < rects.destination.left || rects.destination.bottom < rects.destination.top) {
+    if (rects.destination.right < rects.destination.left ||
+        rects.destination.bottom < rects.destination.top) {
         return;
     }
     BlitPixels(transparent,
-               {pixels.get(), stride, rects.source, target.Bits(), target.Stride(),
+               {pixels.get(),
+                stride,
+                rects.source,
+                target.Bits(),
+                target.Stride(),
                 {rects.destination.left, rects.destination.top}},
                alpha);
 }
 
 namespace Native {
 
-DIBSection::DIBSection(const Size& size, float scale) : size(size), scale(scale) { Allocate(); }
+DIBSection::DIBSection(const Size& size, float scale) : size(size), scale(scale) {
+    Allocate();
+}
 
 void DIBSection::Allocate() {
     const std::size_t count = CheckedPixelCount(size.width, size.height);
@@ -114,18 +123,23 @@ DIBSection& DIBSection::operator=(DIBSection&& other) noexcept {
     return *this;
 }
 
-void DIBSection::BlitTo(const Point& sourceOrigin, const Size& blitSize, const std::shared_ptr<DIBSection>& target,
-                        const Point& destination, bool blend, uint8_t alpha,
-                        const std::optional<Rect>& clip) const noexcept {
+void DIBSection::BlitTo(const Point& sourceOrigin, const Size& blitSize,
+                        const std::shared_ptr<DIBSection>& target, const Point& destination, bool blend,
+                        uint8_t alpha, const std::optional<Rect>& clip) const noexcept {
     if (!bits || !target || !target->bits || blitSize.width <= 0 || blitSize.height <= 0) return;
     const Rect source{sourceOrigin.x, static_cast<int32_t>(int64_t{sourceOrigin.x} + blitSize.width - 1),
                       sourceOrigin.y, static_cast<int32_t>(int64_t{sourceOrigin.y} + blitSize.height - 1)};
     const BlitRects rects = AlignBlitAt(source, destination, size, target->size, clip);
-    if (rects.destination.right < rects.destination.left || rects.destination.bottom < rects.destination.top) {
+    if (rects.destination.right < rects.destination.left ||
+        rects.destination.bottom < rects.destination.top) {
         return;
     }
     BlitPixels(blend,
-               {bits.get(), stride, rects.source, target->bits.get(), target->stride,
+               {bits.get(),
+                stride,
+                rects.source,
+                target->bits.get(),
+                target->stride,
                 {rects.destination.left, rects.destination.top}},
                alpha);
 }

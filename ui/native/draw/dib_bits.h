@@ -4,8 +4,8 @@
 // blue, green, red, alpha), rows top to bottom, colour channels not premultiplied.
 // - UI::DIBits: a shared buffer (decoded PNG sprites, snapshots, pre-rendered text); copying the record
 //   shares the pixels, CopyTo and Clone copy them.
-// - UI::Native::DIBSection: the buffer behind every memory drawing context, 64-byte aligned, no device handle.
-// Neither is locked: share a buffer between threads only for reading.
+// - UI::Native::DIBSection: the buffer behind every memory drawing context, 64-byte aligned, no device
+// handle. Neither is locked: share a buffer between threads only for reading.
 
 #include <cstdint>
 #include <memory>
@@ -65,9 +65,9 @@ namespace Native {
 
 class DIBSection {
 public:
-    /// A top-down buffer of size pixels (stride = width) starting 64-byte aligned; the pixel values are unspecified (the
-    /// drawing context fills them). A negative or zero extent gives a section without pixels. Throws
-    /// std::bad_alloc when the size overflows or memory runs out.
+    /// A top-down buffer of size pixels (stride = width) starting 64-byte aligned; the pixel values are
+    /// unspecified (the drawing context fills them). A negative or zero extent gives a section without
+    /// pixels. Throws std::bad_alloc when the size overflows or memory runs out.
     DIBSection(const Size& size, float scale);
     /// An independent section of the same size and scale with the same pixels.
     DIBSection(const DIBSection& other);

@@ -18,7 +18,9 @@ namespace {
 std::atomic<BitmapPresenter*> bitmapPresenter{nullptr};
 }
 
-BitmapPresenter* GetBitmapPresenter() noexcept { return bitmapPresenter.load(std::memory_order_relaxed); }
+BitmapPresenter* GetBitmapPresenter() noexcept {
+    return bitmapPresenter.load(std::memory_order_relaxed);
+}
 
 void SetBitmapPresenter(BitmapPresenter* presenter) noexcept {
     bitmapPresenter.store(presenter, std::memory_order_relaxed);

@@ -43,7 +43,8 @@ public:
     /// Copies each logical rectangle of the buffer to the window.
     virtual void Present(const std::vector<Rect>& rects, Native::WindowHandle window,
                          Native::DeviceContextHandle dc) = 0;
-    virtual void PresentRect(const Rect& rect, Native::WindowHandle window, Native::DeviceContextHandle dc) = 0;
+    virtual void PresentRect(const Rect& rect, Native::WindowHandle window,
+                             Native::DeviceContextHandle dc) = 0;
     /// Every buffer pixel becomes transparent black.
     virtual void Clear() = 0;
 
@@ -80,7 +81,8 @@ public:
         DrawLine(Point{x1, y1}, Point{x2, y2}, colour, antialias, alpha, 1.0f);
     }
     /// Every second pixel from `from` to `to` of the row y = position (or the column x = position).
-    virtual void DrawDottedLine(bool vertical, int position, int from, int to, uint32_t colour, uint8_t alpha);
+    virtual void DrawDottedLine(bool vertical, int position, int from, int to, uint32_t colour,
+                                uint8_t alpha);
     /// Blends one logical pixel.
     virtual void DrawPixel(const Point& point, uint32_t colour, uint8_t alpha) = 0;
 

@@ -115,7 +115,8 @@ struct FakePresenter : Native::BitmapPresenter {
         ++released;
     }
     void BlitBitmap(const Native::DIBSection&, Native::WindowHandle, Native::DeviceContextHandle dc,
-                    const Point& offset, const Rect& pixels, const Point& destination, const Rect& bounds) override {
+                    const Point& offset, const Rect& pixels, const Point& destination,
+                    const Rect& bounds) override {
         EXPECT_EQ(dc, this);
         blits.push_back({offset, pixels, destination, bounds});
     }
@@ -149,7 +150,17 @@ TEST(MemoryDrawContext, FillRectOutlineIsOneLogicalPixelAtEveryScale) {
     Context c({4, 4}, 2.0f);
     c.FillRect({0, 3, 0, 3}, 2, kWhite, 255);  // no such mode
     c.FillRect({0, 3, 0, 3}, 0, kWhite, 255);
-    ExpectPicture(c, {"########", "########", "##....##", "##....##", "##....##", "##....##", "########", "########"},
+    ExpectPicture(c,
+                  {
+                      "########",
+                      "########",
+                      "##....##",
+                      "##....##",
+                      "##....##",
+                      "##....##",
+                      "########",
+                      "########",
+                  },
                   kWhite);
     SavePicture(c, "outline_scale2");
 }
@@ -169,9 +180,23 @@ TEST(MemoryDrawContext, DrawRectTakesTheVectorPathForLargeRadii) {
     // Width 0: filled in mode 1, nothing in mode 0.
     Context zero({4, 4}, 1.0f);
     zero.DrawRect({0, 3, 0, 3}, 0, 0, 0xFFFFFF, 255);
-    ExpectPicture(zero, {"....", "....", "....", "...."}, kWhite);
+    ExpectPicture(zero,
+                  {
+                      "....",
+                      "....",
+                      "....",
+                      "....",
+                  },
+                  kWhite);
     zero.DrawRect({0, 3, 0, 3}, 0, 1, 0xFFFFFF, 255);
-    ExpectPicture(zero, {"####", "####", "####", "####"}, kWhite);
+    ExpectPicture(zero,
+                  {
+                      "####",
+                      "####",
+                      "####",
+                      "####",
+                  },
+                  kWhite);
 }
 
 TEST(MemoryDrawContext, LinesGoDirectOnlyWhenThinUnsmoothedAndUnscaled) {
@@ -205,11 +230,27 @@ TEST(MemoryDrawContext, LinesGoDirectOnlyWhenThinUnsmoothedAndUnscaled) {
 TEST(MemoryDrawContext, PixelsCoverRoundedDeviceBlocks) {
     Context c15({4, 4}, 1.5f);  // 6 x 6 pixels; (1, 1) -> corner round(1.5) = 2, side round(1.5) = 2
     c15.DrawPixel({1, 1}, 0xFFFFFF, 255);
-    ExpectPicture(c15, {"......", "......", "..##..", "..##..", "......", "......"}, kWhite);
+    ExpectPicture(c15,
+                  {
+                      "......",
+                      "......",
+                      "..##..",
+                      "..##..",
+                      "......",
+                      "......",
+                  },
+                  kWhite);
 
     Context c04({10, 10}, 0.4f);  // side round(0.4) = 0: nothing
     c04.DrawPixel({5, 5}, 0xFFFFFF, 255);
-    ExpectPicture(c04, {"....", "....", "....", "...."}, kWhite);
+    ExpectPicture(c04,
+                  {
+                      "....",
+                      "....",
+                      "....",
+                      "....",
+                  },
+                  kWhite);
 }
 
 TEST(MemoryDrawContext, DottedLineKeepsItsPhaseWhenClipped) {
@@ -220,7 +261,15 @@ TEST(MemoryDrawContext, DottedLineKeepsItsPhaseWhenClipped) {
 
     Context column({1, 5}, 1.0f);
     column.DrawDottedLine(true, 0, 0, 4, 0xFFFFFF, 128);
-    ExpectPicture(column, {"#", ".", "#", ".", "#"}, 0xFF808080);
+    ExpectPicture(column,
+                  {
+                      "#",
+                      ".",
+                      "#",
+                      ".",
+                      "#",
+                  },
+                  0xFF808080);
 }
 
 // ---- text
@@ -258,8 +307,8 @@ void* observedContext = nullptr;
 
 TEST(MemoryDrawContext, TextDrawsReachTheObserverAndTheTextOnlyMarks) {
     int token = 0;
-    SetTextDrawObserver([](void* context, int, int bytes) { observedContext = context, observedBytes = bytes; },
-                        &token);
+    SetTextDrawObserver(
+        [](void* context, int, int bytes) { observedContext = context, observedBytes = bytes; }, &token);
     HotdrawMode = 3;
     HotdrawTextOnly = true;
     SeedHotDrawColours(1);  // x = 214013 + 2531011 = 2745024, k = 41: red 91
@@ -268,14 +317,28 @@ TEST(MemoryDrawContext, TextDrawsReachTheObserverAndTheTextOnlyMarks) {
     FakeFont font;
     offscreen.DrawText(font, {0, 0}, "abc", 0, 255);
     EXPECT_EQ(observedBytes, -1);
-    ExpectPicture(offscreen, {"....", "....", "....", "...."}, 0);
+    ExpectPicture(offscreen,
+                  {
+                      "....",
+                      "....",
+                      "....",
+                      "....",
+                  },
+                  0);
 
     MemoryDrawContext memory("Memory");
     memory.SetSize({4, 4}, 1.0f);
     memory.DrawText(font, {0, 0}, "abc", 0, 255);
     EXPECT_EQ(observedBytes, 3);
     EXPECT_EQ(observedContext, &token);
-    ExpectPicture(memory, {"....", ".##.", ".##.", "...."}, 0xFF5B0000);
+    ExpectPicture(memory,
+                  {
+                      "....",
+                      ".##.",
+                      ".##.",
+                      "....",
+                  },
+                  0xFF5B0000);
 
     HotdrawMode = 0;
     HotdrawTextOnly = false;
@@ -328,7 +391,14 @@ TEST(MemoryDrawContext, ImageWithoutAVariantForTheScaleDrawsItsOneXResampled) {
     Context c({3, 2}, 2.0f);
     c.DrawImage(image, {0, 0}, 255);
     SavePicture(c, "image_1x_at_2");
-    ExpectPicture(c, {"RRBB..", "RRBB..", "......", "......"}, 0);
+    ExpectPicture(c,
+                  {
+                      "RRBB..",
+                      "RRBB..",
+                      "......",
+                      "......",
+                  },
+                  0);
     for (int y = 0; y < 2; ++y) {
         EXPECT_EQ(Pixel(c, 0, y), 0xFFFF0000u);
         EXPECT_EQ(Pixel(c, 1, y), 0xFFFF0000u);
@@ -345,7 +415,27 @@ TEST(MemoryDrawContext, BitmapOfTheSameScaleBlitsAtTheScaledPoint) {
     Context c({3, 3}, 2.0f);
     c.SetOrigin({1, 0});
     c.DrawBitmap(*bits, {0, 0, 0, 0}, {0, 1}, 255);  // logical (1, 1) -> device (2, 2), a 2 x 2 block
-    ExpectPicture(c, {"......", "......", "..##..", "..##..", "......", "......"}, 0xFF808080);
+    ExpectPicture(c,
+                  {
+                      "......",
+                      "......",
+                      "..##..",
+                      "..##..",
+                      "......",
+                      "......",
+                  },
+                  0xFF808080);
+}
+
+TEST(MemoryDrawContext, AnEmptyClipLetsNoBlitThrough) {
+    auto bits = DIBits::Create({2, 2}, {kWhite, true});
+    Context c({2, 2}, 1.0f);
+    c.SetClipRect({5, 9, 0, 1});  // outside: {5, 4, 0, 1}
+    c.DrawBitmap(*bits, {0, 1, 0, 1}, {0, 0}, 255);
+    c.DrawBitmapScaled(*bits, {0, 1, 0, 1}, {0, 1, 0, 1}, 255);
+    c.DrawBitmapScaled(*bits, {0, 0, 0, 0}, {0, 1, 0, 1}, 255);
+    c.CompositeBitmap(*bits, {0, 1, 0, 1}, {0, 0}, 0);
+    ExpectPicture(c, {"..", ".."}, kWhite);
 }
 
 TEST(MemoryDrawContext, SnapshotAndCaptureAreDeviceSized) {
@@ -393,7 +483,14 @@ TEST(MemoryDrawContext, CompositesWorkInDevicePixels) {
     source.FillRect({0, 0, 0, 0}, 1, 0xFFFFFF, 255);  // device columns 0 and 1 white, 2 and 3 transparent
     target.SetOrigin({1, 0});
     target.CompositeDrawContext(source, {0, 3, 0, 0}, {0, 1}, true, 255);
-    ExpectPicture(target, {"........", ".##.....", "........", "........"}, kWhite);
+    ExpectPicture(target,
+                  {
+                      "........",
+                      ".##.....",
+                      "........",
+                      "........",
+                  },
+                  kWhite);
 }
 
 // ---- vector path: our parameters, not AGG's rasteriser
@@ -410,14 +507,21 @@ TEST(AGGRenderHelper, OnePixelLineAtScaleTwoCoversTwoWholeRows) {
     Context c({7, 3}, 2.0f);
     c.DrawLine({1, 1}, {5, 1}, 0xFFFFFF, false, 255, 1.0f);
     SavePicture(c, "line_scale2");
-    ExpectPicture(c, {"..............", "..............", "...########...", "...########...", "..............",
-                      ".............."},
+    ExpectPicture(c,
+                  {
+                      "..............",
+                      "..............",
+                      "...########...",
+                      "...########...",
+                      "..............",
+                      "..............",
+                  },
                   kWhite);
 }
 
 TEST(AGGRenderHelper, StrokedRectangleEdgeSitsAtTheOffset) {
-    // Scale 1.5, offset 0.25: the left edge of {2, ...} is centred at (2 + 0.25) x 1.5 = 3.375, 1.5 wide, so it
-    // covers column 3 whole, column 2 by 0.375 and column 4 by 0.125.
+    // Scale 1.5, offset 0.25: the left edge of {2, ...} is centred at (2 + 0.25) x 1.5 = 3.375, 1.5 wide, so
+    // it covers column 3 whole, column 2 by 0.375 and column 4 by 0.125.
     Context c({12, 12}, 1.5f);
     c.DrawRect({2, 9, 2, 9}, 1, 0, 0xFFFFFF, 255);
     SavePicture(c, "stroke_scale15");
@@ -436,7 +540,8 @@ struct Coverage {
     bool corner;
 };
 
-Coverage RoundedRectCoverage(int px, int py, double s, int origin, double l, double t, double r, double b, double k) {
+Coverage RoundedRectCoverage(int px, int py, double s, int origin, double l, double t, double r, double b,
+                             double k) {
     int inside = 0;
     bool corner = false;
     for (int i = 0; i < 16; ++i) {
@@ -458,19 +563,52 @@ TEST(AGGRenderHelper, FilledRoundedRectMatchesASupersampledReference) {
         c.SetOrigin({1, 1});
         c.DrawRect({0, 8, 0, 6}, 3, 1, 0xFFFFFF, 255);  // 3 / 7 >= 0.4: vector fill, edges at right + 1
         SavePicture(c, scale == 1.0f ? "fill_scale1" : scale == 1.5f ? "fill_scale15" : "fill_scale2");
-        // Arcs at approximation scale 1 are cut by chords about 1/8 logical pixel deep, which the display scale
-        // magnifies; straight edges and the inside must match closely.
+        // Arcs at approximation scale 1 are cut by chords about 1/8 logical pixel deep, which the display
+        // scale magnifies; straight edges and the inside must match closely.
         const double cornerTolerance = 0.05 + 0.125 * scale;
         const Size size = c.GetBitmap()->GetSize();
         for (int y = 0; y < size.height; ++y) {
             for (int x = 0; x < size.width; ++x) {
                 // The origin (1, 1) is rounded to device pixels before the shape is placed.
-                const Coverage expected = RoundedRectCoverage(x, y, scale, RoundHalfAway(scale), 0, 0, 9, 7, 3);
-                EXPECT_NEAR((Pixel(c, x, y) & 0xFF) / 255.0, expected.value, expected.corner ? cornerTolerance : 0.02)
+                const Coverage expected =
+                    RoundedRectCoverage(x, y, scale, RoundHalfAway(scale), 0, 0, 9, 7, 3);
+                EXPECT_NEAR((Pixel(c, x, y) & 0xFF) / 255.0, expected.value,
+                            expected.corner ? cornerTolerance : 0.02)
                     << x << "," << y;
             }
         }
     }
+}
+
+// A helper over a black buffer of its own, at scale 1.
+struct HelperFixture {
+    Native::DIBSection bits{{16, 16}, 1.0f};
+    AGGRenderHelperRGBA helper{bits.Bits(), {16, 16}, 16, 1.0f};
+    HelperFixture() { std::fill_n(bits.Bits(), 256, kBlack); }
+    int Level(int x, int y) const { return int(bits.Bits()[y * 16 + x] & 0xFF); }
+};
+
+TEST(AGGRenderHelper, StrokeRadiiAreLimitedToHalfTheSide) {
+    // Radius 50 on a 10 x 10 rectangle strokes the circle of radius 4.5 through the edge centres.
+    HelperFixture f;
+    f.helper.StrokeRoundedRect({0, 9, 0, 9}, 50, 50, 1.0f, {255, 255, 255, 255}, 1.0f);
+    EXPECT_GT(f.Level(0, 5), 200);
+    EXPECT_EQ(f.Level(0, 0), 0);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(f.Level(i, 15), 0);
+        EXPECT_EQ(f.Level(15, i), 0);
+    }
+}
+
+TEST(AGGRenderHelper, AGammaStaysForLaterDraws) {
+    // A width-1 line centred on y = 1 covers rows 0 and 1 by half: 128 at gamma 1, (1/2)^2 x 255 = 64 at 2.
+    HelperFixture f;
+    f.helper.StrokeLine(0, 1, 16, 1, 1.0f, {255, 255, 255, 255});
+    EXPECT_NEAR(f.Level(5, 0), 128, 1);
+    const float xs[2] = {0, 16}, ys[2] = {8, 8};
+    f.helper.StrokeDashedLine(xs, ys, 1.0f, 2.0f, 2.0f, 0.0f, 2.0f, {255, 255, 255, 255});
+    f.helper.StrokeLine(0, 5, 16, 5, 1.0f, {255, 255, 255, 255});
+    EXPECT_NEAR(f.Level(5, 4), 64, 1);
 }
 
 TEST(AGGRenderHelper, HelperFollowsTheOriginAndIsRebuiltWithANewBuffer) {

@@ -70,7 +70,8 @@ void EmbeddedImageCache::PushRecent(const String& name, const std::shared_ptr<DI
 
 namespace Native {
 
-std::shared_ptr<DIBits> LoadEmbeddedImage(const String& name, std::optional<float> adjustment, bool reportMissing) {
+std::shared_ptr<DIBits> LoadEmbeddedImage(const String& name, std::optional<float> adjustment,
+                                          bool reportMissing) {
     return EmbeddedImageCache::Instance().Load(name, adjustment, reportMissing);
 }
 

@@ -23,20 +23,25 @@ uint32_t generatorState = 0;
 
 }  // namespace
 
-void SetHotDrawInput(HotDrawInput* input) noexcept { hotDrawInput.store(input, std::memory_order_relaxed); }
+void SetHotDrawInput(HotDrawInput* input) noexcept {
+    hotDrawInput.store(input, std::memory_order_relaxed);
+}
 
 bool HotDrawActive() noexcept {
     HotDrawInput* input = hotDrawInput.load(std::memory_order_relaxed);
     switch (HotdrawMode.load(std::memory_order_relaxed)) {
-    case 0: return false;
-    case 1: return input != nullptr && input->IsCapsLockToggled();
-    case 2: {
-        const auto position = input ? input->GetPointerScreenPosition() : std::nullopt;
-        if (!position) return true;
-        // Compared unsigned, so a pointer left of or above the screen is outside the corner.
-        return static_cast<uint32_t>(position->x) <= 19u && static_cast<uint32_t>(position->y) <= 19u;
-    }
-    default: return true;
+        case 0:
+            return false;
+        case 1:
+            return input != nullptr && input->IsCapsLockToggled();
+        case 2: {
+            const auto position = input ? input->GetPointerScreenPosition() : std::nullopt;
+            if (!position) return true;
+            // Compared unsigned, so a pointer left of or above the screen is outside the corner.
+            return static_cast<uint32_t>(position->x) <= 19u && static_cast<uint32_t>(position->y) <= 19u;
+        }
+        default:
+            return true;
     }
 }
 

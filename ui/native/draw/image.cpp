@@ -1,5 +1,7 @@
 #include "ui/native/draw/image.h"
 
+#include <cmath>
+
 #include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/embedded_image_cache.h"
 
@@ -9,9 +11,9 @@ std::shared_ptr<Image> Image::Create(const String& name, Source source) {
     auto image = std::shared_ptr<Image>(new Image());
     image->name = name;
     const bool ownSource = static_cast<bool>(source);
-    image->source = ownSource ? std::move(source) : Source([](const String& file) {
-        return Native::LoadEmbeddedImage(file, 0.0f, false);
-    });
+    image->source =
+        ownSource ? std::move(source)
+                  : Source([](const String& file) { return Native::LoadEmbeddedImage(file, 0.0f, false); });
     if (ownSource) {
         if (const auto first = image->source(name)) image->size = first->size;
     } else if (const auto size = Native::GetEmbeddedImageSize(name)) {
@@ -36,6 +38,8 @@ String Image::GetVariantName(float scale) const {
 }
 
 std::shared_ptr<DIBits> Image::GetForScale(float scale) const {
+    // NaN would never find its own key and add one on every call.
+    if (!std::isfinite(scale) || scale <= 0.0f) return nullptr;
     if (const auto found = variants.find(scale); found != variants.end()) return found->second;
     if (name.IsNull() || !source) return nullptr;
     const String file = GetVariantName(scale);

@@ -29,11 +29,13 @@ public:
     /// An unnamed image: bits (when given) is the variant for its own scale.
     explicit Image(std::shared_ptr<DIBits> bits);
 
-    /// The variant for scale, loaded on first request; a failed load is remembered. May be null.
+    /// The variant for scale, loaded on first request; a failed load is remembered. May be null; null for a
+    /// scale that is not finite and positive.
     [[nodiscard]] std::shared_ptr<DIBits> GetForScale(float scale) const;
     /// The name at scale 1; otherwise "@%1x" before the last "." (null when there is none, or it leads).
     [[nodiscard]] String GetVariantName(float scale) const;
-    /// Tints every cached and later loaded variant, keeping each pixel's alpha; shared pixels are copied first.
+    /// Tints every cached and later loaded variant, keeping each pixel's alpha; shared pixels are copied
+    /// first.
     void SetTintColor(uint32_t rgb);
 
     [[nodiscard]] const String& GetName() const noexcept { return name; }
@@ -44,7 +46,9 @@ private:
 
     // Scales compare exactly, +0 and -0 as one key.
     struct ScaleHash {
-        std::size_t operator()(float scale) const noexcept { return std::hash<float>{}(scale == 0.0f ? 0.0f : scale); }
+        std::size_t operator()(float scale) const noexcept {
+            return std::hash<float>{}(scale == 0.0f ? 0.0f : scale);
+        }
     };
 
     String name;

@@ -17,11 +17,14 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-bool IsEmpty(const Rect& r) noexcept { return r.right < r.left || r.bottom < r.top; }
+bool IsEmpty(const Rect& r) noexcept {
+    return r.right < r.left || r.bottom < r.top;
+}
 
 Rect Intersect(const Rect& a, const Rect& b) noexcept {
     const int32_t left = std::max(a.left, b.left), top = std::max(a.top, b.top);
-    return {left, std::max(std::min(a.right, b.right), left - 1), top, std::max(std::min(a.bottom, b.bottom), top - 1)};
+    return {left, std::max(std::min(a.right, b.right), left - 1), top,
+            std::max(std::min(a.bottom, b.bottom), top - 1)};
 }
 
 Rect Offset(const Rect& r, const Point& p) noexcept {
@@ -29,6 +32,18 @@ Rect Offset(const Rect& r, const Point& p) noexcept {
         return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX));
     };
     return {add(r.left, p.x), add(r.right, p.x), add(r.top, p.y), add(r.bottom, p.y)};
+}
+
+Rect Narrow(int64_t left, int64_t right, int64_t top, int64_t bottom) noexcept {
+    const auto n = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return {n(left), n(right), n(top), n(bottom)};
+}
+
+// r shrunk by d on every side, saturating.
+Rect Inset(const Rect& r, int64_t d) noexcept {
+    return Narrow(int64_t{r.left} + d, int64_t{r.right} - d, int64_t{r.top} + d, int64_t{r.bottom} - d);
 }
 
 Point Offset(const Point& a, const Point& b) noexcept {
@@ -69,13 +84,15 @@ void BaseMemoryDrawContext::SetSize(const Size& size, float scale) {
 
 void BaseMemoryDrawContext::ResizeBuffer(const Size& size, float scale) {
     if (!std::isfinite(scale) || scale <= 0.0f) return;
-    if (!bitmap || bitmap->GetSize() != PixelSize(size, scale) || GetScale() != scale) Reallocate(size, scale);
+    if (!bitmap || bitmap->GetSize() != PixelSize(size, scale) || GetScale() != scale)
+        Reallocate(size, scale);
     logicalSize = size;
 }
 
 void BaseMemoryDrawContext::Reallocate(const Size& size, float scale) {
     const Size pixels = PixelSize(size, scale);
-    bitmap = std::make_shared<Native::DIBSection>(Size{std::max(pixels.width, 0), std::max(pixels.height, 0)}, scale);
+    bitmap = std::make_shared<Native::DIBSection>(Size{std::max(pixels.width, 0), std::max(pixels.height, 0)},
+                                                  scale);
     renderHelperCache.reset();
     FillRectPixels(Target(BufferRect()), BufferRect(), kOpaque, 255);
 }
@@ -96,18 +113,26 @@ void BaseMemoryDrawContext::SetClipRect(const Rect& r) {
     clipRect = c;
 }
 
-float BaseMemoryDrawContext::GetScale() const { return bitmap ? bitmap->GetScale() : 1.0f; }
+float BaseMemoryDrawContext::GetScale() const {
+    return bitmap ? bitmap->GetScale() : 1.0f;
+}
 
 Rect BaseMemoryDrawContext::BufferRect() const noexcept {
     if (!bitmap) return {};
     return {0, bitmap->GetSize().width - 1, 0, bitmap->GetSize().height - 1};
 }
 
-Rect BaseMemoryDrawContext::DeviceRect(const Rect& r) const noexcept { return Offset(r, origin).Scale(GetScale()); }
+Rect BaseMemoryDrawContext::DeviceRect(const Rect& r) const noexcept {
+    return Offset(r, origin).Scale(GetScale());
+}
 
-Point BaseMemoryDrawContext::DevicePoint(const Point& p) const noexcept { return Offset(p, origin).Scale(GetScale()); }
+Point BaseMemoryDrawContext::DevicePoint(const Point& p) const noexcept {
+    return Offset(p, origin).Scale(GetScale());
+}
 
-Rect BaseMemoryDrawContext::DeviceClip() const noexcept { return Intersect(clipRect.Scale(GetScale()), BufferRect()); }
+Rect BaseMemoryDrawContext::DeviceClip() const noexcept {
+    return Intersect(clipRect.Scale(GetScale()), BufferRect());
+}
 
 PixelTarget BaseMemoryDrawContext::Target(const Rect& clip) const noexcept {
     if (!HasPixels()) return {nullptr, 0, {}};
@@ -127,11 +152,12 @@ void BaseMemoryDrawContext::FillRect(const Rect& rect, int mode, uint32_t colour
     const int32_t thickness = RoundHalfAway(GetScale());
     FrameRectPixels(target, d, c, alpha);
     for (int32_t i = 1; i < thickness; ++i) {
-        FrameRectPixels(target, {d.left + i, d.right - i, d.top + i, d.bottom - i}, c, alpha);
+        FrameRectPixels(target, Inset(d, i), c, alpha);
     }
 }
 
-void BaseMemoryDrawContext::DrawRect(const Rect& r, unsigned width, int mode, uint32_t colour, uint8_t alpha) {
+void BaseMemoryDrawContext::DrawRect(const Rect& r, unsigned width, int mode, uint32_t colour,
+                                     uint8_t alpha) {
     if (!HasPixels() || (mode != 0 && mode != 1)) return;
     const int64_t w = int64_t{r.right} - r.left + 1, h = int64_t{r.bottom} - r.top + 1;
     if (w <= 0 || h <= 0) return;
@@ -143,7 +169,7 @@ void BaseMemoryDrawContext::DrawRect(const Rect& r, unsigned width, int mode, ui
         const uint32_t c = colour | kOpaque;
         const int k = static_cast<int>(width);
         FillRoundedBandPixels(target, d, k, c, alpha);
-        if (mode == 1) FillRectPixels(target, {d.left + k, d.right - k, d.top + k, d.bottom - k}, c, alpha);
+        if (mode == 1) FillRectPixels(target, Inset(d, k), c, alpha);
         return;
     }
     const auto helper = VectorHelper(*this);
@@ -159,14 +185,16 @@ void BaseMemoryDrawContext::DrawRect(const Rect& r, unsigned width, int mode, ui
 void BaseMemoryDrawContext::DrawRoundedFrame(const Rect& rect, int radius, int thickness, uint32_t colour,
                                              uint8_t alpha) {
     if (!HasPixels()) return;
-    FrameRoundedRectPixels(Target(DeviceClip()), DeviceRect(rect), radius, thickness, colour | kOpaque, alpha);
+    FrameRoundedRectPixels(Target(DeviceClip()), DeviceRect(rect), radius, thickness, colour | kOpaque,
+                           alpha);
 }
 
 void BaseMemoryDrawContext::DrawLine(const Point& from, const Point& to, uint32_t colour, bool antialias,
                                      uint8_t alpha, float width) {
     if (!HasPixels() || !std::isfinite(width)) return;
     if (!antialias && GetScale() == 1.0f && width == 1.0f) {
-        return DrawLinePixels(Target(clipRect), Offset(from, origin), Offset(to, origin), colour | kOpaque, alpha);
+        return DrawLinePixels(Target(clipRect), Offset(from, origin), Offset(to, origin), colour | kOpaque,
+                              alpha);
     }
     const auto helper = VectorHelper(*this);
     if (!helper) return;
@@ -182,7 +210,8 @@ void BaseMemoryDrawContext::DrawDottedLine(bool vertical, int position, int from
     if (GetScale() != 1.0f) {
         const auto helper = VectorHelper(*this);
         if (!helper) return;
-        const float p = static_cast<float>(position), a = static_cast<float>(from), b = static_cast<float>(to);
+        const float p = static_cast<float>(position), a = static_cast<float>(from),
+                    b = static_cast<float>(to);
         const float xs[2] = {vertical ? p : a, vertical ? p : b};
         const float ys[2] = {vertical ? a : p, vertical ? b : p};
         helper->StrokeDashedLine(xs, ys, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, AggColour::From(colour, alpha));
@@ -213,7 +242,8 @@ void BaseMemoryDrawContext::DrawPixel(const Point& p, uint32_t colour, uint8_t a
     const Point corner = DevicePoint(p);
     const int32_t n = RoundHalfAway(GetScale());
     if (n <= 0) return;
-    const Rect block = Intersect({corner.x, corner.x + n - 1, corner.y, corner.y + n - 1}, DeviceClip());
+    const Rect block = Intersect(
+        Narrow(corner.x, int64_t{corner.x} + n - 1, corner.y, int64_t{corner.y} + n - 1), DeviceClip());
     const uint32_t c = colour | kOpaque;
     for (int32_t y = block.top; y <= block.bottom; ++y) {
         for (int32_t x = block.left; x <= block.right; ++x) {
@@ -232,13 +262,13 @@ void BaseMemoryDrawContext::DrawTextInRect(TextDrawer& font, const Rect& box, co
     // A centred text takes its position as an offset within the box, which already carries the origin.
     const Point anchor{hAlign == 1 ? position.x : position.x + origin.x,
                        vAlign == 1 ? position.y : position.y + origin.y};
-    const Rect drawn = font.DrawTextThroughHandle(anchor, text, colour | kOpaque, alpha, clipRect, bitmap, hAlign,
-                                                  vAlign, Offset(box, origin));
+    const Rect drawn = font.DrawTextThroughHandle(anchor, text, colour | kOpaque, alpha, clipRect, bitmap,
+                                                  hAlign, vAlign, Offset(box, origin));
     if (!IsEmpty(drawn)) OnTextDrawn(text, drawn.Scale(GetScale()));
 }
 
-void BaseMemoryDrawContext::DrawText(TextDrawer& font, const Point& position, const String& text, uint32_t colour,
-                                     uint8_t alpha) {
+void BaseMemoryDrawContext::DrawText(TextDrawer& font, const Point& position, const String& text,
+                                     uint32_t colour, uint8_t alpha) {
     DrawTextInRect(font, Rect{}, position, text, colour, alpha, 0, 0);
 }
 
@@ -271,8 +301,8 @@ void BaseMemoryDrawContext::DrawImage(const Image& image, const Point& destinati
 }
 
 void BaseMemoryDrawContext::ResampleInto(const uint32_t* pixels, int32_t stride, const Size& size,
-                                         const Rect& sourcePixels, const Rect& logicalDestination, uint8_t alpha,
-                                         int filter) {
+                                         const Rect& sourcePixels, const Rect& logicalDestination,
+                                         uint8_t alpha, int filter) {
     ResampleBlit({pixels, stride, size, sourcePixels}, bitmap->Bits(), bitmap->Stride(), bitmap->GetSize(),
                  DeviceRect(logicalDestination), DeviceClip(), true, alpha, filter);
 }
@@ -289,8 +319,8 @@ void BaseMemoryDrawContext::DrawBitmap(const DIBits& b, const Rect& src, const P
     b.BlitTo(src.Scale(s), *bitmap, DevicePoint(dst), alpha, DeviceClip());
 }
 
-void BaseMemoryDrawContext::DrawDrawContext(const DrawContext& source, const Rect& src, const Point& dst, bool blend,
-                                            uint8_t alpha) {
+void BaseMemoryDrawContext::DrawDrawContext(const DrawContext& source, const Rect& src, const Point& dst,
+                                            bool blend, uint8_t alpha) {
     const BaseMemoryDrawContext* memory = AsMemory(source);
     if (!HasPixels() || !memory || !memory->HasPixels()) return;
     const Native::DIBSection& section = *memory->bitmap;
@@ -298,12 +328,13 @@ void BaseMemoryDrawContext::DrawDrawContext(const DrawContext& source, const Rec
     if (sourceScale != GetScale()) {
         const Rect logical{dst.x, static_cast<int32_t>(int64_t{dst.x} + src.right - src.left), dst.y,
                            static_cast<int32_t>(int64_t{dst.y} + src.bottom - src.top)};
-        return ResampleInto(section.Bits(), section.Stride(), section.GetSize(), src.Scale(sourceScale), logical,
-                            alpha, 0);
+        return ResampleInto(section.Bits(), section.Stride(), section.GetSize(), src.Scale(sourceScale),
+                            logical, alpha, 0);
     }
     const Rect pixels = src.Scale(GetScale());
-    section.BlitTo({pixels.left, pixels.top}, {pixels.right - pixels.left + 1, pixels.bottom - pixels.top + 1},
-                   bitmap, DevicePoint(dst), blend, alpha, DeviceClip());
+    section.BlitTo({pixels.left, pixels.top},
+                   {pixels.right - pixels.left + 1, pixels.bottom - pixels.top + 1}, bitmap, DevicePoint(dst),
+                   blend, alpha, DeviceClip());
 }
 
 void BaseMemoryDrawContext::DrawDIBSection(const std::shared_ptr<Native::DIBSection>& source, const Rect& src,
@@ -312,8 +343,8 @@ void BaseMemoryDrawContext::DrawDIBSection(const std::shared_ptr<Native::DIBSect
     const float s = GetScale();
     const auto scaled = [s](int64_t v) { return RoundHalfAway(static_cast<float>(v) * s); };
     source->BlitTo({scaled(src.left), scaled(src.top)},
-                   {scaled(int64_t{src.right} - src.left + 1), scaled(int64_t{src.bottom} - src.top + 1)}, bitmap,
-                   DevicePoint(dst), blend, alpha, DeviceClip());
+                   {scaled(int64_t{src.right} - src.left + 1), scaled(int64_t{src.bottom} - src.top + 1)},
+                   bitmap, DevicePoint(dst), blend, alpha, DeviceClip());
 }
 
 namespace {
@@ -325,7 +356,8 @@ void CompositeAt(const uint32_t* pixels, int32_t stride, const Size& size, const
                  Native::DIBSection& target, const Rect& clip, Composite composite) {
     const BlitRects r = AlignBlitAt(src, dst, size, target.GetSize(), clip);
     if (IsEmpty(r.destination)) return;
-    composite(BlitArgs{pixels, stride, r.source, target.Bits(), target.Stride(), {r.destination.left, r.destination.top}});
+    composite(BlitArgs{
+        pixels, stride, r.source, target.Bits(), target.Stride(), {r.destination.left, r.destination.top}});
 }
 
 }  // namespace
@@ -335,11 +367,12 @@ void BaseMemoryDrawContext::CompositeDrawContext(const DrawContext& source, cons
     const BaseMemoryDrawContext* memory = AsMemory(source);
     if (!HasPixels() || !memory || !memory->HasPixels()) return;
     const Native::DIBSection& section = *memory->bitmap;
-    CompositeAt(section.Bits(), section.Stride(), section.GetSize(), src, Offset(dst, origin), *bitmap, clipRect,
-                [&](const BlitArgs& args) { CompositeLayerPixels(ownAlpha, args, alpha); });
+    CompositeAt(section.Bits(), section.Stride(), section.GetSize(), src, Offset(dst, origin), *bitmap,
+                clipRect, [&](const BlitArgs& args) { CompositeLayerPixels(ownAlpha, args, alpha); });
 }
 
-void BaseMemoryDrawContext::CompositeBitmap(const DIBits& b, const Rect& src, const Point& dst, uint8_t alpha) {
+void BaseMemoryDrawContext::CompositeBitmap(const DIBits& b, const Rect& src, const Point& dst,
+                                            uint8_t alpha) {
     if (!HasPixels() || b.PixelCount() == 0) return;
     CompositeAt(b.pixels.get(), b.stride, b.size, src, Offset(dst, origin), *bitmap, clipRect,
                 [&](const BlitArgs& args) { CompositeBitmapPixels(b.transparent, args, alpha); });
@@ -359,8 +392,12 @@ std::shared_ptr<DIBits> BaseMemoryDrawContext::Snapshot() const {
     auto copy = DIBits::Create(size);
     copy->scale = GetScale();
     BlitPixels(false,
-               {bitmap->Bits(), bitmap->Stride(), {0, size.width - 1, 0, size.height - 1}, copy->pixels.get(),
-                copy->stride, {0, 0}},
+               {bitmap->Bits(),
+                bitmap->Stride(),
+                {0, size.width - 1, 0, size.height - 1},
+                copy->pixels.get(),
+                copy->stride,
+                {0, 0}},
                255);
     return copy;
 }
@@ -371,13 +408,15 @@ void MemoryDrawContext::Present(const std::vector<Rect>& rects, Native::WindowHa
                                 Native::DeviceContextHandle) {
     if (Native::BitmapPresenter* presenter = Native::GetBitmapPresenter()) {
         Native::DeviceContextHandle dc = presenter->GetDeviceContext(window);
-        for (const Rect& rect : rects) PresentRect(rect, window, dc);
+        for (const Rect& rect : rects)
+            PresentRect(rect, window, dc);
         presenter->ReleaseDeviceContext(window, dc);
     }
     InvalidateLogicalSize();
 }
 
-void MemoryDrawContext::PresentRect(const Rect& rect, Native::WindowHandle window, Native::DeviceContextHandle dc) {
+void MemoryDrawContext::PresentRect(const Rect& rect, Native::WindowHandle window,
+                                    Native::DeviceContextHandle dc) {
     const auto bitmap = GetBitmap();
     Native::BitmapPresenter* presenter = Native::GetBitmapPresenter();
     if (!bitmap || !bitmap->Bits() || !presenter) return;

@@ -32,8 +32,8 @@ public:
     /// Resizes the buffer and sets the clip to the whole logical area. A scale that is not finite and
     /// positive changes nothing.
     void SetSize(const Size& logicalSize, float scale) override;
-    /// The resizing step of SetSize without the clip reset: the buffer and its pixels stay when pixel size and
-    /// scale are unchanged; otherwise a new buffer, opaque black.
+    /// The resizing step of SetSize without the clip reset: the buffer and its pixels stay when pixel size
+    /// and scale are unchanged; otherwise a new buffer, opaque black.
     void ResizeBuffer(const Size& logicalSize, float scale);
     /// A new buffer of (round(width x scale), round(height x scale)) pixels, opaque black; the AGG helper is
     /// dropped with the old one.
@@ -57,28 +57,32 @@ public:
 
     void FillRect(const Rect& rect, int mode, uint32_t colour, uint8_t alpha) override;
     void DrawRect(const Rect& rect, unsigned width, int mode, uint32_t colour, uint8_t alpha) override;
-    void DrawRoundedFrame(const Rect& rect, int radius, int thickness, uint32_t colour, uint8_t alpha) override;
+    void DrawRoundedFrame(const Rect& rect, int radius, int thickness, uint32_t colour,
+                          uint8_t alpha) override;
     void DrawLine(const Point& from, const Point& to, uint32_t colour, bool antialias, uint8_t alpha,
                   float width) override;
-    void DrawDottedLine(bool vertical, int position, int from, int to, uint32_t colour, uint8_t alpha) override;
+    void DrawDottedLine(bool vertical, int position, int from, int to, uint32_t colour,
+                        uint8_t alpha) override;
     void DrawPixel(const Point& point, uint32_t colour, uint8_t alpha) override;
     void DrawTextInRect(TextDrawer& font, const Rect& box, const Point& position, const String& text,
                         uint32_t colour, uint8_t alpha, int hAlign, int vAlign) override;
     void DrawText(TextDrawer& font, const Point& position, const String& text, uint32_t colour,
                   uint8_t alpha) override;
-    void DrawImageInRect(const Image& image, const Rect& source, const Point& destination, uint8_t alpha) override;
-    void DrawImage(const Image& image, const Point& destination, uint8_t alpha) override;
-    void DrawDrawContext(const DrawContext& source, const Rect& sourceRect, const Point& destination, bool blend,
+    void DrawImageInRect(const Image& image, const Rect& source, const Point& destination,
                          uint8_t alpha) override;
+    void DrawImage(const Image& image, const Point& destination, uint8_t alpha) override;
+    void DrawDrawContext(const DrawContext& source, const Rect& sourceRect, const Point& destination,
+                         bool blend, uint8_t alpha) override;
     void DrawDIBSection(const std::shared_ptr<Native::DIBSection>& source, const Rect& sourceRect,
                         const Point& destination, bool blend, uint8_t alpha) override;
-    void DrawBitmap(const DIBits& source, const Rect& sourceRect, const Point& destination, uint8_t alpha) override;
+    void DrawBitmap(const DIBits& source, const Rect& sourceRect, const Point& destination,
+                    uint8_t alpha) override;
     void CompositeDrawContext(const DrawContext& source, const Rect& sourceRect, const Point& destination,
                               bool ownAlpha, uint8_t alpha) override;
     void CompositeBitmap(const DIBits& source, const Rect& sourceRect, const Point& destination,
                          uint8_t alpha) override;
-    void DrawBitmapScaled(const DIBits& source, const Rect& sourceRect, const Rect& destinationRect, uint8_t alpha,
-                          int filter) override;
+    void DrawBitmapScaled(const DIBits& source, const Rect& sourceRect, const Rect& destinationRect,
+                          uint8_t alpha, int filter) override;
 
     // ---- the buffer
 
@@ -126,7 +130,8 @@ public:
 
     /// Presents each rectangle in order, then invalidates the logical size, so that until the next SetSize a
     /// SetClipRect gives an empty clip.
-    void Present(const std::vector<Rect>& rects, Native::WindowHandle window, Native::DeviceContextHandle dc) override;
+    void Present(const std::vector<Rect>& rects, Native::WindowHandle window,
+                 Native::DeviceContextHandle dc) override;
     /// Copies one logical rectangle of the buffer, opaque, through the presenter.
     void PresentRect(const Rect& rect, Native::WindowHandle window, Native::DeviceContextHandle dc) override;
     /// Tells the text-draw observer, then marks the text's rectangle while the text-only hot draw is active.

@@ -21,7 +21,9 @@ inline const float kOverScale = std::bit_cast<float>(0x3B808080u);
 // pair of 8-bit inputs.
 inline const float kAlphaScale = std::bit_cast<float>(0x3B808083u);
 
-[[nodiscard]] inline uint32_t Channel(uint32_t pixel, int shift) noexcept { return (pixel >> shift) & 0xFFu; }
+[[nodiscard]] inline uint32_t Channel(uint32_t pixel, int shift) noexcept {
+    return (pixel >> shift) & 0xFFu;
+}
 
 // Round to nearest, ties to even, under the default MXCSR; one instruction where std::nearbyint is a call.
 // For the non-negative values below 2^31 the blends produce.
@@ -57,8 +59,8 @@ inline const float kAlphaScale = std::bit_cast<float>(0x3B808083u);
     return Detail::WeightedOpaque(d, s, a, w);
 }
 
-/// For a premultiplied source (no channel above a): each channel (Cs x 255 + Cd x (255 - a) + 128) >> 8, alpha
-/// 255; a = 255 gives s, a = 0 gives d. A source that is not premultiplied wraps in its 16-bit lane.
+/// For a premultiplied source (no channel above a): each channel (Cs x 255 + Cd x (255 - a) + 128) >> 8,
+/// alpha 255; a = 255 gives s, a = 0 gives d. A source that is not premultiplied wraps in its 16-bit lane.
 [[nodiscard]] inline uint32_t BlendPremultiplied(uint32_t d, uint32_t s, uint32_t a) noexcept {
     if (a >= 255) return s;
     if (a == 0) return d;

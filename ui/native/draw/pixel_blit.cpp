@@ -11,7 +11,9 @@ namespace UI {
 
 namespace {
 
-bool IsEmpty(const Rect& r) noexcept { return r.right < r.left || r.bottom < r.top; }
+bool IsEmpty(const Rect& r) noexcept {
+    return r.right < r.left || r.bottom < r.top;
+}
 
 // The rows and columns a blit may touch: the aligned rectangle, cut to both strides and to non-negative
 // starts, so a caller's slip cannot write outside a row.
@@ -48,7 +50,8 @@ void ForEachPixel(const BlitArgs& args, PixelOp op) noexcept {
     for (int32_t y = 0; y < span.height; ++y) {
         const uint32_t* s = SourceRow(args, y);
         uint32_t* d = DestinationRow(args, y);
-        for (int32_t x = 0; x < span.width; ++x) d[x] = op(d[x], s[x]);
+        for (int32_t x = 0; x < span.width; ++x)
+            d[x] = op(d[x], s[x]);
     }
 }
 
@@ -76,7 +79,8 @@ void SpreadWeights(__m128i w32, __m128i& low, __m128i& high) noexcept {
     high = _mm_unpackhi_epi32(pairs, pairs);
 }
 
-// (Cs x ws + Cd x wd + 128) >> 8 per channel of four pixels in 16-bit lanes (the alpha byte is not meaningful).
+// (Cs x ws + Cd x wd + 128) >> 8 per channel of four pixels in 16-bit lanes (the alpha byte is not
+// meaningful).
 __m128i Weighted4(__m128i d, __m128i s, __m128i ws, __m128i wd) noexcept {
     const __m128i zero = _mm_setzero_si128();
     __m128i wsLow, wsHigh, wdLow, wdHigh;
@@ -85,7 +89,9 @@ __m128i Weighted4(__m128i d, __m128i s, __m128i ws, __m128i wd) noexcept {
     const __m128i round = _mm_set1_epi16(128);
     const auto half = [&](__m128i sHalf, __m128i dHalf, __m128i wsHalf, __m128i wdHalf) {
         return _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sHalf, wsHalf), _mm_mullo_epi16(dHalf, wdHalf)), round), 8);
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sHalf, wsHalf), _mm_mullo_epi16(dHalf, wdHalf)),
+                          round),
+            8);
     };
     return _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), wsLow, wdLow),
                             half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), wsHigh, wdHigh));
@@ -106,7 +112,8 @@ __m128i Blend4(__m128i d, __m128i s, __m128i a, __m128i ws) noexcept {
     return SelectByAlpha(d, s, a, blended);
 }
 
-// BlendOver of four pixels: the same single-precision steps in four lanes (the division is exact IEEE in both).
+// BlendOver of four pixels: the same single-precision steps in four lanes (the division is exact IEEE in
+// both).
 __m128i Over4(__m128i d, __m128i s) noexcept {
     const __m128 k = _mm_set1_ps(Detail::kOverScale), full = _mm_set1_ps(255.0f);
     const __m128i as = _mm_srli_epi32(s, 24), ad = _mm_srli_epi32(d, 24);
@@ -133,17 +140,21 @@ void ForEachAligned(const BlitArgs& args, PixelOp pixel, GroupOp group) noexcept
         const uint32_t* s = SourceRow(args, y);
         uint32_t* d = DestinationRow(args, y);
         int32_t x = 0;
-        for (; x < span.width && (reinterpret_cast<uintptr_t>(d + x) & 15u) != 0; ++x) d[x] = pixel(d[x], s[x]);
+        for (; x < span.width && (reinterpret_cast<uintptr_t>(d + x) & 15u) != 0; ++x)
+            d[x] = pixel(d[x], s[x]);
         for (; x + 4 <= span.width; x += 4) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             auto* dp = reinterpret_cast<__m128i*>(d + x);
             _mm_store_si128(dp, group(_mm_load_si128(dp), sv));
         }
-        for (; x < span.width; ++x) d[x] = pixel(d[x], s[x]);
+        for (; x < span.width; ++x)
+            d[x] = pixel(d[x], s[x]);
     }
 }
 
-__m128i AlphaOf(__m128i s) noexcept { return _mm_srli_epi32(s, 24); }
+__m128i AlphaOf(__m128i s) noexcept {
+    return _mm_srli_epi32(s, 24);
+}
 
 }  // namespace
 
@@ -163,7 +174,7 @@ BlitRects AlignBlitRects(const Rect& source, const Rect& destination, const Size
     dt = std::max<int64_t>(dt, 0);
     dr = std::min<int64_t>(dr, destinationSize.width - 1);
     db = std::min<int64_t>(db, destinationSize.height - 1);
-    if (clip && !IsEmpty(*clip)) {
+    if (clip) {
         dl = std::max<int64_t>(dl, clip->left);
         dt = std::max<int64_t>(dt, clip->top);
         dr = std::min<int64_t>(dr, clip->right);
@@ -182,11 +193,11 @@ BlitRects AlignBlitRects(const Rect& source, const Rect& destination, const Size
 BlitRects AlignBlitAt(const Rect& source, const Point& destination, const Size& sourceSize,
                       const Size& destinationSize, const std::optional<Rect>& clip) noexcept {
     const Rect d{destination.x,
-                 static_cast<int32_t>(std::clamp<int64_t>(
-                     int64_t{destination.x} + source.right - source.left, INT32_MIN, INT32_MAX)),
+                 static_cast<int32_t>(std::clamp<int64_t>(int64_t{destination.x} + source.right - source.left,
+                                                          INT32_MIN, INT32_MAX)),
                  destination.y,
-                 static_cast<int32_t>(std::clamp<int64_t>(
-                     int64_t{destination.y} + source.bottom - source.top, INT32_MIN, INT32_MAX))};
+                 static_cast<int32_t>(std::clamp<int64_t>(int64_t{destination.y} + source.bottom - source.top,
+                                                          INT32_MIN, INT32_MAX))};
     return AlignBlitRects(source, d, sourceSize, destinationSize, clip);
 }
 
@@ -197,7 +208,8 @@ void BlitPixelsScalar(bool blend, const BlitArgs& args, uint8_t alpha) noexcept 
         if (!blend) return CopyRows(args);
         return ForEachPixel(args, [](uint32_t d, uint32_t s) { return BlendOpaque(d, s, s >> 24); });
     }
-    ForEachPixel(args, [alpha](uint32_t d, uint32_t s) { return BlendOpaque(d, s, ScaleAlpha(s >> 24, alpha)); });
+    ForEachPixel(args,
+                 [alpha](uint32_t d, uint32_t s) { return BlendOpaque(d, s, ScaleAlpha(s >> 24, alpha)); });
 }
 
 void BlitOverScalar(const BlitArgs& args) noexcept {
@@ -258,8 +270,9 @@ void CompositeBitmapPixels(bool transparent, const BlitArgs& args, uint8_t alpha
         const int n = static_cast<int8_t>(static_cast<uint8_t>(static_cast<int>(std::nearbyint(scaled))));
         uint32_t result = 0xFF000000u;
         for (int shift = 0; shift < 24; shift += 8) {
-            const int sum = static_cast<int>(Detail::Channel(s, shift) * as + Detail::Channel(d, shift) * (255u - as)) +
-                            128 + n;
+            const int sum =
+                static_cast<int>(Detail::Channel(s, shift) * as + Detail::Channel(d, shift) * (255u - as)) +
+                128 + n;
             result |= (static_cast<uint32_t>(sum >> 8) & 0xFFu) << shift;
         }
         return result;
@@ -267,7 +280,8 @@ void CompositeBitmapPixels(bool transparent, const BlitArgs& args, uint8_t alpha
 }
 
 void BlitOver(const BlitArgs& args) noexcept {
-    ForEachAligned(args, [](uint32_t d, uint32_t s) { return BlendOver(d, s); }, Over4);
+    ForEachAligned(
+        args, [](uint32_t d, uint32_t s) { return BlendOver(d, s); }, Over4);
 }
 
 }  // namespace UI

@@ -18,8 +18,9 @@ struct BlitRects {
 };
 
 /// Clamps source to [0, sourceSize) and moves destination's edges with it, clamps destination to
-/// [0, destinationSize) and the clip (when set), and gives the source the matching part. An empty
-/// destination means nothing is drawn; empty results keep right = left - 1 (bottom = top - 1).
+/// [0, destinationSize) and the clip (when given; an empty clip lets nothing through), and gives the source
+/// the matching part. An empty destination means nothing is drawn; empty results keep right = left - 1
+/// (bottom = top - 1).
 [[nodiscard]] BlitRects AlignBlitRects(const Rect& source, const Rect& destination, const Size& sourceSize,
                                        const Size& destinationSize, const std::optional<Rect>& clip) noexcept;
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Rectangles, borders, rounded bands and frames, and thin lines drawn straight into a 32-bit buffer (first
-// pixel and stride in pixels). Shapes and clip are inclusive device-pixel rectangles; the caller keeps the clip
-// inside the buffer. Colours are opaque 0xFFRRGGBB with a separate alpha. No routine allocates.
+// pixel and stride in pixels). Shapes and clip are inclusive device-pixel rectangles; the caller keeps the
+// clip inside the buffer. Colours are opaque 0xFFRRGGBB with a separate alpha. Corner radii above 32768 count
+// as 32768. No routine allocates.
 
 #include <cstdint>
 

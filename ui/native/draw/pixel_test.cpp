@@ -26,11 +26,21 @@ struct BlendCase {
     uint32_t d, s, a, expected;
 };
 
-uint32_t Opaque(uint32_t d, uint32_t s, uint32_t a) { return BlendOpaque(d, s, a); }
-uint32_t Weighted(uint32_t d, uint32_t s, uint32_t a) { return BlendOpaqueWeighted(d, s, a, 256 - a); }
-uint32_t Premultiplied(uint32_t d, uint32_t s, uint32_t a) { return BlendPremultiplied(d, s, a); }
-uint32_t Doubled(uint32_t d, uint32_t s, uint32_t a) { return BlendDoubled(d, s, a); }
-uint32_t Over(uint32_t d, uint32_t s, uint32_t) { return BlendOver(d, s); }
+uint32_t Opaque(uint32_t d, uint32_t s, uint32_t a) {
+    return BlendOpaque(d, s, a);
+}
+uint32_t Weighted(uint32_t d, uint32_t s, uint32_t a) {
+    return BlendOpaqueWeighted(d, s, a, 256 - a);
+}
+uint32_t Premultiplied(uint32_t d, uint32_t s, uint32_t a) {
+    return BlendPremultiplied(d, s, a);
+}
+uint32_t Doubled(uint32_t d, uint32_t s, uint32_t a) {
+    return BlendDoubled(d, s, a);
+}
+uint32_t Over(uint32_t d, uint32_t s, uint32_t) {
+    return BlendOver(d, s);
+}
 
 const BlendCase kBlendCases[] = {
     {"opaque 255 keeps the source alpha", Opaque, 0xFF102030, 0x80AABBCC, 255, 0x80AABBCC},
@@ -151,7 +161,7 @@ struct Pixels {
 };
 
 BlitArgs Whole(Pixels& source, Pixels& destination) {
-    return {source.data.data(), source.width, {0, source.width - 1, 0, source.height - 1},
+    return {source.data.data(),      source.width,      {0, source.width - 1, 0, source.height - 1},
             destination.data.data(), destination.width, {0, 0}};
 }
 
@@ -191,8 +201,10 @@ TEST(Blit, ModesOfTheSpecialAlphas) {
 TEST(Blit, DitherIsRepeatableAndWithinOneLevel) {
     Pixels source(7, 3, 0), first(7, 3, 0), second(7, 3, 0);
     std::mt19937 random(5);
-    for (auto& p : source.data) p = random();
-    for (auto& p : first.data) p = random() | kBlack;
+    for (auto& p : source.data)
+        p = random();
+    for (auto& p : first.data)
+        p = random() | kBlack;
     second.data = first.data;
     const Pixels before = first;
     CompositeBitmapPixels(true, Whole(source, first), 0);
@@ -213,14 +225,17 @@ TEST(Blit, VectorPathsEqualScalarBitForBit) {
     for (int round = 0; round < 40; ++round) {
         const int32_t w = 1 + int32_t(random() % 37), h = 1 + int32_t(random() % 5);
         Pixels source(w + 3, h, 0), a(w + 5, h, 0);
-        for (auto& p : source.data) p = random();
+        for (auto& p : source.data)
+            p = random();
         // Alphas 0 and 255 are the special lanes: make them common.
         for (auto& p : source.data) {
             if (random() % 4 == 0) p = (p & 0x00FFFFFFu) | (random() % 2 ? 0xFF000000u : 0u);
         }
-        for (auto& p : a.data) p = random();
-        const BlitArgs base{source.data.data(), source.width, {int32_t(random() % 3), 0, 0, h - 1},
-                            nullptr, a.width, {int32_t(random() % 5), 0}};
+        for (auto& p : a.data)
+            p = random();
+        const BlitArgs base{
+            source.data.data(),        source.width, {int32_t(random() % 3), 0, 0, h - 1}, nullptr, a.width,
+            {int32_t(random() % 5), 0}};
         for (const uint8_t alpha : {uint8_t{255}, uint8_t{0}, uint8_t{1}, uint8_t{128}, uint8_t{254}}) {
             for (const bool blend : {false, true}) {
                 Pixels vector = a, scalar = a;
@@ -253,7 +268,8 @@ TEST(FillRectPixels, EveryPixelFollowsTheChannelRule) {
     std::mt19937 random(3);
     for (int round = 0; round < 20; ++round) {
         Pixels p(13, 3, 0);
-        for (auto& v : p.data) v = random();
+        for (auto& v : p.data)
+            v = random();
         const Pixels before = p;
         const uint32_t colour = random() | kBlack;
         const auto alpha = uint8_t(random() % 255);  // 255 sets
@@ -313,7 +329,14 @@ TEST(FillRectPixels, BlendsAndSets) {
 
     Pixels column(4, 4, kBlack);
     FillRectPixels(column.Target(), {1, 1, 0, 3}, kWhite, 255);
-    ExpectPicture(column, {".#..", ".#..", ".#..", ".#.."}, kBlack, kWhite);
+    ExpectPicture(column,
+                  {
+                      ".#..",
+                      ".#..",
+                      ".#..",
+                      ".#..",
+                  },
+                  kBlack, kWhite);
 }
 
 TEST(FrameRectPixels, LeavesOutEdgesBeyondTheClipAndBlendsCornersOnce) {
@@ -321,11 +344,27 @@ TEST(FrameRectPixels, LeavesOutEdgesBeyondTheClipAndBlendsCornersOnce) {
     PixelTarget t = clipped.Target();
     t.clip = {0, 5, 1, 5};
     FrameRectPixels(t, {1, 4, 0, 4}, kWhite, 255);
-    ExpectPicture(clipped, {"......", ".#..#.", ".#..#.", ".#..#.", ".####.", "......"}, kBlack, kWhite);
+    ExpectPicture(clipped,
+                  {
+                      "......",
+                      ".#..#.",
+                      ".#..#.",
+                      ".#..#.",
+                      ".####.",
+                      "......",
+                  },
+                  kBlack, kWhite);
 
     Pixels faint(4, 4, kBlack);
     FrameRectPixels(faint.Target(), {0, 3, 0, 3}, kWhite, 100);
-    ExpectPicture(faint, {"####", "#..#", "#..#", "####"}, kBlack, 0xFF646464);  // once: 100, twice: 161
+    ExpectPicture(faint,
+                  {
+                      "####",
+                      "#..#",
+                      "#..#",
+                      "####",
+                  },
+                  kBlack, 0xFF646464);  // once: 100, twice: 161
 }
 
 TEST(DrawLinePixels, PlotsTheStepsAndBlendsEveryPoint) {
@@ -355,7 +394,16 @@ TEST(FillRoundedBandPixels, CornersAreQuarterDiscsAndRadiusZeroDrawsNothing) {
     // alpha 82 -> 82).
     Pixels band(6, 6, kBlack);
     FillRoundedBandPixels(band.Target(), {0, 5, 0, 5}, 2, kWhite, 255);
-    ExpectPicture(band, {"a####a", "b####b", "##..##", "##..##", "b####b", "a####a"}, kBlack, kWhite);
+    ExpectPicture(band,
+                  {
+                      "a####a",
+                      "b####b",
+                      "##..##",
+                      "##..##",
+                      "b####b",
+                      "a####a",
+                  },
+                  kBlack, kWhite);
     for (const Point corner : {Point{0, 0}, Point{5, 0}, Point{0, 5}, Point{5, 5}}) {
         EXPECT_EQ(band.At(corner.x, corner.y), 0xFF525252u);
         EXPECT_EQ(band.At(corner.x, corner.y == 0 ? 1 : 4), 0xFFEEEEEEu);
@@ -375,15 +423,17 @@ TEST(FrameRoundedRectPixels, TheEdgePixelOfTheArcIsFullyCovered) {
 
 // ---- resampling
 
-uint32_t Gray(uint32_t level) { return 0xFF000000u | level * 0x010101u; }
+uint32_t Gray(uint32_t level) {
+    return 0xFF000000u | level * 0x010101u;
+}
 
-std::vector<uint32_t> Resampled(const std::vector<uint32_t>& source, int32_t destinationWidth, Rect destination,
-                                int filter, bool blend = false, uint8_t alpha = 255,
+std::vector<uint32_t> Resampled(const std::vector<uint32_t>& source, int32_t destinationWidth,
+                                Rect destination, int filter, bool blend = false, uint8_t alpha = 255,
                                 uint32_t background = kBlack) {
     std::vector<uint32_t> out(size_t(destinationWidth), background);
     const int32_t w = int32_t(source.size());
-    ResampleBlit({source.data(), w, {w, 1}, {0, w - 1, 0, 0}}, out.data(), destinationWidth, {destinationWidth, 1},
-                 destination, std::nullopt, blend, alpha, filter);
+    ResampleBlit({source.data(), w, {w, 1}, {0, w - 1, 0, 0}}, out.data(), destinationWidth,
+                 {destinationWidth, 1}, destination, std::nullopt, blend, alpha, filter);
     return out;
 }
 
@@ -401,7 +451,8 @@ TEST(ResampleBlit, BoxAndBilinearColumns) {
 TEST(ResampleBlit, ACutDestinationKeepsItsScale) {
     // Eight columns starting at x = -4 in a buffer four wide: the visible half of the picture, not all of it.
     const std::vector<uint32_t> four{Gray(0), Gray(1), Gray(2), Gray(3)};
-    EXPECT_EQ(Resampled(four, 4, {-4, 3, 0, 0}, 0), (std::vector<uint32_t>{Gray(2), Gray(2), Gray(3), Gray(3)}));
+    EXPECT_EQ(Resampled(four, 4, {-4, 3, 0, 0}, 0),
+              (std::vector<uint32_t>{Gray(2), Gray(2), Gray(3), Gray(3)}));
 }
 
 TEST(ResampleBlit, EqualSizesBlitAndBlendsUseTheAlpha) {
@@ -419,7 +470,8 @@ TEST(ScaledCopyTo, ClampsBothRectanglesAndTakesTheTransparentFlag) {
     auto target = DIBits::Create({4, 4}, {kBlack, true});
     source->ScaledCopyTo({-1, 5, 0, 1}, *target, {0, 3, 0, 9});
     EXPECT_TRUE(target->transparent);
-    EXPECT_EQ(std::vector<uint32_t>(target->pixels.get(), target->pixels.get() + 16), std::vector<uint32_t>(16, Gray(9)));
+    EXPECT_EQ(std::vector<uint32_t>(target->pixels.get(), target->pixels.get() + 16),
+              std::vector<uint32_t>(16, Gray(9)));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 
 void PointRows(std::vector<float>& plane, std::vector<float*>& rows, uint32_t width, uint32_t height) {
     rows.resize(height);
-    for (uint32_t y = 0; y < height; ++y) rows[y] = plane.data() + static_cast<std::size_t>(y) * width;
+    for (uint32_t y = 0; y < height; ++y)
+        rows[y] = plane.data() + static_cast<std::size_t>(y) * width;
 }
 
 }  // namespace
@@ -23,12 +24,15 @@ void Bitmap::SetSize(uint32_t w, uint32_t h) {
     width = w;
     height = h;
     if (w == 0 || h == 0) {
-        for (auto* plane : {&red, &green, &blue, &alpha}) plane->clear();
-        for (auto* rows : {&redRows, &greenRows, &blueRows, &alphaRows}) rows->clear();
+        for (auto* plane : {&red, &green, &blue, &alpha})
+            plane->clear();
+        for (auto* rows : {&redRows, &greenRows, &blueRows, &alphaRows})
+            rows->clear();
         return;
     }
     const std::size_t count = static_cast<std::size_t>(w) * h;
-    for (auto* plane : {&red, &green, &blue}) plane->assign(count, 0.0f);
+    for (auto* plane : {&red, &green, &blue})
+        plane->assign(count, 0.0f);
     PointRows(red, redRows, w, h);
     PointRows(green, greenRows, w, h);
     PointRows(blue, blueRows, w, h);
@@ -42,7 +46,8 @@ void Bitmap::AddAlpha(float value) {
 
 }  // namespace Bmp
 
-std::shared_ptr<DIBits> CaptureFramePixels(const BaseMemoryDrawContext* context, const Rect& rect, float scale) {
+std::shared_ptr<DIBits> CaptureFramePixels(const BaseMemoryDrawContext* context, const Rect& rect,
+                                           float scale) {
     if (!context) return nullptr;
     const auto snapshot = context->Snapshot();
     if (!snapshot || snapshot->PixelCount() == 0) return nullptr;
@@ -55,9 +60,11 @@ std::shared_ptr<DIBits> CaptureFramePixels(const BaseMemoryDrawContext* context,
     auto capture = DIBits::Create({r.right - r.left + 1, r.bottom - r.top + 1});
     capture->scale = scale;
     for (int32_t y = 0; y < capture->size.height; ++y) {
-        const uint32_t* from = snapshot->pixels.get() + static_cast<std::size_t>(r.top + y) * snapshot->stride + r.left;
+        const uint32_t* from =
+            snapshot->pixels.get() + static_cast<std::size_t>(r.top + y) * snapshot->stride + r.left;
         uint32_t* to = capture->pixels.get() + static_cast<std::size_t>(y) * capture->stride;
-        for (int32_t x = 0; x < capture->size.width; ++x) to[x] = from[x] | 0xFF000000u;
+        for (int32_t x = 0; x < capture->size.width; ++x)
+            to[x] = from[x] | 0xFF000000u;
     }
     return capture;
 }

@@ -42,10 +42,10 @@ private:
 
 }  // namespace Bmp
 
-/// The logical rect (inclusive) of the context's pixels at display scale s, clipped to the buffer, as an opaque
-/// buffer of scale s (alpha forced to 0xFF, colours unchanged). Null without a context or buffer, or when the
-/// rect is inverted.
-[[nodiscard]] std::shared_ptr<DIBits> CaptureFramePixels(const BaseMemoryDrawContext* context, const Rect& rect,
-                                                         float scale);
+/// The logical rect (inclusive) of the context's pixels at display scale s, clipped to the buffer, as an
+/// opaque buffer of scale s (alpha forced to 0xFF, colours unchanged). Null without a context or buffer, or
+/// when the rect is inverted.
+[[nodiscard]] std::shared_ptr<DIBits> CaptureFramePixels(const BaseMemoryDrawContext* context,
+                                                         const Rect& rect, float scale);
 
 }  // namespace UI

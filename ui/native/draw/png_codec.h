@@ -31,8 +31,8 @@ inline constexpr std::size_t kMaxPngPixels = std::size_t{1} << 24;
 bool ConvertPNGRows(int colourType, const uint8_t* const* rows, uint32_t* destination, int32_t stride,
                     const Size& size, int bitDepth) noexcept;
 
-/// Replaces red, green and blue by the curve (i / 255)^e x 255, e = 1.4 - (a + 100) / 200 x 0.8: -100 darkens,
-/// 100 lightens; 0 and 255 stay.
+/// Replaces red, green and blue by the curve (i / 255)^e x 255, e = 1.4 - (a + 100) / 200 x 0.8: -100
+/// darkens, 100 lightens; 0 and 255 stay.
 void ApplyToneCurve(DIBits& image, float adjustment) noexcept;
 
 struct PngEncodeOptions {

@@ -1,5 +1,5 @@
-#include <csetjmp>
 #include <cmath>
+#include <csetjmp>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -92,7 +92,8 @@ std::shared_ptr<DIBits> Decode(uint32_t size, const uint8_t* data) {
             try {
                 std::vector<uint8_t> buffer(header.rowBytes * header.height);
                 std::vector<png_bytep> rows(header.height);
-                for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = buffer.data() + y * header.rowBytes;
+                for (png_uint_32 y = 0; y < header.height; ++y)
+                    rows[y] = buffer.data() + y * header.rowBytes;
                 if (ReadRows(png, info, rows.data())) {
                     image = DIBits::Create({int32_t(header.width), int32_t(header.height)}, {0, true});
                     image->transparent = ConvertPNGRows(header.colourType, rows.data(), image->pixels.get(),
@@ -118,20 +119,24 @@ bool ConvertPNGRows(int colourType, const uint8_t* const* rows, uint32_t* destin
         uint32_t* d = destination + static_cast<std::ptrdiff_t>(y) * stride;
         for (int32_t x = 0; x < size.width; ++x) {
             switch (colourType) {
-            case PNG_COLOR_TYPE_GRAY: d[x] = 0xFF000000u + s[x] * 0x010101u; break;
-            case PNG_COLOR_TYPE_RGB:
-                d[x] = 0xFF000000u | uint32_t(s[3 * x]) << 16 | uint32_t(s[3 * x + 1]) << 8 | s[3 * x + 2];
-                break;
-            case PNG_COLOR_TYPE_GRAY_ALPHA:
-                d[x] = uint32_t(s[2 * x + 1]) << 24 | s[2 * x] * 0x010101u;
-                transparent |= s[2 * x + 1] < 255;
-                break;
-            case PNG_COLOR_TYPE_RGB_ALPHA:
-                d[x] = uint32_t(s[4 * x + 3]) << 24 | uint32_t(s[4 * x]) << 16 | uint32_t(s[4 * x + 1]) << 8 |
-                       s[4 * x + 2];
-                transparent |= s[4 * x + 3] < 255;
-                break;
-            default: return false;
+                case PNG_COLOR_TYPE_GRAY:
+                    d[x] = 0xFF000000u + s[x] * 0x010101u;
+                    break;
+                case PNG_COLOR_TYPE_RGB:
+                    d[x] =
+                        0xFF000000u | uint32_t(s[3 * x]) << 16 | uint32_t(s[3 * x + 1]) << 8 | s[3 * x + 2];
+                    break;
+                case PNG_COLOR_TYPE_GRAY_ALPHA:
+                    d[x] = uint32_t(s[2 * x + 1]) << 24 | s[2 * x] * 0x010101u;
+                    transparent |= s[2 * x + 1] < 255;
+                    break;
+                case PNG_COLOR_TYPE_RGB_ALPHA:
+                    d[x] = uint32_t(s[4 * x + 3]) << 24 | uint32_t(s[4 * x]) << 16 |
+                           uint32_t(s[4 * x + 1]) << 8 | s[4 * x + 2];
+                    transparent |= s[4 * x + 3] < 255;
+                    break;
+                default:
+                    return false;
             }
         }
     }

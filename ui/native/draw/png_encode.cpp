@@ -39,7 +39,9 @@ struct Image {
     bool keyEntry = false;
 };
 
-float Luminance(const Rgb& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+float Luminance(const Rgb& c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 
 // Indices in pixel order: the previous pixel's index when it holds the colour, else the first match, else a
 // new entry. False when a 257th colour would be needed.
@@ -91,7 +93,8 @@ void TryPalette(Image& image, Bmp::Bitmap& bitmap, bool sort) {
         std::optional<Rgb> key;
         for (int k = 0; k < 256 && !key; ++k) {
             const Rgb candidate{uint8_t(k), 0, 0};
-            if (std::find(image.palette.begin(), image.palette.end(), candidate) == image.palette.end()) key = candidate;
+            if (std::find(image.palette.begin(), image.palette.end(), candidate) == image.palette.end())
+                key = candidate;
         }
         if (!key) return image.palette.clear();
         image.palette.insert(image.palette.begin(), *key);
@@ -122,9 +125,11 @@ Image Prepare(Bmp::Bitmap& bitmap, const PngEncodeOptions& options) {
     for (std::size_t i = 0; i < count; ++i) {
         image.colours[i] = {Level(bitmap.red[i]), Level(bitmap.green[i]), Level(bitmap.blue[i])};
     }
-    if (bitmap.HasAlpha() && std::any_of(bitmap.alpha.begin(), bitmap.alpha.end(), [](float a) { return a != 255.0f; })) {
+    if (bitmap.HasAlpha() &&
+        std::any_of(bitmap.alpha.begin(), bitmap.alpha.end(), [](float a) { return a != 255.0f; })) {
         image.alpha.resize(count);
-        for (std::size_t i = 0; i < count; ++i) image.alpha[i] = Level(bitmap.alpha[i]);
+        for (std::size_t i = 0; i < count; ++i)
+            image.alpha[i] = Level(bitmap.alpha[i]);
     }
     if (options.TryPalette) TryPalette(image, bitmap, options.SortPalette);
     return image;
@@ -145,7 +150,9 @@ void WriteCallback(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushCallback(png_structp) {}
 
-void ErrorCallback(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ErrorCallback(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 
 void WarningCallback(png_structp, png_const_charp) {}
 
@@ -185,7 +192,7 @@ bool WriteWithLibpng(png_structp png, png_infop info, const WriteSettings& s, pn
     return true;
 }
 
-constexpr std::array<int, 6> kFilterMasks = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP,
+constexpr std::array<int, 6> kFilterMasks = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
                                              PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
 constexpr std::array<int, 3> kStrategies = {0, 1, 3};  // zlib's default, filtered and run-length
 
@@ -212,14 +219,22 @@ std::optional<std::vector<uint8_t>> EncodeToMemory(Bmp::Bitmap& bitmap, const Pn
             if (withAlpha) p[3] = image.alpha[i];
         }
         std::vector<png_bytep> rows(image.height);
-        for (uint32_t y = 0; y < image.height; ++y) rows[y] = buffer.data() + std::size_t{y} * image.width * channels;
+        for (uint32_t y = 0; y < image.height; ++y)
+            rows[y] = buffer.data() + std::size_t{y} * image.width * channels;
         std::vector<png_color> palette;
-        for (const Rgb& c : image.palette) palette.push_back({c.r, c.g, c.b});
+        for (const Rgb& c : image.palette)
+            palette.push_back({c.r, c.g, c.b});
         const std::size_t n = palette.size();
         WriteSettings settings{image.width,
                                image.height,
-                               indexed ? PNG_COLOR_TYPE_PALETTE : withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                               !indexed ? 8 : n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8,
+                               indexed     ? PNG_COLOR_TYPE_PALETTE
+                               : withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA
+                                           : PNG_COLOR_TYPE_RGB,
+                               !indexed  ? 8
+                               : n <= 2  ? 1
+                               : n <= 4  ? 2
+                               : n <= 16 ? 4
+                                         : 8,
                                options.Filter <= 5 ? kFilterMasks[options.Filter] : options.Filter,
                                kStrategies[options.Strategy],
                                options.MemoryLevel,
@@ -227,7 +242,8 @@ std::optional<std::vector<uint8_t>> EncodeToMemory(Bmp::Bitmap& bitmap, const Pn
                                static_cast<int>(n),
                                image.keyEntry};
         Output out;
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
+        png_structp png =
+            png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
         if (!png) return std::nullopt;
         png_infop info = png_create_info_struct(png);
         const bool written = info && WriteWithLibpng(png, info, settings, rows.data(), &out);
@@ -329,7 +345,8 @@ PngEncodeResult WriteOnce(const String& path, const std::optional<std::vector<ui
 
 }  // namespace
 
-PngEncodeResult EncodePNG(const String& path, Bmp::Bitmap& bitmap, bool optimise, const PngEncodeOptions& options) {
+PngEncodeResult EncodePNG(const String& path, Bmp::Bitmap& bitmap, bool optimise,
+                          const PngEncodeOptions& options) {
     try {
         if (path.Length() == 0) return PngEncodeResult::CannotCreateFile;
         std::string temporary = path.ToStdString() + ".XXXXXX";

@@ -25,7 +25,9 @@ namespace {
 
 // ---- fixtures
 
-uint32_t Gray(uint32_t level) { return 0xFF000000u | level * 0x010101u; }
+uint32_t Gray(uint32_t level) {
+    return 0xFF000000u | level * 0x010101u;
+}
 
 struct PngSpec {
     uint32_t width = 1, height = 1;
@@ -47,7 +49,8 @@ std::vector<uint8_t> MakePng(const PngSpec& spec) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
-    for (const auto& row : spec.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+    for (const auto& row : spec.rows)
+        rows.push_back(const_cast<png_bytep>(row.data()));
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_write_fn(png, &out, AppendBytes, nullptr);
         png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, spec.interlace,
@@ -85,14 +88,21 @@ TEST(DecodePNG, FormatsBecomeStraightBgraWords) {
     std::vector<Case> cases;
     // Indices 0, 1, 2, 3 packed two bits each into one byte.
     cases.push_back({"2-bit palette",
-                     {4, 1, PNG_COLOR_TYPE_PALETTE, 2, PNG_INTERLACE_NONE, {{0b00011011}},
-                      {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}}, {}},
+                     {4,
+                      1,
+                      PNG_COLOR_TYPE_PALETTE,
+                      2,
+                      PNG_INTERLACE_NONE,
+                      {{0b00011011}},
+                      {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}},
+                      {}},
                      {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF090807},
                      false});
-    cases.push_back({"palette with tRNS becomes RGBA",
-                     {2, 1, PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE, {{0, 1}}, {{1, 2, 3}, {4, 5, 6}}, {100}},
-                     {0x64010203, 0xFF040506},
-                     true});
+    cases.push_back(
+        {"palette with tRNS becomes RGBA",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE, {{0, 1}}, {{1, 2, 3}, {4, 5, 6}}, {100}},
+         {0x64010203, 0xFF040506},
+         true});
     cases.push_back({"gray + alpha",
                      {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE, {{10, 255, 20, 128}}, {}, {}},
                      {0xFF0A0A0A, 0x80141414},
@@ -107,8 +117,14 @@ TEST(DecodePNG, FormatsBecomeStraightBgraWords) {
                      false});
     // 16-bit samples keep their high byte instead of leaving the buffer as allocated.
     cases.push_back({"16-bit RGBA",
-                     {1, 1, PNG_COLOR_TYPE_RGBA, 16, PNG_INTERLACE_NONE, {{0x34, 0x12, 0xCD, 0xAB, 0x00, 0xFF, 0xFF, 0xFF}},
-                      {}, {}},
+                     {1,
+                      1,
+                      PNG_COLOR_TYPE_RGBA,
+                      16,
+                      PNG_INTERLACE_NONE,
+                      {{0x34, 0x12, 0xCD, 0xAB, 0x00, 0xFF, 0xFF, 0xFF}},
+                      {},
+                      {}},
                      {0xFF12ABFF},
                      false});
     cases.push_back({"1-bit gray",
@@ -120,7 +136,8 @@ TEST(DecodePNG, FormatsBecomeStraightBgraWords) {
     for (uint8_t y = 0; y < 3; ++y) {
         interlaced.rows.push_back({});
         for (uint8_t x = 0; x < 3; ++x) {
-            interlaced.rows.back().insert(interlaced.rows.back().end(), {uint8_t(10 * x), uint8_t(10 * y), 7});
+            interlaced.rows.back().insert(interlaced.rows.back().end(),
+                                          {uint8_t(10 * x), uint8_t(10 * y), 7});
             interlacedPixels.push_back(0xFF000007u | uint32_t(10 * x) << 16 | uint32_t(10 * y) << 8);
         }
     }
@@ -148,7 +165,8 @@ struct TraceRecorder {
 // Rewrites the header's width and height and its CRC, leaving the rest of the file alone.
 std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bytes, uint32_t width, uint32_t height) {
     const auto put = [&](std::size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = uint8_t(v >> (24 - 8 * i));
     };
     put(16, width);  // signature 8, length 4, "IHDR" 4
     put(20, height);
@@ -157,8 +175,14 @@ std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bytes, uint32_t width, 
 }
 
 TEST(DecodePNG, BadDataGivesNothingAndATrace) {
-    PngSpec spec{8, 8, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, std::vector<std::vector<uint8_t>>(8, std::vector<uint8_t>(24, 77)),
-                 {}, {}};
+    PngSpec spec{8,
+                 8,
+                 PNG_COLOR_TYPE_RGB,
+                 8,
+                 PNG_INTERLACE_NONE,
+                 std::vector<std::vector<uint8_t>>(8, std::vector<uint8_t>(24, 77)),
+                 {},
+                 {}};
     const std::vector<uint8_t> good = MakePng(spec);
     struct Case {
         const char* name;
@@ -184,10 +208,22 @@ TEST(DecodePNG, BadDataGivesNothingAndATrace) {
 }
 
 TEST(DecodePNG, MutatedFilesNeverCrash) {
-    PngSpec spec{5, 4, PNG_COLOR_TYPE_PALETTE, 4, PNG_INTERLACE_ADAM7, std::vector<std::vector<uint8_t>>(4, {0x01, 0x23, 0x40}),
-                 {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}}, {0, 128}};
-    PngSpec rgba{3, 3, PNG_COLOR_TYPE_RGBA, 16, PNG_INTERLACE_NONE, std::vector<std::vector<uint8_t>>(3, std::vector<uint8_t>(24, 200)),
-                 {}, {}};
+    PngSpec spec{5,
+                 4,
+                 PNG_COLOR_TYPE_PALETTE,
+                 4,
+                 PNG_INTERLACE_ADAM7,
+                 std::vector<std::vector<uint8_t>>(4, {0x01, 0x23, 0x40}),
+                 {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}},
+                 {0, 128}};
+    PngSpec rgba{3,
+                 3,
+                 PNG_COLOR_TYPE_RGBA,
+                 16,
+                 PNG_INTERLACE_NONE,
+                 std::vector<std::vector<uint8_t>>(3, std::vector<uint8_t>(24, 200)),
+                 {},
+                 {}};
     const std::vector<std::vector<uint8_t>> seeds{MakePng(spec), MakePng(rgba)};
     std::mt19937 random(1234);
     for (int round = 0; round < 400; ++round) {
@@ -196,17 +232,25 @@ TEST(DecodePNG, MutatedFilesNeverCrash) {
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = random() % bytes.size();
             switch (random() % 3) {
-            case 0: bytes[at] = uint8_t(random()); break;
-            case 1: bytes.erase(bytes.begin() + std::ptrdiff_t(at), bytes.end()); break;
-            default: bytes.insert(bytes.begin() + std::ptrdiff_t(at), uint8_t(random())); break;
+                case 0:
+                    bytes[at] = uint8_t(random());
+                    break;
+                case 1:
+                    bytes.erase(bytes.begin() + std::ptrdiff_t(at), bytes.end());
+                    break;
+                default:
+                    bytes.insert(bytes.begin() + std::ptrdiff_t(at), uint8_t(random()));
+                    break;
             }
             if (bytes.empty()) break;
         }
-        // Whatever comes back must be whole: every pixel of its size readable (the sanitizer checks the reads).
+        // Whatever comes back must be whole: every pixel of its size readable (the sanitizer checks the
+        // reads).
         if (const auto image = Decode(bytes)) {
             ASSERT_EQ(image->PixelCount(), std::size_t(image->size.width) * std::size_t(image->size.height));
             uint32_t all = 0;
-            for (const uint32_t p : PixelsOf(*image)) all |= p;
+            for (const uint32_t p : PixelsOf(*image))
+                all |= p;
             (void)all;
         }
     }
@@ -217,7 +261,7 @@ TEST(ToneCurve, LightensAndDarkensButKeepsTheEnds) {
         float adjustment;
         uint32_t in, out;
     };
-    const Case cases[] = {{100, 64, 111}, {100, 128, 169}, {-100, 64, 37}, {-100, 128, 97}, {50, 64, 84},
+    const Case cases[] = {{100, 64, 111}, {100, 128, 169}, {-100, 64, 37},   {-100, 128, 97}, {50, 64, 84},
                           {100, 0, 0},    {100, 255, 255}, {-100, 255, 255}, {0, 64, 64}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.adjustment);
@@ -328,8 +372,8 @@ TEST(EncodePNG, ChoosesTheSmallestFaithfulForm) {
         EXPECT_EQ(header.paletteSize, c.paletteSize);
         EXPECT_EQ(header.trnsCount, c.trnsCount);
         if (c.alphaCase == 1 && c.colourType == PNG_COLOR_TYPE_PALETTE) {
-            // The key colour is (k, 0, 0) with the smallest k the image does not use: reds 0..254 have green 0
-            // and blue 50 here, so k = 0.
+            // The key colour is (k, 0, 0) with the smallest k the image does not use: reds 0..254 have green
+            // 0 and blue 50 here, so k = 0.
             EXPECT_EQ(header.firstEntry[0], 0);
             EXPECT_EQ(header.firstEntry[2], 0);
         }
@@ -339,7 +383,8 @@ TEST(EncodePNG, ChoosesTheSmallestFaithfulForm) {
 TEST(EncodePNG, PlaneValuesAreRoundedAndClamped) {
     Bmp::Bitmap bitmap(4, 1);
     const float values[] = {-3.2f, 127.5f, 128.5f, 300.0f};
-    for (int i = 0; i < 4; ++i) bitmap.red[i] = bitmap.green[i] = bitmap.blue[i] = values[i];
+    for (int i = 0; i < 4; ++i)
+        bitmap.red[i] = bitmap.green[i] = bitmap.blue[i] = values[i];
     ScratchFolder folder;
     PngEncodeOptions options;
     options.TryPalette = false;
@@ -363,7 +408,8 @@ TEST(EncodePNG, DecodingWhatWasWrittenGivesThePixelsBack) {
                 // Few colours, so that the palette form is taken when asked; alpha 0 or 255 only.
                 const uint32_t v = random() % 5;
                 const bool hole = random() % 7 == 0;
-                bitmap.red[i] = float(v * 60), bitmap.green[i] = float(255 - v * 50), bitmap.blue[i] = float(v);
+                bitmap.red[i] = float(v * 60), bitmap.green[i] = float(255 - v * 50),
+                bitmap.blue[i] = float(v);
                 bitmap.alpha[i] = hole ? 0.0f : 255.0f;
                 expected.push_back(hole ? 0u : 0xFF000000u | (v * 60) << 16 | (255 - v * 50) << 8 | v);
             }
@@ -409,7 +455,8 @@ TEST(EncodePNG, FailuresLeaveNoPartialFileAndKeepTheOldOne) {
     EXPECT_EQ(EncodePNG(existing, empty, true, {}), PngEncodeResult::EncoderFailed);
     EXPECT_EQ(ReadFile(existing), (std::vector<uint8_t>{'o', 'l', 'd'}));
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 1u);  // no temporary left behind
     // The search tries other memory levels, so a bad level of the caller's still gives a file.
     EXPECT_EQ(EncodePNG(existing, bitmap, true, bad), PngEncodeResult::Written);
@@ -465,9 +512,11 @@ TEST(EmbeddedImageCache, DecodesOncePerAdjustment) {
 TEST(EmbeddedImageCache, KeepsTheLast1500Requested) {
     FakeArchive archive;
     const auto bytes = GrayPng(1);
-    for (int i = 0; i <= 1500; ++i) archive.files["s" + std::to_string(i)] = bytes;
+    for (int i = 0; i <= 1500; ++i)
+        archive.files["s" + std::to_string(i)] = bytes;
     EmbeddedImageCache cache(archive.Fetch());
-    for (int i = 0; i <= 1500; ++i) (void)cache.Load(String(("s" + std::to_string(i)).c_str()), std::nullopt, false);
+    for (int i = 0; i <= 1500; ++i)
+        (void)cache.Load(String(("s" + std::to_string(i)).c_str()), std::nullopt, false);
     (void)cache.Load("s1500", std::nullopt, false);
     (void)cache.Load("s1", std::nullopt, false);
     EXPECT_EQ(archive.fetches["s1500"], 1);
@@ -505,6 +554,9 @@ TEST(Image, LoadsEachScalesTwinOnce) {
     EXPECT_FALSE(image->GetForScale(3.0f));
     EXPECT_EQ(files.loads["UI/png/knobs/knob@3x.png"], 1);  // a missing scale is asked for once
     EXPECT_EQ(files.loads["UI/png/knobs/knob@2x.png"], 1);
+    EXPECT_FALSE(image->GetForScale(std::nanf("")));
+    EXPECT_FALSE(image->GetForScale(-2.0f));
+    EXPECT_EQ(files.loads.size(), 4u);  // nothing asked for the bad scales
 
     const auto bare = Image::Create("UI/png/knob", files.Source());
     EXPECT_EQ(bare->GetVariantName(1.0f), String("UI/png/knob"));

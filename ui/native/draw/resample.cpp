@@ -13,9 +13,13 @@ namespace UI {
 
 namespace {
 
-bool IsEmpty(const Rect& r) noexcept { return r.right < r.left || r.bottom < r.top; }
+bool IsEmpty(const Rect& r) noexcept {
+    return r.right < r.left || r.bottom < r.top;
+}
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) noexcept { return std::max(lo, std::min(v, hi)); }
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) noexcept {
+    return std::max(lo, std::min(v, hi));
+}
 
 int32_t TruncToInt(float v) noexcept {
     if (!(v > -2147483520.0f)) return INT32_MIN;
@@ -55,8 +59,7 @@ Tap BilinearTap(int64_t i, float v, int32_t extent) noexcept {
     return {p0, std::min(p0 + 1, extent - 1), x, x - static_cast<float>(p0)};
 }
 
-// Averages a box of source pixels. Channels are summed in 32-bit lanes of two 64-bit words (red and blue,
-// alpha and green), so a box of up to 2^24 pixels cannot carry from one channel into the next.
+// Averages a box of source pixels: each channel, alpha included, round(sum x (1 / count)) with ties to even.
 class BoxAverager {
 public:
     uint32_t operator()(const ResampleSide& s, Span rows, Span cols) noexcept {
@@ -64,34 +67,44 @@ public:
         if (rows.first == rows.last && cols.first == cols.last) {
             return base[static_cast<std::ptrdiff_t>(rows.first) * s.stride + cols.first];
         }
-        uint64_t redBlue = 0, alphaGreen = 0;
-        const auto add = [&](uint64_t p) {
-            redBlue += (p & 0xFFu) | (p & 0xFF0000u) << 16;
-            alphaGreen += (p >> 8 & 0xFFu) | (p >> 8 & 0xFF0000u) << 16;
-        };
+        const int64_t count = int64_t{rows.last - rows.first + 1} * (cols.last - cols.first + 1);
+        // The channel sums in four 32-bit lanes; boxes whose sums could pass 2^31 take the 64-bit path.
+        if (count > INT32_MAX / 255) return LargeBox(base, s.stride, rows, cols, count);
+        const __m128i zero = _mm_setzero_si128();
+        __m128i sums = zero;
         for (int32_t r = rows.first; r <= rows.last; ++r) {
             const uint32_t* row = base + static_cast<std::ptrdiff_t>(r) * s.stride;
-            for (int32_t c = cols.first; c <= cols.last; ++c) add(row[c]);
-        }
-        const int64_t count = int64_t{rows.last - rows.first + 1} * (cols.last - cols.first + 1);
-        // Sums of larger boxes pass the 32-bit lanes below.
-        if (count > INT32_MAX / 255) {
-            const float r = 1.0f / static_cast<float>(count);
-            const auto level = [r](uint64_t sum) { return Detail::RoundToEven(static_cast<float>(sum) * r); };
-            return level(redBlue & 0xFFFFFFFFu) | level(alphaGreen & 0xFFFFFFFFu) << 8 | level(redBlue >> 32) << 16 |
-                   level(alphaGreen >> 32) << 24;
+            for (int32_t c = cols.first; c <= cols.last; ++c) {
+                const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(row[c]));
+                sums = _mm_add_epi32(sums, _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+            }
         }
         // The count changes only at the edges of the boxes' pattern: divide once per change.
         if (count != lastCount) lastCount = count, reciprocal = _mm_set1_ps(1.0f / static_cast<float>(count));
-        // The four sums (below 2^32) to floats, scaled and rounded to nearest even in one go, then to bytes.
-        const __m128i sums = _mm_set_epi32(int32_t(alphaGreen >> 32), int32_t(redBlue >> 32),
-                                           int32_t(alphaGreen & 0xFFFFFFFFu), int32_t(redBlue & 0xFFFFFFFFu));
+        // Scaled and rounded to nearest even in one go, then back to bytes.
         const __m128i levels = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sums), reciprocal));
         const __m128i words = _mm_packs_epi32(levels, levels);
         return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
 
 private:
+    static uint32_t LargeBox(const uint32_t* base, int32_t stride, Span rows, Span cols,
+                             int64_t count) noexcept {
+        uint64_t sums[4] = {};
+        for (int32_t r = rows.first; r <= rows.last; ++r) {
+            const uint32_t* row = base + static_cast<std::ptrdiff_t>(r) * stride;
+            for (int32_t c = cols.first; c <= cols.last; ++c) {
+                for (int k = 0; k < 4; ++k)
+                    sums[k] += (row[c] >> (8 * k)) & 0xFFu;
+            }
+        }
+        const float reciprocal = 1.0f / static_cast<float>(count);
+        uint32_t q = 0;
+        for (int k = 0; k < 4; ++k)
+            q |= Detail::RoundToEven(static_cast<float>(sums[k]) * reciprocal) << (8 * k);
+        return q;
+    }
+
     int64_t lastCount = 0;
     __m128 reciprocal = _mm_setzero_ps();
 };
@@ -99,7 +112,8 @@ private:
 uint32_t BilinearValue(const ResampleSide& s, const Tap& ty, const Tap& tx) noexcept {
     const uint32_t* base = s.pixels + static_cast<std::ptrdiff_t>(s.rect.top) * s.stride + s.rect.left;
     const auto at = [&](int32_t r, int32_t c) { return base[static_cast<std::ptrdiff_t>(r) * s.stride + c]; };
-    const uint32_t p00 = at(ty.p0, tx.p0), p01 = at(ty.p0, tx.p1), p10 = at(ty.p1, tx.p0), p11 = at(ty.p1, tx.p1);
+    const uint32_t p00 = at(ty.p0, tx.p0), p01 = at(ty.p0, tx.p1), p10 = at(ty.p1, tx.p0),
+                   p11 = at(ty.p1, tx.p1);
     const float w00 = (static_cast<float>(tx.p0) + 1.0f - tx.x) * (static_cast<float>(ty.p0) + 1.0f - ty.x);
     const float w01 = tx.w * (static_cast<float>(ty.p0) + 1.0f - ty.x);
     const float w10 = (static_cast<float>(tx.p0) + 1.0f - tx.x) * ty.w;
@@ -120,7 +134,7 @@ void ResampleBlit(const ResampleSide& source, uint32_t* destination, int32_t des
                   uint8_t alpha, int filter) noexcept {
     if (filter != 0 && filter != 1) return;
     if (!source.pixels || !destination || IsEmpty(d)) return;
-    const bool clipValid = clip && !IsEmpty(*clip);
+    const bool clipValid = clip.has_value();
     const int64_t dw = int64_t{d.right} - d.left + 1, dh = int64_t{d.bottom} - d.top + 1;
     const int64_t sw0 = int64_t{source.rect.right} - source.rect.left + 1;
     const int64_t sh0 = int64_t{source.rect.bottom} - source.rect.top + 1;
@@ -129,7 +143,11 @@ void ResampleBlit(const ResampleSide& source, uint32_t* destination, int32_t des
         const BlitRects r = AlignBlitRects(source.rect, d, source.size, destinationSize, clip);
         if (IsEmpty(r.destination)) return;
         return BlitPixels(blend,
-                          {source.pixels, source.stride, r.source, destination, destinationStride,
+                          {source.pixels,
+                           source.stride,
+                           r.source,
+                           destination,
+                           destinationStride,
                            {r.destination.left, r.destination.top}},
                           alpha);
     }
@@ -145,8 +163,8 @@ void ResampleBlit(const ResampleSide& source, uint32_t* destination, int32_t des
     const float v = static_cast<float>(sw) / static_cast<float>(dw);
     const float a = static_cast<float>(sh) / static_cast<float>(dh);
 
-    int64_t x0 = std::max<int64_t>(d.left, 0), x1 = std::min<int64_t>({d.right, destinationStride - 1,
-                                                                       destinationSize.width - 1});
+    int64_t x0 = std::max<int64_t>(d.left, 0),
+            x1 = std::min<int64_t>({d.right, destinationStride - 1, destinationSize.width - 1});
     int64_t y0 = std::max<int64_t>(d.top, 0), y1 = std::min<int64_t>(d.bottom, destinationSize.height - 1);
     if (clipValid) {
         x0 = std::max<int64_t>(x0, clip->left), x1 = std::min<int64_t>(x1, clip->right);
@@ -180,10 +198,12 @@ void ResampleBlit(const ResampleSide& source, uint32_t* destination, int32_t des
             uint32_t* row = destination + static_cast<std::ptrdiff_t>(y) * destinationStride;
             if (filter == 0) {
                 const Span rows = BoxSpan(j, a, sh);
-                for (int64_t x = xs; x <= xe; ++x) store(row[x], box(s, rows, spans[x - xs]));
+                for (int64_t x = xs; x <= xe; ++x)
+                    store(row[x], box(s, rows, spans[x - xs]));
             } else {
                 const Tap ty = BilinearTap(j, a, sh);
-                for (int64_t x = xs; x <= xe; ++x) store(row[x], BilinearValue(s, ty, taps[x - xs]));
+                for (int64_t x = xs; x <= xe; ++x)
+                    store(row[x], BilinearValue(s, ty, taps[x - xs]));
             }
         }
     }
