@@ -125,6 +125,10 @@ public:
     /// Reads the layout of the frame's key onto its top-level windows.
     bool LoadLayout();
 
+    // ---- the canvas's tick (canvas_tick.cpp) ----------------------------------------------------------------
+    /// Hides the focus indicator once it has shown for focusIndicatorTimeout ms, when it times out.
+    void ExpireFocusIndicator(uint32_t now);
+
     // ---- mouse ------------------------------------------------------------------------------------------
     bool HandleMouse(int type, const Point& clientPoint, unsigned modifiers, float dx = 0, float dy = 0);
     bool DispatchMouse(int type, Window* window, const Point& localPoint, unsigned modifiers, float dx = 0,
