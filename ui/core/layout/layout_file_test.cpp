@@ -68,10 +68,14 @@ protected:
         window->layoutSaveMode = mode;
         return window;
     }
-    /// An "Int" property set as a layout would set it, so that it counts as overridden.
-    void SetInt(Window* window, const char* name, int value) {
+    /// A property set from text as a layout would set it, so that it counts as overridden; an "Int" one is
+    /// added when the window has none of the name.
+    void SetText(Window* window, const char* name, const char* type, const String& text) {
         if (window->FindProperty(name) == nullptr) (void)window->AddProperty<int>(name, "Int", 0);
-        (void)canvas->GetSerializer().DeserializeProperty(*window, name, "Int", String::FromInt(value));
+        (void)canvas->GetSerializer().DeserializeProperty(*window, name, type, text);
+    }
+    void SetInt(Window* window, const char* name, int value) {
+        SetText(window, name, "Int", String::FromInt(value));
     }
     void PutLayout(const std::string& key, const std::string& text) const {
         scratch.Put("res/UI/Layout/" + key + ".layout", text);
@@ -103,8 +107,8 @@ class LayoutTree : public Layout {
 protected:
     LayoutTree() {
         SetInt(root, "alpha", 3);
-        SetInt(root, "Color", 2);
-        SetInt(root, "Alpha", 1);
+        SetText(root, "Color", "Color", "#123456");
+        SetText(root, "Alpha", "UInt", "128");
         (void)root->AddProperty<int>("Untouched", "Int", 9);  // never set from a layout: not written
         a = Make(root, "A", At(1, 2, 10, 20), LayoutSaveMode::Save);
         a->Hide();
@@ -115,8 +119,8 @@ protected:
         Window* empty = Make(root, "Empty", At(0, 0, 1, 1));
         (void)Make(empty, "C", At(0, 0, 1, 1));
         Window* onlyY = Make(root, "OnlyY", At(0, 0, 1, 1), LayoutSaveMode::Save);
-        (void)onlyY->AddProperty<bool>("SaveXPosition", "Bool", false);
-        (void)onlyY->AddProperty<bool>("SaveWidth", "Bool", false);
+        (void)onlyY->SetProperty<bool>("SaveXPosition", false);
+        (void)onlyY->SetProperty<bool>("SaveWidth", false);
         (void)Make(root, "Quiet", At(0, 0, 1, 1), LayoutSaveMode::NoSave);
         auto* made = new PanelWindow(frame.get(), root, "Made");
         made->SetGeometry(7, 8, 9, 10);
@@ -140,8 +144,8 @@ TEST_F(LayoutTree, WritesTheDocumentByteForByte) {
         LayoutText("Main"),
         "<?xml version=\"1.0\" standalone=\"yes\" ?>\r\n"
         "<VnCanvasLayout-1 X=\"5\" Y=\"6\" Width=\"100\" Height=\"80\">\r\n"
-        "    <Property Name=\"Alpha\" Type=\"Int\" Value=\"1\" />\r\n"
-        "    <Property Name=\"Color\" Type=\"Int\" Value=\"2\" />\r\n"
+        "    <Property Name=\"Alpha\" Type=\"UInt\" Value=\"128\" />\r\n"
+        "    <Property Name=\"Color\" Type=\"Color\" Value=\"123456\" />\r\n"
         "    <Property Name=\"alpha\" Type=\"Int\" Value=\"3\" />\r\n"
         "    <Child Name=\"A\" X=\"1\" Y=\"2\" Width=\"10\" Height=\"20\" Hidden=\"true\">\r\n"
         "        <Property Name=\"Level\" Type=\"Int\" Value=\"4\" />\r\n"
@@ -171,7 +175,7 @@ TEST_F(LayoutTree, ReadsBackWhatItWrote) {
     a->hiddenByLayout = false;
     b->SetGeometry(0, 0, 1, 1);
     d->SetGeometry(0, 0, 1, 1);
-    SetInt(root, "Color", 20);  // as the design tools change it
+    SetText(root, "Color", "Color", "654321");  // as the design tools change it
     SetInt(a, "Level", 40);
     root->PurgeDeletedChildren();  // as the design tools do: the created window is made again
     ASSERT_EQ(CountPanels(root), 0U);
@@ -184,7 +188,8 @@ TEST_F(LayoutTree, ReadsBackWhatItWrote) {
     EXPECT_TRUE(a->hiddenByLayout);
     EXPECT_EQ(b->GetRect(), At(3, 4, 5, 6));
     EXPECT_EQ(d->GetRect(), At(11, 12, 13, 14));
-    EXPECT_EQ(root->GetProperty<int>("Color"), 2);
+    EXPECT_EQ(root->GetColor(), 0xFF123456U);
+    EXPECT_EQ(root->GetOwnAlpha(), 128);
     EXPECT_EQ(a->GetProperty<int>("Level"), 4);
     EXPECT_EQ(sub->layoutSaveMode, LayoutSaveMode::SaveChildrenSeparately);
     ASSERT_EQ(CountPanels(root), 1U);

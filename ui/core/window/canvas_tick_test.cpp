@@ -194,11 +194,8 @@ TEST_F(ToolTipTest, TheSameHelpWindowIsAnnouncedOnce) {
             announced.push_back(help.helpLayoutKey.Utf8());
             *handled = true;
         });
-    for (Window* w : {a, b}) {
-        w->hasHelpLayoutKey = true;
-        w->helpLayoutKey = w->GetName() + "Help";
-        (void)w->AddProperty<String>("HelpLayoutKey", "String", w->helpLayoutKey);
-    }
+    for (Window* w : {a, b})
+        (void)w->SetProperty<String>("HelpLayoutKey", w->GetName() + "Help");
     PointAt({10, 10});
     (void)TickAfter(1);
     (void)TickAfter(1);

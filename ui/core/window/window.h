@@ -75,9 +75,9 @@ public:
     virtual void EnabledChanged(bool /*enabled*/) {}
     /// After every change of position or size.
     virtual void Resized() {}
-    /// Re-read the "Color" and "Alpha" properties into the cached values; the window properties supply them.
-    virtual void UpdateColor() {}
-    virtual void UpdateAlpha() {}
+    /// Re-read the "Color" and "Alpha" properties into the cached values (window_properties.cpp).
+    virtual void UpdateColor();
+    virtual void UpdateAlpha();
     virtual void ColorChanged() {}
     virtual void AlphaChanged() {}
     virtual void PaletteChanged() {}
@@ -156,6 +156,22 @@ public:
     void PlaceToTheRightOf(Window* other, std::optional<uint32_t> width = std::nullopt);
     /// Sets the "ToolTip" text (adding the property when the window has none).
     void SetToolTip(const String& text);
+
+    // ---- the window's own properties (window_properties.cpp) ------------------------------------------------
+    [[nodiscard]] Colour GetColor() const;
+    void SetColor(Colour colour);
+    /// Writes "Alpha"; the own alpha takes its low 8 bits.
+    void SetAlpha(uint8_t alpha);
+    /// The "ToolTip" of the tool-tip source (this window without one): present and not empty.
+    [[nodiscard]] bool HasToolTip() const;
+    [[nodiscard]] String GetToolTip() const;
+    [[nodiscard]] String GetUndoPrefix() const;
+    [[nodiscard]] String GetUndoUnits() const;
+    /// "SaveWidth" and "SaveHeight" become false while they still follow the stylesheet.
+    void ClearSaveSize();
+    /// Stores the cursor (none for the arrow) and shows it when the pointer is over this window.
+    void SetCursor(const CursorSpec& spec, bool force);
+    void ResetCursor();
 
     // ---- layout files (defined with them, in ui/core/layout) ------------------------------------------------
     /// Writes the window's own layout file into the override folder; false without a key or an override
@@ -243,6 +259,14 @@ public:
 
 private:
     friend class Frame;
+    // The fifteen properties every window has, with their change handlers.
+    void AddWindowProperties();
+    void BindEnableController();
+    void ApplyEnableValue(bool value);
+    void ApplyCursorProperty();
+    ScopedConnection enableParamConnection;
+    ScopedConnection invertEnableConnection;
+
     void InvalidateFrameRect(const Rect& frameRect);
 
     Frame* frame;
