@@ -26,10 +26,6 @@ bool Elapsed(uint32_t now, uint32_t since, uint32_t duration) {
     return static_cast<uint32_t>(now - since) >= duration;
 }
 
-String ToolTipOf(const Window& window) {
-    return window.GetProperty<String>("ToolTip").value_or(String(""));
-}
-
 Rect FrameRectOf(const Window& window) {
     const Rect local = window.GetLocalRect();
     const Point origin = window.GetFrameOrigin();
@@ -181,7 +177,7 @@ Window* Canvas::FindToolTipWindow(Frame& frame, Window* window, const Point& poi
         if (Window* found = FindToolTipWindow(frame, *child, point)) return found;
     }
     if (window->blockMouseClicks) return window;
-    if (!ToolTipOf(*window).IsEmpty() && window != lastToolTipWindow && !IsCoveredAt(frame, window, point))
+    if (window->HasToolTip() && window != lastToolTipWindow && !IsCoveredAt(frame, window, point))
         return window;
     return nullptr;
 }
@@ -207,7 +203,7 @@ void Canvas::UpdateToolTip() {
             answer->windowSignal.Emit(answer);  // its observers may hide the tip
             if (std::exchange(tipCancel, std::nullopt).value_or(false)) return;
             toolTipTarget = lastToolTipWindow = answer;
-            toolTipText = ToolTipOf(*answer);
+            toolTipText = answer->GetToolTip();
             if (toolTipText.IsEmpty())
                 toolTipWindow->Hide();
             else
