@@ -117,6 +117,20 @@ TEST_F(TimerTest, ATickDuringTheHookDoesNothing) {
     EXPECT_EQ(fired, (std::vector<uint32_t>{1}));
 }
 
+TEST(FocusIndicatorTimeout, TheTickHidesItAfterItsTimeAcrossTheCounterWrap) {
+    FrameFixture f({0, 99, 0, 99}, true);
+    auto* focusable = f.MakeFocusable(nullptr, "F", {0, 9, 0, 9});
+    f.frame->SetFocus(focusable);
+    f.platform.now = 0xFFFFFFF0U;
+    f.frame->ShowFocusIndicator();
+    f.platform.now = 3000 - 0x11;  // 2999 ms later
+    f.canvas->OnTick();
+    EXPECT_TRUE(f.frame->IsFocusIndicatorVisible());
+    f.platform.Advance(1);
+    f.canvas->OnTick();
+    EXPECT_FALSE(f.frame->IsFocusIndicatorVisible());
+}
+
 // A frame under the pointer with a tool-tip window and host, windows with tips and the manual clock.
 struct ToolTipTest : ::testing::Test {
     FrameFixture f{Rect{0, 199, 0, 199}};
