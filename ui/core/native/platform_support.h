@@ -14,11 +14,21 @@
 #include "vnbase/util/string.h"
 
 namespace UI {
+class Canvas;
 class Frame;
 class Window;
 }
 
+namespace Util {
+class ConfigFile;
+}
+
 namespace UI::Native {
+
+class DIBSection;
+class HostWindow;
+class Menu;
+class PopupMenu;
 
 /// The accessibility tree of one frame, as the window core tells it of changes.
 class AccessibilityServerRoot {
@@ -74,6 +84,31 @@ public:
     [[nodiscard]] static PlatformSupportFactoryImpl* Instance() noexcept;
     /// Installs `factory` (null goes back to the one without a window system) and answers the one it replaces.
     static PlatformSupportFactoryImpl* SetInstance(PlatformSupportFactoryImpl* factory) noexcept;
+
+    // ---- windows and menus (each null where the back end has none) ---------------------------------------
+    /// A host window object for the canvas; its native window is made later by the host window itself.
+    [[nodiscard]] virtual std::unique_ptr<HostWindow> CreateHostWindow(UI::Canvas* canvas, const String& name,
+                                                                       UI::Frame* frame,
+                                                                       std::shared_ptr<Util::ConfigFile> settings);
+    /// Called once on a host window just opened as a popup.
+    virtual void PreparePopupWindow(HostWindow& /*window*/) {}
+    [[nodiscard]] virtual std::unique_ptr<Menu> CreateMenu();
+    [[nodiscard]] virtual std::unique_ptr<PopupMenu> CreatePopupMenu();
+    /// Copies the source rect of the bitmap to the destination point plus offset of a window's surface.
+    virtual void BlitBitmap(const DIBSection& /*bitmap*/, NativeWindow /*window*/, const UI::Point& /*destination*/,
+                            const UI::Rect& /*source*/, const UI::Point& /*offset*/) {}
+    /// Runs the in-place text entry at a frame point; true when the text was accepted.
+    virtual bool EditTextInPlace(UI::Frame& /*frame*/, const UI::Point& /*point*/, String& /*text*/,
+                                 std::optional<int32_t> /*width*/, const String& /*forbiddenCharacters*/,
+                                 int32_t /*alignment*/) {
+        return false;
+    }
+    /// Waits for one key with its modifiers; true when one was taken.
+    virtual bool CaptureKeyInPlace(UI::Frame& /*frame*/, const UI::Point& /*point*/, bool& /*ctrl*/, bool& /*shift*/,
+                                   bool& /*alt*/, bool& /*windowsKey*/, unsigned& /*key*/,
+                                   std::optional<int32_t> /*width*/) {
+        return false;
+    }
 
     // ---- rectangles -------------------------------------------------------------------------------------
     [[nodiscard]] virtual UI::Rect ClientToWindowRect(const UI::Rect& client, bool hasMenu,
