@@ -225,6 +225,23 @@ TEST_F(LayoutTree, ReportsEveryFileThatCouldNotBeWritten) {
     EXPECT_FALSE(std::filesystem::exists(scratch.Root() / "res/UI/Layout/Main.layout"));
 }
 
+TEST_F(Layout, AFrameWritesAndReadsItsTopLevelWindows) {
+    Window* other = Make(nullptr, "Other", At(1, 2, 3, 4), LayoutSaveMode::Save);
+    root->layoutSaveMode = LayoutSaveMode::Save;
+    EXPECT_FALSE(frame->SaveLayout());  // no key
+    frame->layoutKey = "Frame";
+    ASSERT_TRUE(frame->SaveLayout());
+    EXPECT_EQ(LayoutText("Frame"),
+              "<?xml version=\"1.0\" standalone=\"yes\" ?>\r\n"
+              "<VnCanvasLayout-1>\r\n"
+              "    <Child Name=\"Root\" X=\"5\" Y=\"6\" Width=\"100\" Height=\"80\" />\r\n"
+              "    <Child Name=\"Other\" X=\"1\" Y=\"2\" Width=\"3\" Height=\"4\" />\r\n"
+              "</VnCanvasLayout-1>\r\n");
+    other->SetGeometry(0, 0, 1, 1);
+    ASSERT_TRUE(frame->LoadLayout());
+    EXPECT_EQ(other->GetRect(), At(1, 2, 3, 4));
+}
+
 TEST(LayoutKey, StaysBelowTheLayoutFolder) {
     struct KeyCase {
         std::string key;
