@@ -10,15 +10,19 @@ packages=(
   # libraries the system is built on
   libboost-dev libboost-graph-dev libfmt-dev libjsoncpp-dev libtinyxml-dev
   zlib1g-dev libpng-dev libfreetype-dev libagg-dev libgif-dev libeigen3-dev
-  libglew-dev libgl-dev libegl-dev libglu1-mesa-dev
+  libglew-dev libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   # stand-ins for platform interfaces this machine lacks
   libfftw3-dev libsqlite3-dev libcurl4-openssl-dev libsndfile1-dev libfontconfig-dev
+  # windows on X11 (Xkb is part of libX11); Xvfb and XTest for the window tests
+  libx11-dev libxext-dev libxrandr-dev libxtst-dev xvfb
   # assets packed into the module's resource archive
   fonts-roboto-unhinted
   # the faces the toolkit's Windows font names map to (Latin families and the CJK fallback)
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # the main job's voice recording, spoken at set-up
   espeak-ng
+  # the pitch shifters bench/peers.sh times the product against
+  soundstretch rubberband-cli
   # locale data: number text must read and print alike under a German numeric locale
   locales
 )

@@ -1,6 +1,9 @@
 #include "platform/sigkit/stats.h"
 
 #include <cmath>
+#include <cstdint>
+
+#include <emmintrin.h>  // SSE2: part of every x86-64
 
 namespace SigKit {
 namespace {
@@ -73,7 +76,38 @@ std::optional<float> NormL2(const float* values, std::size_t count) noexcept {
 }
 
 std::optional<Extremum> MaxIndex(const float* values, std::size_t count) noexcept {
-    return Search(values, count, [](float candidate, float best) { return candidate > best; });
+    const auto greater = [](float candidate, float best) { return candidate > best; };
+    // A NaN first is kept by the scan (nothing compares above it); short inputs gain nothing from lanes.
+    if (count < 8 || std::isnan(values[0])) return Search(values, count, greater);
+    // Four lanes, each the scan over every fourth value from values[0]; of their winners the largest, the
+    // lower index on a tie (−0 and +0 tie as they do in the scan), is the first largest value.
+    __m128 best = _mm_set1_ps(values[0]);
+    __m128i bestIndex = _mm_setzero_si128();
+    __m128i index = _mm_setr_epi32(-4, -3, -2, -1);
+    const __m128i four = _mm_set1_epi32(4);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        index = _mm_add_epi32(index, four);
+        const __m128 v = _mm_loadu_ps(values + i);
+        const __m128 above = _mm_cmpgt_ps(v, best);
+        const __m128i aboveBits = _mm_castps_si128(above);
+        best = _mm_or_ps(_mm_and_ps(above, v), _mm_andnot_ps(above, best));
+        bestIndex = _mm_or_si128(_mm_and_si128(aboveBits, index), _mm_andnot_si128(aboveBits, bestIndex));
+    }
+    alignas(16) float laneValues[4];
+    alignas(16) std::int32_t laneIndices[4];
+    _mm_store_ps(laneValues, best);
+    _mm_store_si128(reinterpret_cast<__m128i*>(laneIndices), bestIndex);
+    Extremum result{laneValues[0], static_cast<std::uint32_t>(laneIndices[0])};
+    for (int lane = 1; lane < 4; ++lane) {
+        const auto at = static_cast<std::uint32_t>(laneIndices[lane]);
+        if (laneValues[lane] > result.value || (laneValues[lane] == result.value && at < result.index))
+            result = {laneValues[lane], at};
+    }
+    for (; i < count; ++i) {
+        if (greater(values[i], result.value)) result = {values[i], static_cast<std::uint32_t>(i)};
+    }
+    return result;
 }
 
 std::optional<Extremum> MinIndex(const float* values, std::size_t count) noexcept {

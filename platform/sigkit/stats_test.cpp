@@ -1,7 +1,9 @@
 #include "platform/sigkit/stats.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,51 @@ TEST(Stats, ExtremaReportTheFirstIndex) {
     EXPECT_EQ(*Min(values.data(), values.size()), -3.0f);
     const std::vector<double> wide = {0.5, -0.25, 3};
     EXPECT_EQ(*Min(wide.data(), wide.size()), -0.25);
+}
+
+// The search runs in four lanes from eight values on; it must still find what a scan from the front finds.
+TEST(Stats, MaxIndexFindsWhatAScanFinds) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<float> values;
+        float value;
+        std::uint32_t index;
+    };
+    const Case cases[] = {
+        {"tie across lanes, later lane first", {0, 0, 5, 0, 0, 5, 0, 0, 0}, 5, 2},
+        {"tie across lanes, earlier lane later", {0, 0, 0, 5, 0, 0, 0, 0, 5}, 5, 3},
+        {"largest in the tail", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 11, 10},
+        {"-0 before +0", {-0.0f, -1, -1, -1, -1, +0.0f, -1, -1}, -0.0f, 0},
+        {"NaN first wins", {nan, 1, 2, 3, 4, 5, 6, 7, 8}, nan, 0},
+        {"NaN starting a lane is never chosen", {1, nan, 0, 0, 0, 3, 0, 0, 0}, 3, 5},
+        {"all below the first", {9, 1, 2, 3, 4, 5, 6, 7}, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = MaxIndex(c.values.data(), c.values.size());
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->index, c.index);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(found->value));
+        } else {
+            EXPECT_EQ(std::signbit(found->value), std::signbit(c.value));
+            EXPECT_EQ(found->value, c.value);
+        }
+    }
+    // Small integers make ties common.
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> level(0, 6);
+    for (std::size_t n = 1; n < 40; ++n) {
+        std::vector<float> values(n);
+        for (float& v : values)
+            v = static_cast<float>(level(random));
+        std::uint32_t first = 0;
+        for (std::uint32_t i = 1; i < n; ++i) {
+            if (values[i] > values[first]) first = i;
+        }
+        EXPECT_EQ(MaxIndex(values.data(), n)->index, first) << n;
+    }
 }
 
 }  // namespace

@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "dsp/engines/pitch/pitch_test_signals.h"
 #include "dsp/framework/kernels/allocation_counter.h"
+#include "platform/sigkit/fft.h"
+#include "plugin/product/harmony_engine_params.h"
 #include "plugin/product/product_signals_test_support.h"
 #include "plugin/product/transform_test_support.h"
+#include "properties/fnv1a_hash.h"
 
 namespace {
 
@@ -202,6 +210,189 @@ TEST_F(ProductAudio, ReportsItsLatencyAndATailThatCoversTheDoubles) {
                     c.latency, tail, lastAudible + 1 - end);
         EXPECT_LE(lastAudible + 1 - end, tail);
     }
+}
+
+// The rendered output of each case, hashed: faster forms of the engines must leave every bit where it was.
+struct RecordedCase {
+    const char* name;
+    float rate;
+    int layout;  // 0 mono, 1 stereo
+    std::vector<Setting> settings;
+    bool twelveVoices;  // all of the generator's voices audible, at spread intervals
+    bool learnKey;
+    float highShelfDb;  // the voices' high shelf; 0 leaves the equalizer flat
+    double seconds;
+    uint64_t hash;
+};
+
+uint64_t HashOfSamples(const MultiChannel& audio) {
+    uint64_t hash = Util::kFnv1aOffsetBasis;  // over each channel's float bits, low byte first
+    for (const auto& channel : audio) {
+        for (const float x : channel) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &x, sizeof bits);
+            for (int b = 0; b < 4; ++b) {
+                hash ^= (bits >> (8 * b)) & 0xffu;
+                hash *= Util::kFnv1aPrime;
+            }
+        }
+    }
+    return hash;
+}
+
+// FFTW picks its kernels by the processor's vector units, and libm its expf, cosf, … variants: another
+// machine may round some transforms or functions differently, and then every recorded hash is another
+// machine's. This hash of a few transforms and functions tells the machine the hashes were recorded on.
+uint64_t PlatformFingerprint() {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    MultiChannel results;
+    for (uint32_t order = 5; order <= 13; ++order) {
+        const auto sizes = SigKit::QueryRealFftSizes(order);
+        if (!sizes) return 0;
+        std::vector<std::byte> setupBuffer(sizes->setupBytes), init(sizes->initBytes), work(sizes->workBytes);
+        SigKit::RealFftSetup* setup = SigKit::InitRealFft(order, setupBuffer.data(), init.data());
+        if (setup == nullptr) return 0;
+        std::vector<float> x((size_t{1} << order) + 2);
+        for (float& v : x)
+            v = uniform(random);
+        (void)SigKit::ForwardRealToPacked(x.data(), x.data(), setup, work.data());
+        results.push_back(x);
+        (void)SigKit::InverseRealFromPacked(x.data(), x.data(), setup, work.data());
+        results.push_back(x);
+        SigKit::ReleaseRealFft(setup);
+    }
+    std::vector<float> functions;
+    for (int i = 0; i < 4096; ++i) {
+        const float a = uniform(random) * 8.0f;
+        functions.insert(functions.end(),
+                         {std::exp(a), std::log(std::fabs(a) + 1e-3f), std::cos(a), std::sin(a),
+                          std::pow(std::fabs(a), 0.37f), static_cast<float>(std::exp(double{a})),
+                          static_cast<float>(std::cos(double{a}))});
+    }
+    results.push_back(functions);
+    return HashOfSamples(results);
+}
+
+constexpr uint64_t kRecordingPlatform = 0xf03cf4fa8c8264aaULL;
+
+// Why the recorded hashes cannot be checked here, or nothing when they can.
+std::optional<std::string> OtherPlatform() {
+    const uint64_t fingerprint = PlatformFingerprint();
+    if (fingerprint == kRecordingPlatform) return std::nullopt;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the FFT or libm rounds differently here (fingerprint 0x%016llx): the hashes are another "
+                  "machine's",
+                  static_cast<unsigned long long>(fingerprint));
+    return text;
+}
+
+TEST_F(ProductAudio, RendersTheRecordedOutputBitForBit) {
+    if (const auto other = OtherPlatform()) GTEST_SKIP() << *other;
+    namespace ep = DSP::TessalyElements::EngineParams;
+    const RecordedCase cases[] = {
+        {"44.1 kHz stereo, defaults", 44100.0f, 1, {}, false, false, 0.0f, 0.5, 0xce08e285e621f0c8},
+        {"48 kHz stereo, defaults", 48000.0f, 1, {}, false, false, 0.0f, 0.5, 0x991951f696f2ba4f},
+        {"96 kHz stereo, defaults", 96000.0f, 1, {}, false, false, 0.0f, 0.5, 0xb0342130756a58bf},
+        {"44.1 kHz mono, defaults", 44100.0f, 0, {}, false, false, 0.0f, 0.5, 0x8685ee1c068bbfdf},
+        {"96 kHz mono, defaults", 96000.0f, 0, {}, false, false, 0.0f, 0.5, 0xe03e036b0ae6349f},
+        {"effect only", 44100.0f, 1, {{kEffectOnly, 1.0f}}, false, false, 0.0f, 0.5, 0xad029bd7b6c34ec3},
+        {"separation 0", 44100.0f, 1, {{kSeparation, 0.0f}}, false, false, 0.0f, 0.5, 0x5d7d4cdd3301e1c5},
+        {"separation 100", 44100.0f, 1, {{kSeparation, 100.0f}}, false, false, 0.0f, 0.5, 0x9c8ac1a2e2f7cac1},
+        {"variation 100", 48000.0f, 1, {{kVariation, 100.0f}}, false, false, 0.0f, 0.5, 0x76a15cb199566ce7},
+        {"amount 25", 44100.0f, 1, {{kAmount, 25.0f}}, false, false, 0.0f, 0.5, 0x84982cbc950efad1},
+        {"twelve voices", 44100.0f, 1, {}, true, false, 0.0f, 0.5, 0xac28bd1baffa422b},
+        {"twelve voices, mono 48 kHz", 48000.0f, 0, {}, true, false, 0.0f, 0.5, 0x1f31dccfb148c2c7},
+        {"key learning", 44100.0f, 1, {}, false, true, 0.0f, 1.5, 0xf841912e43ae4a1e},
+        // The equalizer's work when a shelf is not flat.
+        {"high shelf +4 dB", 44100.0f, 1, {}, false, false, 4.0f, 0.5, 0x9dbd9b8c7af1baf2},
+    };
+    for (const RecordedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.host.channelLayout = c.layout;
+        auto transform = Make(c.rate, c.settings);
+        DSP::TessalyElements::Harmonizer& harmonizer = HarmonizerOf(*transform);
+        if (c.learnKey) harmonizer.SetBoolParamValue(Side::kAudio, 18, true);
+        if (c.highShelfDb != 0.0f) harmonizer.SetFloatParamValue(Side::kAudio, 66, c.highShelfDb);
+        if (c.twelveVoices) {
+            DSP::ElementDispatcher& engine = harmonizer.GetEngine();
+            engine.SetEnumParamValue(Side::kAudio, ep::kActiveVoices, 12);
+            for (uint32_t e = 1; e <= 12; ++e) {
+                engine.SetFloatParamValue(Side::kAudio, ep::Gain(e), -6.0f);
+                engine.SetEnumParamValue(Side::kAudio, ep::Interval(e), (e * 4) % 15);
+                engine.SetFloatParamValue(Side::kAudio, ep::Pan(e), static_cast<float>(e) * 15.0f - 90.0f);
+            }
+        }
+        DSP::Testing::VoiceSpec spec;
+        spec.sampleRate = c.rate;
+        spec.seconds = c.seconds;
+        spec.startHz = 196.0;
+        spec.endHz = 262.0;
+        spec.vibratoHz = 5.0;
+        spec.vibratoCents = 30.0;
+        spec.snrDb = 40.0;
+        MultiChannel audio{DSP::Testing::MakeVoice(spec).samples};
+        if (c.layout == 1) {
+            spec.seed = 2;
+            audio.push_back(DSP::Testing::MakeVoice(spec).samples);
+        }
+        TransformRig::Run(*transform, audio, EvenCalls(audio[0].size(), 512));
+        const uint64_t hash = HashOfSamples(audio);
+        EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
+    }
+}
+
+// Voices 3 and 4 wait silent while every pan moves, sound, then fall silent again: what a voice keeps while
+// it is not heard must be what it would have kept had it been mixed.
+TEST_F(ProductAudio, RendersTheRecordedOutputWhileVoicesComeAndGo) {
+    if (const auto other = OtherPlatform()) GTEST_SKIP() << *other;
+    namespace ep = DSP::TessalyElements::EngineParams;
+    auto transform = Make();
+    for (uint32_t v : {3u, 4u})
+        HarmonizerOf(*transform).SetBoolParamValue(Side::kAudio, hp::VoiceEnable(v), true);
+    DSP::ElementDispatcher& engine = HarmonizerOf(*transform).GetEngine();
+    DSP::Testing::VoiceSpec spec;
+    spec.seconds = 0.6;
+    spec.vibratoHz = 5.0;
+    spec.vibratoCents = 30.0;
+    MultiChannel audio(2, DSP::Testing::MakeVoice(spec).samples);
+    TransformRig::Run(*transform, audio, EvenCalls(8192, 512));
+    EXPECT_TRUE(transform->SetHostParamValue(Side::kAudio, kSeparation, 100.0f));
+    TransformRig::Run(*transform, audio, EvenCalls(4096, 512), 8192);
+    engine.SetEnumParamValue(Side::kAudio, ep::kActiveVoices, 4);
+    TransformRig::Run(*transform, audio, EvenCalls(8192, 512), 12288);
+    engine.SetEnumParamValue(Side::kAudio, ep::kActiveVoices, 2);
+    TransformRig::Run(*transform, audio, EvenCalls(audio[0].size() - 20480, 512), 20480);
+    const uint64_t hash = HashOfSamples(audio);
+    EXPECT_EQ(hash, 0x1b207a1433621c13u) << std::hex << "0x" << hash;
+}
+
+// The shelves leave 0 dB, cross back to it and leave it again: the equalizer's state must be what it would
+// have been had it filtered all along.
+TEST_F(ProductAudio, RendersTheRecordedOutputAcrossShelfChanges) {
+    if (const auto other = OtherPlatform()) GTEST_SKIP() << *other;
+    struct ShelfChange {
+        uint32_t frame;
+        uint32_t param;  // the harmonizer's low (64) or high (66) shelf gain
+        float gainDb;
+    };
+    constexpr ShelfChange kChanges[] = {{8192, 66, 4.0f}, {14336, 66, 0.0f}, {20480, 64, -6.0f}};
+    auto transform = Make();
+    DSP::Testing::VoiceSpec spec;
+    spec.seconds = 0.6;
+    spec.vibratoHz = 5.0;
+    spec.vibratoCents = 30.0;
+    MultiChannel audio(2, DSP::Testing::MakeVoice(spec).samples);
+    size_t done = 0;
+    for (const ShelfChange& change : kChanges) {
+        TransformRig::Run(*transform, audio, EvenCalls(change.frame - done, 512), done);
+        HarmonizerOf(*transform).SetFloatParamValue(Side::kAudio, change.param, change.gainDb);
+        done = change.frame;
+    }
+    TransformRig::Run(*transform, audio, EvenCalls(audio[0].size() - done, 512), done);
+    const uint64_t hash = HashOfSamples(audio);
+    EXPECT_EQ(hash, 0x103eb34eeb2c43b1u) << std::hex << "0x" << hash;
 }
 
 // A sung "ah" at 220 Hz with a little vibrato, the same on both channels as a singer's mono microphone.

@@ -99,6 +99,19 @@ bool EqualizerBands::AnySaturating() const noexcept {
                        [](const BandValues& v) { return v.enabled && v.saturationEnabled; });
 }
 
+bool EqualizerBands::PassesThrough() const noexcept {
+    for (std::uint32_t b = 0; b < bands.size(); ++b) {
+        const BandValues& v = bands[b];
+        if (!v.enabled) continue;
+        if (v.saturationEnabled) return false;
+        const auto& cascades = filters[b].cascades[SectionSlot(SectionCount(v.shape))];
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            if (!cascades[c]->PassesThrough()) return false;
+        }
+    }
+    return true;
+}
+
 void EqualizerBands::Process(std::uint32_t frames, double* const* channelData, double* interleaved) noexcept {
     for (std::uint32_t b = 0; b < bands.size(); ++b) {
         const BandValues& v = bands[b];

@@ -78,6 +78,9 @@ public:
     /// The inputs a design of band b would be made from now.
     [[nodiscard]] DesignInputs AudioInputs(std::uint32_t band) const noexcept;
     [[nodiscard]] bool AnySaturating() const noexcept;
+    /// True when Process would change no finite sample: every enabled band runs identity sections at
+    /// rest (a flat shelf or bell, say) and none saturates.
+    [[nodiscard]] bool PassesThrough() const noexcept;
 
     [[nodiscard]] std::uint32_t GetBandCount() const noexcept {
         return static_cast<std::uint32_t>(bands.size());

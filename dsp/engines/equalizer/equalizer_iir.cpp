@@ -138,6 +138,8 @@ void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) {
         initialisePending = false;
     }
     if (!IsActive(kAudioSide)) return;
+    // Flat (both shelves at 0 dB, say): the samples' round trip through 64 bits changes no bit either.
+    if (audio.PassesThrough()) return;
     const std::uint32_t channels = GetNumChannels();
     // One block: the channel table, then every channel's 64-bit samples.
     const std::uint32_t blockBytes = 8 * channels * (frames + 1) + 8;

@@ -65,6 +65,22 @@ void SmoothIIRFilter::TakeOver() noexcept {
     pending.clear();
 }
 
+bool SmoothIIRFilter::PassesThrough() const noexcept {
+    if (order != 2) return true;  // Process filters nothing
+    if (active.empty() || !pending.empty()) return active.empty() && pending.empty();
+    if (ramp < 1.0) return false;
+    // (new, old) pairs of b0 b1 b2 a0 a1 a2: b0 = 1 and b1 = b2 = a1 = a2 = 0 make w = x and y = w, and
+    // the states they multiply by 0 never reach the output, not even once a new set is taken over.
+    for (std::uint32_t s = 0; s < sections; ++s) {
+        const double* c = active.data() + std::size_t{2 * kStride} * s;
+        if (c[0] != 1.0 || c[1] != 1.0) return false;
+        for (const std::uint32_t k : {2u, 3u, 4u, 5u, 8u, 9u, 10u, 11u}) {
+            if (c[k] != 0.0) return false;
+        }
+    }
+    return true;
+}
+
 void SmoothIIRFilter::Process(std::size_t count, double* samples) noexcept {
     // The recursion reads the six values of a second-order section at fixed places.
     if (active.empty() || count == 0 || order != 2) return;

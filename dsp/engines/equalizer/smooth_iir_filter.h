@@ -42,6 +42,10 @@ public:
     /// Clears the audio history; the running set becomes the queued one unless another is waiting.
     void Reset() noexcept;
 
+    /// True when Process would hand back every finite sample unchanged (−0 may come back +0): nothing
+    /// runs or is queued, or identity sections run on both paths with no crossfade and nothing queued.
+    /// Then Process may be left out; it reads no state that skipping leaves behind.
+    [[nodiscard]] bool PassesThrough() const noexcept;
     [[nodiscard]] bool IsRunning() const noexcept { return !active.empty(); }
     [[nodiscard]] bool HasPending() const noexcept { return !pending.empty(); }
     [[nodiscard]] std::uint32_t GetSections() const noexcept { return sections; }

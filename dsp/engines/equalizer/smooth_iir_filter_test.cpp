@@ -182,6 +182,51 @@ TEST(SmoothIIRFilter, RespondsAtOnceAndRingsOutAsItsPoles) {
         ASSERT_LT(std::abs(x[n]), 1e-12) << n;
 }
 
+// Where the filter says it passes samples through, Process must leave every bit; where a set differs from
+// identity or a crossfade is still running, it must not say so.
+TEST(SmoothIIRFilter, PassesThroughOnlyWhenProcessWouldChangeNothing) {
+    const std::array<BiquadSection, 2> identity = {kIdentitySection, kIdentitySection};
+    struct Case {
+        const char* name;
+        const std::array<BiquadSection, 2>* first;  // null: identity sections
+        bool start;
+        const std::array<BiquadSection, 2>* later;  // set after 100 samples; null: none
+        std::size_t thenSamples;                    // processed after the later set
+        bool passes;
+    };
+    const Case cases[] = {
+        {"identity, not started", nullptr, false, nullptr, 0, false},
+        // Starting leaves the set queued, and the first sample takes it over with a fade.
+        {"identity, just started", nullptr, true, nullptr, 0, false},
+        {"identity, at rest", nullptr, true, nullptr, 2 * kSettle, true},
+        {"peaks, at rest", &kSetA, true, nullptr, 2 * kSettle, false},
+        {"peaks to identity, mid-fade", &kSetA, true, &identity, kSettle + kSettle / 2, false},
+        // The old path still holds the peaks: the output is 1 × (new − old) + old, not the new path.
+        {"peaks to identity, faded", &kSetA, true, &identity, 4 * kSettle, false},
+        {"identity to peaks, queued", nullptr, true, &kSetA, 0, false},
+        {"identity to identity, faded", nullptr, true, &identity, 4 * kSettle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmoothIIRFilter filter(kRate, 2, c.first ? Values(*c.first) : nullptr, 2);
+        if (c.start) {
+            ASSERT_TRUE(filter.Start());
+        }
+        std::vector<double> x = Noise(100);
+        filter.Process(x.size(), x.data());
+        if (c.later) filter.SetCoefficients(Values(*c.later));
+        std::vector<double> settle = Noise(c.thenSamples);
+        filter.Process(settle.size(), settle.data());
+        EXPECT_EQ(filter.PassesThrough(), c.passes);
+        if (filter.PassesThrough()) {
+            const std::vector<double> input = Noise(256);
+            std::vector<double> output = input;
+            filter.Process(output.size(), output.data());
+            EXPECT_EQ(output, input);
+        }
+    }
+}
+
 TEST(SmoothIIRFilter, AllocatesNothingOnTheAudioThread) {
     SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
     std::vector<double> x = Noise(4096);

@@ -5,6 +5,7 @@
 // ratio taken through both comes back within a few ulps; each alone is off by up to about 6 % (1 semitone).
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace DSP::AutoHarmonize {
@@ -14,6 +15,9 @@ constexpr float kLogOffset = 1065292800.0f;  // the bits of 1.0f less the mean e
 constexpr int32_t kLogOffsetBits = 1065292800;
 }  // namespace Detail
 
+/// 2^23 / ln 2: FastExp's scale of y into the exponent field.
+inline constexpr float kFastExpScale = 12102203.0f;
+
 /// ≈ ln(x) for x > 0.
 [[nodiscard]] inline float FastLog(float x) noexcept {
     return (static_cast<float>(std::bit_cast<int32_t>(x)) - Detail::kLogOffset) * 8.262958e-8f;
@@ -21,13 +25,22 @@ constexpr int32_t kLogOffsetBits = 1065292800;
 
 /// ≈ e^y, for |y| up to about 88.
 [[nodiscard]] inline float FastExp(float y) noexcept {
-    return std::bit_cast<float>(static_cast<int32_t>(y * 12102203.0f + Detail::kLogOffset));
+    return std::bit_cast<float>(static_cast<int32_t>(y * kFastExpScale + Detail::kLogOffset));
 }
 
 /// ≈ x^c for x > 0.
 [[nodiscard]] inline float FastPow(float x, float c) noexcept {
     return std::bit_cast<float>(static_cast<int32_t>(
         (static_cast<float>(std::bit_cast<int32_t>(x)) - Detail::kLogOffset) * c + Detail::kLogOffset));
+}
+
+/// std::nearbyint in the default rounding mode (halves to even), without its library call: from 2^23 on a
+/// float has no fraction bits, so adding 2^23 rounds and taking it off again is exact.
+[[nodiscard]] inline float NearestEven(float x) noexcept {
+    constexpr float kNoFraction = 8388608.0f;
+    const float magnitude = std::fabs(x);
+    if (!(magnitude < kNoFraction)) return x;  // whole already, or NaN
+    return std::copysign((magnitude + kNoFraction) - kNoFraction, x);
 }
 
 }  // namespace DSP::AutoHarmonize

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>  // SSE2: part of every x86-64
+
 #include "dsp/engines/harmony/fast_math.h"
 
 namespace DSP::AutoHarmonize {
@@ -41,26 +43,36 @@ HarmonyTable::HarmonyTable(float sampleRate)
           1) {
     intervals.fill(kUnison);
     pitchOverrides.fill(440.0f);
-    for (Voice& voice : voices)
-        voice.ratios.assign(GetRingSize(), 1.0f);
+    ratioRing.assign(std::size_t{GetRingSize()} * kVoiceCount, 1.0f);
 }
 
-void HarmonyTable::Oscillator::Advance() noexcept {
-    x += step * y;
-    y -= step * x;
-    output = y * cosPhase + x * minusSinPhase;
+void HarmonyTable::Oscillators::Advance() noexcept {
+    static_assert(kVoiceCount % 4 == 0);
+    // Per lane x += ω y; y −= ω x; output = y cos φ + x (−sin φ), the same operations as one oscillator
+    // at a time (no fused multiply-add: SSE2 has none).
+    for (uint32_t e = 0; e < kVoiceCount; e += 4) {
+        const __m128 w = _mm_load_ps(&step[e]);
+        __m128 xs = _mm_load_ps(&x[e]);
+        __m128 ys = _mm_load_ps(&y[e]);
+        xs = _mm_add_ps(xs, _mm_mul_ps(w, ys));
+        ys = _mm_sub_ps(ys, _mm_mul_ps(w, xs));
+        _mm_store_ps(&x[e], xs);
+        _mm_store_ps(&y[e], ys);
+        _mm_store_ps(&output[e], _mm_add_ps(_mm_mul_ps(ys, _mm_load_ps(&cosPhase[e])),
+                                            _mm_mul_ps(xs, _mm_load_ps(&minusSinPhase[e]))));
+    }
 }
 
-void HarmonyTable::Oscillator::SetPhase(float degrees) noexcept {
+void HarmonyTable::Oscillators::SetPhase(uint32_t e, float degrees) noexcept {
     const float phase = degrees * kDegreesToRadians;
-    minusSinPhase = -std::sin(phase);
-    cosPhase = std::cos(phase);
+    minusSinPhase[e] = -std::sin(phase);
+    cosPhase[e] = std::cos(phase);
 }
 
-void HarmonyTable::Oscillator::Restart() noexcept {
-    x = 0.0f;
-    y = 1.0f;
-    output = cosPhase;
+void HarmonyTable::Oscillators::Restart(uint32_t e) noexcept {
+    x[e] = 0.0f;
+    y[e] = 1.0f;
+    output[e] = cosPhase[e];
 }
 
 MIDI::Note HarmonyTable::StepThroughScale(MIDI::Note note, int32_t steps) const noexcept {
@@ -120,38 +132,49 @@ void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
         cachedFrequency = frequency;
         ComputeTargets(frequency);
     }
+    pitchLfos.Advance();
     for (uint32_t e = 0; e < kVoiceCount; ++e) {
-        Voice& voice = voices[e];
-        voice.pitchLfo.Advance();
-        if (voice.smootherRestart) {
-            voice.smoothedLogRatio = targetLogRatios[e];
-            voice.smootherRestart = false;
+        if (voices[e].smootherRestart) {
+            lanes.smoothedLogRatio[e] = targetLogRatios[e];
+            voices[e].smootherRestart = false;
         }
-        float s = (targetLogRatios[e] - voice.smoothedLogRatio) * voice.smoothingCoefficient +
-                  voice.smoothedLogRatio;
-        if (std::fabs(s) < 1e-18f) s = 0.0f;
-        voice.smoothedLogRatio = s;
-        voice.ratios[voice.write] =
-            FastExp(s + voice.pitchLfo.output * voice.pitchLfoDepth) * voice.detuneRatio;
-        voice.write = voice.write + 1 == voice.ratios.size() ? 0 : voice.write + 1;
-        voice.timeLfo.Advance();
     }
+    // Per lane: s = (target − s) c + s, flushed to 0 below 1e-18; ratio = FastExp(s + LFO × depth) × detune.
+    const __m128 tiny = _mm_set1_ps(1e-18f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 expScale = _mm_set1_ps(kFastExpScale);
+    const __m128 expOffset = _mm_set1_ps(Detail::kLogOffset);
+    float* const slot = ratioRing.data() + std::size_t{ringWrite} * kVoiceCount;
+    for (uint32_t e = 0; e < kVoiceCount; e += 4) {
+        const __m128 previous = _mm_load_ps(&lanes.smoothedLogRatio[e]);
+        __m128 s = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(&targetLogRatios[e]), previous),
+                                         _mm_load_ps(&lanes.smoothingCoefficient[e])),
+                              previous);
+        s = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(s, magnitude), tiny), s);
+        _mm_store_ps(&lanes.smoothedLogRatio[e], s);
+        const __m128 y = _mm_add_ps(
+            s, _mm_mul_ps(_mm_load_ps(&pitchLfos.output[e]), _mm_load_ps(&lanes.pitchLfoDepth[e])));
+        const __m128 exp = _mm_castsi128_ps(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(y, expScale), expOffset)));
+        _mm_storeu_ps(slot + e, _mm_mul_ps(exp, _mm_load_ps(&lanes.detuneRatio[e])));
+    }
+    ringWrite = ringWrite + 1 == GetRingSize() ? 0 : ringWrite + 1;
+    timeLfos.Advance();
 }
 
 float HarmonyTable::GetVoiceDelay(uint32_t e) const noexcept {
     if (!IsVoice(e)) return 0.0f;
     const Voice& voice = voices[e];
-    return (voice.timeLfo.output + 1.0f) * 0.5f * voice.timeLfoDepth + voice.delay;
+    return (timeLfos.output[e] + 1.0f) * 0.5f * voice.timeLfoDepth + voice.delay;
 }
 
 float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
     if (!IsVoice(e)) return 1.0f;
-    const Voice& voice = voices[e];
-    const auto size = static_cast<int64_t>(voice.ratios.size());
-    const auto delay =
-        std::clamp<int64_t>(static_cast<int64_t>(std::nearbyint(GetVoiceDelay(e))), 0, size - 1);
-    const int64_t index = ((static_cast<int64_t>(voice.write) - 1 - delay) % size + size) % size;
-    return voice.ratios[static_cast<std::size_t>(index)];
+    const auto size = static_cast<int64_t>(GetRingSize());
+    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(GetVoiceDelay(e))), 0, size - 1);
+    // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
+    int64_t index = static_cast<int64_t>(ringWrite) - 1 - delay;
+    if (index < 0) index += size;
+    return ratioRing[static_cast<std::size_t>(index) * kVoiceCount + e];
 }
 
 float HarmonyTable::GetVoiceFormant(uint32_t e) const noexcept {
@@ -163,12 +186,12 @@ float HarmonyTable::GetTargetFrequency(uint32_t e) const noexcept {
 }
 
 void HarmonyTable::Reset() noexcept {
-    for (Voice& voice : voices) {
-        std::fill(voice.ratios.begin(), voice.ratios.end(), 1.0f);
-        voice.write = 0;
-        voice.smootherRestart = true;
-        voice.pitchLfo.Restart();
-        voice.timeLfo.Restart();
+    std::fill(ratioRing.begin(), ratioRing.end(), 1.0f);
+    ringWrite = 0;
+    for (uint32_t e = 0; e < kVoiceCount; ++e) {
+        voices[e].smootherRestart = true;
+        pitchLfos.Restart(e);
+        timeLfos.Restart(e);
     }
     valid = false;
 }
@@ -214,7 +237,7 @@ void HarmonyTable::SetDelay(uint32_t e, float ms) noexcept {
 
 void HarmonyTable::SetSmoothing(uint32_t e, float ms) noexcept {
     if (IsVoice(e))
-        voices[e].smoothingCoefficient =
+        lanes.smoothingCoefficient[e] =
             ms > 0.0f ? 1.0f - std::exp(-1.0f / (ms * 0.001f * sampleRate)) : 1.0f;
 }
 
@@ -223,24 +246,24 @@ void HarmonyTable::SetFormantShift(uint32_t e, float semitones) noexcept {
 }
 
 void HarmonyTable::SetDetune(uint32_t e, float cents) noexcept {
-    if (IsVoice(e)) voices[e].detuneRatio = std::pow(2.0f, cents * 0.01f * kOneTwelfth);
+    if (IsVoice(e)) lanes.detuneRatio[e] = std::pow(2.0f, cents * 0.01f * kOneTwelfth);
 }
 
 void HarmonyTable::SetPitchLfoRate(uint32_t e, float hz) noexcept {
-    if (IsVoice(e)) voices[e].pitchLfo.step = hz / sampleRate * kTwoPi;
+    if (IsVoice(e)) pitchLfos.step[e] = hz / sampleRate * kTwoPi;
 }
 
 void HarmonyTable::SetPitchLfoAmount(uint32_t e, float cents) noexcept {
     if (IsVoice(e))
-        voices[e].pitchLfoDepth = cents != 0.0f ? FastLog(std::pow(2.0f, cents * 0.01f * kOneTwelfth)) : 0.0f;
+        lanes.pitchLfoDepth[e] = cents != 0.0f ? FastLog(std::pow(2.0f, cents * 0.01f * kOneTwelfth)) : 0.0f;
 }
 
 void HarmonyTable::SetPitchLfoPhase(uint32_t e, float degrees) noexcept {
-    if (IsVoice(e)) voices[e].pitchLfo.SetPhase(degrees);
+    if (IsVoice(e)) pitchLfos.SetPhase(e, degrees);
 }
 
 void HarmonyTable::SetTimeLfoRate(uint32_t e, float hz) noexcept {
-    if (IsVoice(e)) voices[e].timeLfo.step = hz / sampleRate * kTwoPi;
+    if (IsVoice(e)) timeLfos.step[e] = hz / sampleRate * kTwoPi;
 }
 
 void HarmonyTable::SetTimeLfoAmount(uint32_t e, float ms) noexcept {
@@ -248,7 +271,7 @@ void HarmonyTable::SetTimeLfoAmount(uint32_t e, float ms) noexcept {
 }
 
 void HarmonyTable::SetTimeLfoPhase(uint32_t e, float degrees) noexcept {
-    if (IsVoice(e)) voices[e].timeLfo.SetPhase(degrees);
+    if (IsVoice(e)) timeLfos.SetPhase(e, degrees);
 }
 
 }  // namespace DSP::AutoHarmonize

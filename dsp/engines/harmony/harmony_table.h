@@ -75,32 +75,41 @@ public:
     [[nodiscard]] MIDI::Note GetLeadNote() const noexcept { return leadNote; }
 
 private:
-    /// Coupled-form sine oscillator with a phase offset mixed into its output.
-    struct Oscillator {
-        float step = 0.0f;  // ω, radians per sample
-        float x = 0.0f;
-        float y = 1.0f;
-        float minusSinPhase = 0.0f;
-        float cosPhase = 1.0f;
-        float output = 0.0f;
+    /// Twelve coupled-form sine oscillators, one per voice, each with a phase offset mixed into its
+    /// output; kept lane by lane so that one sample of all twelve runs in three four-lane steps.
+    struct Oscillators {
+        alignas(16) std::array<float, kVoiceCount> step{};  // ω, radians per sample
+        alignas(16) std::array<float, kVoiceCount> x{};
+        alignas(16) std::array<float, kVoiceCount> y{};
+        alignas(16) std::array<float, kVoiceCount> minusSinPhase{};
+        alignas(16) std::array<float, kVoiceCount> cosPhase{};
+        alignas(16) std::array<float, kVoiceCount> output{};
+        Oscillators() noexcept {
+            y.fill(1.0f);
+            cosPhase.fill(1.0f);
+        }
         void Advance() noexcept;
-        void SetPhase(float degrees) noexcept;
-        void Restart() noexcept;
+        void SetPhase(uint32_t voice, float degrees) noexcept;
+        void Restart(uint32_t voice) noexcept;
     };
 
     struct Voice {
-        float delay = 0.0f;         // samples
-        std::vector<float> ratios;  // S slots, one ratio per input sample
-        uint32_t write = 0;
+        float delay = 0.0f;  // samples
         bool smootherRestart = true;
-        float smoothedLogRatio = 0.0f;
-        float smoothingCoefficient = 1.0f;
         float formantFactor = 1.0f;
-        float detuneRatio = 1.0f;
-        Oscillator pitchLfo;
-        Oscillator timeLfo;
-        float pitchLfoDepth = 0.0f;  // natural-log ratio
-        float timeLfoDepth = 0.0f;   // samples
+        float timeLfoDepth = 0.0f;  // samples
+    };
+
+    /// What every sample updates, lane by lane per voice.
+    struct Trajectories {
+        alignas(16) std::array<float, kVoiceCount> smoothedLogRatio{};
+        alignas(16) std::array<float, kVoiceCount> smoothingCoefficient{};
+        alignas(16) std::array<float, kVoiceCount> pitchLfoDepth{};  // natural-log ratio
+        alignas(16) std::array<float, kVoiceCount> detuneRatio{};
+        Trajectories() noexcept {
+            smoothingCoefficient.fill(1.0f);
+            detuneRatio.fill(1.0f);
+        }
     };
 
     struct Override {
@@ -122,12 +131,19 @@ private:
     std::array<float, kVoiceCount> pitchOverrides{};  // the stored "Pitch Override" values, Hz
     std::array<bool, kVoiceCount> overrideEnabled{};
     std::array<Voice, kVoiceCount> voices;
+    Oscillators pitchLfos;
+    Oscillators timeLfos;
+    Trajectories lanes;
+    // The voices' rings side by side: slot k holds every voice's ratio of one input sample, so a sample's
+    // twelve ratios go in with three stores. S slots; all voices write the same slot.
+    std::vector<float> ratioRing;
+    uint32_t ringWrite = 0;
     bool valid = false;
     float cachedFrequency = 0.0f;
     float leadNoteFrequency = 0.0f;  // q
     MIDI::Note leadNote;
     float correctionRatio = 1.0f;  // q / cached frequency
-    std::array<float, kVoiceCount> targetLogRatios{};
+    alignas(16) std::array<float, kVoiceCount> targetLogRatios{};
     std::array<float, kVoiceCount> targetFrequencies{};
 };
 

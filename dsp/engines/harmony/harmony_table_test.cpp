@@ -1,7 +1,10 @@
 #include "dsp/engines/harmony/harmony_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -231,6 +234,25 @@ TEST(FastMath, ApproximatesWithinTheirStatedError) {
         EXPECT_NEAR(FastPow(x, 0.5f) / std::sqrt(x), 1.0f, 0.07f);
     }
     EXPECT_NEAR(FastExp(0.0f), 1.0f, 0.01f);
+}
+
+// The voices' delay rounds through NearestEven instead of std::nearbyint: the same integer, bit for bit.
+TEST(FastMath, NearestEvenIsNearbyint) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float cases[] = {
+        0.0f,        -0.0f,     0.4f,    0.5f,    1.5f,       2.5f,
+        -2.5f,       -0.4f,     3.49f,   1e-40f,  8388607.5f, 8388608.0f,
+        1e20f,       -1e20f,    4409.5f, 9261.0f, nan,        std::numeric_limits<float>::infinity(),
+        0.49999997f, 4410.4999f};
+    for (const float x : cases) {
+        SCOPED_TRACE(x);
+        const float expected = std::nearbyint(x);
+        if (std::isnan(x)) {
+            EXPECT_TRUE(std::isnan(NearestEven(x)));
+        } else {
+            EXPECT_EQ(std::bit_cast<uint32_t>(NearestEven(x)), std::bit_cast<uint32_t>(expected));
+        }
+    }
 }
 
 }  // namespace

@@ -88,6 +88,22 @@ bool HarmonyVoiceMixer::IsVoiceAudible(unsigned voice) noexcept {
     return voice < kVoiceCount && gainSmoothers[voice].value > 1e-9f;
 }
 
+bool HarmonyVoiceMixer::SkipSilentVoice(std::size_t v, uint32_t frames, bool panned) noexcept {
+    Util::ValueSmoother& gain = gainSmoothers[v];
+    if (gain.value != 0.0f || !gain.IsSettled()) return false;
+    // A gain of exactly 0 adds only zeros to sums that start at +0; the pan still moves as if mixed.
+    gain.restart = false;
+    if (!panned) return true;
+    Util::ValueSmoother& pan = panSmoothers[v];
+    if (pan.IsSettled()) {
+        pan.restart = false;
+    } else {
+        for (uint32_t i = 0; i < frames; ++i)
+            (void)pan.Next();
+    }
+    return true;
+}
+
 void HarmonyVoiceMixer::DelayLead(uint32_t frames, std::span<float* const> outputs) noexcept {
     if (leadDelay == 0) return;
     for (std::size_t c = 0; c < outputs.size() && c < delayLines.size(); ++c) {
@@ -140,13 +156,28 @@ void HarmonyVoiceMixer::MixVoices(uint32_t frames, std::span<const float* const>
     const std::size_t voiceCount = std::min<std::size_t>(voices.size(), kVoiceCount);
     if (channelCount == 1) {
         for (std::size_t v = 0; v < voiceCount; ++v) {
+            if (SkipSilentVoice(v, frames, false)) continue;
             const float* voice = voices[v];
             for (uint32_t i = 0; i < frames; ++i)
                 sums[0][i] += gainSmoothers[v].Next() * voice[i];
         }
     } else if (channelCount == 2) {
         for (std::size_t v = 0; v < voiceCount; ++v) {
+            if (SkipSilentVoice(v, frames, true)) continue;
             const float* voice = voices[v];
+            Util::ValueSmoother& gainSmoother = gainSmoothers[v];
+            Util::ValueSmoother& panSmoother = panSmoothers[v];
+            if (gainSmoother.IsSettled() && panSmoother.IsSettled()) {
+                // Every step would answer the same gain and pan: the same two products for each sample.
+                gainSmoother.restart = panSmoother.restart = false;
+                const PanGains pan = PanLaw(panSmoother.value);
+                const float left = gainSmoother.value * pan.left, right = gainSmoother.value * pan.right;
+                for (uint32_t i = 0; i < frames; ++i) {
+                    sums[0][i] += left * voice[i];
+                    sums[1][i] += right * voice[i];
+                }
+                continue;
+            }
             for (uint32_t i = 0; i < frames; ++i) {
                 const float gain = gainSmoothers[v].Next();
                 const PanGains pan = PanLaw(panSmoothers[v].Next());

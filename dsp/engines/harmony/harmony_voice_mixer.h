@@ -79,6 +79,8 @@ private:
 
     void DelayLead(uint32_t frames, std::span<float* const> outputs) noexcept;
     void ApplyLeadGain(uint32_t frames, std::span<float* const> outputs) noexcept;
+    /// True for a voice whose gain rests at 0: its smoothers step as mixing would step them.
+    [[nodiscard]] bool SkipSilentVoice(std::size_t voice, uint32_t frames, bool panned) noexcept;
 
     uint32_t channelCount;
     uint32_t activeVoices = kVoiceCount;

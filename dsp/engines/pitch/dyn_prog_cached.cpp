@@ -111,11 +111,13 @@ void DynProgCached::UpdateRow(std::uint32_t f) noexcept {
         return;
     }
     const auto& previous = frames[f - 1];
+    const float* costs = transitions[f].data();
     for (std::uint32_t i = 0; i < frame.size(); ++i) {
         float best = kUnreached;
         std::uint32_t back = 0;
+        const float* into = costs + std::size_t{i} * states;  // Transition(f, i, ·)
         for (std::uint32_t j = 0; j < previous.size(); ++j) {
-            const float v = Transition(f, i, j) + previous[j].accumulated;
+            const float v = into[j] + previous[j].accumulated;
             if (v < best) {
                 best = v;
                 back = j;

@@ -236,8 +236,9 @@ void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
         if (++historyWrite == history.size()) historyWrite = 0;
     }
     ++sampleCount;
-    for (std::uint32_t v = 0; v < voiceCount; ++v)
-        ScheduleVoice(v, i);
+    for (std::uint32_t v = 0; v < voiceCount; ++v) {
+        if (voices[v].enabled) ScheduleVoice(v, i);
+    }
     ++blockFrame;
 }
 

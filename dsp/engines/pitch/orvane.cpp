@@ -1,6 +1,8 @@
 #include "dsp/engines/pitch/orvane.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "dsp/engines/pitch/section_design.h"
@@ -48,8 +50,8 @@ struct Orvane::Core {
           decimated(sizes.historyLength / sizes.decimation, 0.0f),
           ring(ringChannels, std::vector<float>(sizes.historyLength, 0.0f)),
           multichannel(multi),
-          minLag(static_cast<std::uint32_t>(rate / 650.0f)),
-          maxLag(static_cast<std::uint32_t>(rate / 45.0f)),
+          minLag(SaturatingUnsigned(rate / 650.0f)),
+          maxLag(SaturatingUnsigned(rate / 45.0f)),
           estimator((minLag + 3) / sizes.decimation,
                     static_cast<std::uint32_t>(std::ceil(static_cast<float>(maxLag) / sizes.decimation)),
                     rate / static_cast<float>(sizes.decimation), true, 4),
@@ -183,8 +185,11 @@ struct Orvane::Core {
         const std::uint32_t d = sizes.decimation;
         const std::uint32_t length = sizes.historyLength;
         float block[4];
-        for (std::uint32_t k = 0; k < d; ++k)
-            block[k] = history[(position + length - (d - 1) + k) % length];
+        // position < length: the index lies below 2 × length, so one subtraction wraps it.
+        for (std::uint32_t k = 0; k < d; ++k) {
+            const std::uint32_t index = position + length - (d - 1) + k;
+            block[k] = history[index >= length ? index - length : index];
+        }
         decimationLowpass.Process(d, block);
         double sum = 0.0;
         for (std::uint32_t k = 0; k < d; ++k)
@@ -200,14 +205,15 @@ struct Orvane::Core {
         for (std::uint32_t c = 0; c < ringChannels; ++c)
             ring[c][writePosition] = multichannel ? buffers[c][i] : x;
 
-        if (writePosition % d == 0) {
+        // The decimation is 1 or 4: a mask and a shift do the % d and / d of every sample.
+        if ((writePosition & (d - 1)) == 0) {
             float y = Decimate(writePosition);
             levelAverage = (std::fabs(y) - levelAverage) * levelCoefficient + levelAverage;
             if (levelAverage < 1e-12f) levelAverage = 0.0f;
             // Centre clipping: the part of the signal within the threshold carries no period.
             const float t = levelAverage * params.clippingThreshold;
             y = y >= t ? y - t : y <= -t ? y + t : 0.0f;
-            decimated[writePosition / d] = y;
+            decimated[writePosition >> decimationShift] = y;
         }
         if ((writePosition & (sizes.hop - 1)) == 0) {
             const auto decimatedLength = static_cast<std::uint32_t>(decimated.size());
@@ -227,16 +233,29 @@ struct Orvane::Core {
         if (delegate != nullptr) {
             delegate->SetDetectedPitch(frequency, confidence);
             for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
-                active->SetVoiceRatio(v, delegate->GetVoiceRatio(v));
-                lent.GetVoice(v).formantFactor = delegate->GetVoiceFormant(v);
-                active->SetVoiceDelay(v, delegate->GetVoiceDelay(v));
-                const bool audible = mixer == nullptr || mixer->IsVoiceAudible(v);
-                active->SetVoiceEnabled(v, audible && delegate->IsVoiceEnabled(v));
+                if (!audible[v]) continue;  // disabled by ReadAudibility
+                const bool on = delegate->IsVoiceEnabled(v);
+                // A disabled voice's ratio, formant and delay are read by nothing: they are set again
+                // before its first grain once it is enabled.
+                if (on) {
+                    active->SetVoiceRatio(v, delegate->GetVoiceRatio(v));
+                    lent.GetVoice(v).formantFactor = delegate->GetVoiceFormant(v);
+                    active->SetVoiceDelay(v, delegate->GetVoiceDelay(v));
+                }
+                active->SetVoiceEnabled(v, on);
             }
         }
         active->Analyze(readPosition);
         if (++writePosition == length) writePosition = 0;
         if (++readPosition == length) readPosition = 0;
+    }
+
+    // Disabling a voice twice changes nothing, so an inaudible voice is disabled here rather than per sample.
+    void ReadAudibility() {
+        for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
+            audible[v] = mixer == nullptr || mixer->IsVoiceAudible(v);
+            if (delegate != nullptr && !audible[v]) active->SetVoiceEnabled(v, false);
+        }
     }
 
     void ProcessChunk(std::uint32_t frames, float** buffers) {
@@ -255,8 +274,14 @@ struct Orvane::Core {
             mono[i] += (denormalCounter & 0x80) == 0 ? 1e-10f : -1e-10f;
             ++denormalCounter;
         }
+        // The mixer's audibility changes only while it mixes, so once per block is enough, unless a
+        // per-sample callback may change the voices.
+        ReadAudibility();
         for (std::uint32_t i = 0; i < frames; ++i) {
-            if (perSample) perSample(i);
+            if (perSample) {
+                perSample(i);
+                ReadAudibility();
+            }
             AnalyseSample(i, buffers);
         }
         active->Synthesize(frames, voiceTable.data());
@@ -348,6 +373,8 @@ struct Orvane::Core {
     std::vector<const float*> firstChannels;
     std::vector<float*> outputPointers;
     std::uint8_t denormalCounter = 0;
+    std::array<bool, kVoiceCount> audible{};
+    std::uint32_t decimationShift = static_cast<std::uint32_t>(std::countr_zero(sizes.decimation));
 };
 
 namespace {

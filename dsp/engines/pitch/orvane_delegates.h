@@ -12,7 +12,8 @@ namespace DSP::Orvane {
 class CorrectionAmountDelegate {
 public:
     virtual ~CorrectionAmountDelegate() = default;
-    /// Every input sample, after that sample's analysis step.
+    /// Every input sample, after that sample's analysis step. The queries below follow it for each voice
+    /// the mixer hears and IsVoiceEnabled answers true, in voice order.
     virtual void SetDetectedPitch(float frequencyHz, float confidence) = 0;
     /// Output frequency ÷ input frequency of `voice`.
     [[nodiscard]] virtual float GetVoiceRatio(unsigned voice) = 0;
@@ -31,7 +32,8 @@ public:
     virtual void MixVoices(std::uint32_t frames, std::span<const float* const> voices,
                            std::span<float* const> outputs) = 0;
     virtual void Reset() = 0;
-    /// Every input sample, per voice: inaudible voices are not synthesized.
+    /// Once per block before its analysis (every sample while a per-sample callback is set), per voice:
+    /// inaudible voices are not synthesized. May change only in MixVoices and Reset.
     [[nodiscard]] virtual bool IsVoiceAudible(unsigned voice) = 0;
 };
 

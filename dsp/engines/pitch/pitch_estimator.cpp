@@ -32,6 +32,15 @@ float Position(float frequency) {
 
 // Zeroes the peak of `v` at `peak`: downwards while within 5 lags or still descending away from it, then
 // upwards (below `end`) while within 5 lags or still descending.
+// Half-width in lags of the prior's bumps around a candidate.
+std::uint32_t BumpWidth(float decimatedRate) {
+    return static_cast<std::uint32_t>(std::max(8, RoundHalfAway(decimatedRate * 1e-4f)));
+}
+
+float BumpShape(float offset, std::uint32_t width) {
+    return 0.5f * std::cos(offset * kPiF / static_cast<float>(width)) + 0.5f;
+}
+
 void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) {
     for (std::uint32_t k = peak; k >= 1; --k) {
         if (k + 5 > peak || v[k] > v[k - 1]) {
@@ -69,6 +78,9 @@ PitchEstimator::PitchEstimator(std::uint32_t minimum, std::uint32_t maximum, flo
     // The search keeps room for the largest window it may be given.
     pathSearch.Reserve(kMaxCandidates, kDefaultLookahead + 1);
     ConfigureLags(minimum, maximum, 1);
+    bumpWidth = BumpWidth(decimatedRate);
+    for (std::int32_t o = -kBumpSpan; o <= kBumpSpan; ++o)
+        bumpShapes[static_cast<std::size_t>(o + kBumpSpan)] = BumpShape(static_cast<float>(o), bumpWidth);
 }
 
 Autocorr& PitchEstimator::PreparedAutocorr(std::uint32_t w, std::uint32_t m) {
@@ -216,7 +228,7 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
         smoothed[k] = smoother.GetValue() * lagPrior[k];
     }
 
-    const std::uint32_t width = static_cast<std::uint32_t>(std::max(8, RoundHalfAway(decimatedRate * 1e-4f)));
+    const std::uint32_t width = BumpWidth(decimatedRate);
     for (float& p : lagPrior)
         p = (1.0f - p) * priorRelax + p;
 
@@ -300,8 +312,10 @@ void PitchEstimator::PickCandidates(std::uint32_t first, std::uint32_t width) no
         const auto bump = [&](std::int64_t centre, float at, auto&& apply) {
             for (std::int64_t q = std::max<std::int64_t>(0, centre - d + 1); q < std::min(centre + d, n);
                  ++q) {
-                const auto offset = static_cast<float>(static_cast<std::int32_t>(static_cast<float>(q) - at));
-                const float shape = 0.5f * std::cos(offset * kPiF / static_cast<float>(width)) + 0.5f;
+                const auto whole = static_cast<std::int32_t>(static_cast<float>(q) - at);
+                const float shape = width == bumpWidth && whole >= -kBumpSpan && whole <= kBumpSpan
+                                        ? bumpShapes[static_cast<std::size_t>(whole + kBumpSpan)]
+                                        : BumpShape(static_cast<float>(whole), width);
                 apply(lagPrior[q], shape);
             }
         };

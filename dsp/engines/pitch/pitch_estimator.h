@@ -9,6 +9,7 @@
 // Construction and ConfigureLags with a lag range not seen before allocate; the engine prepares every lag
 // range it may use at construction, so that later reconfigurations and every Estimate allocate nothing.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -16,7 +17,7 @@
 
 #include "dsp/engines/pitch/autocorr.h"
 #include "dsp/engines/pitch/dyn_prog_cached.h"
-#include "dsp/engines/pitch/running_exp.h"
+#include "vnbase/util/running_exp.h"
 #include "dsp/framework/rendering/running_hann.h"
 
 namespace DSP::Orvane {
@@ -100,6 +101,11 @@ private:
     std::vector<float> smoothed;
     RunningExps2<float> lagSmoothers;
     float priorRelax = 0.0f;  // per-frame pull of the prior back to 1
+    // The prior's raised-cosine bump 0.5 cos(o π / width) + 0.5 at whole offsets o = −kBumpSpan … kBumpSpan,
+    // for the width the rate gives: the values the bump would compute, computed once.
+    static constexpr std::int32_t kBumpSpan = 64;
+    std::uint32_t bumpWidth = 0;
+    std::array<float, 2 * kBumpSpan + 1> bumpShapes{};
 
     std::uint32_t lookahead = kDefaultLookahead;
     std::uint32_t candidateCount = kMaxCandidates;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <span>
 
+#include <emmintrin.h>  // SSE2: part of every x86-64
+
 #include "dsp/framework/kernels/windows.h"
 
 namespace DSP {
@@ -34,6 +36,7 @@ void Resampler::Design(float halfWidth, float outputRate, float inputRate) {
     parameters.cutoff = std::min(1.0f, 1.0f / e);
     parameters.beta = 12.0f;
     bank = DesignBank(parameters);
+    halfPhase = 0.5 / bank.phases;
     prototypeLength = length;
 }
 
@@ -87,26 +90,34 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
 }
 
 float Resampler::DotProduct(std::uint32_t count, const float* a, const float* b) noexcept {
-    float lanes[16] = {};
+    // Sixteen lanes in four vectors (0-3, 4-7, 8-11, 12-15), added in the order of a plain loop over
+    // float lanes[16]: GCC gathers such a loop lane by lane.
+    __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), l2 = _mm_setzero_ps(), l3 = _mm_setzero_ps();
     std::uint32_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        for (int j = 0; j < 16; ++j)
-            lanes[j] += a[i + j] * b[i + j];
+        l0 = _mm_add_ps(l0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+        l1 = _mm_add_ps(l1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
+        l2 = _mm_add_ps(l2, _mm_mul_ps(_mm_loadu_ps(a + i + 8), _mm_loadu_ps(b + i + 8)));
+        l3 = _mm_add_ps(l3, _mm_mul_ps(_mm_loadu_ps(a + i + 12), _mm_loadu_ps(b + i + 12)));
     }
-    for (; i + 4 <= count; i += 4) {
-        for (int j = 0; j < 4; ++j)
-            lanes[j] += a[i + j] * b[i + j];
+    for (; i + 4 <= count; i += 4)
+        l0 = _mm_add_ps(l0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+    if (i < count) {
+        // The last one to three products into lanes 0-2; the others add +0, which leaves a lane as it
+        // is (a lane that starts at +0 never becomes -0).
+        alignas(16) float restA[4] = {}, restB[4] = {};
+        std::copy(a + i, a + count, restA);
+        std::copy(b + i, b + count, restB);
+        l0 = _mm_add_ps(l0, _mm_mul_ps(_mm_load_ps(restA), _mm_load_ps(restB)));
     }
-    for (int j = 0; i < count; ++i, ++j)
-        lanes[j] += a[i] * b[i];
-    float quads[4];
-    for (int j = 0; j < 4; ++j)
-        quads[j] = (lanes[j] + lanes[j + 4]) + (lanes[j + 8] + lanes[j + 12]);
-    return (quads[0] + quads[1]) + (quads[2] + quads[3]);
+    const __m128 quads = _mm_add_ps(_mm_add_ps(l0, l1), _mm_add_ps(l2, l3));
+    // (q0 + q1) + (q2 + q3)
+    const __m128 pairs = _mm_add_ps(quads, _mm_shuffle_ps(quads, quads, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
 }
 
 Resampler::Split Resampler::Locate(double position) const noexcept {
-    const double u = position + 0.5 / bank.phases;
+    const double u = position + halfPhase;
     const double integer = std::floor(u);
     auto phase = static_cast<std::uint32_t>((u - integer) * bank.phases);
     return {static_cast<std::int64_t>(integer), std::min(phase, bank.phases)};
@@ -134,7 +145,7 @@ float Resampler::DotProductWrapped(std::int64_t position, std::uint32_t phase, c
 
 float Resampler::ReadOne(double position, const float* ring, std::uint32_t ringLength) const noexcept {
     if (bank.records.empty() || ringLength == 0) return 0.0f;
-    while (position + 0.5 / bank.phases < 0.0)
+    while (position + halfPhase < 0.0)
         position += ringLength;
     const Split s = Locate(position);
     return DotProductWrapped(s.integer, s.phase, ring, ringLength);
@@ -165,7 +176,7 @@ void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::
         double position = start + (first + k) * speed;
         while (position >= length)
             position -= length;
-        while (position + 0.5 / bank.phases < 0.0)
+        while (position + halfPhase < 0.0)
             position += length;
         const Split s = Locate(position);
         for (std::uint32_t c = 0; c < channels; ++c) {

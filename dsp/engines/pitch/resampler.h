@@ -78,6 +78,7 @@ private:
     std::int32_t phaseCount;
     std::uint32_t prototypeLength = 0;
     Bank bank;
+    double halfPhase = 0.0;  // 0.5 / phases, the rounding to the nearest phase, divided once per design
 };
 
 }  // namespace DSP

@@ -1,6 +1,9 @@
 #include "dsp/engines/pitch/resampler.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,43 @@ TEST(Resampler, DotProductSumsEveryLength) {
         for (std::uint32_t i = 0; i < n; ++i)
             sum += double{a[i]} * b[i];
         ASSERT_NEAR(Resampler::DotProduct(n, a.data(), b.data()), sum, 1e-5 * (1.0 + sum)) << n;
+    }
+}
+
+// The stated order of additions: sixteen lanes while 16 values remain, then four, the rest lane by lane,
+// lanes j, j + 4, j + 8, j + 12 paired, then the four sums paired. Vector code must round the same way.
+float DotProductInStatedOrder(std::uint32_t count, const float* a, const float* b) {
+    float lanes[16] = {};
+    std::uint32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        for (int j = 0; j < 16; ++j)
+            lanes[j] += a[i + j] * b[i + j];
+    for (; i + 4 <= count; i += 4)
+        for (int j = 0; j < 4; ++j)
+            lanes[j] += a[i + j] * b[i + j];
+    for (int j = 0; i < count; ++i, ++j)
+        lanes[j] += a[i] * b[i];
+    float quads[4];
+    for (int j = 0; j < 4; ++j)
+        quads[j] = (lanes[j] + lanes[j + 4]) + (lanes[j + 8] + lanes[j + 12]);
+    return (quads[0] + quads[1]) + (quads[2] + quads[3]);
+}
+
+TEST(Resampler, DotProductRoundsInTheStatedOrder) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> a(48), b(48);
+    for (int trial = 0; trial < 50; ++trial) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = uniform(random);
+            b[i] = uniform(random) * 1e-3f;
+        }
+        for (std::uint32_t n = 0; n <= 48; ++n) {
+            // Offset by one: the ring and the taps are not aligned to vectors.
+            const float got = Resampler::DotProduct(n, a.data() + (48 - n) % 2, b.data());
+            const float expected = DotProductInStatedOrder(n, a.data() + (48 - n) % 2, b.data());
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected)) << n;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace DSP {
 
@@ -28,14 +29,31 @@ void KaiserWindow(std::span<float> values, double beta, bool normaliseMean) noex
     if (n == 0) return;
     const double centre = static_cast<double>(n - 1) / 2.0;
     const double denominator = BesselI0(beta);
-    double weightSum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        double weight = 1.0;
+    const auto weightAt = [&](std::size_t i) {
         // c = 0 for a single value: that value is the centre, weight 1, where the formula would divide 0 by
         // 0.
-        if (centre > 0.0) {
-            const double r = (static_cast<double>(i) - centre) / centre;
-            weight = BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / denominator;
+        if (!(centre > 0.0)) return 1.0;
+        const double r = (static_cast<double>(i) - centre) / centre;
+        return BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / denominator;
+    };
+    // i − c and (N − 1 − i) − c are exact and opposite, so w(N − 1 − i) = w(i) bit for bit: the second
+    // half reuses the first half's weights (the Bessel series is the cost) when there is room to keep them.
+    std::vector<double> firstHalf;
+    try {
+        firstHalf.resize((n + 1) / 2);
+    } catch (...) {
+        firstHalf.clear();
+    }
+    const bool mirrored = !firstHalf.empty();
+    double weightSum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double weight = 0.0;
+        if (!mirrored) {
+            weight = weightAt(i);
+        } else if (i < firstHalf.size()) {
+            weight = firstHalf[i] = weightAt(i);
+        } else {
+            weight = firstHalf[n - 1 - i];
         }
         weightSum += weight;
         values[i] = static_cast<float>(values[i] * weight);

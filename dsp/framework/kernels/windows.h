@@ -16,6 +16,7 @@ namespace DSP {
 /// Multiplies values[i] by the symmetric Kaiser window I0(β √max(0, 1 − ((i − c)/c)²)) / I0(β),
 /// c = (N − 1)/2, so an odd-length window is exactly 1 at its centre (a single value is its own centre).
 /// With `normaliseMean` the buffer is then scaled by N / Σ w(i): a buffer of ones becomes a window of mean 1.
+/// Keeps the first half's weights in a scratch vector (set-up code only; without room it computes each).
 void KaiserWindow(std::span<float> values, double beta, bool normaliseMean) noexcept;
 
 /// Fills `window` (N values, N even) with the Kaiser-Bessel-derived window of parameter α:

@@ -1,5 +1,6 @@
 #include "dsp/framework/kernels/windows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -30,6 +31,30 @@ TEST(KaiserWindow, IsSymmetricWithItsPeakAtTheCentre) {
         EXPECT_EQ(window[i], window[window.size() - 1 - i]) << i;
     for (std::size_t i = 1; i <= 4; ++i)
         EXPECT_LT(window[i - 1], window[i]) << i;
+}
+
+// The second half reuses the first half's weights: each value must still be its own weight's product, and
+// the normalising sum the one taken in index order, for odd and even lengths.
+TEST(KaiserWindow, EveryValueIsItsOwnWeightsProduct) {
+    for (std::size_t n : {1u, 2u, 7u, 8u, 257u}) {
+        SCOPED_TRACE(n);
+        std::vector<float> values(n);
+        for (std::size_t i = 0; i < n; ++i)
+            values[i] = 0.3f + 0.01f * static_cast<float>(i);  // not symmetric
+        std::vector<float> expected = values;
+        const double centre = static_cast<double>(n - 1) / 2.0;
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double r = centre > 0.0 ? (static_cast<double>(i) - centre) / centre : 0.0;
+            const double w = BesselI0(12.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / BesselI0(12.0);
+            sum += w;
+            expected[i] = static_cast<float>(expected[i] * w);
+        }
+        for (float& v : expected)
+            v = static_cast<float>(v * (static_cast<double>(n) / sum));
+        KaiserWindow(values, 12.0, true);
+        EXPECT_EQ(values, expected);
+    }
 }
 
 TEST(KaiserWindow, MultipliesTheValuesAlreadyThere) {
