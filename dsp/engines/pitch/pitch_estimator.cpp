@@ -1,5 +1,7 @@
 #include "dsp/engines/pitch/pitch_estimator.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -117,6 +119,8 @@ void PitchEstimator::ConfigureLags(std::uint32_t m, std::uint32_t big, std::uint
     lagSmoothers.resize(lagCount);
     for (auto& s : lagSmoothers)
         s.Init(0.0f, rise, fall);
+    lagRise = rise;
+    lagFall = fall;
     priorRelax = static_cast<float>(1.0 - std::exp(-1.0 / (c * 0.06)));
     confidenceSmoother.Init(0.02f, static_cast<float>(c), 0.5f);
 
@@ -195,10 +199,18 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
     std::int64_t start = static_cast<std::int64_t>(position) - w;
     while (start < 0)
         start += length;
+    // In contiguous runs of the ring, so that the products vectorise.
     auto index = static_cast<std::uint32_t>(start % length);
-    for (std::uint32_t i = 0; i < w; ++i) {
-        r[i] = ring[index] * window[i];
-        if (++index == length) index = 0;
+    for (std::uint32_t i = 0; i < w;) {
+        const std::uint32_t run = std::min(w - i, length - index);
+        const float* from = ring + index;
+        const float* shape = window.data() + i;
+        float* to = r + i;
+        for (std::uint32_t k = 0; k < run; ++k)
+            to[k] = from[k] * shape[k];
+        i += run;
+        index += run;
+        if (index == length) index = 0;
     }
     autocorr->MagnitudeAutocorrelation(r, r);
     for (std::uint32_t k = 0; k < lagCount; ++k)
@@ -221,12 +233,7 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
         if (q > 0.0f) r[k] -= q;
     }
 
-    for (std::uint32_t k = 0; k < lagCount; ++k) {
-        auto& smoother = lagSmoothers[k];
-        smoother.Step(std::max(r[k], 0.0f));
-        if (smoother.GetValue() < kFlush) smoother.SetValue(0.0f);
-        smoothed[k] = smoother.GetValue() * lagPrior[k];
-    }
+    SmoothLags(r);
 
     const std::uint32_t width = BumpWidth(decimatedRate);
     for (float& p : lagPrior)
@@ -254,6 +261,36 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
         if (++historyIndex == periodHistory.size()) historyIndex = 0;
     }
     UpdateNote();
+}
+
+void PitchEstimator::SmoothLags(const float* r) noexcept {
+    // Four lags at a time with the smoothers' own step (every lag rises and falls at the same rates):
+    // max with 0 keeps a NaN or −0 input as std::max does, and the flush leaves NaN alone.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 rise = _mm_set1_ps(lagRise);
+    const __m128 fall = _mm_set1_ps(lagFall);
+    const __m128 flush = _mm_set1_ps(kFlush);
+    std::uint32_t k = 0;
+    for (; k + 4 <= lagCount; k += 4) {
+        RunningExp2<float>* s = &lagSmoothers[k];
+        const __m128 x = _mm_max_ps(zero, _mm_loadu_ps(r + k));
+        __m128 value = _mm_setr_ps(s[0].GetValue(), s[1].GetValue(), s[2].GetValue(), s[3].GetValue());
+        const __m128 up = _mm_cmpgt_ps(x, value);
+        const __m128 c = _mm_or_ps(_mm_and_ps(up, rise), _mm_andnot_ps(up, fall));
+        value = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, value), c), value);
+        value = _mm_andnot_ps(_mm_cmplt_ps(value, flush), value);
+        alignas(16) float values[4];
+        _mm_store_ps(values, value);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            s[i].SetValue(values[i]);
+        _mm_storeu_ps(smoothed.data() + k, _mm_mul_ps(value, _mm_loadu_ps(lagPrior.data() + k)));
+    }
+    for (; k < lagCount; ++k) {
+        auto& smoother = lagSmoothers[k];
+        smoother.Step(std::max(r[k], 0.0f));
+        if (smoother.GetValue() < kFlush) smoother.SetValue(0.0f);
+        smoothed[k] = smoother.GetValue() * lagPrior[k];
+    }
 }
 
 void PitchEstimator::PickCandidates(std::uint32_t first, std::uint32_t width) noexcept {
