@@ -60,7 +60,9 @@ private:
         const std::uint32_t slot = origin + frame;
         return slot >= capacity ? slot - capacity : slot;
     }
-    [[nodiscard]] Cell* Row(std::uint32_t frame) noexcept { return cells.data() + std::size_t{Slot(frame)} * states; }
+    [[nodiscard]] Cell* Row(std::uint32_t frame) noexcept {
+        return cells.data() + std::size_t{Slot(frame)} * states;
+    }
     // Accumulated costs by themselves, so that one row's K sums are one vector addition.
     [[nodiscard]] float* Accumulated(std::uint32_t frame) noexcept {
         return accumulated.data() + std::size_t{Slot(frame)} * states;

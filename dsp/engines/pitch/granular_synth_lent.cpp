@@ -432,7 +432,8 @@ void GranularSynthLent::RenderGrain(Grain& g, std::uint32_t frames, VoiceOutputs
             index = std::max(0.0f, index);
             const auto j = static_cast<std::size_t>(index);
             float weight = 0.0f;
-            if (j + 1 < tableSize) weight = table[j] + (table[j + 1] - table[j]) * (index - static_cast<float>(j));
+            if (j + 1 < tableSize)
+                weight = table[j] + (table[j + 1] - table[j]) * (index - static_cast<float>(j));
             weights[k] = weight * gain;
         }
         for (std::uint32_t c = 0; c < input.channelCount; ++c) {
