@@ -197,7 +197,10 @@ struct Orvane::Core {
         return static_cast<float>(decimationHighpass.ProcessSample(sum));
     }
 
-    void AnalyseSample(std::uint32_t i, float** buffers) {
+    // One input sample through the active synthesizer, named by its own (final) type so that the calls
+    // per sample and voice go straight to it.
+    template <class Synth>
+    void AnalyseSample(Synth& synth, std::uint32_t i, float** buffers) {
         const std::uint32_t length = sizes.historyLength;
         const std::uint32_t d = sizes.decimation;
         const float x = mono[i];
@@ -221,8 +224,8 @@ struct Orvane::Core {
             const float period = static_cast<float>(d) * estimator.GetPeriod();
             frequency = sampleRate / period;
             confidence = estimator.GetConfidence();
-            active->SetPeriod(period);
-            active->SetVoicing(confidence);
+            synth.SetPeriod(period);
+            synth.SetVoicing(confidence);
             if (params.analyze) {
                 noteConfidence = estimator.GetNoteConfidence();
                 noteValid = estimator.IsNoteValid();
@@ -238,14 +241,14 @@ struct Orvane::Core {
                 // A disabled voice's ratio, formant and delay are read by nothing: they are set again
                 // before its first grain once it is enabled.
                 if (on) {
-                    active->SetVoiceRatio(v, delegate->GetVoiceRatio(v));
+                    synth.SetVoiceRatio(v, delegate->GetVoiceRatio(v));
                     lent.GetVoice(v).formantFactor = delegate->GetVoiceFormant(v);
-                    active->SetVoiceDelay(v, delegate->GetVoiceDelay(v));
+                    synth.SetVoiceDelay(v, delegate->GetVoiceDelay(v));
                 }
-                active->SetVoiceEnabled(v, on);
+                synth.SetVoiceEnabled(v, on);
             }
         }
-        active->Analyze(readPosition);
+        synth.Analyze(readPosition);
         if (++writePosition == length) writePosition = 0;
         if (++readPosition == length) readPosition = 0;
     }
@@ -282,7 +285,11 @@ struct Orvane::Core {
                 perSample(i);
                 ReadAudibility();
             }
-            AnalyseSample(i, buffers);
+            if (active == &lent) {
+                AnalyseSample(lent, i, buffers);
+            } else {
+                AnalyseSample(psola, i, buffers);
+            }
         }
         active->Synthesize(frames, voiceTable.data());
         if (params.bypass) return;
