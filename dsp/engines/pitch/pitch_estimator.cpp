@@ -227,11 +227,7 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
     }
     const std::uint32_t first = std::max(descent, minLag);
 
-    // A peak at 2T also answers a period T: take part of the half-lag correlation off it.
-    for (std::uint32_t k = maxLag; k >= first && k > 0; --k) {
-        const float q = std::min(0.125f * (r[k / 2] + r[(k + 1) / 2]), 0.5f * r[k]);
-        if (q > 0.0f) r[k] -= q;
-    }
+    SuppressSubharmonics(r, first);
 
     SmoothLags(r);
 
@@ -261,6 +257,37 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
         if (++historyIndex == periodHistory.size()) historyIndex = 0;
     }
     UpdateNote();
+}
+
+void PitchEstimator::SuppressSubharmonics(float* r, std::uint32_t first) const noexcept {
+    // A peak at 2T also answers a period T: take part of the half-lag correlation off it. Lag k reads lags
+    // k/2 and (k+1)/2, below it, which the descending loop has not changed yet: every lag's new value comes
+    // from the old values. Four lags at a time while the lags read lie below the four (from lag 5 on);
+    // std::min(a, b) is _mm_min_ps(b, a), NaN and signed zeros included.
+    std::uint32_t k = maxLag;
+    const std::uint32_t lowest = std::max(first, 5u);
+    const __m128 eighth = _mm_set1_ps(0.125f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps();
+    for (; k >= lowest + 3; k -= 4) {
+        const std::uint32_t low = k - 3;
+        const __m128 halves = _mm_loadu_ps(r + low / 2);  // r[m] … r[m + 3], m = low / 2
+        // Lags low … low + 3 read (r[k/2], r[(k+1)/2]): from m (m, m)(m, m+1)(m+1, m+1)(m+1, m+2) when low
+        // is even, (m, m+1)(m+1, m+1)(m+1, m+2)(m+2, m+2) when it is odd.
+        const bool even = (low & 1) == 0;
+        const __m128 a = even ? _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(1, 1, 0, 0))
+                              : _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(2, 1, 1, 0));
+        const __m128 b = even ? _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(2, 1, 1, 0))
+                              : _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(2, 2, 1, 1));
+        const __m128 value = _mm_loadu_ps(r + low);
+        const __m128 q = _mm_min_ps(_mm_mul_ps(half, value), _mm_mul_ps(eighth, _mm_add_ps(a, b)));
+        const __m128 cut = _mm_cmpgt_ps(q, zero);
+        _mm_storeu_ps(r + low, _mm_or_ps(_mm_and_ps(cut, _mm_sub_ps(value, q)), _mm_andnot_ps(cut, value)));
+    }
+    for (; k >= first && k > 0; --k) {
+        const float q = std::min(0.125f * (r[k / 2] + r[(k + 1) / 2]), 0.5f * r[k]);
+        if (q > 0.0f) r[k] -= q;
+    }
 }
 
 void PitchEstimator::SmoothLags(const float* r) noexcept {

@@ -71,6 +71,7 @@ private:
     static constexpr std::uint32_t kMaxCandidates = 4;
 
     [[nodiscard]] Autocorr& PreparedAutocorr(std::uint32_t frame, std::uint32_t maxLag);
+    void SuppressSubharmonics(float* r, std::uint32_t firstLag) const noexcept;
     void SmoothLags(const float* r) noexcept;
     void PickCandidates(std::uint32_t firstLag, std::uint32_t width) noexcept;
     void UpdateNote() noexcept;
