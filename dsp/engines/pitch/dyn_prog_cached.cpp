@@ -93,7 +93,7 @@ void DynProgCached::AddFrame(std::span<const Candidate> candidates, JumpParamete
     float* into = Transitions(f);
     for (std::uint32_t i = 0; i < count; ++i) {
         for (std::uint32_t j = 0; j < states; ++j) {
-            float& transition = into[std::size_t{i} * states + j];
+            float& transition = into[std::size_t{j} * states + i];
             if (j >= previousSize) {
                 transition = row[i].cost;
                 continue;
@@ -119,31 +119,35 @@ void DynProgCached::UpdateRow(std::uint32_t f) noexcept {
     const float* previous = Accumulated(f - 1);
     const std::uint32_t previousSize = sizes[Slot(f - 1)];
     const float* transition = Transitions(f);
-    if (states == 4 && previousSize == 4) {
-        // The four sums of a row in one addition, each as the scalar sum makes it.
-        const __m128 from = _mm_loadu_ps(previous);
-        alignas(16) float sums[4];
+    if (states == 4) {
+        // The four target states side by side, one source state per step: lane i keeps the first
+        // cheapest sum, as the loop below does, and unfilled lanes are computed but never stored.
+        __m128 best = _mm_set1_ps(kUnreached);
+        __m128i back = _mm_setzero_si128();
+        for (std::uint32_t j = 0; j < previousSize; ++j) {
+            const __m128 v =
+                _mm_add_ps(_mm_loadu_ps(transition + std::size_t{j} * 4), _mm_set1_ps(previous[j]));
+            const __m128 cheaper = _mm_cmplt_ps(v, best);
+            best = _mm_or_ps(_mm_and_ps(cheaper, v), _mm_andnot_ps(cheaper, best));
+            const __m128i source = _mm_set1_epi32(static_cast<int>(j));
+            const __m128i take = _mm_castps_si128(cheaper);
+            back = _mm_or_si128(_mm_and_si128(take, source), _mm_andnot_si128(take, back));
+        }
+        alignas(16) float bests[4];
+        alignas(16) std::uint32_t backs[4];
+        _mm_store_ps(bests, best);
+        _mm_store_si128(reinterpret_cast<__m128i*>(backs), back);
         for (std::uint32_t i = 0; i < size; ++i) {
-            _mm_store_ps(sums, _mm_add_ps(_mm_loadu_ps(transition + std::size_t{i} * 4), from));
-            float best = kUnreached;
-            std::uint32_t back = 0;
-            for (std::uint32_t j = 0; j < 4; ++j) {
-                if (sums[j] < best) {
-                    best = sums[j];
-                    back = j;
-                }
-            }
-            costs[i] = best;
-            row[i].back = back;
+            costs[i] = bests[i];
+            row[i].back = backs[i];
         }
         return;
     }
     for (std::uint32_t i = 0; i < size; ++i) {
-        const float* into = transition + std::size_t{i} * states;  // transitions into state i
         float best = kUnreached;
         std::uint32_t back = 0;
         for (std::uint32_t j = 0; j < previousSize; ++j) {
-            const float v = into[j] + previous[j];
+            const float v = transition[std::size_t{j} * states + i] + previous[j];
             if (v < best) {
                 best = v;
                 back = j;

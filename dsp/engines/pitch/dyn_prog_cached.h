@@ -63,11 +63,12 @@ private:
     [[nodiscard]] Cell* Row(std::uint32_t frame) noexcept {
         return cells.data() + std::size_t{Slot(frame)} * states;
     }
-    // Accumulated costs by themselves, so that one row's K sums are one vector addition.
+    // Accumulated costs by themselves, and transitions by source state, so that a row's K targets take
+    // one vector step per source.
     [[nodiscard]] float* Accumulated(std::uint32_t frame) noexcept {
         return accumulated.data() + std::size_t{Slot(frame)} * states;
     }
-    [[nodiscard]] float* Transitions(std::uint32_t frame) noexcept {  // K × K: [to][from]
+    [[nodiscard]] float* Transitions(std::uint32_t frame) noexcept {  // K × K: [from][to]
         return transitions.data() + std::size_t{Slot(frame)} * states * states;
     }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,8 +78,9 @@ TEST(DynProgCached, JumpsBeyondTheSoftLimitCostAQuarterPerUnit) {
     EXPECT_FLOAT_EQ(search.GetBestCost(), 9.6f + 10.0f * 0.25f + 0.5f);
 }
 
-// Four states per frame take a vector path; room for five takes the plain one with four filled. Both must
-// decide the same states at the same costs, bit for bit, through many turns of the window.
+// Four states per frame take a vector path; room for five takes the plain one with four filled (three now
+// and then). Both must decide the same states at the same costs, bit for bit, through many turns of the
+// window.
 TEST(DynProgCached, FourStatesDecideAsTheGeneralSearchDoes) {
     for (const std::uint32_t patch : {1u, 4u}) {
         SCOPED_TRACE(patch);
@@ -97,8 +99,10 @@ TEST(DynProgCached, FourStatesDecideAsTheGeneralSearchDoes) {
             std::array<Candidate, 4> frame;
             for (auto& c : frame)
                 c = {position(random), cost(random), 0.5f};
-            const Candidate a = four.Step(frame, {9.6f, 0.25f});
-            const Candidate b = five.Step(frame, {9.6f, 0.25f});
+            // Now and then a frame with fewer candidates than states.
+            const auto given = std::span<const Candidate>(frame).first(t % 5 == 3 ? 3 : 4);
+            const Candidate a = four.Step(given, {9.6f, 0.25f});
+            const Candidate b = five.Step(given, {9.6f, 0.25f});
             ASSERT_EQ(a.position, b.position) << t;
             ASSERT_EQ(four.GetBestCost(), five.GetBestCost()) << t;
             ASSERT_TRUE(std::ranges::equal(four.GetPath(), five.GetPath())) << t;
