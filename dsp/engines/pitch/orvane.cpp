@@ -235,8 +235,8 @@ struct Orvane::Core {
         }
         if (delegate != nullptr) {
             delegate->SetDetectedPitch(frequency, confidence);
-            for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
-                if (!audible[v]) continue;  // disabled by ReadAudibility
+            for (std::uint32_t a = 0; a < audibleCount; ++a) {  // the others ReadAudibility disabled
+                const std::uint32_t v = audibleVoices[a];
                 const bool on = delegate->IsVoiceEnabled(v);
                 // A disabled voice's ratio, formant and delay are read by nothing: they are set again
                 // before its first grain once it is enabled.
@@ -255,9 +255,11 @@ struct Orvane::Core {
 
     // Disabling a voice twice changes nothing, so an inaudible voice is disabled here rather than per sample.
     void ReadAudibility() {
+        audibleCount = 0;
         for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
-            audible[v] = mixer == nullptr || mixer->IsVoiceAudible(v);
-            if (delegate != nullptr && !audible[v]) active->SetVoiceEnabled(v, false);
+            const bool audible = mixer == nullptr || mixer->IsVoiceAudible(v);
+            if (audible) audibleVoices[audibleCount++] = v;
+            if (delegate != nullptr && !audible) active->SetVoiceEnabled(v, false);
         }
     }
 
@@ -380,7 +382,8 @@ struct Orvane::Core {
     std::vector<const float*> firstChannels;
     std::vector<float*> outputPointers;
     std::uint8_t denormalCounter = 0;
-    std::array<bool, kVoiceCount> audible{};
+    std::array<std::uint32_t, kVoiceCount> audibleVoices{};  // in voice order, read once per block
+    std::uint32_t audibleCount = 0;
     std::uint32_t decimationShift = static_cast<std::uint32_t>(std::countr_zero(sizes.decimation));
 };
 
