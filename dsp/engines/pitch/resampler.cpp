@@ -112,6 +112,8 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
         const std::int64_t r = c - offset * phases;
         Record& record = bank.records[k];
         record.offset = static_cast<std::int32_t>(offset);
+        // One allocation per record, made in phase order, so that neighbouring phases lie close together.
+        record.coefficients.reserve(static_cast<std::size_t>((length - r + phases - 1) / phases));
         for (std::int64_t i = r; i < length; i += phases)
             record.coefficients.push_back(h[i]);
     }
