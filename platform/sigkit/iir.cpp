@@ -83,8 +83,28 @@ IirState* Init(IirKind kind, std::uint32_t order, const Tap* taps, const double*
     return state;
 }
 
+// One biquad (b0 b1 b2 a0 a1 a2, a0 already divided out) over the block, its two delays in registers.
+void FilterSection(double* samples, std::size_t count, const double* c, double* delay) noexcept {
+    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[4], a2 = c[5];
+    double z0 = delay[0], z1 = delay[1];
+    for (std::size_t t = 0; t < count; ++t) {
+        const double x = samples[t];
+        const double y = b0 * x + z0;
+        z0 = b1 * x - a1 * y + z1;
+        z1 = b2 * x - a2 * y;
+        samples[t] = y;
+    }
+    delay[0] = z0;
+    delay[1] = z1;
+}
+
 void FilterDirectForm(double* samples, std::size_t count, IirState& state) noexcept {
     const std::uint32_t n = state.order;
+    // Second order has the biquad's taps and delays in the same places: the same operations, in registers.
+    if (n == 2) {
+        FilterSection(samples, count, state.taps, state.delay);
+        return;
+    }
     const double* b = state.taps;
     const double* a = state.taps + n + 1;
     double* z = state.delay;
@@ -100,20 +120,8 @@ void FilterDirectForm(double* samples, std::size_t count, IirState& state) noexc
 
 void FilterCascade(double* samples, std::size_t count, IirState& state) noexcept {
     // Section by section over the whole block: each section's loop keeps its two delays in registers.
-    for (std::uint32_t s = 0; s < state.order; ++s) {
-        const double* c = state.taps + 6 * std::size_t{s};
-        const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[4], a2 = c[5];
-        double z0 = state.delay[2 * s], z1 = state.delay[2 * s + 1];
-        for (std::size_t t = 0; t < count; ++t) {
-            const double x = samples[t];
-            const double y = b0 * x + z0;
-            z0 = b1 * x - a1 * y + z1;
-            z1 = b2 * x - a2 * y;
-            samples[t] = y;
-        }
-        state.delay[2 * s] = z0;
-        state.delay[2 * s + 1] = z1;
-    }
+    for (std::uint32_t s = 0; s < state.order; ++s)
+        FilterSection(samples, count, state.taps + 6 * std::size_t{s}, state.delay + 2 * std::size_t{s});
 }
 
 }  // namespace

@@ -77,10 +77,14 @@ void Autocorr::CosineTransform(float* out, bool flushTiny) noexcept {
     const std::uint32_t h = fftLength / 2;
     cosine.Transform(work.data(), work.data());
     const std::uint32_t meaningful = std::min(frameLength, h + 1);
-    for (std::uint32_t k = 0; k < meaningful; ++k) {
-        // The odd lags come out of a running sum, whose underflow is flushed rather than kept denormal.
-        const bool tiny = (k & 1) != 0 && std::fabs(work[k]) <= kSmallestNormal;
-        out[k] = flushTiny && tiny ? 0.0f : work[k];
+    if (!flushTiny) {
+        SigKit::Copy(work.data(), out, meaningful);
+    } else {
+        for (std::uint32_t k = 0; k < meaningful; ++k) {
+            // The odd lags come out of a running sum, whose underflow is flushed rather than kept denormal.
+            const bool tiny = (k & 1) != 0 && std::fabs(work[k]) <= kSmallestNormal;
+            out[k] = tiny ? 0.0f : work[k];
+        }
     }
     SigKit::Zero(out + meaningful, frameLength - meaningful);
 }

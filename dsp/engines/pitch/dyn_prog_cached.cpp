@@ -1,5 +1,7 @@
 #include "dsp/engines/pitch/dyn_prog_cached.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,24 +15,22 @@ constexpr float kUnreached = 1e30f;
 void DynProgCached::Reserve(std::uint32_t candidates, std::uint32_t frameTotal) {
     states = candidates;
     capacity = frameTotal;
-    if (frames.size() < frameTotal) frames.resize(frameTotal);
-    for (auto& frame : frames)
-        frame.reserve(candidates);
+    const std::size_t slots = std::size_t{frameTotal} * candidates;
+    if (cells.size() < slots) cells.resize(slots);
+    if (accumulated.size() < slots) accumulated.resize(slots, 0.0f);
+    if (sizes.size() < frameTotal) sizes.resize(frameTotal, 0);
+    if (transitions.size() < slots * candidates) transitions.resize(slots * candidates, 0.0f);
     path.reserve(frameTotal);
-    if (transitions.size() < frameTotal) transitions.resize(frameTotal);
-    for (auto& t : transitions) {
-        if (t.size() < std::size_t{candidates} * candidates)
-            t.resize(std::size_t{candidates} * candidates, 0.0f);
-    }
     frameCount = 0;
+    origin = 0;
     path.clear();
 }
 
 void DynProgCached::Reset() noexcept {
     frameCount = 0;
+    origin = 0;
     path.clear();
-    for (auto& t : transitions)
-        std::fill(t.begin(), t.end(), 0.0f);
+    std::fill(transitions.begin(), transitions.end(), 0.0f);
     patchCountdown = patchPeriod;
 }
 
@@ -42,9 +42,8 @@ void DynProgCached::SetPatchPeriod(std::uint32_t period) noexcept {
 Candidate DynProgCached::Step(std::span<const Candidate> candidates, JumpParameters jump) noexcept {
     if (capacity == 0 || states == 0) return candidates.empty() ? Candidate{} : candidates.front();
     if (frameCount == capacity) {
-        // The dropped frame's storage becomes the last slot; the vectors swap, nothing is allocated.
-        std::rotate(frames.begin(), frames.begin() + 1, frames.begin() + capacity);
-        std::rotate(transitions.begin(), transitions.begin() + 1, transitions.begin() + capacity);
+        // The dropped frame's slot becomes the last one.
+        origin = origin + 1 == capacity ? 0 : origin + 1;
         frameCount = capacity - 1;
         if (patchCountdown == patchPeriod) {
             for (std::uint32_t f = 1; f < frameCount; ++f)
@@ -55,76 +54,107 @@ Candidate DynProgCached::Step(std::span<const Candidate> candidates, JumpParamet
     AddFrame(candidates, jump);
 
     // Back-track from the cheapest state of the newest frame (the first one on a tie).
-    const auto& newest = frames[frameCount - 1];
+    const std::uint32_t newestSize = sizes[Slot(frameCount - 1)];
+    const float* newest = Accumulated(frameCount - 1);
     std::uint32_t state = 0;
-    for (std::uint32_t i = 1; i < newest.size(); ++i) {
-        if (newest[i].accumulated < newest[state].accumulated) state = i;
+    for (std::uint32_t i = 1; i < newestSize; ++i) {
+        if (newest[i] < newest[state]) state = i;
     }
-    bestCost = newest.empty() ? 0.0f : newest[state].accumulated;
+    bestCost = newestSize == 0 ? 0.0f : newest[state];
     path.resize(frameCount);  // within the reserved capacity
     for (std::uint32_t f = frameCount; f-- > 0;) {
         path[f] = state;
-        state = frames[f].empty() ? 0 : frames[f][state].back;
+        const std::uint32_t slot = Slot(f);
+        state = sizes[slot] == 0 ? 0 : cells[std::size_t{slot} * states + state].back;
     }
 
     if (frameCount == capacity && capacity > 1) {
         // Commit frame 1 to the chosen path: it becomes the fixed start of the next window.
-        for (std::uint32_t i = 0; i < frames[1].size(); ++i) {
-            Cell& cell = frames[1][i];
-            cell.accumulated = i == path[1] ? cell.cost : kUnreached;
-        }
+        const Cell* row = Row(1);
+        float* costs = Accumulated(1);
+        for (std::uint32_t i = 0; i < sizes[Slot(1)]; ++i)
+            costs[i] = i == path[1] ? row[i].cost : kUnreached;
     }
-    const auto& oldest = frames[0];
-    if (oldest.empty()) return {};
-    const Cell& chosen = oldest[std::min<std::uint32_t>(path[0], oldest.size() - 1)];
+    const std::uint32_t oldestSize = sizes[Slot(0)];
+    if (oldestSize == 0) return {};
+    const Cell& chosen = Row(0)[std::min<std::uint32_t>(path[0], oldestSize - 1)];
     return {chosen.position, chosen.cost, chosen.confidence};
 }
 
 void DynProgCached::AddFrame(std::span<const Candidate> candidates, JumpParameters jump) noexcept {
     const std::uint32_t f = frameCount++;
-    auto& frame = frames[f];
-    frame.clear();
-    const std::size_t count = std::min<std::size_t>(candidates.size(), states);
-    for (std::size_t i = 0; i < count; ++i) {
-        frame.push_back({candidates[i].position, candidates[i].cost, candidates[i].confidence, 0.0f, 0});
-    }
+    Cell* row = Row(f);
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(candidates.size(), states));
+    sizes[Slot(f)] = count;
+    for (std::uint32_t i = 0; i < count; ++i)
+        row[i] = {candidates[i].position, candidates[i].cost, candidates[i].confidence, 0};
+    const std::uint32_t previousSize = f == 0 ? 0 : sizes[Slot(f - 1)];
+    const Cell* previous = f == 0 ? nullptr : Row(f - 1);
+    float* into = Transitions(f);
     for (std::uint32_t i = 0; i < count; ++i) {
         for (std::uint32_t j = 0; j < states; ++j) {
-            if (f == 0 || j >= frames[f - 1].size()) {
-                Transition(f, i, j) = frame[i].cost;
+            float& transition = into[std::size_t{j} * states + i];
+            if (j >= previousSize) {
+                transition = row[i].cost;
                 continue;
             }
-            float distance = std::fabs(frames[f - 1][j].position - frame[i].position);
+            float distance = std::fabs(previous[j].position - row[i].position);
             if (distance > jump.softLimit)
                 distance = jump.softLimit + (distance - jump.softLimit) * jump.slopeBeyond;
-            Transition(f, i, j) = distance + frame[i].cost;
+            transition = distance + row[i].cost;
         }
     }
     UpdateRow(f);
 }
 
 void DynProgCached::UpdateRow(std::uint32_t f) noexcept {
-    auto& frame = frames[f];
+    Cell* row = Row(f);
+    float* costs = Accumulated(f);
+    const std::uint32_t size = sizes[Slot(f)];
     if (f == 0) {
-        for (Cell& cell : frame)
-            cell.accumulated = cell.cost;
+        for (std::uint32_t i = 0; i < size; ++i)
+            costs[i] = row[i].cost;
         return;
     }
-    const auto& previous = frames[f - 1];
-    const float* costs = transitions[f].data();
-    for (std::uint32_t i = 0; i < frame.size(); ++i) {
+    const float* previous = Accumulated(f - 1);
+    const std::uint32_t previousSize = sizes[Slot(f - 1)];
+    const float* transition = Transitions(f);
+    if (states == 4) {
+        // The four target states side by side, one source state per step: lane i keeps the first
+        // cheapest sum, as the loop below does, and unfilled lanes are computed but never stored.
+        __m128 best = _mm_set1_ps(kUnreached);
+        __m128i back = _mm_setzero_si128();
+        for (std::uint32_t j = 0; j < previousSize; ++j) {
+            const __m128 v =
+                _mm_add_ps(_mm_loadu_ps(transition + std::size_t{j} * 4), _mm_set1_ps(previous[j]));
+            const __m128 cheaper = _mm_cmplt_ps(v, best);
+            best = _mm_or_ps(_mm_and_ps(cheaper, v), _mm_andnot_ps(cheaper, best));
+            const __m128i source = _mm_set1_epi32(static_cast<int>(j));
+            const __m128i take = _mm_castps_si128(cheaper);
+            back = _mm_or_si128(_mm_and_si128(take, source), _mm_andnot_si128(take, back));
+        }
+        alignas(16) float bests[4];
+        alignas(16) std::uint32_t backs[4];
+        _mm_store_ps(bests, best);
+        _mm_store_si128(reinterpret_cast<__m128i*>(backs), back);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            costs[i] = bests[i];
+            row[i].back = backs[i];
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < size; ++i) {
         float best = kUnreached;
         std::uint32_t back = 0;
-        const float* into = costs + std::size_t{i} * states;  // Transition(f, i, ·)
-        for (std::uint32_t j = 0; j < previous.size(); ++j) {
-            const float v = into[j] + previous[j].accumulated;
+        for (std::uint32_t j = 0; j < previousSize; ++j) {
+            const float v = transition[std::size_t{j} * states + i] + previous[j];
             if (v < best) {
                 best = v;
                 back = j;
             }
         }
-        frame[i].accumulated = best;
-        frame[i].back = back;
+        costs[i] = best;
+        row[i].back = back;
     }
 }
 

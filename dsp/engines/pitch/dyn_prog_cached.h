@@ -4,7 +4,8 @@
 // step adds the newest frame, finds the cheapest path through the window and answers the state it chose
 // for the oldest frame, so that frame is decided with F − 1 frames of look-ahead. Accumulated costs are
 // recomputed for the whole window once every `patchPeriod` steps; in between, frames keep the costs they
-// had before the oldest one was dropped. Reserve allocates; Step and Reset allocate nothing.
+// had before the oldest one was dropped. Reserve allocates; Step and Reset allocate nothing. The window is a
+// ring of slots in flat arrays: dropping the oldest frame moves the ring's origin, nothing is copied.
 
 #include <cstdint>
 #include <span>
@@ -31,7 +32,6 @@ public:
         float position = 0.0f;
         float cost = 0.0f;
         float confidence = 0.0f;
-        float accumulated = 0.0f;
         std::uint32_t back = 0;  // state index in the previous frame
     };
 
@@ -56,17 +56,32 @@ public:
 private:
     void AddFrame(std::span<const Candidate> candidates, JumpParameters jump) noexcept;
     void UpdateRow(std::uint32_t frame) noexcept;
-    [[nodiscard]] float& Transition(std::uint32_t frame, std::uint32_t to, std::uint32_t from) noexcept {
-        return transitions[frame][to * states + from];
+    [[nodiscard]] std::uint32_t Slot(std::uint32_t frame) const noexcept {
+        const std::uint32_t slot = origin + frame;
+        return slot >= capacity ? slot - capacity : slot;
+    }
+    [[nodiscard]] Cell* Row(std::uint32_t frame) noexcept {
+        return cells.data() + std::size_t{Slot(frame)} * states;
+    }
+    // Accumulated costs by themselves, and transitions by source state, so that a row's K targets take
+    // one vector step per source.
+    [[nodiscard]] float* Accumulated(std::uint32_t frame) noexcept {
+        return accumulated.data() + std::size_t{Slot(frame)} * states;
+    }
+    [[nodiscard]] float* Transitions(std::uint32_t frame) noexcept {  // K × K: [from][to]
+        return transitions.data() + std::size_t{Slot(frame)} * states * states;
     }
 
     std::uint32_t states = 0;    // K
     std::uint32_t capacity = 0;  // F
-    std::vector<std::vector<Cell>> frames;
+    std::uint32_t origin = 0;    // slot of frame 0
+    std::vector<Cell> cells;     // F × K
+    std::vector<float> accumulated;
+    std::vector<std::uint32_t> sizes;  // states filled per slot
     std::uint32_t frameCount = 0;
     std::vector<std::uint32_t> path;
     float bestCost = 0.0f;
-    std::vector<std::vector<float>> transitions;  // per frame K × K: [to][from]
+    std::vector<float> transitions;  // F × K × K
     std::uint32_t patchPeriod = 4;
     std::uint32_t patchCountdown = 4;
 };

@@ -1,7 +1,10 @@
 #include "dsp/engines/pitch/dyn_prog_cached.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,38 @@ TEST(DynProgCached, JumpsBeyondTheSoftLimitCostAQuarterPerUnit) {
     (void)search.Step(first, {9.6f, 0.25f});
     (void)search.Step(second, {9.6f, 0.25f});
     EXPECT_FLOAT_EQ(search.GetBestCost(), 9.6f + 10.0f * 0.25f + 0.5f);
+}
+
+// Four states per frame take a vector path; room for five takes the plain one with four filled (three now
+// and then). Both must decide the same states at the same costs, bit for bit, through many turns of the
+// window.
+TEST(DynProgCached, FourStatesDecideAsTheGeneralSearchDoes) {
+    for (const std::uint32_t patch : {1u, 4u}) {
+        SCOPED_TRACE(patch);
+        DynProgCached four;
+        DynProgCached five;
+        four.Reserve(4, 9);
+        five.Reserve(5, 9);
+        for (auto* search : {&four, &five}) {
+            search->SetPatchPeriod(patch);
+            search->Reset();
+        }
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> position(80.0f, 140.0f);
+        std::uniform_real_distribution<float> cost(0.0f, 1.0f);
+        for (int t = 0; t < 60; ++t) {
+            std::array<Candidate, 4> frame;
+            for (auto& c : frame)
+                c = {position(random), cost(random), 0.5f};
+            // Now and then a frame with fewer candidates than states.
+            const auto given = std::span<const Candidate>(frame).first(t % 5 == 3 ? 3 : 4);
+            const Candidate a = four.Step(given, {9.6f, 0.25f});
+            const Candidate b = five.Step(given, {9.6f, 0.25f});
+            ASSERT_EQ(a.position, b.position) << t;
+            ASSERT_EQ(four.GetBestCost(), five.GetBestCost()) << t;
+            ASSERT_TRUE(std::ranges::equal(four.GetPath(), five.GetPath())) << t;
+        }
+    }
 }
 
 }  // namespace

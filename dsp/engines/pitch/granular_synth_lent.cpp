@@ -405,25 +405,43 @@ void GranularSynthLent::RenderGrain(Grain& g, std::uint32_t frames, VoiceOutputs
     // same weights: rise 1 − fade, a plateau of 1, fall fade, then zeros.
     const float toRise = 1023.0f / g.rise;
     const float toFall = 1023.0f / g.fall;
+    const double start = g.readPosition;
+    const double speed = g.speed;
+    const double origin = g.position;
+    const float length = g.length;
+    const float gain = g.gain;
+    const float* const table = window.data();
+    const std::size_t tableSize = window.size();
     float* const* out = outputs[g.voice];
-    for (std::uint32_t k = 0; k < n; ++k) {
-        const double read = g.readPosition + static_cast<double>(elapsed + k) * g.speed;
-        const auto d = static_cast<float>(read - g.position);
-        float index = 0.0f;
-        if (d >= g.length) {
-            index = (d - g.length) * toFall + 1026.0f;
-        } else {
-            index = d * toRise;
-            if (!(index < 1023.0f)) index = 1024.0f;
+    // The weights of a run of frames first, then each channel's products and sums over the run, which
+    // vectorise; every weight and every sum is the one the sample-by-sample form makes.
+    constexpr std::uint32_t kRun = 64;
+    float weights[kRun];
+    for (std::uint32_t first = 0; first < n; first += kRun) {
+        const std::uint32_t run = std::min(kRun, n - first);
+        for (std::uint32_t k = 0; k < run; ++k) {
+            const double read = start + static_cast<double>(elapsed + first + k) * speed;
+            const auto d = static_cast<float>(read - origin);
+            float index = 0.0f;
+            if (d >= length) {
+                index = (d - length) * toFall + 1026.0f;
+            } else {
+                index = d * toRise;
+                if (!(index < 1023.0f)) index = 1024.0f;
+            }
+            index = std::max(0.0f, index);
+            const auto j = static_cast<std::size_t>(index);
+            float weight = 0.0f;
+            if (j + 1 < tableSize)
+                weight = table[j] + (table[j + 1] - table[j]) * (index - static_cast<float>(j));
+            weights[k] = weight * gain;
         }
-        index = std::max(0.0f, index);
-        const auto j = static_cast<std::size_t>(index);
-        float weight = 0.0f;
-        if (j + 1 < window.size())
-            weight = window[j] + (window[j + 1] - window[j]) * (index - static_cast<float>(j));
-        weight *= g.gain;
-        for (std::uint32_t c = 0; c < input.channelCount; ++c)
-            out[c][g.startFrame + k] += scratch[c][k] * weight;
+        for (std::uint32_t c = 0; c < input.channelCount; ++c) {
+            float* const to = out[c] + g.startFrame + first;
+            const float* const from = scratch[c].data() + first;
+            for (std::uint32_t k = 0; k < run; ++k)
+                to[k] += from[k] * weights[k];
+        }
     }
 }
 

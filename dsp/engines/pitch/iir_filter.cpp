@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sigkit/vector.h"
-
 namespace DSP {
 namespace {
 
@@ -24,7 +22,6 @@ Cookbook Angle(double sampleRate, double frequency) {
 
 IIRFilter::IIRFilter(std::uint32_t sectionCount) : sections(std::max(1u, sectionCount)) {
     taps.resize(6 * std::size_t{sections});
-    scratch.reserve(kChunk);
     const auto kind =
         sections == 1 ? Util::IIRState::Kind::kDirectForm : Util::IIRState::Kind::kBiquadCascade;
     states.emplace_back(kind, sections == 1 ? 2u : sections);
@@ -73,12 +70,17 @@ void IIRFilter::Reset() noexcept {
 
 void IIRFilter::Process(std::size_t frames, float* buffer) noexcept {
     if (states.empty()) return;
-    scratch.resize(kChunk);  // within the reserved capacity
+    // On the stack and converted in line: the decimation filters four samples at a time, where calls
+    // to convert cost more than the filtering.
+    double chunk[kChunk];
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min<std::size_t>(kChunk, frames - done);
-        SigKit::Convert(buffer + done, scratch.data(), n);
-        states.front().Process(scratch.data(), n);
-        SigKit::Convert(scratch.data(), buffer + done, n);
+        float* samples = buffer + done;
+        for (std::size_t i = 0; i < n; ++i)
+            chunk[i] = samples[i];
+        states.front().Process(chunk, n);
+        for (std::size_t i = 0; i < n; ++i)
+            samples[i] = static_cast<float>(chunk[i]);
         done += n;
     }
 }

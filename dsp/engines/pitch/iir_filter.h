@@ -45,7 +45,6 @@ private:
 
     std::uint32_t sections;
     std::vector<double> taps;
-    std::vector<double> scratch;
     std::vector<Util::IIRState> states;
 };
 

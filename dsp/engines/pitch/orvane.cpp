@@ -197,7 +197,10 @@ struct Orvane::Core {
         return static_cast<float>(decimationHighpass.ProcessSample(sum));
     }
 
-    void AnalyseSample(std::uint32_t i, float** buffers) {
+    // One input sample through the active synthesizer, named by its own (final) type so that the calls
+    // per sample and voice go straight to it.
+    template <class Synth>
+    void AnalyseSample(Synth& synth, std::uint32_t i, float** buffers) {
         const std::uint32_t length = sizes.historyLength;
         const std::uint32_t d = sizes.decimation;
         const float x = mono[i];
@@ -221,8 +224,8 @@ struct Orvane::Core {
             const float period = static_cast<float>(d) * estimator.GetPeriod();
             frequency = sampleRate / period;
             confidence = estimator.GetConfidence();
-            active->SetPeriod(period);
-            active->SetVoicing(confidence);
+            synth.SetPeriod(period);
+            synth.SetVoicing(confidence);
             if (params.analyze) {
                 noteConfidence = estimator.GetNoteConfidence();
                 noteValid = estimator.IsNoteValid();
@@ -232,29 +235,31 @@ struct Orvane::Core {
         }
         if (delegate != nullptr) {
             delegate->SetDetectedPitch(frequency, confidence);
-            for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
-                if (!audible[v]) continue;  // disabled by ReadAudibility
+            for (std::uint32_t a = 0; a < audibleCount; ++a) {  // the others ReadAudibility disabled
+                const std::uint32_t v = audibleVoices[a];
                 const bool on = delegate->IsVoiceEnabled(v);
                 // A disabled voice's ratio, formant and delay are read by nothing: they are set again
                 // before its first grain once it is enabled.
                 if (on) {
-                    active->SetVoiceRatio(v, delegate->GetVoiceRatio(v));
+                    synth.SetVoiceRatio(v, delegate->GetVoiceRatio(v));
                     lent.GetVoice(v).formantFactor = delegate->GetVoiceFormant(v);
-                    active->SetVoiceDelay(v, delegate->GetVoiceDelay(v));
+                    synth.SetVoiceDelay(v, delegate->GetVoiceDelay(v));
                 }
-                active->SetVoiceEnabled(v, on);
+                synth.SetVoiceEnabled(v, on);
             }
         }
-        active->Analyze(readPosition);
+        synth.Analyze(readPosition);
         if (++writePosition == length) writePosition = 0;
         if (++readPosition == length) readPosition = 0;
     }
 
     // Disabling a voice twice changes nothing, so an inaudible voice is disabled here rather than per sample.
     void ReadAudibility() {
+        audibleCount = 0;
         for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
-            audible[v] = mixer == nullptr || mixer->IsVoiceAudible(v);
-            if (delegate != nullptr && !audible[v]) active->SetVoiceEnabled(v, false);
+            const bool audible = mixer == nullptr || mixer->IsVoiceAudible(v);
+            if (audible) audibleVoices[audibleCount++] = v;
+            if (delegate != nullptr && !audible) active->SetVoiceEnabled(v, false);
         }
     }
 
@@ -282,7 +287,11 @@ struct Orvane::Core {
                 perSample(i);
                 ReadAudibility();
             }
-            AnalyseSample(i, buffers);
+            if (active == &lent) {
+                AnalyseSample(lent, i, buffers);
+            } else {
+                AnalyseSample(psola, i, buffers);
+            }
         }
         active->Synthesize(frames, voiceTable.data());
         if (params.bypass) return;
@@ -373,7 +382,8 @@ struct Orvane::Core {
     std::vector<const float*> firstChannels;
     std::vector<float*> outputPointers;
     std::uint8_t denormalCounter = 0;
-    std::array<bool, kVoiceCount> audible{};
+    std::array<std::uint32_t, kVoiceCount> audibleVoices{};  // in voice order, read once per block
+    std::uint32_t audibleCount = 0;
     std::uint32_t decimationShift = static_cast<std::uint32_t>(std::countr_zero(sizes.decimation));
 };
 

@@ -1,5 +1,7 @@
 #include "dsp/engines/pitch/pitch_estimator.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -117,6 +119,8 @@ void PitchEstimator::ConfigureLags(std::uint32_t m, std::uint32_t big, std::uint
     lagSmoothers.resize(lagCount);
     for (auto& s : lagSmoothers)
         s.Init(0.0f, rise, fall);
+    lagRise = rise;
+    lagFall = fall;
     priorRelax = static_cast<float>(1.0 - std::exp(-1.0 / (c * 0.06)));
     confidenceSmoother.Init(0.02f, static_cast<float>(c), 0.5f);
 
@@ -195,10 +199,18 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
     std::int64_t start = static_cast<std::int64_t>(position) - w;
     while (start < 0)
         start += length;
+    // In contiguous runs of the ring, so that the products vectorise.
     auto index = static_cast<std::uint32_t>(start % length);
-    for (std::uint32_t i = 0; i < w; ++i) {
-        r[i] = ring[index] * window[i];
-        if (++index == length) index = 0;
+    for (std::uint32_t i = 0; i < w;) {
+        const std::uint32_t run = std::min(w - i, length - index);
+        const float* from = ring + index;
+        const float* shape = window.data() + i;
+        float* to = r + i;
+        for (std::uint32_t k = 0; k < run; ++k)
+            to[k] = from[k] * shape[k];
+        i += run;
+        index += run;
+        if (index == length) index = 0;
     }
     autocorr->MagnitudeAutocorrelation(r, r);
     for (std::uint32_t k = 0; k < lagCount; ++k)
@@ -215,18 +227,9 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
     }
     const std::uint32_t first = std::max(descent, minLag);
 
-    // A peak at 2T also answers a period T: take part of the half-lag correlation off it.
-    for (std::uint32_t k = maxLag; k >= first && k > 0; --k) {
-        const float q = std::min(0.125f * (r[k / 2] + r[(k + 1) / 2]), 0.5f * r[k]);
-        if (q > 0.0f) r[k] -= q;
-    }
+    SuppressSubharmonics(r, first);
 
-    for (std::uint32_t k = 0; k < lagCount; ++k) {
-        auto& smoother = lagSmoothers[k];
-        smoother.Step(std::max(r[k], 0.0f));
-        if (smoother.GetValue() < kFlush) smoother.SetValue(0.0f);
-        smoothed[k] = smoother.GetValue() * lagPrior[k];
-    }
+    SmoothLags(r);
 
     const std::uint32_t width = BumpWidth(decimatedRate);
     for (float& p : lagPrior)
@@ -254,6 +257,67 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
         if (++historyIndex == periodHistory.size()) historyIndex = 0;
     }
     UpdateNote();
+}
+
+void PitchEstimator::SuppressSubharmonics(float* r, std::uint32_t first) const noexcept {
+    // A peak at 2T also answers a period T: take part of the half-lag correlation off it. Lag k reads lags
+    // k/2 and (k+1)/2, below it, which the descending loop has not changed yet: every lag's new value comes
+    // from the old values. Four lags at a time while the lags read lie below the four (from lag 5 on);
+    // std::min(a, b) is _mm_min_ps(b, a), NaN and signed zeros included.
+    std::uint32_t k = maxLag;
+    const std::uint32_t lowest = std::max(first, 5u);
+    const __m128 eighth = _mm_set1_ps(0.125f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps();
+    for (; k >= lowest + 3; k -= 4) {
+        const std::uint32_t low = k - 3;
+        const __m128 halves = _mm_loadu_ps(r + low / 2);  // r[m] … r[m + 3], m = low / 2
+        // Lags low … low + 3 read (r[k/2], r[(k+1)/2]): from m (m, m)(m, m+1)(m+1, m+1)(m+1, m+2) when low
+        // is even, (m, m+1)(m+1, m+1)(m+1, m+2)(m+2, m+2) when it is odd.
+        const bool even = (low & 1) == 0;
+        const __m128 a = even ? _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(1, 1, 0, 0))
+                              : _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(2, 1, 1, 0));
+        const __m128 b = even ? _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(2, 1, 1, 0))
+                              : _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(2, 2, 1, 1));
+        const __m128 value = _mm_loadu_ps(r + low);
+        const __m128 q = _mm_min_ps(_mm_mul_ps(half, value), _mm_mul_ps(eighth, _mm_add_ps(a, b)));
+        const __m128 cut = _mm_cmpgt_ps(q, zero);
+        _mm_storeu_ps(r + low, _mm_or_ps(_mm_and_ps(cut, _mm_sub_ps(value, q)), _mm_andnot_ps(cut, value)));
+    }
+    for (; k >= first && k > 0; --k) {
+        const float q = std::min(0.125f * (r[k / 2] + r[(k + 1) / 2]), 0.5f * r[k]);
+        if (q > 0.0f) r[k] -= q;
+    }
+}
+
+void PitchEstimator::SmoothLags(const float* r) noexcept {
+    // Four lags at a time with the smoothers' own step (every lag rises and falls at the same rates):
+    // max with 0 keeps a NaN or −0 input as std::max does, and the flush leaves NaN alone.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 rise = _mm_set1_ps(lagRise);
+    const __m128 fall = _mm_set1_ps(lagFall);
+    const __m128 flush = _mm_set1_ps(kFlush);
+    std::uint32_t k = 0;
+    for (; k + 4 <= lagCount; k += 4) {
+        RunningExp2<float>* s = &lagSmoothers[k];
+        const __m128 x = _mm_max_ps(zero, _mm_loadu_ps(r + k));
+        __m128 value = _mm_setr_ps(s[0].GetValue(), s[1].GetValue(), s[2].GetValue(), s[3].GetValue());
+        const __m128 up = _mm_cmpgt_ps(x, value);
+        const __m128 c = _mm_or_ps(_mm_and_ps(up, rise), _mm_andnot_ps(up, fall));
+        value = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, value), c), value);
+        value = _mm_andnot_ps(_mm_cmplt_ps(value, flush), value);
+        alignas(16) float values[4];
+        _mm_store_ps(values, value);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            s[i].SetValue(values[i]);
+        _mm_storeu_ps(smoothed.data() + k, _mm_mul_ps(value, _mm_loadu_ps(lagPrior.data() + k)));
+    }
+    for (; k < lagCount; ++k) {
+        auto& smoother = lagSmoothers[k];
+        smoother.Step(std::max(r[k], 0.0f));
+        if (smoother.GetValue() < kFlush) smoother.SetValue(0.0f);
+        smoothed[k] = smoother.GetValue() * lagPrior[k];
+    }
 }
 
 void PitchEstimator::PickCandidates(std::uint32_t first, std::uint32_t width) noexcept {

@@ -71,6 +71,8 @@ private:
     static constexpr std::uint32_t kMaxCandidates = 4;
 
     [[nodiscard]] Autocorr& PreparedAutocorr(std::uint32_t frame, std::uint32_t maxLag);
+    void SuppressSubharmonics(float* r, std::uint32_t firstLag) const noexcept;
+    void SmoothLags(const float* r) noexcept;
     void PickCandidates(std::uint32_t firstLag, std::uint32_t width) noexcept;
     void UpdateNote() noexcept;
 
@@ -100,6 +102,8 @@ private:
     std::vector<float> lagPrior;
     std::vector<float> smoothed;
     RunningExps2<float> lagSmoothers;
+    float lagRise = 1.0f;  // the coefficients every lag smoother was given
+    float lagFall = 1.0f;
     float priorRelax = 0.0f;  // per-frame pull of the prior back to 1
     // The prior's raised-cosine bump 0.5 cos(o π / width) + 0.5 at whole offsets o = −kBumpSpan … kBumpSpan,
     // for the width the rate gives: the values the bump would compute, computed once.

@@ -20,6 +20,38 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// Values 0 … n − 1 (n of 1 to 3) in the low lanes, +0 in the others.
+inline __m128 LoadFirst(const float* p, std::uint32_t n) noexcept {
+    const __m128 low =
+        n == 1 ? _mm_load_ss(p) : _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+    return n == 3 ? _mm_movelh_ps(low, _mm_load_ss(p + 2)) : low;
+}
+
+// Σ a[i] b[i] as DotProduct answers it, inlined into the reads.
+inline float Dot(std::uint32_t count, const float* a, const float* b) noexcept {
+    // Sixteen lanes in four vectors (0-3, 4-7, 8-11, 12-15), added in the order of a plain loop over
+    // float lanes[16]: GCC gathers such a loop lane by lane.
+    __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), l2 = _mm_setzero_ps(), l3 = _mm_setzero_ps();
+    std::uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        l0 = _mm_add_ps(l0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+        l1 = _mm_add_ps(l1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
+        l2 = _mm_add_ps(l2, _mm_mul_ps(_mm_loadu_ps(a + i + 8), _mm_loadu_ps(b + i + 8)));
+        l3 = _mm_add_ps(l3, _mm_mul_ps(_mm_loadu_ps(a + i + 12), _mm_loadu_ps(b + i + 12)));
+    }
+    for (; i + 4 <= count; i += 4)
+        l0 = _mm_add_ps(l0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+    if (i < count) {
+        // The last one to three products into lanes 0-2; the others add +0 × +0, which leaves a lane as
+        // it is (a lane that starts at +0 never becomes -0). The loads read no further than the last value.
+        l0 = _mm_add_ps(l0, _mm_mul_ps(LoadFirst(a + i, count - i), LoadFirst(b + i, count - i)));
+    }
+    const __m128 quads = _mm_add_ps(_mm_add_ps(l0, l1), _mm_add_ps(l2, l3));
+    // (q0 + q1) + (q2 + q3)
+    const __m128 pairs = _mm_add_ps(quads, _mm_shuffle_ps(quads, quads, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
+}
+
 }  // namespace
 
 void Resampler::Design(float halfWidth, float outputRate, float inputRate) {
@@ -80,6 +112,8 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
         const std::int64_t r = c - offset * phases;
         Record& record = bank.records[k];
         record.offset = static_cast<std::int32_t>(offset);
+        // One allocation per record, made in phase order, so that neighbouring phases lie close together.
+        record.coefficients.reserve(static_cast<std::size_t>((length - r + phases - 1) / phases));
         for (std::int64_t i = r; i < length; i += phases)
             record.coefficients.push_back(h[i]);
     }
@@ -90,30 +124,7 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
 }
 
 float Resampler::DotProduct(std::uint32_t count, const float* a, const float* b) noexcept {
-    // Sixteen lanes in four vectors (0-3, 4-7, 8-11, 12-15), added in the order of a plain loop over
-    // float lanes[16]: GCC gathers such a loop lane by lane.
-    __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), l2 = _mm_setzero_ps(), l3 = _mm_setzero_ps();
-    std::uint32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        l0 = _mm_add_ps(l0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
-        l1 = _mm_add_ps(l1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
-        l2 = _mm_add_ps(l2, _mm_mul_ps(_mm_loadu_ps(a + i + 8), _mm_loadu_ps(b + i + 8)));
-        l3 = _mm_add_ps(l3, _mm_mul_ps(_mm_loadu_ps(a + i + 12), _mm_loadu_ps(b + i + 12)));
-    }
-    for (; i + 4 <= count; i += 4)
-        l0 = _mm_add_ps(l0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
-    if (i < count) {
-        // The last one to three products into lanes 0-2; the others add +0, which leaves a lane as it
-        // is (a lane that starts at +0 never becomes -0).
-        alignas(16) float restA[4] = {}, restB[4] = {};
-        std::copy(a + i, a + count, restA);
-        std::copy(b + i, b + count, restB);
-        l0 = _mm_add_ps(l0, _mm_mul_ps(_mm_load_ps(restA), _mm_load_ps(restB)));
-    }
-    const __m128 quads = _mm_add_ps(_mm_add_ps(l0, l1), _mm_add_ps(l2, l3));
-    // (q0 + q1) + (q2 + q3)
-    const __m128 pairs = _mm_add_ps(quads, _mm_shuffle_ps(quads, quads, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
+    return Dot(count, a, b);
 }
 
 Resampler::Split Resampler::Locate(double position) const noexcept {
@@ -128,8 +139,7 @@ float Resampler::DotProductWrapped(std::int64_t position, std::uint32_t phase, c
     const Record& record = bank.records[phase];
     const auto taps = static_cast<std::uint32_t>(record.coefficients.size());
     std::int64_t start = position - record.offset;
-    if (start >= 0 && start + taps <= ringLength)
-        return DotProduct(taps, ring + start, record.coefficients.data());
+    if (start >= 0 && start + taps <= ringLength) return Dot(taps, ring + start, record.coefficients.data());
     start %= static_cast<std::int64_t>(ringLength);
     if (start < 0) start += ringLength;
     // Gathered so that the sum runs in the same order as the direct one: both give the same value.
@@ -140,7 +150,7 @@ float Resampler::DotProductWrapped(std::int64_t position, std::uint32_t phase, c
         gathered[i] = ring[index];
         if (++index == ringLength) index = 0;
     }
-    return DotProduct(n, gathered, record.coefficients.data());
+    return Dot(n, gathered, record.coefficients.data());
 }
 
 float Resampler::ReadOne(double position, const float* ring, std::uint32_t ringLength) const noexcept {
@@ -166,7 +176,7 @@ void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::
             const float* taps = record.coefficients.data();
             const auto n = static_cast<std::uint32_t>(record.coefficients.size());
             for (std::uint32_t c = 0; c < channels; ++c) {
-                output[c][k] = DotProduct(n, input[c] + (s.integer - record.offset), taps);
+                output[c][k] = Dot(n, input[c] + (s.integer - record.offset), taps);
             }
         }
         return;

@@ -1,7 +1,17 @@
 #include "dsp/framework/kernels/dct.h"
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cmath>
+
+namespace {
+
+__m128 Reversed(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+}  // namespace
 
 bool DCT::Setup(std::uint32_t newPointCount) {
     if (newPointCount < 3) return false;
@@ -35,7 +45,23 @@ void DCT::Transform(const float* source, float* destination) noexcept {
     y[0] = (a + b) * 0.5f;
     y[half] = f[half];
     double sum = (a - b) * 0.5f;
-    for (std::uint32_t j = 1; j < half; ++j) {
+    std::uint32_t j = 1;
+    // Four pairs at a time: the same float operations per pair, the products added to S one by one in
+    // order. A block reads its points before writing them, and j + 4 ≤ n/2 keeps the mirrored block apart.
+    for (; j + 4 <= half; j += 4) {
+        const __m128 p = _mm_loadu_ps(f + j);
+        const __m128 q = Reversed(_mm_loadu_ps(f + n - j - 3));
+        const __m128 mean = _mm_mul_ps(_mm_add_ps(p, q), _mm_set1_ps(0.5f));
+        const __m128 difference = _mm_sub_ps(p, q);
+        const __m128 odd = _mm_mul_ps(difference, _mm_loadu_ps(sineTable.data() + j));
+        alignas(16) float products[4];
+        _mm_store_ps(products, _mm_mul_ps(difference, _mm_loadu_ps(cosineTable.data() + j)));
+        _mm_storeu_ps(y + j, _mm_sub_ps(mean, odd));
+        _mm_storeu_ps(y + n - j - 3, Reversed(_mm_add_ps(mean, odd)));
+        for (const float product : products)
+            sum += product;
+    }
+    for (; j < half; ++j) {
         const float p = f[j], q = f[n - j];  // both read before either output is written (in place)
         const float mean = (p + q) * 0.5f;
         const float difference = p - q;

@@ -24,17 +24,54 @@ double BesselI0(double x) noexcept {
     return sum;
 }
 
+namespace {
+
+// Four series side by side: each lane takes exactly BesselI0's steps and stops where it stops, and the
+// four chains of divisions overlap instead of waiting on one another.
+void BesselI0Four(const double* x, double* out) noexcept {
+    if (!std::all_of(x, x + 4, [](double v) { return std::isfinite(v); })) {
+        for (int l = 0; l < 4; ++l)
+            out[l] = BesselI0(x[l]);
+        return;
+    }
+    double quarterSquare[4], term[4], sum[4];
+    bool going[4];
+    for (int l = 0; l < 4; ++l) {
+        quarterSquare[l] = 0.25 * x[l] * x[l];
+        term[l] = sum[l] = 1.0;
+        going[l] = true;
+    }
+    for (int k = 1; k < 1000; ++k) {
+        const double square = static_cast<double>(k) * static_cast<double>(k);
+        bool any = false;
+        for (int l = 0; l < 4; ++l) {
+            if (!going[l]) continue;
+            term[l] *= quarterSquare[l] / square;
+            sum[l] += term[l];
+            going[l] = !(term[l] <= sum[l] * std::numeric_limits<double>::epsilon() * 0.5);
+            any = any || going[l];
+        }
+        if (!any) break;
+    }
+    std::copy_n(sum, 4, out);
+}
+
+}  // namespace
+
 void KaiserWindow(std::span<float> values, double beta, bool normaliseMean) noexcept {
     const std::size_t n = values.size();
     if (n == 0) return;
     const double centre = static_cast<double>(n - 1) / 2.0;
     const double denominator = BesselI0(beta);
+    const auto argumentAt = [&](std::size_t i) {
+        const double r = (static_cast<double>(i) - centre) / centre;
+        return beta * std::sqrt(std::max(0.0, 1.0 - r * r));
+    };
     const auto weightAt = [&](std::size_t i) {
         // c = 0 for a single value: that value is the centre, weight 1, where the formula would divide 0 by
         // 0.
         if (!(centre > 0.0)) return 1.0;
-        const double r = (static_cast<double>(i) - centre) / centre;
-        return BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / denominator;
+        return BesselI0(argumentAt(i)) / denominator;
     };
     // i − c and (N − 1 − i) − c are exact and opposite, so w(N − 1 − i) = w(i) bit for bit: the second
     // half reuses the first half's weights (the Bessel series is the cost) when there is room to keep them.
@@ -45,11 +82,24 @@ void KaiserWindow(std::span<float> values, double beta, bool normaliseMean) noex
         firstHalf.clear();
     }
     const bool mirrored = !firstHalf.empty();
+    std::size_t ready = 0;  // first-half weights computed ahead, four at a time
+    if (mirrored && centre > 0.0) {
+        for (; ready + 4 <= firstHalf.size(); ready += 4) {
+            double arguments[4], bessel[4];
+            for (std::size_t l = 0; l < 4; ++l)
+                arguments[l] = argumentAt(ready + l);
+            BesselI0Four(arguments, bessel);
+            for (std::size_t l = 0; l < 4; ++l)
+                firstHalf[ready + l] = bessel[l] / denominator;
+        }
+    }
     double weightSum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         double weight = 0.0;
         if (!mirrored) {
             weight = weightAt(i);
+        } else if (i < ready) {
+            weight = firstHalf[i];
         } else if (i < firstHalf.size()) {
             weight = firstHalf[i] = weightAt(i);
         } else {
