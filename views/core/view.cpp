@@ -68,20 +68,6 @@ ViewPrivate::~ViewPrivate() {
 
 }  // namespace Plexa
 
-namespace Tamsel {
-
-BackingView::BackingView(Plexa::View& view, String name)
-    : UI::Window(nullptr, nullptr, std::move(name), std::make_unique<Plexa::ViewDesignInterface>(this, view)),
-      view(view) {
-    // The view owns its window: a dying parent window lets go of it instead of deleting it.
-    ownedByParent = false;
-}
-
-void BackingView::FocusGained() { view.NotifyFocusGained(); }
-void BackingView::FocusLost() { view.NotifyFocusLost(); }
-
-}  // namespace Tamsel
-
 namespace Plexa {
 
 View::View(const RectF& initialFrame) : d(std::make_unique<ViewPrivate>(*this)) {
@@ -255,6 +241,12 @@ void View::Invalidate(std::optional<RectF> area) {
 }
 
 // ---- focus --------------------------------------------------------------------------------------------------
+
+PointF View::GetPositionInRoot() const {
+    if (d->parent == nullptr) return {0, 0};
+    const PointF above = d->parent->GetPositionInRoot();
+    return {above.x + frame.origin.x, above.y + frame.origin.y};
+}
 
 void View::NotifyFocusGained() {
     for (View* a = d->parent; a != nullptr; a = a->d->parent) {

@@ -1,0 +1,353 @@
+// Input through backing windows: the frame of the scripted window system routes injected mouse, wheel and
+// keys with live key states to views, which see them as view events; focus, capture and the control mix-ins.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dsp/framework/kernels/allocation_counter.h"
+#include "ui/core/window/window_test_support.h"
+#include "views/core/flex.h"
+#include "views/core/view.h"
+#include "views/core/view_controls.h"
+#include "views/core/view_events.h"
+
+namespace Plexa {
+namespace {
+
+using UI::Modifier::kLeftButton;
+namespace ME = UI::MouseEvent;
+
+struct Seen {
+    std::string call;
+    std::optional<PointF> position;
+    uint32_t buttons = 0;
+    int32_t button = -1;
+    int32_t clickCount = -1;
+    uint32_t modifiers = 0;
+    std::optional<float> dx, dy;
+    int32_t key = -1;
+};
+
+// A view that takes every kind of input, records it and answers as told.
+class Listener : public View, public MouseListener, public ScrollListener, public KeyboardListener {
+public:
+    using View::View;
+    bool hit = true;
+    bool ignore = false;
+    int32_t keyResult = 1;
+    std::vector<Seen> seen;
+
+    bool HitTest(const PointF& p) override { return hit && MouseListener::HitTest(p); }
+    void MouseDown(Event& e) override { Record("down", e); }
+    void MouseUp(Event& e) override { Record("up", e); }
+    void MouseMove(Event& e) override { Record("move", e); }
+    void MouseEnter(Event& e) override { Record("enter", e); }
+    void MouseLeave(Event& e) override { Record("leave", e); }
+    void RightMouseDown(Event& e) override { Record("rdown", e); }
+    void RightMouseUp(Event& e) override { Record("rup", e); }
+    void Scroll(Event& e) override { Record("scroll", e); }
+    int32_t KeyDown(Event& e) override { Record("keydown", e); return keyResult; }
+    int32_t KeyUp(Event& e) override { Record("keyup", e); return keyResult; }
+
+private:
+    void Record(const char* call, Event& e) {
+        Seen s;
+        s.call = call;
+        if (auto* m = dynamic_cast<MouseEvent*>(&e)) {
+            s.position = m->position;
+            s.buttons = m->buttons;
+            s.button = m->button;
+            s.clickCount = m->clickCount;
+        }
+        if (auto* m = dynamic_cast<ModifierEvent*>(&e)) s.modifiers = m->modifiers;
+        if (auto* w = dynamic_cast<ScrollEvent*>(&e)) {
+            s.dx = w->deltaX;
+            s.dy = w->deltaY;
+        }
+        if (auto* k = dynamic_cast<KeyboardEvent*>(&e)) s.key = k->key;
+        EXPECT_GT(e.timestamp, 0);
+        seen.push_back(s);
+        e.ignored = ignore;
+    }
+};
+
+class FocusableListener : public Listener, public CanFocus {
+public:
+    using Listener::Listener;
+};
+
+class Control : public View, public UIControl {
+public:
+    using View::View;
+};
+
+// A 200 x 100 frame whose root lays out nothing: children keep the frames they are given.
+struct InputFixture : ::testing::Test {
+    UI::Testing::FrameFixture ui{UI::Rect{0, 199, 0, 99}};
+    std::shared_ptr<View> root = View::Make<View>(RectF{{0, 0}, {200, 100}});
+
+    InputFixture() {
+        root->SetFlexEnabled(false);
+        root->GetBackingWindow().SetParent(nullptr, ui.frame.get());
+        ui.frame->SetRootWindow(&root->GetBackingWindow());
+    }
+    template <class T = Listener>
+    std::shared_ptr<T> Add(RectF frame, View* parent = nullptr) {
+        auto v = View::Make<T>(frame);
+        (parent != nullptr ? *parent : *root).AddChild(v);
+        return v;
+    }
+    bool Mouse(int type, int x, int y, unsigned flags = 0, float dx = 0, float dy = 0) {
+        return ui.frame->HandleMouse(type, UI::Point{x, y}, flags, dx, dy);
+    }
+    UI::Window* Capture() const { return ui.frame->GetCaptureWindow(); }
+    UI::Window* Focus() const { return ui.frame->GetFocusWindow(); }
+};
+
+TEST_F(InputFixture, PressesCaptureAndFocusOnlyWhenConsumedByAFocusableView) {
+    struct Case {
+        const char* name;
+        bool focusable, hit, ignore;
+        int type;
+        bool handled, captured, focused;
+        const char* call;
+        int32_t button, clickCount;
+    };
+    const Case cases[] = {
+        {"failed hit test", true, false, false, ME::kLeftDown, false, false, false, nullptr, 0, 0},
+        {"focusable view", true, true, false, ME::kLeftDown, true, true, true, "down", 0, 1},
+        {"view that cannot focus", false, true, false, ME::kLeftDown, true, true, false, "down", 0, 1},
+        {"handler sets ignored", true, true, true, ME::kLeftDown, false, false, false, "down", 0, 1},
+        {"double press", true, true, false, ME::kLeftDoubleClick, true, true, true, "down", 0, 2},
+        {"right press", true, true, false, ME::kRightDown, true, true, true, "rdown", 1, 1},
+        {"right double press", false, true, false, ME::kRightDoubleClick, true, true, false, "rdown", 1, 2},
+    };
+    auto holder = Add<FocusableListener>(RectF{{150, 0}, {40, 40}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.frame->SetFocus(&holder->GetBackingWindow());
+        ui.frame->ReleaseMouse();
+        std::shared_ptr<Listener> v = c.focusable ? std::shared_ptr<Listener>(Add<FocusableListener>(RectF{{10, 20}, {50, 30}}))
+                                                  : Add<Listener>(RectF{{10, 20}, {50, 30}});
+        v->hit = c.hit;
+        v->ignore = c.ignore;
+        EXPECT_EQ(Mouse(c.type, 15, 25, c.type >= ME::kRightDown ? UI::Modifier::kRightButton : kLeftButton), c.handled);
+        EXPECT_EQ(Capture() == &v->GetBackingWindow(), c.captured);
+        EXPECT_EQ(Focus(), c.focused ? &v->GetBackingWindow() : &holder->GetBackingWindow());
+        if (c.call == nullptr) {
+            EXPECT_TRUE(v->seen.empty());
+        } else {
+            ASSERT_EQ(v->seen.size(), 1u);
+            EXPECT_EQ(v->seen[0].call, c.call);
+            EXPECT_EQ(v->seen[0].position, (PointF{15, 25}));  // frame coordinates
+            EXPECT_EQ(v->seen[0].button, c.button);
+            EXPECT_EQ(v->seen[0].clickCount, c.clickCount);
+            EXPECT_EQ(v->seen[0].buttons, c.button == 0 ? 1u : 2u);
+        }
+        v->RemoveFromParent();
+    }
+}
+
+TEST_F(InputFixture, ReleasesReachOnlyTheViewHoldingTheCapture) {
+    auto a = Add(RectF{{0, 0}, {50, 50}});
+    auto b = Add(RectF{{100, 0}, {50, 50}});
+    // A press consumed by b; a release over a is not a's.
+    ASSERT_TRUE(Mouse(ME::kLeftDown, 110, 10, kLeftButton));
+    EXPECT_FALSE(a->GetBackingWindow().MouseUp(UI::Point{5, 5}, 0));
+    EXPECT_TRUE(a->seen.empty());
+    // The release outside b is still b's, unhit-tested, with click count 0 and the outside position.
+    EXPECT_TRUE(Mouse(ME::kLeftUp, 20, 70, 0));
+    ASSERT_EQ(b->seen.size(), 2u);
+    EXPECT_EQ(b->seen[1].call, "up");
+    EXPECT_EQ(b->seen[1].clickCount, 0);
+    EXPECT_EQ(b->seen[1].position, (PointF{20, 70}));
+    EXPECT_EQ(Capture(), nullptr);
+    // Without the capture nothing more arrives.
+    EXPECT_FALSE(b->GetBackingWindow().MouseUp(UI::Point{5, 5}, 0));
+    EXPECT_EQ(b->seen.size(), 2u);
+}
+
+TEST_F(InputFixture, ModifiersComeFromTheLiveKeyState) {
+    struct Case {
+        bool caps, windows, ctrl, alt, shift;
+        uint32_t modifiers;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false, 0}, {true, false, true, false, true, 37},
+        {false, true, false, false, false, 2},  {false, false, false, true, false, 16},
+        {true, true, true, true, true, 55},
+    };
+    auto v = Add<FocusableListener>(RectF{{0, 0}, {50, 50}});
+    ui.frame->SetFocus(&v->GetBackingWindow());
+    for (const Case& c : cases) {
+        ui.platform.capsLock = c.caps;
+        ui.platform.windowsKey = c.windows;
+        ui.platform.ctrl = c.ctrl;
+        ui.platform.alt = c.alt;
+        ui.platform.shift = c.shift;
+        EXPECT_EQ(GetCurrentModifierKeys().modifiers, c.modifiers);
+        v->seen.clear();
+        // The window flags say nothing of these keys: only the live state counts.
+        (void)v->GetBackingWindow().KeyDown('A', 0, false);
+        ASSERT_EQ(v->seen.size(), 1u);
+        EXPECT_EQ(v->seen[0].modifiers, c.modifiers);
+        EXPECT_FALSE(v->seen[0].position.has_value());  // a key event has no mouse part
+    }
+}
+
+TEST_F(InputFixture, KeyHandlersAnswerOneForHandled) {
+    auto v = Add<FocusableListener>(RectF{{0, 0}, {50, 50}});
+    ui.frame->SetFocus(&v->GetBackingWindow());
+    for (const auto& [result, handled] : {std::pair{1, true}, std::pair{2, false}, std::pair{0, false}, std::pair{-1, false}}) {
+        v->keyResult = result;
+        EXPECT_EQ(v->GetBackingWindow().KeyDown(UI::Key::kKeypadEnter, 0, false), handled) << result;
+        EXPECT_EQ(v->GetBackingWindow().KeyUp(13, 0), handled) << result;
+    }
+    EXPECT_EQ(v->seen[0].key, 4096);
+    EXPECT_EQ(v->seen[1].key, 13);
+    // A view without the keyboard listener never handles a key.
+    auto plain = Add<View>(RectF{{60, 0}, {10, 10}});
+    EXPECT_FALSE(plain->GetBackingWindow().KeyDown('A', 0, false));
+}
+
+TEST_F(InputFixture, WheelCarriesDeltasAndThePointersFramePosition) {
+    auto parent = Add<View>(RectF{{20, 10}, {100, 80}});
+    auto v = Add(RectF{{5, 5}, {50, 50}}, parent.get());
+    EXPECT_TRUE(Mouse(ME::kWheel, 40, 30, 0, 0, -120));
+    ASSERT_EQ(v->seen.size(), 1u);
+    EXPECT_EQ(v->seen[0].call, "scroll");
+    EXPECT_EQ(v->seen[0].dy, -120.0f);
+    EXPECT_EQ(v->seen[0].dx, 0.0f);
+    EXPECT_EQ(v->seen[0].position, (PointF{40, 30}));
+    EXPECT_EQ(v->seen[0].clickCount, 0);
+    v->ignore = true;
+    EXPECT_FALSE(v->GetBackingWindow().MouseWheelPrecise(UI::Point{1, 1}, 0, 120, 0));
+}
+
+TEST_F(InputFixture, HoverAndMovesNeedTheAllMovesFlagUntilAPressIsConsumed) {
+    auto v = Add(RectF{{10, 10}, {50, 50}});
+    (void)Mouse(ME::kMove, 20, 20);
+    (void)Mouse(ME::kMove, 100, 80);
+    (void)Mouse(ME::kMove, 30, 30);
+    EXPECT_TRUE(v->seen.empty());
+    ASSERT_TRUE(Mouse(ME::kLeftDown, 30, 30, kLeftButton));
+    (void)Mouse(ME::kMove, 90, 90, kLeftButton);  // the drag leaves the view and still reaches it
+    ASSERT_EQ(v->seen.size(), 2u);
+    EXPECT_EQ(v->seen[1].call, "move");
+    EXPECT_EQ(v->seen[1].position, (PointF{90, 90}));
+    EXPECT_EQ(v->seen[1].buttons, 1u);
+
+    ui.frame->pointerInside = true;
+    auto hover = Add(RectF{{100, 10}, {50, 50}});
+    hover->GetBackingWindow().wantsAllMouseMoves = true;
+    (void)Mouse(ME::kLeftUp, 90, 90);
+    (void)Mouse(ME::kMove, 110, 20);
+    (void)Mouse(ME::kMove, 190, 90);
+    std::vector<std::string> calls;
+    for (const Seen& s : hover->seen) calls.push_back(s.call);
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter", "move", "leave"}));
+}
+
+TEST_F(InputFixture, TabWalksAReversedRowBackwards) {
+    auto row = Add<View>(RectF{{0, 0}, {200, 100}});
+    row->GetFlex().SetFlexDirection(FlexDirection::RowReverse);
+    std::vector<std::shared_ptr<FocusableListener>> items;
+    for (int i = 0; i < 3; ++i) {
+        items.push_back(Add<FocusableListener>(RectF{{0, 0}, {20, 20}}, row.get()));
+        items.back()->keyResult = 0;  // Tab is left to the frame
+    }
+    ui.frame->useTabOrder = false;  // as a view window sets it: traversal walks the window tree
+    ui.frame->SetFocus(&items[2]->GetBackingWindow());
+    std::vector<UI::Window*> visited;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(ui.frame->HandleKey(UI::KeyEvent::kDown, UI::Key::kTab, 9, 0, false));
+        visited.push_back(Focus());
+    }
+    EXPECT_EQ(visited, (std::vector<UI::Window*>{&items[1]->GetBackingWindow(), &items[0]->GetBackingWindow()}));
+}
+
+TEST_F(InputFixture, FocusAndToolTipRectanglesAndAccessibilityAnswers) {
+    auto parent = Add<View>(RectF{{10, 20}, {100, 60}});
+    auto control = Add<Control>(RectF{{5, 5}, {20.5f, 10}}, parent.get());
+    auto plain = Add<Listener>(RectF{{0, 0}, {30, 12}});
+    EXPECT_EQ(control->GetPositionInRoot(), (PointF{15, 25}));
+    EXPECT_EQ(Add<View>(RectF{{5, 5}, {1, 1}})->GetPositionInRoot(), (PointF{5, 5}));
+    EXPECT_EQ(root->GetPositionInRoot(), (PointF{0, 0}));
+
+    Tamsel::BackingView& cw = control->GetBackingWindow();
+    EXPECT_EQ(cw.GetFocusRect(), (UI::Rect{15, 35, 25, 34}));  // 20.5 wide rounds outwards
+    EXPECT_EQ(plain->GetBackingWindow().GetFocusRect(), (UI::Rect{0, -1, 0, -1}));
+    EXPECT_EQ(cw.GetLocalRect(), (UI::Rect{0, 20, 0, 9}));
+    EXPECT_EQ(plain->GetBackingWindow().GetLocalRect(), (UI::Rect{0, 29, 0, 11}));
+    EXPECT_TRUE(cw.AcceptsFocus());
+    EXPECT_FALSE(plain->GetBackingWindow().AcceptsFocus());
+
+    EXPECT_EQ(cw.GetAccessibleDescription(), String(""));
+    EXPECT_FALSE(cw.IsAccessibleStatic());
+    cw.SetToolTip(String("Gain"));
+    EXPECT_EQ(cw.GetAccessibleDescription(), String("Gain"));
+    EXPECT_TRUE(plain->GetBackingWindow().IsAccessibleStatic());
+    EXPECT_FALSE(plain->GetBackingWindow().GetAccessibleDescription().IsNull());
+
+    // The default hit test takes every edge of the bounds.
+    for (const auto& [p, inside] : {std::pair{PointF{30, 12}, true}, std::pair{PointF{0, 0}, true},
+                                    std::pair{PointF{30.01f, 5}, false}, std::pair{PointF{-0.01f, 5}, false}})
+        EXPECT_EQ(plain->HitTest(p), inside) << p.x << "," << p.y;
+}
+
+class Reporter : public View, public HasPropertiesBase, public HasUIControlProperties<Reporter> {
+public:
+    using View::View;
+    void Initialize() override { RegisterUIControlProperties(); }
+};
+
+TEST(UIControlProperties, ReportInteractionFinishedFormatsNameAndDescription) {
+    struct Case {
+        const char* name;
+        const char* description;
+        bool handler;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"Amount", "50.00", true, {"Amount : 50.00"}},
+        {"Bypass", "", true, {"Bypass"}},
+        {"", "On", true, {}},
+        {"Bypass", "On", false, {}},
+    };
+    for (const Case& c : cases) {
+        auto v = View::Make<Reporter>();
+        std::vector<std::string> calls;
+        if (c.handler) v->SetInteractionFinishedWithDesc([&calls](const String& text) { calls.push_back(text.Utf8()); });
+        EXPECT_TRUE(v->GetPropertyHolder().SetProperty(UIControlProperties::InteractionName, std::string(c.name)));
+        v->ReportInteractionFinished(String(c.description));
+        EXPECT_EQ(calls, c.calls) << c.name << " / " << c.description;
+    }
+}
+
+// The frame's own routing (hover set, visitors) is the window core's; what the views add to a move is
+// measured here: each of the 50 nested backing windows turns it into an event and calls its listener.
+TEST_F(InputFixture, AMoveThroughFiftyViewsMakesNoHeapCall) {
+    View* parent = root.get();
+    std::vector<std::shared_ptr<Listener>> chain;
+    for (int i = 0; i < 50; ++i) {
+        chain.push_back(Add(RectF{{1, 1}, {150.0f - static_cast<float>(i), 90.0f - static_cast<float>(i)}}, parent));
+        chain.back()->ignore = true;  // declined, so a router would offer it to the next one out
+        chain.back()->seen.reserve(4);
+        parent = chain.back().get();
+    }
+    DSP::Testing::StartCountingAllocations();
+    int delivered = 0;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        delivered += (*it)->GetBackingWindow().MouseMove(UI::Point{10, 10}, kLeftButton) ? 0 : 1;
+    const uint64_t calls = DSP::Testing::StopCountingAllocations();
+    EXPECT_EQ(calls, 0u);
+    EXPECT_EQ(delivered, 50);
+    EXPECT_EQ(chain.front()->seen.at(0).position, (PointF{11, 11}));
+    EXPECT_EQ(chain.back()->seen.at(0).position, (PointF{60, 60}));
+}
+
+}  // namespace
+}  // namespace Plexa
