@@ -13,6 +13,9 @@
 #include "views/core/view.h"
 #include "views/core/view_controls.h"
 #include "views/core/view_events.h"
+#include "views/core/view_test_support.h"
+#include "views/draw/draw_context.h"
+#include "ui/native/draw/memory_draw_context.h"
 
 namespace Plexa {
 namespace {
@@ -347,6 +350,49 @@ TEST_F(InputFixture, AMoveThroughFiftyViewsMakesNoHeapCall) {
     EXPECT_EQ(delivered, 50);
     EXPECT_EQ(chain.front()->seen.at(0).position, (PointF{11, 11}));
     EXPECT_EQ(chain.back()->seen.at(0).position, (PointF{60, 60}));
+}
+
+// A view that fills its bounds with one colour.
+class Box : public View, public CanDisable {
+public:
+    Box(RectF frame, Color colour) : View(frame), colour(colour) {}
+    void Draw(const RectF& bounds, DrawContext& dc) override {
+        dc.fillColor = colour;
+        dc.FillRect(bounds);
+    }
+    Color colour;
+};
+
+// The frame paints each view, then its children over it; a disabled view draws at alpha 135.
+TEST_F(InputFixture, ViewsDrawUnderTheirChildrenAtTheirWindowsAlpha) {
+    UI::OffscreenMemoryDrawContext screen{"screen"};
+    ui.frame->AttachToHost(nullptr, nullptr);
+    ui.frame->AttachToHost(ui.native, &screen);
+    auto parent = View::Make<Box>(RectF{{10, 10}, {60, 40}}, Color{1, 0, 0, 1});
+    root->AddChild(parent);
+    auto child = View::Make<Box>(RectF{{5, 5}, {20, 10}}, Color{0, 0, 1, 1});
+    auto faded = View::Make<Box>(RectF{{30, 5}, {20, 10}}, Color{0, 1, 0, 1});
+    parent->SetFlexEnabled(false);
+    parent->AddChild(child);
+    parent->AddChild(faded);
+    faded->SetEnabled(false);
+    ui.frame->Paint(true);
+    const auto shot = screen.Snapshot();
+    ASSERT_TRUE(shot);
+    Testing::WritePng(shot->pixels.get(), shot->size.width, shot->size.height, shot->stride, "views_core_backing_draw");
+    const auto at = [&](int32_t x, int32_t y) { return shot->pixels[y * shot->stride + x] & 0xFFFFFF; };
+    // Green at 135 over red: 255·120/255 red stays, green 135.
+    const uint32_t fadedGreen = 0x788700;
+    struct Probe {
+        int32_t x, y;
+        uint32_t colour;
+    };
+    const Probe probes[] = {
+        {10, 10, 0xFF0000}, {69, 49, 0xFF0000}, {70, 50, 0},         // parent, just past it
+        {15, 15, 0x0000FF}, {34, 24, 0x0000FF}, {35, 25, 0xFF0000},  // child over parent
+        {40, 15, fadedGreen}, {59, 24, fadedGreen}, {5, 5, 0},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
 }  // namespace
