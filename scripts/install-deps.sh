@@ -10,7 +10,7 @@ packages=(
   # libraries the system is built on
   libboost-dev libboost-graph-dev libfmt-dev libjsoncpp-dev libtinyxml-dev
   zlib1g-dev libpng-dev libfreetype-dev libagg-dev libgif-dev libeigen3-dev
-  libglew-dev libgl-dev libegl-dev libglu1-mesa-dev
+  libglew-dev libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   # stand-ins for platform interfaces this machine lacks
   libfftw3-dev libsqlite3-dev libcurl4-openssl-dev libsndfile1-dev libfontconfig-dev
   # Unicode normalisation of the flex views' fallback text

@@ -92,11 +92,14 @@ bool View::AddChild(std::shared_ptr<View> child, std::optional<int32_t> index) {
     // Taken before any change, so an unowned parent fails without a half-made move.
     const std::shared_ptr<View> self = childListener != nullptr ? shared_from_this() : weak_from_this().lock();
 
-    if (index && *index > static_cast<int32_t>(d->children.size())) {
-        UI::DebugTrace(String("Index (" + std::to_string(*index) + ") out of range."));
-        index.reset();
+    // A plain number from here on (-1: append): GCC's -O3 flow analysis loses track of an optional's flag
+    // across the calls below and reports its value as maybe uninitialised.
+    int32_t position = index.has_value() ? *index : -1;
+    if (position > static_cast<int32_t>(d->children.size())) {
+        UI::DebugTrace(String("Index (" + std::to_string(position) + ") out of range."));
+        position = -1;
     }
-    if (index && *index < 0) index.reset();  // our choice: a negative index appends
+    if (position < 0) position = -1;  // our choice: a negative index appends
 
     child->InstallContentFunctions();
 
@@ -115,21 +118,21 @@ bool View::AddChild(std::shared_ptr<View> child, std::optional<int32_t> index) {
     child->RemoveFromParent(false);
 
     // The index may have fallen past the end when the child left this list.
-    if (index && *index > static_cast<int32_t>(d->children.size())) index.reset();
-    const std::size_t at = index ? static_cast<std::size_t>(*index) : d->children.size();
+    if (position > static_cast<int32_t>(d->children.size())) position = -1;
+    const std::size_t at = position >= 0 ? static_cast<std::size_t>(position) : d->children.size();
     child->d->parent = this;
     d->children.insert(d->children.begin() + static_cast<std::ptrdiff_t>(at), child);
 
     Tamsel::BackingView& childWindow = *child->d->backing;
     childWindow.SetParent(d->backing.get());
-    if (index) {
+    if (position >= 0) {
         const auto& siblings = d->backing->GetChildren();
-        const auto position = std::find(siblings.begin(), siblings.end(), &childWindow) - siblings.begin();
-        if (position != *index) {
-            if (*index == 0) {
+        const auto current = std::find(siblings.begin(), siblings.end(), &childWindow) - siblings.begin();
+        if (current != position) {
+            if (position == 0) {
                 childWindow.SendToBack();
             } else {
-                const std::size_t below = static_cast<std::size_t>(*index) - 1;
+                const std::size_t below = static_cast<std::size_t>(position) - 1;
                 childWindow.BringToFront(below < d->children.size() ? d->children[below]->d->backing.get() : nullptr);
             }
         }

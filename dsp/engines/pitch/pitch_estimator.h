@@ -17,7 +17,7 @@
 
 #include "dsp/engines/pitch/autocorr.h"
 #include "dsp/engines/pitch/dyn_prog_cached.h"
-#include "dsp/engines/pitch/running_exp.h"
+#include "vnbase/util/running_exp.h"
 #include "dsp/framework/rendering/running_hann.h"
 
 namespace DSP::Orvane {

@@ -181,7 +181,12 @@ private:
         const bool answer = takes.contains(hook.substr(0, hook.find('(')));
         if (log != nullptr) {
             std::string entry = GetName().Utf8() + ":" + hook;
-            if (p) entry += "@" + std::to_string(p->x) + "," + std::to_string(p->y);
+            if (p) {  // appended piece by piece: "@" + std::string trips GCC 12's -O3 restrict warning
+                entry += '@';
+                entry += std::to_string(p->x);
+                entry += ',';
+                entry += std::to_string(p->y);
+            }
             log->push_back(entry);
         }
         const std::string key = hook.substr(0, hook.find('('));

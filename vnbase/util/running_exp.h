@@ -1,7 +1,8 @@
 #pragma once
 
-// One-pole smoothers of the pitch estimator: a fraction of the remaining distance per step. RunningExp has
-// one coefficient; RunningExp2 rises and falls at two rates; RunningExps2 is a row of the latter.
+// One-pole smoothers, shared by the pitch estimator and the animation layer's rate controller: a fraction of
+// the remaining distance per step. RunningExp has one coefficient; RunningExp2 rises and falls at two rates;
+// RunningExps2 is a row of the latter.
 
 #include <cmath>
 #include <vector>

@@ -1,0 +1,207 @@
+#include "ui/native/opengl/glx_child_window.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstring>
+
+#include "ui/native/opengl/glew_init.h"
+
+namespace Flarion {
+namespace {
+
+void* GlxProc(const char* name) {
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+}  // namespace
+
+float RefreshRateOrDefault(int reported) noexcept { return reported > 1 ? static_cast<float>(reported) : 60.0f; }
+
+struct GlxChildWindow::Glx {
+    Display* display = nullptr;
+    ::Window window = 0;
+    Colormap colormap = 0;
+    GLXContext context = nullptr;
+    void (*readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+    void (*readBuffer)(GLenum) = nullptr;
+    std::mutex sizeLock;
+    UI::Size size;
+
+    ~Glx() {
+        if (display == nullptr)
+            return;
+        if (context != nullptr) {
+            glXMakeCurrent(display, None, nullptr);
+            glXDestroyContext(display, context);
+        }
+        if (window != 0)
+            XDestroyWindow(display, window);
+        if (colormap != 0)
+            XFreeColormap(display, colormap);
+        XCloseDisplay(display);
+    }
+};
+
+std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Create(const std::string& displayName,
+                                                                                    unsigned long parent,
+                                                                                    bool refuseSoftware,
+                                                                                    bool multisample) {
+    const GLCheckResult noContext{};
+    auto glx = std::make_unique<Glx>();
+    glx->display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (glx->display == nullptr)
+        return std::unexpected(noContext);
+    Display* display = glx->display;
+    const int screen = DefaultScreen(display);
+
+    XVisualInfo* visual = nullptr;
+    bool multisampled = false;
+    if (multisample) {
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                            GLX_DEPTH_SIZE, 16, GLX_SAMPLE_BUFFERS_ARB, 1, GLX_SAMPLES_ARB, 4, None};
+        visual = glXChooseVisual(display, screen, attributes);
+        multisampled = visual != nullptr;
+    }
+    if (visual == nullptr) {
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                            GLX_DEPTH_SIZE, 16, None};
+        visual = glXChooseVisual(display, screen, attributes);
+    }
+    if (visual == nullptr)
+        return std::unexpected(noContext);
+
+    ::Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 1;
+    unsigned height = 1;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (XGetGeometry(display, parent, &root, &x, &y, &width, &height, &border, &depth) == 0) {
+        XFree(visual);
+        return std::unexpected(noContext);
+    }
+    glx->colormap = XCreateColormap(display, RootWindow(display, screen), visual->visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = glx->colormap;
+    attributes.border_pixel = 0;
+    glx->window = XCreateWindow(display, parent, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
+                                CWColormap | CWBorderPixel, &attributes);
+    glx->size = {static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    glx->context = glXCreateContext(display, visual, nullptr, True);
+    XFree(visual);
+    if (glx->window == 0 || glx->context == nullptr || glXMakeCurrent(display, glx->window, glx->context) != True)
+        return std::unexpected(noContext);
+    // The child takes no input: the host's window below gets every event.
+    XSelectInput(display, glx->window, 0);
+    XMapWindow(display, glx->window);
+
+    const std::optional<bool> glewVersionTwo = GlewReportsVersionTwo();
+    const std::optional<GLTable> table = LoadGLTable(&GlxProc);
+    glx->readPixels = reinterpret_cast<decltype(glx->readPixels)>(GlxProc("glReadPixels"));
+    glx->readBuffer = reinterpret_cast<decltype(glx->readBuffer)>(GlxProc("glReadBuffer"));
+    const bool complete = table.has_value() && glx->readPixels != nullptr && glx->readBuffer != nullptr &&
+                          glewVersionTwo.value_or(true);
+    const auto getString = reinterpret_cast<const GLubyte* (*)(GLenum)>(GlxProc("glGetString"));
+    const GLCheckResult check = CheckContext(getString, complete, refuseSoftware);
+    if (check.check != GLCheck::Usable)
+        return std::unexpected(check);
+
+    const auto* extensions = glXQueryExtensionsString(display, screen);
+    if (extensions != nullptr && std::strstr(extensions, "GLX_EXT_swap_control") != nullptr) {
+        if (auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALEXTPROC>(GlxProc("glXSwapIntervalEXT")))
+            swapInterval(display, glx->window, 1);
+    } else if (extensions != nullptr && std::strstr(extensions, "GLX_MESA_swap_control") != nullptr) {
+        if (auto swapInterval = reinterpret_cast<int (*)(unsigned)>(GlxProc("glXSwapIntervalMESA")))
+            swapInterval(1);
+    }
+    float rate = 60.0f;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+        if (XRRScreenConfiguration* config = XRRGetScreenInfo(display, RootWindow(display, screen))) {
+            rate = RefreshRateOrDefault(XRRConfigCurrentRate(config));
+            XRRFreeScreenConfigInfo(config);
+        }
+    }
+    glXMakeCurrent(display, None, nullptr);
+    XSync(display, False);
+
+    auto child = std::unique_ptr<GlxChildWindow>(new GlxChildWindow(std::move(glx), *table));
+    child->refreshRate = rate;
+    child->multisampled = multisampled;
+    return child;
+}
+
+GlxChildWindow::GlxChildWindow(std::unique_ptr<Glx> glxIn, GLTable glIn)
+    : glx(std::move(glxIn)), gl(glIn), window(glx->window) {}
+
+GlxChildWindow::~GlxChildWindow() { DestroyContext(); }
+
+void GlxChildWindow::Destroy() { NotifyDestroyed(); }
+
+void GlxChildWindow::DestroyContext() { glx.reset(); }
+
+bool GlxChildWindow::MakeCurrent() {
+    return glx && glXMakeCurrent(glx->display, glx->window, glx->context) == True;
+}
+
+void GlxChildWindow::SwapAndRelease() {
+    if (!glx)
+        return;
+    glx->readBuffer(GL_BACK);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    capture.FrameEnded(glx->readPixels, GetSize());
+    glXSwapBuffers(glx->display, glx->window);
+    glXMakeCurrent(glx->display, None, nullptr);
+}
+
+bool GlxChildWindow::Release() { return glx && glXMakeCurrent(glx->display, None, nullptr) == True; }
+
+bool GlxChildWindow::IsCurrent() { return glx && glXGetCurrentContext() == glx->context; }
+
+void GlxChildWindow::Present() {
+    if (glx)
+        glXSwapBuffers(glx->display, glx->window);
+}
+
+void GlxChildWindow::Place(int32_t x, int32_t y, UI::Size size) {
+    if (!glx || size.width <= 0 || size.height <= 0)
+        return;
+    XMoveResizeWindow(glx->display, glx->window, x, y, static_cast<unsigned>(size.width),
+                      static_cast<unsigned>(size.height));
+    XFlush(glx->display);
+    std::lock_guard guard(glx->sizeLock);
+    glx->size = size;
+}
+
+void GlxChildWindow::SetVisible(bool visible) {
+    if (!glx)
+        return;
+    if (visible)
+        XMapWindow(glx->display, glx->window);
+    else
+        XUnmapWindow(glx->display, glx->window);
+    XFlush(glx->display);
+}
+
+UI::Size GlxChildWindow::GetSize() {
+    if (!glx)
+        return {};
+    std::lock_guard guard(glx->sizeLock);
+    return glx->size;
+}
+
+void GlxChildWindow::RequestSize(UI::Size size) {
+    if (!glx || size.width <= 0 || size.height <= 0)
+        return;
+    // Render thread, the only user of this connection while it runs; the server applies it in its own time.
+    XResizeWindow(glx->display, glx->window, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
+    XSync(glx->display, False);
+    std::lock_guard guard(glx->sizeLock);
+    glx->size = size;
+}
+
+}  // namespace Flarion

@@ -1,0 +1,182 @@
+#include "ui/native/opengl/native_opengl_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui/core/window/window_test_support.h"
+#include "ui/native/draw/memory_draw_context.h"
+#include "ui/native/opengl/egl_headless_window.h"
+#include "ui/native/opengl/layer_scene_test_support.h"
+
+namespace UI {
+namespace {
+
+using Flarion::GLCheck;
+using Flarion::GLCheckResult;
+
+// Logs its GL calls and whether its context was current in each.
+class GLProbe final : public NativeOpenGLWindow {
+public:
+    GLProbe(Frame* frame, std::vector<std::string>* logIn) : NativeOpenGLWindow(frame, String("gl")), log(logIn) {}
+
+    int brackets = 0;  // WillMakeCurrent minus DidReleaseCurrent
+
+protected:
+    void RenderGL() override { Call("render"); SwapBuffers(); }
+    void ResizeGL() override { Call("resize"); }
+    void InitializeGL() override { Call("init"); }
+    void ShutdownGL() override { Call("shutdown"); }
+    void WillMakeCurrent() override { ++brackets; }
+    void DidReleaseCurrent() override { --brackets; }
+
+private:
+    void Call(const char* name) {
+        const bool current = GetChildWindow() != nullptr && GetChildWindow()->IsCurrent();
+        log->push_back(std::string(name) + (current ? "" : " (no context)"));
+    }
+    std::vector<std::string>* log;
+};
+
+// A 400 x 200 frame painting into real pixels: a coloured root with the GL window over its middle.
+class GLWindowFixture : public ::testing::Test, public Testing::FrameFixture {
+protected:
+    GLWindowFixture() : FrameFixture({0, 399, 0, 199}) {
+        frame->AttachToHost(nullptr, nullptr);
+        frame->AttachToHost(native, &screen);
+        root = Make(nullptr, "root", {0, 399, 0, 199});
+        root->color = 0x204060;
+        gl = new GLProbe(frame.get(), &glLog);
+        gl->SetParent(root);
+        gl->SetGeometry(20, 10, 360, 180);
+        NativeOpenGLWindow::SetSurfaceFactory([this](Native::NativeWindow parent, const Rect& rect, bool multisample)
+                                                  -> std::expected<std::unique_ptr<Flarion::GLChildWindow>, GLCheckResult> {
+            ++surfacesMade;
+            if (refusal)
+                return std::unexpected(*refusal);
+            auto made = NativeOpenGLWindow::HeadlessSurfaceFactory(false)(parent, rect, multisample);
+            if (made)
+                child = static_cast<Flarion::EglHeadlessWindow*>(made->get());
+            return made;
+        });
+    }
+    ~GLWindowFixture() override {
+        if (gl->IsCreated())
+            gl->DestroyGLContext(true);
+        NativeOpenGLWindow::SetSurfaceFactory({});
+    }
+    uint32_t Pixel(int32_t x, int32_t y) const {
+        const auto shot = screen.Snapshot();
+        return shot->pixels[y * shot->stride + x] & 0xFFFFFFu;
+    }
+
+    OffscreenMemoryDrawContext screen{"screen"};
+    Testing::ProbeWindow* root = nullptr;
+    GLProbe* gl = nullptr;
+    std::vector<std::string> glLog;
+    std::optional<GLCheckResult> refusal;
+    Flarion::EglHeadlessWindow* child = nullptr;
+    int surfacesMade = 0;
+};
+
+TEST_F(GLWindowFixture, WithoutOpenGLTwoShowsTheCentredMessageOnABlackBox) {
+    struct Case {
+        const char* name;
+        GLCheckResult refusal;
+    };
+    const Case cases[] = {
+        {"a 1.x driver", {GLCheck::BelowVersionTwo, "1.4 Fake"}},
+        {"a software renderer with the setting on", {GLCheck::SoftwareRefused, "<unknown>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refusal = c.refusal;
+        auto* window = new GLProbe(frame.get(), &glLog);
+        window->SetParent(root);
+        window->SetGeometry(20, 10, 360, 180);
+        frame->Invalidate(nullptr, {0, 399, 0, 199}, true);
+        frame->Paint(true);
+        ASSERT_TRUE(window->IsFallback());
+        const auto* text = window->GetUnsupportedText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetName(), String("Unsupported text"));
+        EXPECT_EQ(window->GetUnsupportedMessage().ToStdString(),
+                  "Your OpenGL graphics drivers are only version " + std::string(c.refusal.versionText) +
+                      ".\nVersion 2.0 or later is required.");
+        const Rect r = text->GetRect();
+        EXPECT_EQ(r.right - r.left + 1, 180) << "half the window's width";
+        EXPECT_EQ(r.left, 90);
+        EXPECT_EQ(r.top, 90 - (r.bottom - r.top + 1) / 2);
+        // In frame pixels: the window starts at (20, 10).
+        const int32_t left = 20 + r.left - 4;
+        const int32_t top = 10 + r.top - 4;
+        EXPECT_EQ(Pixel(left - 1, top + 2), 0x204060u) << "outside the box";
+        EXPECT_EQ(Pixel(left, top + 2), 0xFFFFFFu) << "the outline, 4 px out from the text";
+        EXPECT_EQ(Pixel(left + 1, top + 2), 0x000000u) << "the black box";
+        EXPECT_EQ(Pixel(20 + r.right + 4, top + 2), 0xFFFFFFu);
+        if (const char* folder = std::getenv("VN_PNG_DIR")) {
+            const auto shot = screen.Snapshot();
+            std::vector<uint32_t> pixels(400 * 200);
+            for (int32_t y = 0; y < 200; ++y)
+                for (int32_t x = 0; x < 400; ++x)
+                    pixels[y * 400 + x] = shot->pixels[y * shot->stride + x];
+            Flarion::Testing::WritePng(pixels, 400, 200, folder,
+                                       c.refusal.check == GLCheck::BelowVersionTwo ? "opengl_window_old_driver"
+                                                                                    : "opengl_window_software");
+        }
+        EXPECT_EQ(std::count(glLog.begin(), glLog.end(), "render"), 0) << "no GL drawing in fallback";
+        delete window;
+    }
+}
+
+TEST_F(GLWindowFixture, SetsUpOnceAndBracketsEveryGLCallWithItsContext) {
+    frame->Paint(true);
+    ASSERT_TRUE(gl->IsCreated());
+    ASSERT_FALSE(gl->IsFallback());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetSize(), (Size{360, 180}));
+    frame->Invalidate(nullptr, {0, 399, 0, 199}, true);
+    frame->Paint(true);
+    EXPECT_EQ(surfacesMade, 1);
+    EXPECT_EQ(glLog, (std::vector<std::string>{"init", "render", "render"}));
+    EXPECT_EQ(gl->brackets, 0);
+    EXPECT_FALSE(child->IsCurrent());
+
+    gl->DestroyGLContext(true);
+    EXPECT_EQ(glLog.back(), "shutdown");
+    EXPECT_FALSE(gl->IsCreated());
+    frame->Invalidate(nullptr, {0, 399, 0, 199}, true);
+    frame->Paint(true);
+    EXPECT_EQ(surfacesMade, 2) << "the next draw sets the window up again";
+    EXPECT_EQ(gl->brackets, 0);
+}
+
+TEST_F(GLWindowFixture, FollowsItsAncestorsVisibilityAndPosition) {
+    frame->Paint(true);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->IsShown());
+    root->Hide();
+    EXPECT_FALSE(child->IsShown());
+    root->Show();
+    EXPECT_TRUE(child->IsShown());
+
+    glLog.clear();
+    root->SetPosition(7, 3);
+    EXPECT_EQ(child->GetPosition(), (Point{27, 13}));
+    EXPECT_EQ(glLog, (std::vector<std::string>{"resize"}));
+    EXPECT_EQ(gl->brackets, 0);
+}
+
+TEST_F(GLWindowFixture, DrawsNothingBeforeTheFrameHasANativeWindow) {
+    frame->AttachToHost(nullptr, nullptr);
+    Testing::RecordingDrawContext recording;
+    gl->Draw(recording);
+    EXPECT_FALSE(gl->IsCreated());
+    EXPECT_EQ(surfacesMade, 0);
+}
+
+}  // namespace
+}  // namespace UI
