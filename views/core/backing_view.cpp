@@ -8,6 +8,7 @@
 #include "ui/core/window/frame.h"
 #include "views/core/view.h"
 #include "views/core/view_controls.h"
+#include "views/core/view_design.h"
 #include "views/core/view_events.h"
 #include "views/draw/draw_context.h"
 

@@ -12,6 +12,7 @@
 #include "views/core/flex.h"
 #include "views/core/view.h"
 #include "views/core/view_controls.h"
+#include "views/core/view_design.h"
 #include "views/core/view_events.h"
 #include "views/core/view_test_support.h"
 #include "views/draw/draw_context.h"
@@ -393,6 +394,74 @@ TEST_F(InputFixture, ViewsDrawUnderTheirChildrenAtTheirWindowsAlpha) {
         {40, 15, fadedGreen}, {59, 24, fadedGreen}, {5, 5, 0},
     };
     for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+ViewDesignInterface& Design(View& v) {
+    auto* adapter = dynamic_cast<ViewDesignInterface*>(v.GetBackingWindow().GetDesignInterface());
+    EXPECT_NE(adapter, nullptr);
+    return *adapter;
+}
+
+TEST_F(InputFixture, DesignToolsMayMoveAndSaveOnlyViewsOfAFreeParent) {
+    auto parent = Add<View>(RectF{{0, 0}, {100, 100}});
+    auto child = Add<View>(RectF{{10.5f, 2}, {20.25f, 8}}, parent.get());
+    ViewDesignInterface& d = Design(*child);
+    EXPECT_EQ(d.GetRect(), (UI::Rect{10, 30, 2, 9}));
+    EXPECT_EQ(d.GetObject(), child.get());
+    EXPECT_EQ(d.GetTypeInfo(), std::type_index(typeid(View)));
+    // Under a flex container: fixed and unsaved; with the parent's flex off: free and saved.
+    for (const bool flex : {true, false}) {
+        Design(*parent).SetFlexEnabled(flex);
+        EXPECT_EQ(Design(*parent).GetFrameworkKind(), flex ? ViewDesignInterface::FrameworkKind::Flex
+                                                           : ViewDesignInterface::FrameworkKind::Free);
+        EXPECT_EQ(d.HasFixedPosition(), flex);
+        EXPECT_EQ(d.HasFixedWidth() && d.HasFixedHeight(), flex);
+        EXPECT_EQ(d.GetSaveXPosition() || d.GetSaveYPosition() || d.GetSaveWidth() || d.GetSaveHeight(), !flex);
+        EXPECT_EQ(d.GetSaveXPosition() && d.GetSaveYPosition() && d.GetSaveWidth() && d.GetSaveHeight(), !flex);
+    }
+    d.SetRect(UI::Rect{4, 13, 6, 7});
+    EXPECT_EQ(child->GetFrame(), (RectF{{4, 6}, {10, 2}}));
+    EXPECT_EQ(d.GetFrameOrigin(), (UI::Point{4, 6}));
+
+    // The frame's root: fixed, unsaved, its rectangle kept.
+    ViewDesignInterface& r = Design(*root);
+    EXPECT_TRUE(r.HasFixedPosition());
+    EXPECT_FALSE(r.GetSaveWidth());
+    r.SetRect(UI::Rect{5, 50, 5, 50});
+    EXPECT_EQ(root->GetFrame(), (RectF{{0, 0}, {200, 100}}));
+    EXPECT_EQ(r.GetDesignRole(), 4);
+}
+
+TEST_F(InputFixture, DesignToolsNameAdoptAndRemoveViews) {
+    auto v = Add<Reporter>(RectF{{0, 0}, {10, 10}});
+    ViewDesignInterface& d = Design(*v);
+    EXPECT_EQ(d.GetName(), String("Plexa::(anonymous namespace)::Reporter"));
+    EXPECT_EQ(d.GetDesignRole(), 4);
+    EXPECT_FALSE(d.RecordsLayoutKey());
+    EXPECT_EQ(d.GetPropertyHolder(), &v->GetPropertyHolder());
+    EXPECT_TRUE(d.GetSaveProperties());
+    EXPECT_EQ(Design(*root).GetPropertyHolder(), nullptr);
+
+    // A classic window adopted by a view is among the view's children for the design tools.
+    auto* classic = ui.Make(nullptr, "classic", UI::Rect{0, 9, 0, 9});
+    d.SetParent(classic->GetDesignInterface());
+    EXPECT_EQ(classic->GetParent(), &v->GetBackingWindow());
+    const auto children = d.GetChildren();
+    EXPECT_NE(std::find(children.begin(), children.end(), classic->GetDesignInterface()), children.end());
+    // Inside a classic window a view is free to move, but not saved as a flex child would be.
+    auto inner = View::Make<View>(RectF{{1, 1}, {2, 2}});
+    inner->GetBackingWindow().SetParent(classic);
+    EXPECT_FALSE(Design(*inner).HasFixedPosition());
+    EXPECT_FALSE(Design(*inner).GetSaveXPosition());
+    inner->GetBackingWindow().SetParent(nullptr, nullptr);
+
+    // A view's adapter adopts another view as its last child; deleting takes it out again.
+    auto other = Add<View>(RectF{{20, 0}, {5, 5}});
+    d.SetParent(&Design(*other));
+    EXPECT_EQ(v->GetChildren().back(), other);
+    Design(*other).DeleteObject();
+    EXPECT_TRUE(other->GetParent().expired());
+    EXPECT_TRUE(v->GetChildren().empty());
 }
 
 }  // namespace

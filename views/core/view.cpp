@@ -278,6 +278,8 @@ void CanDisable::SetEnabled(bool enabled) {
 // ---- record access ------------------------------------------------------------------------------------------
 
 Tamsel::BackingView& View::GetBackingWindow() const noexcept { return *d->backing; }
+const String& View::GetDesignName() const noexcept { return d->name; }
+const String& View::GetDesignLabel() const noexcept { return d->label; }
 String View::GetIdText() const { return Util::GuidToString(d->id.data()); }
 Flex& View::GetFlex() const noexcept { return *d->flex; }
 Platform::FlexLayout::Node& View::GetNode() const noexcept { return *d->node; }

@@ -128,16 +128,6 @@ private:
 
 namespace Plexa {
 
-/// The design tools' adapter of a backing window and its view.
-class ViewDesignInterface : public Tamsel::DesignInterface {
-public:
-    ViewDesignInterface(UI::Window* window, View& view) : DesignInterface(window), view(view) {}
-    [[nodiscard]] View& GetView() const noexcept { return view; }
-
-private:
-    View& view;
-};
-
 class View : public std::enable_shared_from_this<View> {
 public:
     using Visitor = std::function<VisitHierarchyControl(const std::shared_ptr<View>&)>;
@@ -234,6 +224,9 @@ public:
     void LowerFlexSetterDepth() noexcept;
 
     [[nodiscard]] Tamsel::BackingView& GetBackingWindow() const noexcept;
+    /// The name and the label the design tools show; empty unless a subclass's record sets them.
+    [[nodiscard]] const String& GetDesignName() const noexcept;
+    [[nodiscard]] const String& GetDesignLabel() const noexcept;
     /// The id as the backing window's name: upper-case hexadecimal in groups 8-4-4-4-12.
     [[nodiscard]] String GetIdText() const;
 

@@ -11,6 +11,7 @@
 
 #include "platform/flexlayout/flex_node.h"
 #include "ui/core/window/window_test_support.h"
+#include "views/core/view_design.h"
 #include "ui/native/draw/debug_trace.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "views/core/flex.h"
