@@ -6,6 +6,7 @@
 #include "platform/flexlayout/flex_node.h"
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/draw/debug_trace.h"
 #include "views/core/view.h"
 #include "views/core/view_controls.h"
 #include "views/core/view_design.h"
@@ -92,6 +93,19 @@ void FillMouse(Plexa::MouseEvent& m, const UI::Window& w, const UI::Point& p, un
     m.clickCount = clickCount;
 }
 
+/// Runs one call into view code; a failure is traced and answers false, so nothing throws out of the window
+/// core's paint or input dispatch.
+template <class F>
+bool Guarded(const char* what, F&& call) noexcept {
+    try {
+        call();
+        return true;
+    } catch (...) {
+        UI::DebugTrace(String(std::string("A view's ") + what + " failed; it counts as not handled."));
+        return false;
+    }
+}
+
 /// The whole-pixel rectangle of a float one, as the window core spells it.
 UI::Rect WindowRect(const Plexa::RectF& r) { return Plexa::IntegerRect(r); }
 
@@ -113,11 +127,11 @@ BackingView::~BackingView() {
 }
 
 void BackingView::Draw(UI::DrawContext& dc) {
-    {
+    (void)Guarded("paint", [&] {
         DrawContext context(dc);
         context.opacity = static_cast<float>(GetEffectiveAlpha()) / 255.0f;
         GetView().Draw(GetView().GetBounds(), context);
-    }
+    });
     UI::Window::Draw(dc);
 }
 
@@ -153,16 +167,20 @@ void BackingView::FocusLost() { GetView().NotifyFocusLost(); }
 bool BackingView::Press(const UI::Point& p, unsigned flags, bool right, int32_t clickCount) {
     auto* listener = dynamic_cast<Plexa::MouseListener*>(&GetView());
     if (listener == nullptr) return false;
-    if (!listener->HitTest({static_cast<float>(p.x), static_cast<float>(p.y)})) return false;
+    bool hit = false;
+    if (!Guarded("hit test", [&] { hit = listener->HitTest({static_cast<float>(p.x), static_cast<float>(p.y)}); }) || !hit)
+        return false;
     Plexa::MouseInputEvent event;
     event.modifiers = Plexa::GetCurrentModifierKeys().modifiers;
     FillMouse(event, *this, p, flags, right ? 1 : 0, clickCount);
     {
         // The handler may drop the last other owner of its view.
         const std::shared_ptr<Plexa::View> keep = GetView().shared_from_this();
-        if (right) listener->RightMouseDown(event);
-        else listener->MouseDown(event);
-        if (event.ignored) return false;
+        const bool ran = Guarded("mouse handler", [&] {
+            if (right) listener->RightMouseDown(event);
+            else listener->MouseDown(event);
+        });
+        if (!ran || event.ignored) return false;
         UI::Frame* f = keep->GetBackingWindow().GetFrame();
         BackingView& self = keep->GetBackingWindow();
         if (f != nullptr) {
@@ -184,9 +202,10 @@ bool BackingView::Release(const UI::Point& p, unsigned flags, bool right) {
     event.modifiers = Plexa::GetCurrentModifierKeys().modifiers;
     FillMouse(event, *this, p, flags, right ? 1 : 0, 0);
     const std::shared_ptr<Plexa::View> keep = GetView().shared_from_this();
-    if (right) listener->RightMouseUp(event);
-    else listener->MouseUp(event);
-    return !event.ignored;
+    return Guarded("mouse handler", [&] {
+               if (right) listener->RightMouseUp(event);
+               else listener->MouseUp(event);
+           }) && !event.ignored;
 }
 
 bool BackingView::Pointer(const UI::Point& p, unsigned flags, int kind) {
@@ -196,10 +215,11 @@ bool BackingView::Pointer(const UI::Point& p, unsigned flags, int kind) {
     event.modifiers = Plexa::GetCurrentModifierKeys().modifiers;
     FillMouse(event, *this, p, flags, 0, 0);
     const std::shared_ptr<Plexa::View> keep = GetView().shared_from_this();
-    if (kind == 0) listener->MouseMove(event);
-    else if (kind == 1) listener->MouseEnter(event);
-    else listener->MouseLeave(event);
-    return !event.ignored;
+    return Guarded("mouse handler", [&] {
+               if (kind == 0) listener->MouseMove(event);
+               else if (kind == 1) listener->MouseEnter(event);
+               else listener->MouseLeave(event);
+           }) && !event.ignored;
 }
 
 bool BackingView::MouseDown(const UI::Point& p, unsigned flags) { return Press(p, flags, false, 1); }
@@ -221,8 +241,7 @@ bool BackingView::MouseWheelPrecise(const UI::Point& p, float dx, float dy, unsi
     event.modifiers = Plexa::GetCurrentModifierKeys().modifiers;
     FillMouse(event, *this, p, flags, 0, 0);
     const std::shared_ptr<Plexa::View> keep = GetView().shared_from_this();
-    listener->Scroll(event);
-    return !event.ignored;
+    return Guarded("scroll handler", [&] { listener->Scroll(event); }) && !event.ignored;
 }
 
 bool BackingView::Key(unsigned key, bool up) {
@@ -232,7 +251,8 @@ bool BackingView::Key(unsigned key, bool up) {
     event.key = static_cast<int32_t>(key);
     event.modifiers = Plexa::GetCurrentModifierKeys().modifiers;
     const std::shared_ptr<Plexa::View> keep = GetView().shared_from_this();
-    return (up ? listener->KeyUp(event) : listener->KeyDown(event)) == 1;
+    int32_t result = 0;
+    return Guarded("key handler", [&] { result = up ? listener->KeyUp(event) : listener->KeyDown(event); }) && result == 1;
 }
 
 // The window's key flags and repeat flag stay out: modifiers come from the live key state.

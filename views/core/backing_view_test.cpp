@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,28 @@ TEST(UIControlProperties, ReportInteractionFinishedFormatsNameAndDescription) {
         v->ReportInteractionFinished(String(c.description));
         EXPECT_EQ(calls, c.calls) << c.name << " / " << c.description;
     }
+}
+
+// A view that throws from its handlers and its paint: the window core sees not handled, nothing escapes.
+class Thrower : public View, public MouseListener, public KeyboardListener, public CanFocus {
+public:
+    using View::View;
+    void MouseDown(Event&) override { throw std::runtime_error("press"); }
+    int32_t KeyDown(Event&) override { throw std::runtime_error("key"); }
+    void Draw(const RectF&, DrawContext&) override { throw std::runtime_error("paint"); }
+};
+
+TEST_F(InputFixture, AThrowingViewLeavesInputUnhandledAndPaintsNothing) {
+    auto v = Add<Thrower>(RectF{{0, 0}, {20, 20}});
+    auto sibling = Add<FocusableListener>(RectF{{50, 0}, {20, 20}});
+    EXPECT_FALSE(Mouse(ME::kLeftDown, 5, 5, kLeftButton));
+    EXPECT_EQ(Capture(), nullptr);
+    EXPECT_FALSE(v->GetBackingWindow().KeyDown('A', 0, false));
+    UI::OffscreenMemoryDrawContext screen{"screen"};
+    ui.frame->AttachToHost(nullptr, nullptr);
+    ui.frame->AttachToHost(ui.native, &screen);
+    ui.frame->Paint(true);  // the sibling still paints; nothing throws
+    EXPECT_TRUE(Mouse(ME::kLeftDown, 55, 5, kLeftButton));
 }
 
 // The frame's own routing (hover set, visitors) is the window core's; what the views add to a move is
