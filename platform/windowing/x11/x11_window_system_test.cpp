@@ -7,12 +7,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <png.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "platform/windowing/x11/x11_present_device.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
@@ -41,15 +40,11 @@ protected:
     }
 
     /// Dispatches until the predicate holds; false after two seconds.
-    template <typename Predicate>
-    bool WaitFor(Predicate done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+    bool WaitFor(const std::function<bool()>& done) {
+        return Testing::WaitUntil(done, [this] {
             if (system->IsConnected()) system->Sync();
             loop.DispatchOnce(5);
-        }
-        return true;
+        });
     }
 
     bool WaitForEvent(EventType type, WindowId window) {
@@ -117,40 +112,9 @@ struct Pattern {
     }
 };
 
-bool WritePng(const std::filesystem::path& path, const std::vector<uint32_t>& argb, int width, int height) {
-    std::filesystem::create_directories(path.parent_path());
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
-            row[x * 3] = static_cast<uint8_t>(p >> 16);
-            row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
-            row[x * 3 + 2] = static_cast<uint8_t>(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
 bool X11Test::WriteScreenPng(const char* name, const Rect& area) {
-    return WritePng(std::filesystem::path(VN_SCREENSHOT_DIR) / name, ScreenArea(area), area.width,
-                    area.height);
+    return Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / name, ScreenArea(area), area.width,
+                                area.height);
 }
 
 TEST_F(X11Test, InjectedKeysReachTheFocusedWindowWithTheBoundarysCodes) {

@@ -7,8 +7,12 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace Windowing::Testing {
 
@@ -34,5 +38,13 @@ private:
     pid_t pid = -1;
     std::string display;
 };
+
+/// Runs `step` (a sync with the server and one dispatch, say) until `done` holds; false after two seconds.
+[[nodiscard]] bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step);
+
+/// Writes 0x??RRGGBB pixels, row by row, as an RGB PNG for a person to look at (the folder is made);
+/// false when the file could not be written.
+[[nodiscard]] bool WriteRgbPng(const std::filesystem::path& path, const std::vector<uint32_t>& argb, int width,
+                               int height);
 
 }  // namespace Windowing::Testing

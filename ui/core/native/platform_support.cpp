@@ -60,10 +60,6 @@ PlatformSupportFactoryImpl* PlatformSupportFactoryImpl::SetInstance(PlatformSupp
 
 // The window core only passes these on; what a host window or menu is belongs to the back end, so the
 // defaults make none.
-std::unique_ptr<HostWindow> PlatformSupportFactoryImpl::CreateHostWindow(UI::Canvas*, const String&, UI::Frame*,
-                                                                         std::shared_ptr<Util::ConfigFile>) {
-    return nullptr;
-}
 std::unique_ptr<Menu> PlatformSupportFactoryImpl::CreateMenu() { return nullptr; }
 std::unique_ptr<PopupMenu> PlatformSupportFactoryImpl::CreatePopupMenu() { return nullptr; }
 

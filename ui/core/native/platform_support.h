@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/core/geometry/geometry.h"
+#include "ui/core/native/host_window.h"
 #include "vnbase/util/string.h"
 
 namespace UI {
@@ -86,11 +87,15 @@ public:
     static PlatformSupportFactoryImpl* SetInstance(PlatformSupportFactoryImpl* factory) noexcept;
 
     // ---- windows and menus (each null where the back end has none) ---------------------------------------
-    /// A host window object for the canvas; its native window is made later by the host window itself.
-    [[nodiscard]] virtual std::unique_ptr<HostWindow> CreateHostWindow(UI::Canvas* canvas, const String& name,
-                                                                       UI::Frame* frame,
-                                                                       std::shared_ptr<Util::ConfigFile> settings);
-    /// Called once on a host window just opened as a popup.
+    /// A host window object for the canvas (the native window comes with its Open); `frame` null makes a
+    /// new one, `settings` null keeps no placement. Null when the back end makes no windows.
+    [[nodiscard]] virtual std::unique_ptr<HostWindow> CreateHostWindow(UI::Canvas* /*canvas*/,
+                                                                       const String& /*name*/,
+                                                                       UI::Frame* /*frame*/,
+                                                                       Util::ConfigFile* /*settings*/) {
+        return nullptr;
+    }
+    /// Called once right after a host window was opened as a popup.
     virtual void PreparePopupWindow(HostWindow& /*window*/) {}
     [[nodiscard]] virtual std::unique_ptr<Menu> CreateMenu();
     [[nodiscard]] virtual std::unique_ptr<PopupMenu> CreatePopupMenu();

@@ -65,6 +65,17 @@ HostWindowCore* HostWindowDispatcher::Find(Windowing::WindowId window) const {
     return found == windows.end() ? nullptr : found->second;
 }
 
+std::vector<Windowing::WindowId> HostWindowDispatcher::Windows() const {
+    std::vector<Windowing::WindowId> ids;
+    for (const auto& [id, core] : windows) ids.push_back(id);
+    return ids;
+}
+
+void HostWindowDispatcher::SetInputEnabled(Windowing::WindowId window, bool enabled) {
+    if (enabled) disabled.erase(window);
+    else disabled.insert(window);
+}
+
 void HostWindowDispatcher::Dispatch(const Windowing::Event& event) {
     HostWindowCore* window = Find(event.window);
     if (!window) return;  // not ours, or being torn down: default processing
@@ -72,6 +83,7 @@ void HostWindowDispatcher::Dispatch(const Windowing::Event& event) {
                        event.type == EventType::Char || event.type == EventType::SysKeyDown ||
                        event.type == EventType::SysKeyUp;
     if (isKey && *window->forwarding) return;  // a key this window forwarded came back: stop the loop here
+    if ((isKey || MouseMessageFrom(event)) && !IsInputEnabled(event.window)) return;
     const std::shared_ptr<bool> forwarding = window->forwarding;
     KeyRouteResult forward;
     Windowing::Event forwardEvent;
@@ -122,6 +134,7 @@ bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId paren
     parent = parentWindow;
     style = windowStyle;
     rect = windowRect;
+    normalRect = windowRect;
     const Windowing::Rect client = Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent));
     native = system.CreateWindow(
         {.parent = parent, .owner = owner, .rect = client, .style = style, .title = title});
@@ -133,6 +146,7 @@ bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId paren
 
 void HostWindowCore::Forget() {
     dispatcher.windows.erase(native);
+    dispatcher.disabled.erase(native);
     native = 0;
     visible = false;
     closePending = false;
@@ -164,6 +178,7 @@ void HostWindowCore::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t he
     const InclusiveRect wanted = ToInclusive({x, y, width, height});
     if (wanted == rect) return;
     rect = wanted;
+    normalRect = wanted;
     system.SetGeometry(native, Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent)));
     ApplyClientSize();
 }
@@ -221,6 +236,7 @@ void HostWindowCore::StorePlacement() {
         ToInclusive(Windowing::ClientToWindow(system.GetGeometry(native), FrameStyle(style, parent)));
     if (placed == rect) return;
     rect = placed;
+    if (!maximized) normalRect = placed;
     ApplyClientSize();
 }
 
@@ -241,7 +257,11 @@ intptr_t HostWindowCore::HandleCustom(uint32_t message, uint32_t wparam, intptr_
 }
 
 void HostWindowCore::HandleClose() {
-    if (closeBlocked) return;
+    if (closeBlocked) {
+        // Swallowed, and over: once unblocked, RequestClose posts again.
+        closePending = false;
+        return;
+    }
     bool veto = false;
     if (signals.closeRequested) signals.closeRequested(veto);
     if (veto) {

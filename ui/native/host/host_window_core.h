@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ public:
     [[nodiscard]] Windowing::WindowSystem& System() noexcept { return system; }
     /// Runs one event as the native window procedure would.
     void Dispatch(const Windowing::Event& event);
+    /// The native windows of the host windows alive now.
+    [[nodiscard]] std::vector<Windowing::WindowId> Windows() const;
+    /// A disabled window (under a modal box) takes no key or mouse input; every window starts enabled.
+    void SetInputEnabled(Windowing::WindowId window, bool enabled);
+    [[nodiscard]] bool IsInputEnabled(Windowing::WindowId window) const { return !disabled.contains(window); }
 
     /// Queues a message (a registered id, Windowing::RegisterMessage) for a host window's custom handler.
     /// Any thread; a window gone by the time it arrives drops it.
@@ -81,6 +87,7 @@ private:
 
     Windowing::WindowSystem& system;
     std::map<Windowing::WindowId, HostWindowCore*> windows;
+    std::set<Windowing::WindowId> disabled;
     std::shared_ptr<HostWindowDispatcher*> self = std::make_shared<HostWindowDispatcher*>(this);
 };
 
@@ -106,6 +113,8 @@ public:
     void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height);
     /// The window rect; (0, −1, 0, −1) without a native window.
     [[nodiscard]] InclusiveRect GetGeometry() const;
+    /// The window rect last placed while not maximized, also once the native window is gone.
+    [[nodiscard]] const InclusiveRect& GetNormalGeometry() const noexcept { return normalRect; }
     /// Without a native window, or unchanged, nothing (the value is not kept).
     void SetMaximized(bool maximized);
     [[nodiscard]] bool IsMaximized() const noexcept { return maximized; }
@@ -115,6 +124,8 @@ public:
     void RequestClose();
     /// Posts one canvas update; again once it was handled or after 3000 ms.
     void RequestUpdate();
+    /// Forgets the pending update, so the next request posts at once.
+    void ClearUpdateRequest() noexcept { updates.Clear(); }
     /// Sizes the frame to the client area at the display scale.
     void ApplyClientSize();
     /// Client size limits, handed to the window manager.
@@ -143,7 +154,8 @@ private:
     Windowing::WindowId native = 0;
     Windowing::WindowId parent = 0;
     Windowing::WindowStyle style;
-    InclusiveRect rect;  // the window rect, in screen or parent coordinates
+    InclusiveRect rect;        // the window rect, in screen or parent coordinates
+    InclusiveRect normalRect;  // the rect to restore: the manager's maximized placement does not count
     bool visible = false;
     bool maximized = false;
     bool closePending = false;

@@ -1,0 +1,244 @@
+#include "ui/native/host/host_window_layer.h"
+
+#include "ui/core/helpers/rect_ops.h"
+#include "ui/core/window/canvas.h"
+#include "ui/core/window/frame.h"
+#include "ui/native/host/device_draw_context.h"
+#include "ui/native/host/platform_support_factory.h"
+
+namespace UI::Native {
+
+namespace {
+
+InclusiveRect ToInclusive(const UI::Rect& r) {
+    return {r.left, r.right, r.top, r.bottom};
+}
+UI::Rect FromInclusive(const InclusiveRect& r) {
+    return {r.left, r.right, r.top, r.bottom};
+}
+
+}  // namespace
+
+// What the host window core sees of the UI::Frame the window carries at the moment.
+class LayerHostWindow::FrameBridge final : public HostFrame {
+public:
+    explicit FrameBridge(LayerHostWindow& owner) : owner(owner) {}
+
+    bool HandleKey(const KeyMessage& key) override {
+        return Frame().HandleKey(key.kind, key.keyCode, key.wparamLow, key.modifiers, key.repeat);
+    }
+    bool HandleMouse(const MouseMessage& mouse) override {
+        return Frame().HandleMouse(mouse.type, {mouse.position.x, mouse.position.y}, mouse.modifiers,
+                                   mouse.horizontalDelta, mouse.verticalDelta);
+    }
+    void SetFocus() override {
+        if (Frame().GetNativeWindow() != nullptr) Frame().NativeFocusGained();
+    }
+    void KillFocus() override { Frame().KillFocus(); }
+    void PointerLeft() override { Frame().PointerLeft(Platform().GetCursorPosInFrame(Frame())); }
+    void Paint() override { Frame().Paint(true); }
+    void PresentRect(const Windowing::Rect& logical) override {
+        // Shows what the frame last drew; drawing happens only on the update message.
+        UI::DrawContext* dc = owner.GetDrawContext();
+        if (dc == nullptr) return;
+        const UI::Rect frameRect = Frame().GetFrameRect();
+        dc->SetSize({UI::Width(frameRect), UI::Height(frameRect)}, owner.GetDisplayScale());
+        dc->PresentRect({logical.x, logical.x + logical.width - 1, logical.y, logical.y + logical.height - 1},
+                        owner.GetNativeWindow(), nullptr);
+    }
+    void InvalidateAll() override {
+        const UI::Rect r = Frame().GetFrameRect();
+        Frame().Invalidate(nullptr, {0, UI::Width(r) - 1, 0, UI::Height(r) - 1}, true);
+    }
+    [[nodiscard]] InclusiveRect GetRect() const override {
+        return ToInclusive(owner.GetFrame()->GetFrameRect());
+    }
+    void Resize(const InclusiveRect& r) override {
+        owner.clientRect = owner.GetClientRect();
+        Frame().ApplyClientSize(r.right - r.left + 1, r.bottom - r.top + 1);
+    }
+    [[nodiscard]] bool IsBeingDestroyed() const override { return owner.GetFrame()->IsClosing(); }
+
+private:
+    [[nodiscard]] UI::Frame& Frame() const { return *owner.GetFrame(); }
+
+    LayerHostWindow& owner;
+};
+
+LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canvas* canvas,
+                                 const String& name, UI::Frame* frame, Util::ConfigFile* settings)
+    : HostWindowBase(canvas, name, frame, settings),
+      system(platform.System()),
+      bridge(std::make_unique<FrameBridge>(*this)),
+      core(platform.Dispatcher(), ownerToken, bridge.get()) {
+    HostWindowSignals& s = core.Signals();
+    s.closeRequested = [this](bool& veto) {
+        closeCancelled = false;
+        closeRequestedSignal.Emit();
+        veto = closeCancelled;
+        // A vetoed close is over: a later RequestClose posts again.
+        if (veto) closing = false;
+    };
+    s.closing = [this] {
+        closing = true;
+        closingSignal.Emit(this);
+        // The native window goes right after: the placement is read while it is still there.
+        SavePlacementOnce();
+    };
+    s.destroyed = [this] {
+        SavePlacementOnce();
+        destroyedSignal.Emit(this);
+    };
+    s.activated = [this] { activatedSignal.Emit(); };
+    s.deactivated = [this] { deactivatedSignal.Emit(); };
+    sizeLimitsChangedSignal.Connect(*this, [this] { PushSizeHints(); });
+}
+
+LayerHostWindow::~LayerHostWindow() {
+    if (core.NativeWindow() == 0) return;
+    SavePlacementOnce();
+    core.Destroy();
+}
+
+void LayerHostWindow::SavePlacementOnce() {
+    if (placementSaved) return;
+    placementSaved = true;
+    savingPlacement = true;
+    SaveGeometry();
+    savingPlacement = false;
+}
+
+bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const String& text) {
+    if (GetFrame() == nullptr || core.NativeWindow() != 0) return false;
+    if (!core.Create(ToWindowId(owner), ToWindowId(parent), text.Utf8(), ToInclusive(rect),
+                     StyleFor(options, false))) {
+        return false;
+    }
+    placementSaved = false;
+    drawContext = std::make_unique<UI::DeviceDrawContext>(GetName() + " Memory DrawContext", system,
+                                                          core.NativeWindow());
+    PushSizeHints();
+    // A restored maximized state takes effect now that there is a window to maximize.
+    if (maximized) core.SetMaximized(true);
+    return true;
+}
+
+void LayerHostWindow::Destroy() {
+    if (core.NativeWindow() == 0) return;
+    SavePlacementOnce();
+    core.Destroy();
+    visible = false;
+    destroyedSignal.Emit(this);
+}
+
+void LayerHostWindow::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) {
+    core.SetGeometry(x, y, width, height);
+    if (core.NativeWindow() != 0) rect = FromInclusive(core.GetGeometry());
+}
+
+UI::Rect LayerHostWindow::GetGeometry() const {
+    return FromInclusive(core.GetGeometry());
+}
+
+UI::Rect LayerHostWindow::GetNormalGeometry() const {
+    // Also after the native window went (a lost connection): the rect last placed while not maximized.
+    return core.NativeWindow() == 0 && !savingPlacement ? UI::Rect{0, -1, 0, -1}
+                                                        : FromInclusive(core.GetNormalGeometry());
+}
+
+void LayerHostWindow::SetMaximized(bool value) {
+    core.SetMaximized(value);
+    if (core.NativeWindow() != 0) maximized = core.IsMaximized();
+}
+
+void LayerHostWindow::Show(bool activate) {
+    core.Show(activate);
+    visible = core.IsVisible();
+}
+
+void LayerHostWindow::Hide() {
+    core.Hide();
+    visible = core.IsVisible();
+}
+
+void LayerHostWindow::RequestClose() {
+    // The core keeps the one pending request; a swallowed or vetoed one lets the next post again.
+    if (core.NativeWindow() == 0) return;
+    closing = true;
+    core.RequestClose();
+}
+
+void LayerHostWindow::SetTitle(const String& text, bool modified) {
+    title = text;
+    if (core.NativeWindow() != 0) system.SetTitle(core.NativeWindow(), text.Utf8() + (modified ? "*" : ""));
+}
+
+void LayerHostWindow::Minimize() {
+    if (core.NativeWindow() != 0) system.Minimize(core.NativeWindow());
+}
+
+void LayerHostWindow::Activate() {
+    if (core.NativeWindow() == 0) return;
+    Show(true);
+    system.Activate(core.NativeWindow());
+}
+
+bool LayerHostWindow::IsActive() const {
+    return core.NativeWindow() != 0 && system.ActiveWindow() == core.NativeWindow();
+}
+
+void LayerHostWindow::BringToFront(bool show, bool activate) {
+    if (core.NativeWindow() == 0) return;
+    if (show) Show(activate);
+    system.Raise(core.NativeWindow());
+    if (activate) system.Activate(core.NativeWindow());
+}
+
+void LayerHostWindow::SendToBack(bool show, bool activate) {
+    if (core.NativeWindow() == 0) return;
+    if (show) Show(activate);
+    system.Lower(core.NativeWindow());
+}
+
+UI::Point LayerHostWindow::GetClientScreenOrigin() const {
+    if (core.NativeWindow() == 0) return {};
+    const Windowing::Point origin = system.ClientToScreen(core.NativeWindow(), {0, 0});
+    return {origin.x, origin.y};
+}
+
+String LayerHostWindow::GetTitle() const {
+    if (core.NativeWindow() == 0) return String();
+    const std::string text = system.GetTitle(core.NativeWindow());
+    return text.empty() ? String() : String(text);
+}
+
+void LayerHostWindow::ApplyClientSize() {
+    core.ApplyClientSize();
+}
+
+UI::Rect LayerHostWindow::GetClientRect() const {
+    // The window system's answer: the window manager may have resized the window since the frame was.
+    if (core.NativeWindow() == 0) return clientRect;
+    const Windowing::Rect client = system.GetGeometry(core.NativeWindow());
+    return {0, client.width - 1, 0, client.height - 1};
+}
+
+NativeWindow LayerHostWindow::GetNativeWindow() const {
+    return ToNative(core.NativeWindow());
+}
+
+void LayerHostWindow::SetIgnoreClose(bool ignore) {
+    HostWindowBase::SetIgnoreClose(ignore);
+    core.SetCloseBlocked(ignore);
+}
+
+void LayerHostWindow::PushSizeHints() {
+    const auto side = [](std::optional<uint32_t> v) -> std::optional<int32_t> {
+        if (!v) return std::nullopt;
+        return static_cast<int32_t>(std::min<uint32_t>(*v, INT32_MAX));
+    };
+    core.SetSizeLimits(
+        {side(GetMinWidth()), side(GetMinHeight()), side(GetMaxWidth()), side(GetMaxHeight())});
+}
+
+}  // namespace UI::Native

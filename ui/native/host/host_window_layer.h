@@ -1,0 +1,86 @@
+#pragma once
+
+// The host window over the window layer, one class for both back ends: the native window, its geometry,
+// visibility and maximized state, update requests, closing with a veto and the frame's input come from
+// HostWindowCore; this class ties them to a real UI::Frame, gives the frame a DeviceDrawContext and turns
+// the core's notices into the base's signals. HostWindowX11 and HostWindowHeadless name the two back ends.
+// Animation renderers are not made here: the frame has none. UI thread only.
+
+#include <memory>
+
+#include "ui/native/host/host_window_base.h"
+#include "ui/native/host/host_window_core.h"
+
+namespace UI::Native {
+
+class PlatformSupportFactoryLayer;
+
+class LayerHostWindow : public HostWindowBase {
+public:
+    LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canvas* canvas, const String& name,
+                    UI::Frame* frame, Util::ConfigFile* settings);
+    /// Saves the placement and destroys a native window still there, without the destroyed signal.
+    ~LayerHostWindow() override;
+
+    // HostWindowBase.
+    bool Create(NativeWindow owner, NativeWindow parent, const String& title) override;
+    /// Saves the placement, destroys the native window and tells destroyedSignal.
+    void Destroy() override;
+    void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    [[nodiscard]] UI::Rect GetGeometry() const override;
+    [[nodiscard]] UI::Rect GetNormalGeometry() const override;
+    void SetMaximized(bool value) override;
+    void Show(bool activate) override;
+    void Hide() override;
+    void Minimize() override;
+    void Activate() override;
+    [[nodiscard]] bool IsActive() const override;
+    void BringToFront(bool show, bool activate) override;
+    void SendToBack(bool show, bool activate) override;
+    [[nodiscard]] UI::Point GetClientScreenOrigin() const override;
+    void RequestClose() override;
+    void SetTitle(const String& text, bool modified = false) override;
+    [[nodiscard]] String GetTitle() const override;
+    void ApplyClientSize() override;
+    [[nodiscard]] UI::Rect GetClientRect() const override;
+    [[nodiscard]] NativeWindow GetNativeWindow() const override;
+    void SetIgnoreClose(bool ignore) override;
+
+    // HostWindow.
+    [[nodiscard]] float GetDisplayScale() const override { return core.GetDisplayScale(); }
+    [[nodiscard]] Flarion::FlarionInterface* GetAnimationLayer() override { return nullptr; }
+    void RequestUpdate() override { core.RequestUpdate(); }
+    void ClearUpdateRequested() override { core.ClearUpdateRequest(); }
+
+    [[nodiscard]] Windowing::WindowId WindowId() const noexcept { return core.NativeWindow(); }
+    /// Key routing and the custom message handler.
+    [[nodiscard]] HostWindowCore& Core() noexcept { return core; }
+
+private:
+    class FrameBridge;
+    friend class FrameBridge;
+
+    void PushSizeHints();
+    /// SaveGeometry once per native window.
+    void SavePlacementOnce();
+
+    Windowing::WindowSystem& system;
+    std::unique_ptr<FrameBridge> bridge;
+    HostWindowCore core;
+    bool placementSaved = true;
+    bool savingPlacement = false;
+};
+
+/// The host window on an X server.
+class HostWindowX11 final : public LayerHostWindow {
+public:
+    using LayerHostWindow::LayerHostWindow;
+};
+
+/// The host window on the in-memory back end of the tests.
+class HostWindowHeadless final : public LayerHostWindow {
+public:
+    using LayerHostWindow::LayerHostWindow;
+};
+
+}  // namespace UI::Native

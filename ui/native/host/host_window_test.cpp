@@ -1,0 +1,434 @@
+// Host windows over a real window tree on the headless back end: saved placement, size limits and the
+// clamp, the frame's input and pixels, closing, the device drawing context, the frame snapshot, and the
+// platform support the window core reaches the back end through.
+#include "ui/native/host/host_window_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/core/helpers/rect_ops.h"
+#include "ui/core/helpers/window_system.h"
+#include "ui/core/window/window_test_support.h"
+#include "ui/native/host/device_draw_context.h"
+#include "ui/native/host/frame_snapshot.h"
+#include "ui/native/host/host_window_test_support.h"
+#include "ui/native/host/platform_support_factory.h"
+#include "vnbase/util/clipboard.h"
+
+namespace UI::Native {
+namespace {
+
+using Windowing::EventType;
+
+constexpr HostWindowOptions kPopup{.popup = true};
+// The headless screen: 1280 × 1024 less a 40-pixel panel at the bottom.
+constexpr UI::Rect kWorkArea{0, 1279, 0, 983};
+
+class HostWindowLayerTest : public testing::Test {
+protected:
+    HostWindowLayerTest() { previous = PlatformSupportFactoryImpl::SetInstance(&factory); }
+    ~HostWindowLayerTest() override {
+        windows.clear();
+        PlatformSupportFactoryImpl::SetInstance(previous);
+    }
+
+    LayerHostWindow& Make(const char* name = "Tool Host Window", bool withSettings = true) {
+        auto made = factory.CreateHostWindow(canvas.get(), name, nullptr, withSettings ? &settings : nullptr);
+        windows.emplace_back(static_cast<LayerHostWindow*>(made.release()));
+        return *windows.back();
+    }
+    void Dispatch() {
+        while (system.Loop().DispatchOnce()) {
+        }
+    }
+    std::vector<uint32_t> Shown(const LayerHostWindow& w) {
+        const Windowing::Rect client = system.GetGeometry(w.WindowId());
+        return system.ReadPixels(w.WindowId(), {0, 0, client.width, client.height});
+    }
+
+    bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
+    PlatformSupportFactoryHeadless factory;
+    PlatformSupportFactoryImpl* previous = nullptr;
+    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    std::shared_ptr<UI::Canvas> canvas = std::make_shared<UI::Canvas>("Test");
+    MemorySettings settings;
+    std::vector<std::unique_ptr<LayerHostWindow>> windows;
+    std::vector<std::string> log;
+};
+
+TEST_F(HostWindowLayerTest, RestoreGeometryTakesOnlyAgreeingTextAndKeepsTheRectOnTheWorkArea) {
+    const UI::Rect defaultRect{100, 399, 100, 299};
+    struct Case {
+        const char* name;
+        const char* saved;
+        bool keepDefaultSize;
+        bool keepSizeWhenClamped;
+        UI::Rect expected;
+    };
+    const Case cases[] = {
+        {"corners and size agree", "[(10,20)-(109,219) 100x200]", false, false, {10, 109, 20, 219}},
+        {"right edge 110 disagrees with the width", "[(10,20)-(110,219) 100x200]", false, false, defaultRect},
+        {"nothing saved", nullptr, false, false, defaultRect},
+        {"not a rect", "[(10,20)-(109,219) 100x", false, false, defaultRect},
+        {"keep default size: only the position",
+         "[(10,20)-(109,219) 100x200]",
+         true,
+         false,
+         {10, 309, 20, 219}},
+        {"larger than the work area: shrunk and moved in", "[(-50,-10)-(1449,1189) 1500x1200]", false, false,
+         kWorkArea},
+        {"keep size when clamped: only moved",
+         "[(-50,-10)-(1449,1189) 1500x1200]",
+         false,
+         true,
+         {0, 1499, 0, 1199}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.strings.clear();
+        if (c.saved) settings.strings["HostWindowGeometry/Tool Host Window.Geometry"] = c.saved;
+        LayerHostWindow& w = Make();
+        w.keepSizeWhenClamped = c.keepSizeWhenClamped;
+        w.RestoreGeometry(nullptr, "Tool", defaultRect, DefaultHostWindowOptions(), c.keepDefaultSize);
+        EXPECT_EQ(w.GetGeometry(), c.expected);
+        EXPECT_TRUE(w.IsGeometryRestored());
+        // The frame takes the client area inside the window's frame margins.
+        const UI::Rect client =
+            Platform().WindowToClientRect(c.expected, false, DefaultHostWindowOptions(), "");
+        EXPECT_EQ(w.GetFrame()->GetFrameRect(),
+                  (UI::Rect{0, UI::Width(client) - 1, 0, UI::Height(client) - 1}));
+        windows.clear();
+    }
+}
+
+TEST_F(HostWindowLayerTest, ClosingSavesThePlacementOnlyOfARestoredWindow) {
+    {
+        LayerHostWindow& w = Make();
+        w.Open(nullptr, nullptr, "Tool", {10, 109, 20, 219}, true, DefaultHostWindowOptions(), true);
+        w.Destroy();
+        // Never restored: the placement is not the user's, only the full-screen state is written.
+        EXPECT_TRUE(settings.strings.empty());
+        EXPECT_EQ(settings.bools,
+                  (std::map<std::string, bool>{{"HostWindowGeometry/Tool Host Window.FullScreen", false}}));
+    }
+    settings.bools.clear();
+    {
+        LayerHostWindow& w = Make();
+        w.RestoreGeometry(nullptr, "Tool", {10, 109, 20, 219}, DefaultHostWindowOptions(), false);
+        w.Show(true);
+        w.SetGeometry(30, 40, 300, 200);
+        w.SetMaximized(true);
+        // The window manager maximizes: the window grows, the rect to restore stays.
+        system.SetGeometry(w.WindowId(), {0, 0, 1280, 984});
+        Dispatch();
+        EXPECT_EQ(UI::Width(w.GetGeometry()), 1280 + 2 * Windowing::kSizingBorder);
+        w.RequestClose();
+        Dispatch();
+        EXPECT_EQ(w.GetNativeWindow(), nullptr);
+        EXPECT_EQ(settings.strings["HostWindowGeometry/Tool Host Window.Geometry"],
+                  "[(30,40)-(329,239) 300x200]");
+        EXPECT_TRUE(settings.bools["HostWindowGeometry/Tool Host Window.Maximized"]);
+    }
+    LayerHostWindow& again = Make();
+    again.RestoreGeometry(nullptr, "Tool", {10, 109, 20, 219}, DefaultHostWindowOptions(), false);
+    again.Show(true);
+    EXPECT_EQ(again.GetGeometry(), (UI::Rect{30, 329, 40, 239}));
+    EXPECT_TRUE(again.IsMaximized());
+    EXPECT_TRUE(system.IsMaximized(again.WindowId()));
+}
+
+TEST_F(HostWindowLayerTest, OpenClampsOnlyTopLevelWindowsToTheWorkArea) {
+    LayerHostWindow& top = Make("Top");
+    top.Open(nullptr, nullptr, "top", {1200, 1499, 950, 1049}, false, kPopup, true);
+    EXPECT_EQ(top.GetGeometry(), (UI::Rect{980, 1279, 884, 983}));
+
+    LayerHostWindow& parent = Make("Parent");
+    parent.Open(nullptr, nullptr, "parent", {0, 99, 0, 99}, true, kPopup, false);
+    LayerHostWindow& child = Make("Child");
+    // In parent coordinates: the screen's work area says nothing about where a child may go.
+    child.Open(nullptr, parent.GetNativeWindow(), "child", {1200, 1499, 950, 1049}, true, kPopup, true);
+    EXPECT_EQ(child.GetGeometry(), (UI::Rect{1200, 1499, 950, 1049}));
+}
+
+TEST_F(HostWindowLayerTest, SizeLimitsReachTheWindowManagerAndAreEnforced) {
+    LayerHostWindow& w = Make();
+    w.Open(nullptr, nullptr, "limits", {100, 499, 100, 399}, true, kPopup, false);
+    w.SetSizeLimits(std::nullopt, std::nullopt, 200, std::nullopt);  // a maximum width alone
+    EXPECT_EQ(system.SizeLimitsOf(w.WindowId()).maxWidth, 200);
+    EXPECT_FALSE(system.SizeLimitsOf(w.WindowId()).minWidth);
+    w.EnforceSizeLimits();
+    EXPECT_EQ(w.GetGeometry(), (UI::Rect{100, 299, 100, 399}));
+    EXPECT_EQ(w.GetFrame()->GetFrameRect(), (UI::Rect{0, 199, 0, 299}));
+
+    w.SetMinimumSize({250, 350});
+    EXPECT_EQ(system.SizeLimitsOf(w.WindowId()).minHeight, 350);
+    w.EnforceSizeLimits();  // the width meets both limits: the minimum wins over the maximum
+    EXPECT_EQ(w.GetGeometry(), (UI::Rect{100, 299, 100, 449}));
+
+    // With a frame around the client: the limit is the client's, the window keeps its left and top.
+    LayerHostWindow& framed = Make("Framed");
+    framed.Open(nullptr, nullptr, "framed", {100, 499, 100, 399}, true, DefaultHostWindowOptions(), false);
+    framed.SetSizeLimits(std::nullopt, std::nullopt, 200, std::nullopt);
+    framed.EnforceSizeLimits();
+    EXPECT_EQ(UI::Width(framed.GetFrame()->GetFrameRect()), 200);
+    EXPECT_EQ(UI::Height(framed.GetFrame()->GetFrameRect()), UI::Height(framed.GetClientRect()));
+    EXPECT_EQ(framed.GetGeometry().left, 100);
+    EXPECT_EQ(framed.GetGeometry().top, 100);
+    EXPECT_EQ(UI::Width(framed.GetGeometry()), 200 + 2 * Windowing::kSizingBorder);
+
+    // A restored rect is brought within the limits before the window is made.
+    LayerHostWindow& restored = Make("Restored");
+    restored.SetMinimumSize({300, 50});
+    restored.RestoreGeometry(nullptr, "Tool", {10, 109, 20, 219}, kPopup, false);
+    EXPECT_EQ(restored.GetGeometry(), (UI::Rect{10, 309, 20, 219}));
+}
+
+TEST_F(HostWindowLayerTest, TheWindowTreeGetsInputAndItsPixelsReachTheWindow) {
+    LayerHostWindow& w = Make();
+    UI::Frame& frame = *w.GetFrame();
+    frame.paintEnabled = true;
+    auto* panel = new UI::Testing::ProbeWindow(&frame, nullptr, "panel", &log);
+    panel->SetGeometry(2, 1, 3, 2);
+    panel->color = 0x00FF00;
+    frame.backgroundColor = 0xFF102030;
+    w.Open(nullptr, nullptr, "tree", {10, 15, 20, 23}, true, kPopup, false);  // a 6 × 4 client
+    ASSERT_EQ(frame.GetFrameRect(), (UI::Rect{0, 5, 0, 3}));
+    Dispatch();  // the update the attached frame asked for
+    log.clear();
+
+    // Worked by hand: the background everywhere, the panel's green at x 2..4, y 1..2.
+    const uint32_t b = 0xFF102030, g = 0xFF00FF00;
+    const std::vector<uint32_t> expected = {
+        b, b, b, b, b, b,  //
+        b, b, g, g, g, b,  //
+        b, b, g, g, g, b,  //
+        b, b, b, b, b, b,
+    };
+    EXPECT_EQ(Shown(w), expected);
+
+    system.InjectMouse(w.WindowId(), EventType::LButtonDown, {3, 2});
+    system.InjectMouse(w.WindowId(), EventType::LButtonDown, {0, 0});  // the background takes nothing
+    Dispatch();
+    EXPECT_EQ(log, (std::vector<std::string>{"panel:MouseDown@1,1"}));
+
+    // A native paint shows again what was drawn, without drawing.
+    panel->color = 0x0000FF;
+    Windowing::Event paint;
+    paint.type = EventType::Paint;
+    paint.window = w.WindowId();
+    paint.rect = {0, 0, 6, 4};
+    factory.Dispatcher().Dispatch(paint);
+    EXPECT_EQ(Shown(w), expected);
+
+    system.SetPointer(system.ClientToScreen(w.WindowId(), {1, 1}));
+    EXPECT_TRUE(w.IsMouseOver());
+    system.SetPointer({600, 600});
+    EXPECT_FALSE(w.IsMouseOver());
+}
+
+TEST_F(HostWindowLayerTest, WindowsDisabledUnderAModalBoxTakeNoInput) {
+    LayerHostWindow& editor = Make("Editor");
+    auto* target = new UI::Testing::ProbeWindow(editor.GetFrame(), nullptr, "target", &log);
+    target->SetGeometry(0, 0, 10, 10);
+    editor.Open(nullptr, nullptr, "editor", {0, 9, 0, 9}, true, kPopup, false);
+    LayerHostWindow& box = Make("Box");
+    box.Open(nullptr, nullptr, "box", {50, 59, 0, 9}, true, kPopup, false);
+    Dispatch();
+    log.clear();
+    {
+        UI::ModalWindowDisabler modal(box.GetNativeWindow());
+        EXPECT_FALSE(factory.IsWindowEnabled(editor.GetNativeWindow()));
+        EXPECT_TRUE(factory.IsWindowEnabled(box.GetNativeWindow()));
+        system.InjectMouse(editor.WindowId(), EventType::LButtonDown, {1, 1});
+        Dispatch();
+        EXPECT_TRUE(log.empty());
+    }
+    system.InjectMouse(editor.WindowId(), EventType::LButtonDown, {1, 1});
+    Dispatch();
+    EXPECT_EQ(log, (std::vector<std::string>{"target:MouseDown@1,1"}));
+}
+
+TEST_F(HostWindowLayerTest, StackingActivationAndTitle) {
+    LayerHostWindow& back = Make("Back");
+    back.Open(nullptr, nullptr, "back", {0, 99, 0, 99}, false, DefaultHostWindowOptions(), false);
+    LayerHostWindow& front = Make("Front");
+    front.Open(nullptr, nullptr, "front", {0, 99, 0, 99}, true, DefaultHostWindowOptions(), false);
+    const UI::Point inside{front.GetClientScreenOrigin().x + 5, front.GetClientScreenOrigin().y + 5};
+    EXPECT_EQ(factory.WindowFromPoint(inside), front.GetNativeWindow());
+    EXPECT_FALSE(back.IsVisible());
+
+    back.BringToFront(true, true);  // shown, raised and active
+    EXPECT_TRUE(back.IsVisible());
+    EXPECT_TRUE(back.IsActive());
+    EXPECT_FALSE(front.IsActive());
+    EXPECT_EQ(factory.WindowFromPoint(inside), back.GetNativeWindow());
+    back.SendToBack(false, false);
+    EXPECT_EQ(factory.WindowFromPoint(inside), front.GetNativeWindow());
+
+    front.Minimize();
+    EXPECT_TRUE(system.IsMinimized(front.WindowId()));
+    front.SetTitle("Palette", true);
+    EXPECT_EQ(front.GetTitle(), "Palette*");
+    front.SetTitle("");
+    EXPECT_TRUE(front.GetTitle().IsNull());
+}
+
+TEST_F(HostWindowLayerTest, CloseRequestsPostOnceAndAVetoKeepsTheWindowOpen) {
+    LayerHostWindow& w = Make();
+    w.Open(nullptr, nullptr, "close", {10, 109, 20, 119}, true, kPopup, false);
+    struct Receiver : Trackable {
+    } receiver;
+    int asked = 0, closings = 0, destroyed = 0;
+    bool veto = true;
+    w.closeRequestedSignal.Connect(receiver, [&] {
+        ++asked;
+        w.closeCancelled = veto;
+    });
+    w.closingSignal.Connect(receiver, [&](HostWindowBase*) { ++closings; });
+    w.destroyedSignal.Connect(receiver, [&](HostWindowBase*) { ++destroyed; });
+
+    w.RequestClose();
+    w.RequestClose();
+    Dispatch();
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(w.GetNativeWindow(), nullptr);
+
+    w.SetIgnoreClose(true);
+    system.InjectClose(w.WindowId());
+    w.RequestClose();
+    Dispatch();
+    EXPECT_EQ(asked, 1);  // both swallowed
+    w.SetIgnoreClose(false);
+
+    veto = false;
+    w.RequestClose();  // the veto ended the last request: this one posts again
+    Dispatch();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(w.GetNativeWindow(), nullptr);
+    EXPECT_EQ(w.GetFrame()->GetNativeWindow(), nullptr);
+}
+
+TEST_F(HostWindowLayerTest, DeviceContextShowsEverythingAfterANewBufferThenOnlyDirtyRects) {
+    LayerHostWindow& w = Make();
+    w.Open(nullptr, nullptr, "device", {0, 3, 0, 2}, true, kPopup, false);
+    DeviceDrawContext dc("device", system, w.WindowId());
+    const auto paint = [&](UI::Size size, uint32_t colour, std::vector<UI::Rect> dirty) {
+        dc.SetSize(size, 1.0f);
+        dc.FillRect({0, size.width - 1, 0, size.height - 1}, 1, colour, 255);
+        dc.Present(dirty, nullptr, nullptr);
+    };
+    const uint32_t r = 0xFFFF0000, b = 0xFF0000FF, g = 0xFF00FF00;
+    paint({4, 3}, 0xFF0000, {{0, 0, 0, 0}});  // a new buffer: all of it goes out
+    EXPECT_EQ(Shown(w), std::vector<uint32_t>(12, r));
+    paint({4, 3}, 0x0000FF, {{1, 1, 0, 0}, {-10, -5, -10, -5}});  // the second rect lies outside: ignored
+    EXPECT_EQ(Shown(w), (std::vector<uint32_t>{r, b, r, r, r, r, r, r, r, r, r, r}));
+    paint({4, 3}, 0x00FF00, {});  // nothing dirty: nothing shown
+    EXPECT_EQ(Shown(w)[1], b);
+    const int presents = system.PresentCount(w.WindowId());
+    paint({3, 3}, 0x00FF00, {{2, 2, 2, 2}});  // reallocated for the new size
+    EXPECT_EQ(system.PresentCount(w.WindowId()), presents + 1);
+    EXPECT_EQ(Shown(w), (std::vector<uint32_t>{g, g, g, r, g, g, g, r, g, g, g, r}));
+}
+
+TEST_F(HostWindowLayerTest, FrameSnapshotGoesToTheClipboardBottomRowFirst) {
+    LayerHostWindow& w = Make();
+    UI::Frame& frame = *w.GetFrame();
+    frame.paintEnabled = true;
+    frame.backgroundColor = 0xFF0000FF;
+    auto* bottom = new UI::Testing::ProbeWindow(&frame, nullptr, "bottom", nullptr);
+    bottom->SetGeometry(0, 1, 3, 1);
+    bottom->color = 0x00FF00;
+    auto* corner = new UI::Testing::ProbeWindow(&frame, nullptr, "corner", nullptr);
+    corner->SetGeometry(2, 0, 1, 1);
+    corner->color = 0xFF0000;
+    w.Open(nullptr, nullptr, "snapshot", {0, 2, 0, 1}, true, kPopup, false);  // 3 × 2
+    Dispatch();
+
+    Util::Clipboard::SetData(nullptr, 1, std::vector<uint8_t>{'x'}, String());
+    CopyFrameSnapshotToClipboard(frame);
+    const std::vector<uint8_t> block = Util::Clipboard::GetData(nullptr, kClipboardFormatDib, 1000);
+    ASSERT_EQ(block.size(), 40u + 24u);
+    const std::vector<uint8_t> rows(block.begin() + 40, block.end());
+    // B, G, R, A: the bottom row (green) first, then the top row (blue, blue, red); every pixel opaque.
+    EXPECT_EQ(rows, (std::vector<uint8_t>{0,   255, 0, 255, 0,   255, 0, 255, 0, 255, 0,   255,  //
+                                          255, 0,   0, 255, 255, 0,   0, 255, 0, 0,   255, 255}));
+
+    CopyFrameSnapshotToClipboard(frame, UI::Rect{2, 5, 1, 9});  // cut to the picture: one pixel
+    EXPECT_EQ(Util::Clipboard::GetData(nullptr, kClipboardFormatDib, 1000).size(), 44u);
+    Util::Clipboard::SetData(nullptr, 1, std::vector<uint8_t>{'x'}, String());
+    CopyFrameSnapshotToClipboard(frame, UI::Rect{0, -1, 0, 0});  // empty: the clipboard stays
+    EXPECT_FALSE(Util::Clipboard::IsFormatAvailable(kClipboardFormatDib));
+}
+
+TEST_F(HostWindowLayerTest, PlatformRectsRoundTripForEveryStyle) {
+    const UI::Rect client{100, 299, 50, 199};
+    UI::Rect popupWindow{};
+    for (unsigned bits = 0; bits < 64; ++bits) {
+        SCOPED_TRACE(bits);
+        const HostWindowOptions options{.popup = (bits & 1) != 0,
+                                        .toolWindow = (bits & 2) != 0,
+                                        .resizable = (bits & 4) != 0,
+                                        .minimizeBox = (bits & 8) != 0,
+                                        .maximizeBox = (bits & 16) != 0};
+        const bool hasMenu = (bits & 32) != 0;
+        const UI::Rect window = factory.ClientToWindowRect(client, hasMenu, options, "");
+        EXPECT_EQ(factory.WindowToClientRect(window, hasMenu, options, ""), client);
+        if (options.popup && !hasMenu) {
+            // A popup has no frame, whatever the other flags say.
+            if (bits == 1) popupWindow = window;
+            EXPECT_EQ(window, popupWindow);
+        }
+    }
+    EXPECT_EQ(popupWindow, client);
+}
+
+TEST_F(HostWindowLayerTest, PlatformAnswersForFramesScreensAndKeys) {
+    UI::Frame loose(canvas.get(), {0, 0}, {0, 9, 0, 9});
+    system.SetPointer({5, 5});
+    EXPECT_EQ(factory.GetCursorPosInFrame(loose), (UI::Point{0, 0}));  // no native window
+    EXPECT_EQ(factory.GetFrameScreenOrigin(loose), (UI::Point{0, 0}));
+
+    LayerHostWindow& w = Make();
+    w.Open(nullptr, nullptr, "where", {200, 299, 100, 199}, true, kPopup, false);
+    system.SetPointer({210, 130});
+    EXPECT_EQ(factory.GetFrameScreenOrigin(*w.GetFrame()), (UI::Point{200, 100}));
+    EXPECT_EQ(factory.GetCursorPosInFrame(*w.GetFrame()), (UI::Point{10, 30}));
+    EXPECT_EQ(factory.WindowFromPoint({210, 130}), w.GetNativeWindow());
+
+    system.SetScreens({{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}, {{1280, 0, 800, 600}, {1280, 30, 800, 570}}});
+    EXPECT_EQ(factory.GetMonitorWorkArea({1500, 1599, 100, 199}), (UI::Rect{1280, 2079, 30, 599}));
+    EXPECT_EQ(factory.GetMonitorWorkArea({3000, 3099, 100, 199}),
+              (UI::Rect{1280, 2079, 30, 599}));  // nearest
+    EXPECT_EQ(factory.GetMonitorWorkArea({-500, -401, 0, 99}), (UI::Rect{0, 1279, 0, 983}));
+
+    namespace Vk = Windowing::Vk;
+    system.SetKeyToggled(Vk::kCapital, true);  // toggled on, not held
+    system.SetKeyToggled(Vk::kScroll, true);
+    EXPECT_TRUE(factory.IsCapsLockOn());
+    EXPECT_FALSE(factory.IsScrollLockDown());
+    system.SetKeyDown(Vk::kScroll, true);
+    system.SetKeyDown(Vk::kRWin, true);
+    EXPECT_TRUE(factory.IsScrollLockDown());
+    EXPECT_TRUE(factory.IsWindowsKeyDown());
+    EXPECT_FALSE(factory.IsControlKeyDown());
+
+    // A 32 × 32 cursor from masks: AND 1 XOR 0 shows the screen, AND 0 XOR 1 white, AND 0 XOR 0 black.
+    std::vector<uint8_t> andMask(128, 0xFF), xorMask(128, 0);
+    andMask[0] = 0x3F;  // pixels 0 and 1 of row 0 drawn
+    xorMask[0] = 0x80;  // pixel 0 white, pixel 1 black
+    NativeCursor cursor = factory.CreateCursor({{3, 4}, andMask.data(), xorMask.data()});
+    system.SetPointer({210, 130});
+    factory.SetCursor(cursor);
+    const auto shown = system.CursorOf(w.WindowId());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->hotSpot, (Windowing::Point{3, 4}));
+    EXPECT_EQ((std::vector<uint32_t>(shown->image.begin(), shown->image.begin() + 3)),
+              (std::vector<uint32_t>{0xFFFFFFFF, 0xFF000000, 0}));
+    factory.DestroyCursor(cursor);
+}
+
+}  // namespace
+}  // namespace UI::Native

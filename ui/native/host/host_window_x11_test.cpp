@@ -1,0 +1,239 @@
+// A demo window tree in a host window on a private X server: XTest input reaches the right windows, what the
+// server shows is the frame's buffer pixel for pixel, and a screenshot stays for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "ui/core/window/window_test_support.h"
+#include "ui/native/draw/memory_draw_context.h"
+#include "ui/native/host/host_window_layer.h"
+#include "ui/native/host/host_window_test_support.h"
+#include "ui/native/host/platform_support_factory.h"
+// Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
+#include "platform/windowing/x11/x11_window_system.h"
+#include "platform/windowing/x11/xvfb_test_support.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace UI::Native {
+namespace {
+
+// A panel with a 2-pixel light border around a vertical gradient.
+class BorderedPanel final : public UI::Window {
+public:
+    using UI::Window::Window;
+    void Draw(UI::DrawContext& dc) override {
+        const UI::Rect r = GetLocalRect();
+        for (int32_t y = r.top; y <= r.bottom; ++y) {
+            const auto shade =
+                static_cast<uint32_t>(0x30 + (y - r.top) * 0x60 / std::max(1, r.bottom - r.top));
+            dc.FillRect({r.left, r.right, y, y}, 1, shade << 16 | shade << 8 | 0x90, 255);
+        }
+        dc.FillRect(r, 0, 0xE0E0E0, 255);
+        dc.FillRect({r.left + 1, r.right - 1, r.top + 1, r.bottom - 1}, 0, 0xE0E0E0, 255);
+        UI::Window::Draw(dc);
+    }
+};
+
+// Six level meters, bars rising from the bottom.
+class Meters final : public UI::Window {
+public:
+    using UI::Window::Window;
+    void Draw(UI::DrawContext& dc) override {
+        const UI::Rect r = GetLocalRect();
+        dc.FillRect(r, 1, 0x181818, 255);
+        for (int32_t i = 0; i < 6; ++i) {
+            const int32_t left = 4 + i * 16;
+            const int32_t top = r.bottom - 10 - i * 14;
+            dc.FillRect({left, left + 10, top, r.bottom - 4}, 1, i < 4 ? 0x40D060 : 0xE0C030, 255);
+        }
+        UI::Window::Draw(dc);
+    }
+};
+
+class HostWindowX11Test : public testing::Test {
+protected:
+    void SetUp() override {
+        auto started = Windowing::Testing::XvfbServer::Start();
+        ASSERT_TRUE(started) << started.error();
+        server.emplace(std::move(*started));
+        factory = PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
+        ASSERT_NE(factory, nullptr);
+        previous = PlatformSupportFactoryImpl::SetInstance(factory.get());
+        display = factory->X11().NativeDisplay();
+    }
+    void TearDown() override {
+        host.reset();
+        PlatformSupportFactoryImpl::SetInstance(previous);
+        factory.reset();
+        server.reset();
+    }
+
+    /// Dispatches until the predicate holds; false after two seconds.
+    bool WaitFor(const std::function<bool()>& done) {
+        return Windowing::Testing::WaitUntil(done, [this] {
+            factory->X11().Sync();
+            loop.DispatchOnce(5);
+        });
+    }
+
+    /// Presses and releases the left button at a client point of the host window.
+    void Click(UI::Point client) {
+        const Windowing::Point screen = factory->X11().ClientToScreen(host->WindowId(), {client.x, client.y});
+        XTestFakeMotionEvent(display, 0, screen.x, screen.y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+
+    std::vector<uint32_t> Shown() {
+        const Windowing::Rect client = factory->X11().GetGeometry(host->WindowId());
+        return factory->X11().ReadPixels(host->WindowId(), {0, 0, client.width, client.height});
+    }
+
+    bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
+    std::optional<Windowing::Testing::XvfbServer> server;
+    Windowing::RunLoop loop;
+    std::unique_ptr<PlatformSupportFactoryX11> factory;
+    PlatformSupportFactoryImpl* previous = nullptr;
+    Display* display = nullptr;
+    std::shared_ptr<UI::Canvas> canvas = std::make_shared<UI::Canvas>("Demo");
+    std::unique_ptr<LayerHostWindow> host;
+    std::vector<std::string> log;
+};
+
+TEST_F(HostWindowX11Test, DemoTreeTakesXTestInputAndShowsItsBufferExactly) {
+    host.reset(static_cast<LayerHostWindow*>(
+        factory->CreateHostWindow(canvas.get(), "Demo Host Window", nullptr, nullptr).release()));
+    UI::Frame& frame = *host->GetFrame();
+    frame.paintEnabled = true;
+    frame.backgroundColor = 0xFF202830;
+    // A 320 × 200 editor: a header band, a bordered panel holding a button, meters on the right.
+    auto* header = new UI::Testing::ProbeWindow(&frame, nullptr, "header", &log);
+    header->SetGeometry(0, 0, 320, 36);
+    header->color = 0x2060B0;
+    auto* panel = new BorderedPanel(&frame, nullptr, "panel");
+    panel->SetGeometry(16, 52, 150, 130);
+    auto* button = new UI::Testing::FocusableProbe(&frame, panel, "button", &log);
+    button->SetGeometry(20, 40, 80, 30);
+    button->color = 0xC04040;
+    button->takes = {"MouseDown", "KeyDown"};
+    button->during["MouseDown"] = [button] {
+        button->color = 0x40C040;  // pressed: the button turns green
+        button->Invalidate();
+    };
+    auto* meters = new Meters(&frame, nullptr, "meters");
+    meters->SetGeometry(190, 60, 104, 120);
+
+    // A top-level window whose client area is 320 × 200 (the frame model: 3-pixel borders, a 23-pixel
+    // caption), clamped to the work area.
+    const HostWindowOptions options{};
+    const UI::Rect window = factory->ClientToWindowRect({40, 359, 40, 239}, false, options, "");
+    host->Open(nullptr, nullptr, "Demo", window, true, options, true);
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(host->WindowId()); }));
+    ASSERT_EQ(frame.GetFrameRect(), (UI::Rect{0, 319, 0, 199}));
+    auto* dc = dynamic_cast<UI::BaseMemoryDrawContext*>(host->GetDrawContext());
+    ASSERT_NE(dc, nullptr);
+    // The server's pixels are the frame's buffer, exactly (opaque).
+    const auto buffer = [&] {
+        const auto bitmap = dc->GetBitmap();
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < bitmap->GetSize().height; ++y)
+            for (int32_t x = 0; x < bitmap->GetSize().width; ++x)
+                pixels.push_back(bitmap->Bits()[y * bitmap->Stride() + x] | 0xFF000000u);
+        return pixels;
+    };
+    ASSERT_TRUE(WaitFor([&] { return dc->GetBitmap() && Shown() == buffer(); }));
+    std::vector<uint32_t> shown = Shown();
+    const auto at = [&](int32_t x, int32_t y) { return shown[static_cast<std::size_t>(y) * 320 + x]; };
+    EXPECT_EQ(at(5, 5), 0xFF2060B0u);                      // header
+    EXPECT_EQ(at(5, 100), 0xFF202830u);                    // background
+    EXPECT_EQ(at(16 + 20 + 5, 52 + 40 + 5), 0xFFC04040u);  // the button, not pressed yet
+    EXPECT_EQ(at(16, 60), 0xFFE0E0E0u);                    // the panel's border
+    EXPECT_EQ(at(17, 60), 0xFFE0E0E0u);
+    EXPECT_EQ(at(16 + 130, 52 + 65), 0xFF606090u);  // its gradient: 0x30 + 65 · 0x60 / 129 = 0x60
+    EXPECT_EQ(at(190 + 4, 60 + 115), 0xFF40D060u);  // the first meter's foot
+
+    // XTest clicks go to the window under the pointer, at its local point; the header takes none.
+    Click({16 + 20 + 10, 52 + 40 + 7});
+    Click({100, 10});
+    ASSERT_TRUE(WaitFor([&] {
+        return std::ranges::count_if(
+                   log, [](const std::string& e) { return e.find("MouseDown") != std::string::npos; }) == 2;
+    }));
+    EXPECT_TRUE(std::ranges::find(log, "button:MouseDown@10,7") != log.end());
+    EXPECT_TRUE(std::ranges::find(log, "header:MouseDown@100,10") != log.end());
+    // The pressed button repaints green through the update message.
+    ASSERT_TRUE(WaitFor([&] {
+        shown = Shown();
+        return at(16 + 20 + 5, 52 + 40 + 5) == 0xFF40C040u;
+    }));
+    EXPECT_EQ(shown, buffer());
+
+    // A key typed on the keyboard reaches the focused window of the tree with its virtual-key code.
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().FocusedWindow() == host->WindowId(); }));
+    frame.SetFocus(button);
+    log.clear();
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_a), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_a), False, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(WaitFor([&] { return std::ranges::find(log, "button:KeyDown(65)") != log.end(); }));
+
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(
+        std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_demo_tree.png", shown, 320, 200));
+    host->RequestClose();
+    ASSERT_TRUE(WaitFor([&] { return host->GetNativeWindow() == nullptr; }));
+}
+
+TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes) {
+    struct Receiver : Trackable {
+    } receiver;
+    std::vector<std::string> destroyed;
+    const auto make = [&](const char* name, Util::ConfigFile* settings) {
+        std::unique_ptr<LayerHostWindow> w(static_cast<LayerHostWindow*>(
+            factory->CreateHostWindow(canvas.get(), name, nullptr, settings).release()));
+        w->destroyedSignal.Connect(receiver,
+                                   [&destroyed, name](HostWindowBase*) { destroyed.push_back(name); });
+        return w;
+    };
+
+    // The host's window, on a connection of its own as a host would make it.
+    Display* hostDisplay = XOpenDisplay(server->DisplayName().c_str());
+    ASSERT_NE(hostDisplay, nullptr);
+    const ::Window hostWindow =
+        XCreateSimpleWindow(hostDisplay, DefaultRootWindow(hostDisplay), 100, 100, 400, 300, 0, 0, 0);
+    XMapWindow(hostDisplay, hostWindow);
+    XSync(hostDisplay, False);
+    auto editor = make("Editor", nullptr);
+    editor->Open(nullptr, ToNative(hostWindow), "editor", {0, 199, 0, 99}, true, {.popup = true}, true);
+    ASSERT_NE(editor->GetNativeWindow(), nullptr);
+
+    MemorySettings settings;
+    auto tool = make("Tool", &settings);
+    tool->RestoreGeometry(nullptr, "tool", {500, 699, 100, 249}, DefaultHostWindowOptions(), false);
+    tool->Show(false);
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(tool->WindowId()); }));
+
+    XDestroyWindow(hostDisplay, hostWindow);
+    XSync(hostDisplay, False);
+    ASSERT_TRUE(WaitFor([&] { return editor->GetNativeWindow() == nullptr; }));
+    EXPECT_EQ(editor->GetFrame()->GetNativeWindow(), nullptr);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"Editor"}));
+    XCloseDisplay(hostDisplay);
+
+    // The server goes: the tool window closes, keeps its placement, and the process carries on.
+    server->Stop();
+    ASSERT_TRUE(Windowing::Testing::WaitUntil([&] { return tool->GetNativeWindow() == nullptr; },
+                                              [&] { loop.DispatchOnce(5); }));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"Editor", "Tool"}));
+    EXPECT_EQ(settings.strings["HostWindowGeometry/Tool.Geometry"], "[(500,100)-(699,249) 200x150]");
+    EXPECT_EQ(tool->GetFrame()->GetNativeWindow(), nullptr);
+    auto after = make("After", nullptr);
+    after->Open(nullptr, nullptr, "after", {0, 99, 0, 99}, true, {}, false);  // no server: no window
+    EXPECT_EQ(after->GetNativeWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace UI::Native

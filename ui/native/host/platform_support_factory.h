@@ -1,0 +1,129 @@
+#pragma once
+
+// The window core's platform support over the window layer: host windows, rect conversions with the
+// layer's frame model, work areas, focus, the pointer, live keys, cursors, messages, the modal state of the
+// thread's windows and the message box, all through one Windowing::WindowSystem and the dispatcher that
+// hands its events to the host windows. PlatformSupportFactoryX11 connects to an X server;
+// PlatformSupportFactoryHeadless runs in memory for tests. Install one with
+// PlatformSupportFactoryImpl::SetInstance. UI thread only, except PostMessage.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/windowing/headless/headless_window_system.h"
+#include "ui/core/native/platform_support.h"
+#include "ui/native/host/host_window_core.h"
+
+namespace Windowing {
+class X11WindowSystem;
+}
+
+namespace UI::Native {
+
+/// A window of the layer as the window core stores it, and back.
+[[nodiscard]] inline NativeWindow ToNative(Windowing::WindowId id) noexcept {
+    return reinterpret_cast<NativeWindow>(static_cast<uintptr_t>(id));
+}
+[[nodiscard]] inline Windowing::WindowId ToWindowId(NativeWindow window) noexcept {
+    return static_cast<Windowing::WindowId>(reinterpret_cast<uintptr_t>(window));
+}
+
+/// The layer's window style for a window core's options.
+[[nodiscard]] Windowing::WindowStyle StyleFor(const HostWindowOptions& options, bool hasMenu) noexcept;
+
+class PlatformSupportFactoryLayer : public PlatformSupportFactoryImpl {
+public:
+    explicit PlatformSupportFactoryLayer(Windowing::WindowSystem& system);
+    ~PlatformSupportFactoryLayer() override;
+
+    [[nodiscard]] Windowing::WindowSystem& System() noexcept { return system; }
+    [[nodiscard]] HostWindowDispatcher& Dispatcher() noexcept { return dispatcher; }
+
+    UI::Rect ClientToWindowRect(const UI::Rect& client, bool hasMenu, const HostWindowOptions& options,
+                                const String& title) override;
+    UI::Rect WindowToClientRect(const UI::Rect& window, bool hasMenu, const HostWindowOptions& options,
+                                const String& title) override;
+    std::optional<UI::Rect> GetMonitorWorkArea(const UI::Rect& rect) override;
+
+    bool HasFocus(NativeWindow window) override;
+    void SetFocus(NativeWindow window) override;
+    UI::Point GetCursorPosInFrame(const UI::Frame& frame) override;
+    UI::Point GetFrameScreenOrigin(const UI::Frame& frame) override;
+    std::optional<UI::Point> GetCursorScreenPos() override;
+    NativeWindow WindowFromPoint(const UI::Point& screenPoint) override;
+    NativeWindow GetActiveWindow() override;
+    void SetCapture(NativeWindow window) override;
+    void ReleaseCapture() override;
+
+    bool IsControlKeyDown() override;
+    bool IsShiftKeyDown() override;
+    bool IsAltKeyDown() override;
+    bool IsWindowsKeyDown() override;
+    bool IsCapsLockOn() override;
+    bool IsScrollLockDown() override;
+
+    bool PostMessage(NativeWindow window, uint32_t message, uint32_t wParam, intptr_t lParam) override;
+    intptr_t SendMessage(NativeWindow window, uint32_t message, uint32_t wParam, intptr_t lParam) override;
+
+    NativeCursor LoadSystemCursor(SystemCursor cursor) override;
+    NativeCursor CreateCursor(const CursorImage& image) override;
+    void DestroyCursor(NativeCursor cursor) override;
+    /// Shows the cursor over our window under the pointer (else the active one).
+    void SetCursor(NativeCursor cursor) override;
+
+    std::vector<NativeWindow> GetThreadWindows() override;
+    bool IsWindow(NativeWindow window) override;
+    /// A disabled window takes no key or mouse input.
+    bool IsWindowEnabled(NativeWindow window) override;
+    void EnableWindow(NativeWindow window, bool enable) override;
+    void MessageBox(NativeWindow owner, const String& caption, const String& text, bool systemModal,
+                    int32_t icon) override;
+
+    /// The loop's clock, so a manual clock drives every timing of the GUI.
+    uint32_t GetTickCount() override;
+
+private:
+    Windowing::WindowSystem& system;
+    HostWindowDispatcher dispatcher;
+    std::map<NativeCursor, std::unique_ptr<Windowing::Cursor>> cursors;
+};
+
+namespace Detail {
+/// Holds a back end's window system; a base listed before PlatformSupportFactoryLayer, so the system is made
+/// before the layer's dispatcher attaches to it and outlives it.
+template <typename System>
+struct OwnedWindowSystem {
+    std::unique_ptr<System> owned;
+};
+}  // namespace Detail
+
+class PlatformSupportFactoryX11 final : private Detail::OwnedWindowSystem<Windowing::X11WindowSystem>,
+                                        public PlatformSupportFactoryLayer {
+public:
+    /// Connects to the display (DISPLAY when empty) on `loop`; null when the server cannot be reached.
+    [[nodiscard]] static std::unique_ptr<PlatformSupportFactoryX11> Connect(
+        Windowing::RunLoop& loop, const std::string& displayName = {});
+    ~PlatformSupportFactoryX11() override;
+
+    std::unique_ptr<HostWindow> CreateHostWindow(UI::Canvas* canvas, const String& name, UI::Frame* frame,
+                                                 Util::ConfigFile* settings) override;
+    [[nodiscard]] Windowing::X11WindowSystem& X11() noexcept { return *owned; }
+
+private:
+    explicit PlatformSupportFactoryX11(std::unique_ptr<Windowing::X11WindowSystem> system);
+};
+
+class PlatformSupportFactoryHeadless final
+    : private Detail::OwnedWindowSystem<Windowing::HeadlessWindowSystem>,
+      public PlatformSupportFactoryLayer {
+public:
+    PlatformSupportFactoryHeadless();
+    ~PlatformSupportFactoryHeadless() override;
+
+    std::unique_ptr<HostWindow> CreateHostWindow(UI::Canvas* canvas, const String& name, UI::Frame* frame,
+                                                 Util::ConfigFile* settings) override;
+    [[nodiscard]] Windowing::HeadlessWindowSystem& Headless() noexcept { return *owned; }
+};
+
+}  // namespace UI::Native
