@@ -173,6 +173,12 @@ TEST_F(InputFixture, ReleasesReachOnlyTheViewHoldingTheCapture) {
     // Without the capture nothing more arrives.
     EXPECT_FALSE(b->GetBackingWindow().MouseUp(UI::Point{5, 5}, 0));
     EXPECT_EQ(b->seen.size(), 2u);
+    // A view that dies holding the capture releases it.
+    ASSERT_TRUE(Mouse(ME::kLeftDown, 110, 10, kLeftButton));
+    ASSERT_EQ(Capture(), &b->GetBackingWindow());
+    b->RemoveFromParent();
+    b.reset();
+    EXPECT_EQ(Capture(), nullptr);
 }
 
 TEST_F(InputFixture, ModifiersComeFromTheLiveKeyState) {
@@ -399,6 +405,9 @@ TEST_F(InputFixture, ViewsDrawUnderTheirChildrenAtTheirWindowsAlpha) {
     parent->SetFlexEnabled(false);
     parent->AddChild(child);
     parent->AddChild(faded);
+    auto inner = View::Make<Box>(RectF{{10, 2}, {5, 5}}, Color{1, 1, 1, 1});
+    faded->SetFlexEnabled(false);
+    faded->AddChild(inner);
     faded->SetEnabled(false);
     ui.frame->Paint(true);
     const auto shot = screen.Snapshot();
@@ -415,6 +424,7 @@ TEST_F(InputFixture, ViewsDrawUnderTheirChildrenAtTheirWindowsAlpha) {
         {10, 10, 0xFF0000}, {69, 49, 0xFF0000}, {70, 50, 0},         // parent, just past it
         {15, 15, 0x0000FF}, {34, 24, 0x0000FF}, {35, 25, 0xFF0000},  // child over parent
         {40, 15, fadedGreen}, {59, 24, fadedGreen}, {5, 5, 0},
+        {50, 17, 0xBFC787},  // the disabled view's child fades with it: white at 135 over the faded green
     };
     for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
 }

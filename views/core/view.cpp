@@ -268,11 +268,8 @@ void CanDisable::SetEnabled(bool enabled) {
     if (view == nullptr) return;
     Tamsel::BackingView& window = *view->d->backing;
     window.SetEnabled(enabled);
-    const uint8_t alpha = enabled ? 255 : 135;
-    if (window.GetOwnAlpha() == alpha) return;
-    window.SetOwnAlpha(alpha);
-    window.PropagateInheritedAlpha(window.GetParent() != nullptr ? window.GetParent()->GetInheritedAlpha() : 255);
-    window.Invalidate();
+    // The group alpha, so that the children of a disabled view fade with it; it repaints when it changes.
+    window.SetGroupAlpha(enabled ? 255 : 135);
 }
 
 // ---- record access ------------------------------------------------------------------------------------------

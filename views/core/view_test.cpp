@@ -340,14 +340,14 @@ TEST_F(TreeFixture, DisablingSetsAlphaOnce) {
     root->AddChild(v);
     ui.Settle();
     v->SetEnabled(false);
-    EXPECT_EQ(v->GetBackingWindow().GetOwnAlpha(), 135);
+    EXPECT_EQ(v->GetBackingWindow().GetGroupAlpha(), 135);
     EXPECT_FALSE(v->GetBackingWindow().IsEnabled());
     EXPECT_FALSE(ui.frame->GetDirtyRects().empty());
     ui.Settle();
     v->SetEnabled(false);
     EXPECT_TRUE(ui.frame->GetDirtyRects().empty());
     v->SetEnabled(true);
-    EXPECT_EQ(v->GetBackingWindow().GetOwnAlpha(), 255);
+    EXPECT_EQ(v->GetBackingWindow().GetGroupAlpha(), 255);
     EXPECT_EQ(v->GetBackingWindow().GetEffectiveAlpha(), 255);
 }
 
