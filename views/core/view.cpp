@@ -68,20 +68,6 @@ ViewPrivate::~ViewPrivate() {
 
 }  // namespace Plexa
 
-namespace Tamsel {
-
-BackingView::BackingView(Plexa::View& view, String name)
-    : UI::Window(nullptr, nullptr, std::move(name), std::make_unique<Plexa::ViewDesignInterface>(this, view)),
-      view(view) {
-    // The view owns its window: a dying parent window lets go of it instead of deleting it.
-    ownedByParent = false;
-}
-
-void BackingView::FocusGained() { view.NotifyFocusGained(); }
-void BackingView::FocusLost() { view.NotifyFocusLost(); }
-
-}  // namespace Tamsel
-
 namespace Plexa {
 
 View::View(const RectF& initialFrame) : d(std::make_unique<ViewPrivate>(*this)) {
@@ -259,6 +245,12 @@ void View::Invalidate(std::optional<RectF> area) {
 
 // ---- focus --------------------------------------------------------------------------------------------------
 
+PointF View::GetPositionInRoot() const {
+    if (d->parent == nullptr) return {0, 0};
+    const PointF above = d->parent->GetPositionInRoot();
+    return {above.x + frame.origin.x, above.y + frame.origin.y};
+}
+
 void View::NotifyFocusGained() {
     for (View* a = d->parent; a != nullptr; a = a->d->parent) {
         if (!d->backing->IsFocused()) return;
@@ -276,16 +268,15 @@ void CanDisable::SetEnabled(bool enabled) {
     if (view == nullptr) return;
     Tamsel::BackingView& window = *view->d->backing;
     window.SetEnabled(enabled);
-    const uint8_t alpha = enabled ? 255 : 135;
-    if (window.GetOwnAlpha() == alpha) return;
-    window.SetOwnAlpha(alpha);
-    window.PropagateInheritedAlpha(window.GetParent() != nullptr ? window.GetParent()->GetInheritedAlpha() : 255);
-    window.Invalidate();
+    // The group alpha, so that the children of a disabled view fade with it; it repaints when it changes.
+    window.SetGroupAlpha(enabled ? 255 : 135);
 }
 
 // ---- record access ------------------------------------------------------------------------------------------
 
 Tamsel::BackingView& View::GetBackingWindow() const noexcept { return *d->backing; }
+const String& View::GetDesignName() const noexcept { return d->name; }
+const String& View::GetDesignLabel() const noexcept { return d->label; }
 String View::GetIdText() const { return Util::GuidToString(d->id.data()); }
 Flex& View::GetFlex() const noexcept { return *d->flex; }
 Platform::FlexLayout::Node& View::GetNode() const noexcept { return *d->node; }

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ui/core/window/can_focus.h"
 #include "ui/core/window/design_interface.h"
 #include "ui/core/window/window.h"
 #include "views/core/view_geometry.h"
@@ -70,33 +71,62 @@ public:
 
 namespace Tamsel {
 
-/// The window core's side of one view: a window named with the view's id that refers back to its view.
-/// The view owns it; its parent window never deletes it.
-class BackingView : public UI::Window {
+/// The window core's side of one view: a window named with the view's id that refers back to its view and
+/// turns the window callbacks into view events (view_events.h) and the focus, tool-tip and accessibility
+/// questions into calls of the view's mix-ins (view_controls.h). The view owns it; its parent window never
+/// deletes it.
+class BackingView : public UI::Window, public Tamsel::CanFocus {
 public:
     BackingView(Plexa::View& view, String name);
-    [[nodiscard]] Plexa::View& GetView() const noexcept { return view; }
+    ~BackingView() override;
+    [[nodiscard]] Plexa::View& GetView() const noexcept { return **cell; }
 
+    /// The view first, then the child windows over it.
+    void Draw(UI::DrawContext& dc) override;
+    /// 1 for a view laid out in a reversed row or column, so Tab follows the visual order.
+    [[nodiscard]] int GetChildFocusOrder(UI::Window* from) override;
+    [[nodiscard]] UI::Rect GetFocusRect() override;
+    [[nodiscard]] UI::Rect GetLocalRect() const override;
+    /// The view's UIControl description, else empty.
+    [[nodiscard]] String GetAccessibleDescription() const;
+    /// The view's UIControl answer, else true.
+    [[nodiscard]] bool IsAccessibleStatic() const;
     void FocusGained() override;
     void FocusLost() override;
 
+    bool MouseDown(const UI::Point& p, unsigned flags) override;
+    bool MouseUp(const UI::Point& p, unsigned flags) override;
+    bool MouseDoubleClick(const UI::Point& p, unsigned flags) override;
+    bool RightMouseDown(const UI::Point& p, unsigned flags) override;
+    bool RightMouseUp(const UI::Point& p, unsigned flags) override;
+    bool RightMouseDoubleClick(const UI::Point& p, unsigned flags) override;
+    bool MouseMove(const UI::Point& p, unsigned flags) override;
+    void MouseEnter(const UI::Point& p, unsigned flags) override;
+    void MouseLeave(const UI::Point& p, unsigned flags) override;
+    bool MouseWheelPrecise(const UI::Point& p, float dx, float dy, unsigned flags) override;
+    bool KeyDown(unsigned key, unsigned flags, bool repeat) override;
+    bool KeyUp(unsigned key, unsigned flags) override;
+
+    [[nodiscard]] Tamsel::CanFocus* GetPreviousFocusTarget() override;
+    [[nodiscard]] Tamsel::CanFocus* GetNextFocusTarget() override;
+    [[nodiscard]] Tamsel::CanFocus* GetFocusRedirect(int direction) override;
+    [[nodiscard]] bool SkipsChildrenInTraversal() override;
+    [[nodiscard]] bool AcceptsFocus() override;
+
 private:
-    Plexa::View& view;
+    bool Press(const UI::Point& p, unsigned flags, bool right, int32_t clickCount);
+    bool Release(const UI::Point& p, unsigned flags, bool right);
+    /// Move (kind 0), entry (1) or exit (2).
+    bool Pointer(const UI::Point& p, unsigned flags, int kind);
+    bool Key(unsigned key, bool up);
+
+    /// Filled with the view when both are made; the window never owns its view.
+    std::unique_ptr<Plexa::View*> cell;
 };
 
 }  // namespace Tamsel
 
 namespace Plexa {
-
-/// The design tools' adapter of a backing window and its view.
-class ViewDesignInterface : public Tamsel::DesignInterface {
-public:
-    ViewDesignInterface(UI::Window* window, View& view) : DesignInterface(window), view(view) {}
-    [[nodiscard]] View& GetView() const noexcept { return view; }
-
-private:
-    View& view;
-};
 
 class View : public std::enable_shared_from_this<View> {
 public:
@@ -173,6 +203,8 @@ public:
     void Invalidate(std::optional<RectF> area = std::nullopt);
     [[nodiscard]] const RectF& GetFrame() const noexcept { return frame; }
     [[nodiscard]] const RectF& GetBounds() const noexcept { return bounds; }
+    /// The origin in the root view's coordinates; (0, 0) for a root, whatever its own origin.
+    [[nodiscard]] PointF GetPositionInRoot() const;
 
     // ---- layout (flex.cpp) --------------------------------------------------------------------------------
     /// The layout hook run before each paint: computes the tree's layout from its root when needed and
@@ -192,6 +224,9 @@ public:
     void LowerFlexSetterDepth() noexcept;
 
     [[nodiscard]] Tamsel::BackingView& GetBackingWindow() const noexcept;
+    /// The name and the label the design tools show; empty unless a subclass's record sets them.
+    [[nodiscard]] const String& GetDesignName() const noexcept;
+    [[nodiscard]] const String& GetDesignLabel() const noexcept;
     /// The id as the backing window's name: upper-case hexadecimal in groups 8-4-4-4-12.
     [[nodiscard]] String GetIdText() const;
 

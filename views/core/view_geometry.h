@@ -10,6 +10,7 @@
 namespace Plexa {
 
 using RectF = Geometry::RectType<float>;
+using PointF = Geometry::PointType<float>;
 
 /// A negative width or height moves the origin by it and becomes positive.
 [[nodiscard]] RectF Normalized(RectF rect) noexcept;

@@ -27,6 +27,8 @@ struct ViewPrivate {
     std::unique_ptr<Tamsel::BackingView> backing;
     std::unique_ptr<Platform::FlexLayout::Node> node;
     std::unique_ptr<Flex> flex;
+    String name{""};
+    String label{""};
     int32_t flexSetterDepth = 0;
     bool flexEnabled = true;
     bool layoutDirty = false;

@@ -11,6 +11,7 @@
 
 #include "platform/flexlayout/flex_node.h"
 #include "ui/core/window/window_test_support.h"
+#include "views/core/view_design.h"
 #include "ui/native/draw/debug_trace.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "views/core/flex.h"
@@ -339,14 +340,14 @@ TEST_F(TreeFixture, DisablingSetsAlphaOnce) {
     root->AddChild(v);
     ui.Settle();
     v->SetEnabled(false);
-    EXPECT_EQ(v->GetBackingWindow().GetOwnAlpha(), 135);
+    EXPECT_EQ(v->GetBackingWindow().GetGroupAlpha(), 135);
     EXPECT_FALSE(v->GetBackingWindow().IsEnabled());
     EXPECT_FALSE(ui.frame->GetDirtyRects().empty());
     ui.Settle();
     v->SetEnabled(false);
     EXPECT_TRUE(ui.frame->GetDirtyRects().empty());
     v->SetEnabled(true);
-    EXPECT_EQ(v->GetBackingWindow().GetOwnAlpha(), 255);
+    EXPECT_EQ(v->GetBackingWindow().GetGroupAlpha(), 255);
     EXPECT_EQ(v->GetBackingWindow().GetEffectiveAlpha(), 255);
 }
 
