@@ -16,6 +16,8 @@
 #include "ui/native/draw/png_codec.h"
 #include "ui/widgets/basic/borders.h"
 #include "ui/widgets/basic/box.h"
+#include "ui/widgets/basic/text.h"
+#include "ui/native/text/font.h"
 
 namespace UI {
 namespace {
@@ -240,6 +242,43 @@ TEST_F(DrawTest, BorderStyleTypeIsRegisteredOncePerCanvasAndParsedExactly) {
     EXPECT_EQ(Borders::StyleName(Borders::BorderStyle::RoundedRectShadowBottomRight),
               String("Rounded Rect Shadow Bottom Right"));
     EXPECT_TRUE(Borders::StyleName(static_cast<Borders::BorderStyle>(6)).IsNull());
+}
+
+TEST_F(DrawTest, TextDrawsItsBackgroundShadowAndTextInTheirColours) {
+    FontDescription roboto(String("Roboto"), 16.0f);
+    fixture.canvas->SetFont(0, std::make_shared<Font>(*fixture.canvas, roboto));
+    Font& font = *fixture.canvas->GetFont(0);
+    constexpr Colour kBackground = 0xFF203050u;
+    constexpr Colour kShadow = 0xFFFF8000u;
+    Text text(frame, nullptr, "label", "Gain -3.5 dB", checked_value<uint32_t>::Invalid(0), Point{0, 0}, kWhite);
+    ASSERT_GT(text.Width(), 40);
+    ASSERT_EQ(text.Height(), font.GetLineHeight());
+    for (bool shadow : {false, true}) {
+        text.SetBackgroundColor(kBackground);
+        if (shadow) {
+            ASSERT_TRUE(text.SetProperty<Colour>("Drop Shadow Color", kShadow));
+        }
+        text.shadowOffset = shadow ? Point{1, 1} : Point{0, 0};
+        text.UpdateSize();  // the window grows by the shadow's offset
+        const Size size{text.Width(), text.Height()};
+        ASSERT_EQ(size.width, font.GetStringWidth("Gain -3.5 dB", 1.0f) + (shadow ? 1 : 0));
+        for (float scale : kScales) {
+            const std::string name = std::string(shadow ? "text-shadow" : "text") + ScaleName(scale);
+            SCOPED_TRACE(name);
+            Picture actual(size, scale);
+            Draw(text, actual);
+            Save(actual, name);
+            // Background over the whole window, the shadow at three quarters of the alpha, the text on top.
+            Picture expected(size, scale);
+            expected.FillRect({0, size.width - 1, 0, size.height - 1}, 1, kBackground, 255);
+            if (shadow) {
+                expected.DrawText(font, {1, 1}, "Gain -3.5 dB", kShadow, 191);
+            }
+            expected.DrawText(font, {0, 0}, "Gain -3.5 dB", kWhite, 255);
+            EXPECT_EQ(actual.Pixels(), expected.Pixels());
+            EXPECT_NE(actual.Pixels(), Picture(size, scale).Pixels());
+        }
+    }
 }
 
 }  // namespace

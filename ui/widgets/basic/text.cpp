@@ -1,0 +1,216 @@
+#include "ui/widgets/basic/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "ui/core/window/canvas.h"
+#include "ui/core/window/frame.h"
+#include "ui/native/draw/draw_context.h"
+#include "ui/native/text/font.h"
+#include "ui/native/text/text_layout.h"
+#include "ui/widgets/basic/borders.h"
+#include "ui/widgets/basic/box.h"
+
+namespace UI {
+
+namespace {
+
+constexpr std::array<const char*, 3> kAlignmentNames = {"Left", "Center", "Right"};
+
+std::optional<uint32_t> AsOptional(const checked_value<uint32_t>& v) {
+    return v.IsValid() ? std::optional<uint32_t>(v.Value()) : std::nullopt;
+}
+
+}  // namespace
+
+void RegisterHAlignmentType(Util::PropertySerializer& serializer) {
+    if (serializer.FindType(Text::kAlignmentTypeName) != nullptr) return;
+    (void)serializer.RegisterType<HAlignment>(
+        Text::kAlignmentTypeName,
+        [](const HAlignment& a) {
+            const auto index = static_cast<uint32_t>(a);
+            return index < kAlignmentNames.size() ? String(kAlignmentNames[index]) : String();
+        },
+        [](const String& text) {
+            for (std::size_t i = 0; i < kAlignmentNames.size(); ++i)
+                if (text.StartsWith(kAlignmentNames[i], false) && text.Length() == String(kAlignmentNames[i]).Length())
+                    return checked_value<HAlignment>(static_cast<HAlignment>(i));
+            return checked_value<HAlignment>::Invalid(HAlignment::Left);
+        });
+}
+
+Text::Text(Frame* frame, Window* parent, String name, String initialText, checked_value<uint32_t> font,
+           std::optional<Point> position, checked_value<uint32_t> color, std::optional<String> paletteName)
+    : Window(frame, parent, std::move(name)),
+      paletteColorName(std::move(paletteName)),
+      text(std::move(initialText)),
+      fontId(font) {
+    SetEnabled(false);
+    AddClass("CanvasText");
+    const Colour textColour = color.IsValid() ? color.Value() : frame != nullptr ? frame->defaultColors[6] : 0xFFFFFFFFu;
+    (void)AssignStyleValue(*this, "Color", std::any(textColour));
+    ClearSaveSize();
+    if (color.IsValid()) SetAlpha(static_cast<uint8_t>(color.Value() >> 24));
+    if (paletteColorName) TakePaletteColor();
+
+    (void)AddProperty<String>("Text", "String", text);
+    GetPropertyChangedSignal("Text").Connect(*this, [this] {
+        const String value = GetText();
+        if (value.Utf8() == text.Utf8()) return;  // null and empty are the same characters
+        text = value;
+        UpdateSize(false);
+        Invalidate();
+    });
+    const auto colourReader = [this](const char* property, checked_value<uint32_t>& field) {
+        GetPropertyChangedSignal(property).Connect(*this, [this, property, &field] {
+            field = GetProperty<uint32_t>(property);
+            Invalidate();
+        });
+    };
+    (void)AddProperty<Colour>("Background Color", "Color", 0u);
+    colourReader("Background Color", backgroundColor);
+    (void)AddProperty<bool>("Drop Shadow Enabled", "Bool", true);
+    dropShadowEnabled = GetProperty<bool>("Drop Shadow Enabled").value_or(true);
+    GetPropertyChangedSignal("Drop Shadow Enabled").Connect(*this, [this] {
+        dropShadowEnabled = GetProperty<bool>("Drop Shadow Enabled").value_or(true);
+        Invalidate();
+    });
+    (void)AddProperty<Colour>("Drop Shadow Color", "Color", 0u);
+    colourReader("Drop Shadow Color", dropShadowColor);
+    (void)AddProperty<unsigned>("Font", "UInt", 0u);
+    GetPropertyChangedSignal("Font").Connect(*this, [this] { SetFont(GetProperty<uint32_t>("Font")); });
+
+    if (Canvas* canvas = GetCanvas()) RegisterHAlignmentType(canvas->GetSerializer());
+    (void)AddProperty<HAlignment>("HAlignment", kAlignmentTypeName, HAlignment::Left);
+    const auto readAlignment = [this] { alignment = GetProperty<HAlignment>("HAlignment").value_or(HAlignment::Left); };
+    GetPropertyChangedSignal("HAlignment").Connect(*this, readAlignment);
+    readAlignment();
+
+    if (position) SetGeometry(position->x, position->y, Width(), Height());
+    UpdateSize(text.IsEmpty());
+}
+
+String Text::GetText() const { return GetProperty<String>("Text").value_or(String()); }
+
+void Text::SetText(const String& value) { (void)SetProperty<String>("Text", value); }
+
+void Text::SetFont(checked_value<uint32_t> font) {
+    const bool same = font.IsValid() == fontId.IsValid() && (!font.IsValid() || font.Value() == fontId.Value());
+    if (same) return;
+    fontId = font;
+    UpdateSize(false);
+    Invalidate();
+    fontChangedSignal.Emit();
+}
+
+void Text::SetBackgroundColor(checked_value<uint32_t> colour) {
+    if (colour.IsValid()) (void)SetProperty<Colour>("Background Color", colour.Value());
+    else backgroundColor = colour;
+    Invalidate();
+}
+
+Font* Text::GetFontObject() const {
+    Canvas* canvas = GetCanvas();
+    return canvas != nullptr ? canvas->GetFont(AsOptional(fontId)) : nullptr;
+}
+
+float Text::DisplayScale() const { return GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f; }
+
+int32_t Text::MeasureString(const String& value) const {
+    Font* font = GetFontObject();
+    return font != nullptr ? font->GetStringWidth(value, DisplayScale()) : 0;
+}
+
+String Text::ElideToWidth(const String& value, int32_t maxWidth) const {
+    String ellipsis("\xE2\x80\xA6");
+    return ElideText([this](const String& s) { return MeasureString(s); }, value, maxWidth, 0, &ellipsis);
+}
+
+void Text::UpdateSize(bool heightOnly) {
+    const int32_t oldWidth = Width();
+    Font* font = GetFontObject();
+    int32_t newWidth = text.IsEmpty() || font == nullptr ? 0 : font->GetStringWidth(text, DisplayScale());
+    int32_t height = font != nullptr ? font->GetLineHeight() : 0;
+    if (IsShadowOn()) {
+        if (!text.IsEmpty()) newWidth += std::abs(shadowOffset.x);
+        height += std::abs(shadowOffset.y);
+    }
+    if (heightOnly) {
+        SetFixedHeight(height);
+        return;
+    }
+    SetFixedSize(newWidth, height);
+    if (newWidth == oldWidth) return;
+    const Rect r = GetRect();
+    int32_t left = r.left;
+    switch (alignment) {
+        case HAlignment::Left: break;
+        case HAlignment::Center: left = r.left - (newWidth - oldWidth) / 2; break;
+        case HAlignment::Right: left = r.left + oldWidth - newWidth; break;
+    }
+    SetGeometry(left, r.top, newWidth, height);
+}
+
+void Text::Draw(DrawContext& dc) {
+    const int32_t w = Width();
+    const int32_t h = Height();
+    if (backgroundColor.IsValid()) {
+        const Colour c = backgroundColor.Value();
+        dc.FillRect({0, w - 1, 0, h - 1}, 1, c, static_cast<uint8_t>(c >> 24));
+    }
+    Font* font = GetFontObject();
+    if (text.IsEmpty() || font == nullptr) return;
+    const int32_t tw = font->GetStringWidth(text, DisplayScale());
+    const bool shadow = IsShadowOn();
+    const int32_t gx = shadow && shadowOffset.x < 0 ? -shadowOffset.x : 0;
+    const int32_t gy = shadow && shadowOffset.y < 0 ? -shadowOffset.y : 0;
+    int32_t x0 = 0;
+    switch (alignment) {
+        case HAlignment::Left: break;
+        case HAlignment::Center: x0 = (w - tw) / 2; break;
+        case HAlignment::Right: x0 = w - tw; break;
+    }
+    const uint8_t a = GetEffectiveAlpha();
+    if (shadow) {
+        dc.DrawText(*font, {gx + x0 + shadowOffset.x, gy + textOffsetY + shadowOffset.y}, text,
+                    dropShadowColor.Value(), static_cast<uint8_t>(3 * a / 4));
+    }
+    dc.DrawText(*font, {gx + x0, gy + textOffsetY}, text, GetColor(), a);
+}
+
+void Text::TakePaletteColor() {
+    // A missing entry reads as colour 0: text colour and alpha both 0.
+    const Colour c = FindPaletteColor(*this, *paletteColorName).value_or(0u);
+    SetColor(c);
+    SetAlpha(static_cast<uint8_t>(c >> 24));
+}
+
+void Text::PaletteChanged() {
+    if (paletteColorName) TakePaletteColor();
+}
+
+bool Text::MouseDown(const Point&, unsigned) {
+    mouseDownSignal.Emit();
+    return true;
+}
+
+bool Text::MouseUp(const Point&, unsigned) {
+    if (!emitMouseUp) return false;
+    mouseUpSignal.Emit();
+    return true;
+}
+
+bool Text::MouseDoubleClick(const Point&, unsigned) {
+    doubleClickSignal.Emit();
+    return true;
+}
+
+bool Text::RightMouseDown(const Point& p, unsigned modifiers) {
+    const Point origin = GetFrameOrigin();
+    rightClickSignal.Emit(Point{p.x + origin.x, p.y + origin.y}, static_cast<int>(modifiers));
+    return true;
+}
+
+}  // namespace UI

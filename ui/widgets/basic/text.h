@@ -1,0 +1,95 @@
+#pragma once
+
+// The single-line text window of the classic widgets: one String in one font and colour, always sized to
+// its text, with an optional background and drop shadow, reporting clicks through signals. The other widgets
+// show text through it (the multi-line text is a stack of them) and measure and elide with it. Its look lives
+// in properties ("Text", "Background Color", "Drop Shadow Enabled", "Drop Shadow Color", "Font",
+// "HAlignment"); every text window carries the stylesheet class "CanvasText". UI thread only.
+//
+// A palette colour name the palette lacks gives colour 0 with alpha 0: the text is then invisible.
+
+#include <cstdint>
+#include <optional>
+
+#include "properties/checked_value.h"
+#include "ui/core/window/window.h"
+#include "vnbase/util/signal.h"
+
+namespace Util {
+class PropertySerializer;
+}
+
+namespace UI {
+
+class Font;
+
+enum class HAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
+
+class Text : public Window {
+public:
+    Text(Frame* frame, Window* parent, String name, String text,
+         checked_value<uint32_t> font = checked_value<uint32_t>::Invalid(0),
+         std::optional<Point> position = std::nullopt,
+         checked_value<uint32_t> color = checked_value<uint32_t>::Invalid(0),
+         std::optional<String> paletteColorName = std::nullopt);
+
+    /// The "Text" property (a null String when it is missing).
+    [[nodiscard]] String GetText() const;
+    void SetText(const String& text);
+    /// An equal id (or two invalid ones) does nothing.
+    void SetFont(checked_value<uint32_t> font);
+    /// A valid colour goes through the property; an invalid one switches the background off directly.
+    void SetBackgroundColor(checked_value<uint32_t> colour);
+    /// The width of any text in this window's font at the host window's display scale.
+    [[nodiscard]] int32_t MeasureString(const String& text) const;
+    /// The text itself when narrower than maxWidth; else the longest prefix of whole characters with "…"
+    /// that fits; empty (not null) when not even "…" fits.
+    [[nodiscard]] String ElideToWidth(const String& text, int32_t maxWidth) const;
+    /// Fixes the size to the text (width 0 when empty) and the font's line height; keeps the edge the
+    /// alignment names when the width changes. Only the height with heightOnly.
+    void UpdateSize(bool heightOnly = false);
+    [[nodiscard]] Font* GetFontObject() const;
+    [[nodiscard]] HAlignment GetAlignment() const noexcept { return alignment; }
+    [[nodiscard]] bool IsShadowOn() const noexcept { return dropShadowEnabled && dropShadowColor.IsValid(); }
+
+    void Draw(DrawContext& dc) override;
+    void PaletteChanged() override;
+    void ScaleChanged() override { UpdateSize(false); }
+    void ColorChanged() override { Invalidate(); }
+    void AlphaChanged() override { Invalidate(); }
+    bool MouseDown(const Point&, unsigned) override;
+    bool MouseUp(const Point&, unsigned) override;
+    bool MouseDoubleClick(const Point&, unsigned) override;
+    bool RightMouseDown(const Point& p, unsigned modifiers) override;
+
+    Signal<> mouseDownSignal;
+    Signal<> mouseUpSignal;
+    Signal<> doubleClickSignal;
+    Signal<Point, int> rightClickSignal;
+    Signal<> fontChangedSignal;
+
+    // Nothing in the widgets changes these; their rules hold when an owner does.
+    Point shadowOffset{0, 0};
+    int32_t textOffsetY = 0;
+    bool emitMouseUp = false;
+
+    static constexpr const char* kAlignmentTypeName = "TextHAlignment";
+
+private:
+    [[nodiscard]] float DisplayScale() const;
+    void TakePaletteColor();
+
+    std::optional<String> paletteColorName;
+    String text;
+    checked_value<uint32_t> fontId;
+    HAlignment alignment = HAlignment::Left;
+    bool dropShadowEnabled = true;
+    checked_value<uint32_t> dropShadowColor = checked_value<uint32_t>::Invalid(0);
+    checked_value<uint32_t> backgroundColor = checked_value<uint32_t>::Invalid(0);
+};
+
+/// Registers "TextHAlignment" (names "Left", "Center", "Right", parsed in any letter case) unless the
+/// serializer has it.
+void RegisterHAlignmentType(Util::PropertySerializer& serializer);
+
+}  // namespace UI
