@@ -17,29 +17,11 @@ namespace UI {
 
 namespace {
 
-constexpr std::array<const char*, 3> kAlignmentNames = {"Left", "Center", "Right"};
-
 std::optional<uint32_t> AsOptional(const checked_value<uint32_t>& v) {
     return v.IsValid() ? std::optional<uint32_t>(v.Value()) : std::nullopt;
 }
 
 }  // namespace
-
-void RegisterHAlignmentType(Util::PropertySerializer& serializer) {
-    if (serializer.FindType(Text::kAlignmentTypeName) != nullptr) return;
-    (void)serializer.RegisterType<HAlignment>(
-        Text::kAlignmentTypeName,
-        [](const HAlignment& a) {
-            const auto index = static_cast<uint32_t>(a);
-            return index < kAlignmentNames.size() ? String(kAlignmentNames[index]) : String();
-        },
-        [](const String& text) {
-            for (std::size_t i = 0; i < kAlignmentNames.size(); ++i)
-                if (text.StartsWith(kAlignmentNames[i], false) && text.Length() == String(kAlignmentNames[i]).Length())
-                    return checked_value<HAlignment>(static_cast<HAlignment>(i));
-            return checked_value<HAlignment>::Invalid(HAlignment::Left);
-        });
-}
 
 Text::Text(Frame* frame, Window* parent, String name, String initialText, checked_value<uint32_t> font,
            std::optional<Point> position, checked_value<uint32_t> color, std::optional<String> paletteName)
@@ -82,7 +64,7 @@ Text::Text(Frame* frame, Window* parent, String name, String initialText, checke
     (void)AddProperty<unsigned>("Font", "UInt", 0u);
     GetPropertyChangedSignal("Font").Connect(*this, [this] { SetFont(GetProperty<uint32_t>("Font")); });
 
-    if (Canvas* canvas = GetCanvas()) RegisterHAlignmentType(canvas->GetSerializer());
+    if (Canvas* canvas = GetCanvas()) RegisterThreeNameType<HAlignment>(canvas->GetSerializer(), kAlignmentTypeName);
     (void)AddProperty<HAlignment>("HAlignment", kAlignmentTypeName, HAlignment::Left);
     const auto readAlignment = [this] { alignment = GetProperty<HAlignment>("HAlignment").value_or(HAlignment::Left); };
     GetPropertyChangedSignal("HAlignment").Connect(*this, readAlignment);

@@ -12,12 +12,9 @@
 #include <optional>
 
 #include "properties/checked_value.h"
+#include "properties/property_serializer.h"
 #include "ui/core/window/window.h"
 #include "vnbase/util/signal.h"
-
-namespace Util {
-class PropertySerializer;
-}
 
 namespace UI {
 
@@ -88,8 +85,27 @@ private:
     checked_value<uint32_t> backgroundColor = checked_value<uint32_t>::Invalid(0);
 };
 
-/// Registers "TextHAlignment" (names "Left", "Center", "Right", parsed in any letter case) unless the
-/// serializer has it.
-void RegisterHAlignmentType(Util::PropertySerializer& serializer);
+/// Registers an enumeration of the values 0, 1, 2 named "Left", "Center", "Right" (parsed in any letter
+/// case, bound to value reporters) under `typeName`, unless the serializer has that type.
+template <class E>
+void RegisterThreeNameType(Util::PropertySerializer& serializer, const char* typeName);
+
+template <class E>
+void RegisterThreeNameType(Util::PropertySerializer& serializer, const char* typeName) {
+    if (serializer.FindType(typeName) != nullptr) return;
+    static constexpr const char* kNames[] = {"Left", "Center", "Right"};
+    (void)serializer.RegisterType<E>(
+        typeName,
+        [](const E& value) {
+            const auto index = static_cast<uint32_t>(value);
+            return index < 3 ? String(kNames[index]) : String();
+        },
+        [](const String& text) {
+            for (uint32_t i = 0; i < 3; ++i)
+                if (text.Length() == String(kNames[i]).Length() && text.StartsWith(kNames[i], false))
+                    return checked_value<E>(static_cast<E>(i));
+            return checked_value<E>::Invalid(E{});
+        });
+}
 
 }  // namespace UI
