@@ -2,6 +2,7 @@
 // compared pixel for pixel with a reference drawn from the rectangles, colours and alphas derived by hand.
 // With VN_DRAW_PICTURES set to a folder, every picture is also written there as PNG for a person to look at.
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "ui/widgets/basic/borders.h"
 #include "ui/widgets/basic/box.h"
 #include "ui/widgets/basic/text.h"
+#include "ui/widgets/basic/edit.h"
+#include "ui/widgets/basic/multi_text.h"
 #include "ui/native/text/font.h"
 
 namespace UI {
@@ -279,6 +282,36 @@ TEST_F(DrawTest, TextDrawsItsBackgroundShadowAndTextInTheirColours) {
             EXPECT_NE(actual.Pixels(), Picture(size, scale).Pixels());
         }
     }
+}
+
+// Pictures of the composed widgets for a person; the checks are the ones a wrong picture would fail.
+TEST_F(DrawTest, GalleryOfEditFieldsAndMultiLineText) {
+    FontDescription roboto(String("Roboto"), 12.0f);
+    fixture.canvas->SetFont(0, std::make_shared<Font>(*fixture.canvas, roboto));
+    SimpleEdit edit(frame, nullptr, "edit", "Preset 1");
+    edit.SetGeometry(0, 0, 80, 20);
+    MultiText multi(frame, nullptr, "multi", "Mix:\tblend of the dry and the wet signal\nWidth: 100%",
+                    checked_value<uint32_t>::Invalid(0), false, Justification::Left, kWhite);
+    multi.SetGeometry(0, 0, 150, 60);
+    for (float scale : kScales) {
+        SCOPED_TRACE(ScaleName(scale));
+        Picture e({80, 20}, scale);
+        Draw(edit, e);
+        Save(e, "edit" + ScaleName(scale));
+        const std::vector<uint32_t> pixels = e.Pixels();
+        const auto dark = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFF) < 128; });
+        const auto frameDevicePixels = static_cast<long>((2 * 80 + 2 * 18) * scale * scale);
+        EXPECT_GT(dark, frameDevicePixels);  // the frame and some text
+
+        Picture m({150, 60}, scale);
+        Draw(multi, m);
+        Save(m, "multi-text" + ScaleName(scale));
+        const std::vector<uint32_t> text = m.Pixels();
+        EXPECT_GT(std::count_if(text.begin(), text.end(), [](uint32_t p) { return (p & 0xFF) > 128; }), 100 * scale);
+    }
+    ASSERT_EQ(multi.GetLines().size(), 3u);
+    for (const auto& line : multi.GetLines()) EXPECT_LE(line->GetRect().right, 149);
+    EXPECT_GT(multi.GetLines()[1]->GetRect().left, 0);  // the hanging indent
 }
 
 }  // namespace
