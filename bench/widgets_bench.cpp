@@ -15,10 +15,20 @@
 
 namespace {
 
+// A canvas with its string-width cache on (the editor's), over the fixture's scripted platform.
 struct Texts : UI::Testing::FrameFixture {
+    std::shared_ptr<UI::Canvas> cached;
+    std::unique_ptr<UI::Frame> cachedFrame;
+
     Texts() : FrameFixture({0, 499, 0, 399}) {
+        UI::StringWidthCacheOptions options;
+        options.enabled = true;
+        cached = std::make_shared<UI::Canvas>("Bench", 1, String(), String("UI/Layout"), false, options);
+        // The pinned file: the width cache keeps only fonts that name their file.
         UI::FontDescription roboto(String("Roboto"), 12.0f);
-        canvas->SetFont(0, std::make_shared<UI::Font>(*canvas, roboto));
+        roboto.fontFile = FilePath(VN_ROBOTO_TTF);
+        cached->SetFont(0, std::make_shared<UI::Font>(*cached, roboto));
+        cachedFrame = std::make_unique<UI::Frame>(cached.get(), UI::Point{0, 0}, UI::Rect{0, 499, 0, 399});
     }
 };
 
@@ -32,7 +42,7 @@ std::string Paragraph(std::size_t characters) {
 
 void BM_BreakTwoThousandCharacters(benchmark::State& state) {
     Texts texts;
-    UI::Text measurer(texts.frame.get(), nullptr, "measure", "");
+    UI::Text measurer(texts.cachedFrame.get(), nullptr, "measure", "");
     const String text(Paragraph(2000));
     const auto measure = [&measurer](const String& s) { return measurer.MeasureString(s); };
     (void)UI::BreakTextLines(text, 180, false, measure);  // warms the width cache
@@ -44,7 +54,7 @@ void BM_PaintTwoHundredTextsAtScaleTwo(benchmark::State& state) {
     Texts texts;
     std::vector<std::unique_ptr<UI::Text>> labels;
     for (int i = 0; i < 200; ++i) {
-        labels.push_back(std::make_unique<UI::Text>(texts.frame.get(), nullptr, "label",
+        labels.push_back(std::make_unique<UI::Text>(texts.cachedFrame.get(), nullptr, "label",
                                                     String::FromInt(i) + String(" Gain -3.5 dB"),
                                                     checked_value<uint32_t>::Invalid(0),
                                                     UI::Point{(i % 5) * 100, (i / 5) * 10}));
