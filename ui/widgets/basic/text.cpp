@@ -7,7 +7,10 @@
 
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/draw_context.h"
+#include "ui/native/draw/memory_draw_context.h"
+#include "ui/native/draw/pixel_blend.h"
 #include "ui/native/text/font.h"
 #include "ui/native/text/text_layout.h"
 #include "ui/widgets/basic/borders.h"
@@ -43,7 +46,7 @@ Text::Text(Frame* frame, Window* parent, String name, String initialText, checke
         if (value.Utf8() == text.Utf8()) return;  // null and empty are the same characters
         text = value;
         UpdateSize(false);
-        Invalidate();
+        DropBitmap();
     });
     const auto colourReader = [this](const char* property, checked_value<uint32_t>& field) {
         GetPropertyChangedSignal(property).Connect(*this, [this, property, &field] {
@@ -83,7 +86,7 @@ void Text::SetFont(checked_value<uint32_t> font) {
     if (same) return;
     fontId = font;
     UpdateSize(false);
-    Invalidate();
+    DropBitmap();
     fontChangedSignal.Emit();
 }
 
@@ -135,31 +138,91 @@ void Text::UpdateSize(bool heightOnly) {
     SetGeometry(left, r.top, newWidth, height);
 }
 
-void Text::Draw(DrawContext& dc) {
-    const int32_t w = Width();
-    const int32_t h = Height();
-    if (backgroundColor.IsValid()) {
-        const Colour c = backgroundColor.Value();
-        dc.FillRect({0, w - 1, 0, h - 1}, 1, c, static_cast<uint8_t>(c >> 24));
-    }
-    Font* font = GetFontObject();
-    if (text.IsEmpty() || font == nullptr) return;
-    const int32_t tw = font->GetStringWidth(text, DisplayScale());
+void Text::SetPreRendered(bool on) {
+    if (on == preRendered) return;
+    preRendered = on;
+    DropBitmap();
+}
+
+void Text::DropBitmap() {
+    preRenderedBitmap.reset();
+    Invalidate();
+}
+
+Point Text::TextOrigin(int32_t textWidth) const {
     const bool shadow = IsShadowOn();
     const int32_t gx = shadow && shadowOffset.x < 0 ? -shadowOffset.x : 0;
     const int32_t gy = shadow && shadowOffset.y < 0 ? -shadowOffset.y : 0;
     int32_t x0 = 0;
     switch (alignment) {
         case HAlignment::Left: break;
-        case HAlignment::Center: x0 = (w - tw) / 2; break;
-        case HAlignment::Right: x0 = w - tw; break;
+        case HAlignment::Center: x0 = (Width() - textWidth) / 2; break;
+        case HAlignment::Right: x0 = Width() - textWidth; break;
+    }
+    return {gx + x0, gy + textOffsetY};
+}
+
+void Text::RebuildBitmap(float scale) {
+    const Size size{Width(), Height()};
+    // Coverage of the text drawn opaque white over opaque black, read from the red channel.
+    const auto coverage = [&](Font* font, Point at) {
+        OffscreenMemoryDrawContext context("Pre-rendered Text");
+        context.SetSize(size, scale);
+        if (font != nullptr) context.DrawText(*font, at, text, 0xFFFFFFFFu, 255);
+        return context.Snapshot();
+    };
+    Font* font = GetFontObject();
+    const int32_t tw = font != nullptr ? font->GetStringWidth(text, DisplayScale()) : 0;
+    const Point at = TextOrigin(tw);
+    std::shared_ptr<DIBits> bitmap = coverage(font, at);
+    if (!bitmap || !bitmap->HasPixels()) {
+        preRenderedBitmap.reset();
+        return;
+    }
+    const std::size_t count = std::size_t(bitmap->size.width) * std::size_t(bitmap->size.height);
+    const Colour textColour = GetColor() & 0xFFFFFFu;
+    std::shared_ptr<DIBits> shadow;
+    if (IsShadowOn()) shadow = coverage(font, {at.x + shadowOffset.x, at.y + shadowOffset.y});
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t textCoverage = (bitmap->pixels[i] >> 16) & 0xFFu;
+        uint32_t pixel = (textCoverage << 24) | textColour;
+        if (shadow) {
+            // The shadow at three quarters of its coverage, the text over it.
+            const uint32_t shadowCoverage = ((shadow->pixels[i] >> 16) & 0xFFu) * 3 / 4;
+            const uint32_t under = (shadowCoverage << 24) | (dropShadowColor.Value() & 0xFFFFFFu);
+            pixel = BlendOver(under, pixel);
+        }
+        bitmap->pixels[i] = pixel;
+    }
+    bitmap->transparent = true;
+    bitmap->scale = scale;
+    preRenderedBitmap = std::move(bitmap);
+}
+
+void Text::Draw(DrawContext& dc) {
+    const int32_t w = Width();
+    const int32_t h = Height();
+    if (preRendered && (!preRenderedBitmap || preRenderedBitmap->scale != dc.GetScale())) {
+        if (text.IsEmpty()) preRenderedBitmap.reset();
+        else RebuildBitmap(dc.GetScale());
+    }
+    if (backgroundColor.IsValid()) {
+        const Colour c = backgroundColor.Value();
+        dc.FillRect({0, w - 1, 0, h - 1}, 1, c, static_cast<uint8_t>(c >> 24));
     }
     const uint8_t a = GetEffectiveAlpha();
-    if (shadow) {
-        dc.DrawText(*font, {gx + x0 + shadowOffset.x, gy + textOffsetY + shadowOffset.y}, text,
-                    dropShadowColor.Value(), static_cast<uint8_t>(3 * a / 4));
+    if (preRenderedBitmap) {
+        dc.DrawBitmap(*preRenderedBitmap, {0, w - 1, 0, h - 1}, {0, 0}, a);
+        return;
     }
-    dc.DrawText(*font, {gx + x0, gy + textOffsetY}, text, GetColor(), a);
+    Font* font = GetFontObject();
+    if (text.IsEmpty() || font == nullptr) return;
+    const Point at = TextOrigin(font->GetStringWidth(text, DisplayScale()));
+    if (IsShadowOn()) {
+        dc.DrawText(*font, {at.x + shadowOffset.x, at.y + shadowOffset.y}, text, dropShadowColor.Value(),
+                    static_cast<uint8_t>(3 * a / 4));
+    }
+    dc.DrawText(*font, at, text, GetColor(), a);
 }
 
 void Text::TakePaletteColor() {

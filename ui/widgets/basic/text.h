@@ -9,6 +9,7 @@
 // A palette colour name the palette lacks gives colour 0 with alpha 0: the text is then invisible.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "properties/checked_value.h"
@@ -19,6 +20,7 @@
 namespace UI {
 
 class Font;
+struct DIBits;
 
 enum class HAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
 
@@ -37,6 +39,9 @@ public:
     void SetFont(checked_value<uint32_t> font);
     /// A valid colour goes through the property; an invalid one switches the background off directly.
     void SetBackgroundColor(checked_value<uint32_t> colour);
+    /// Draws through a bitmap of the text (and shadow) kept until text, font, colour, alpha or scale change.
+    void SetPreRendered(bool on);
+    [[nodiscard]] bool HasPreRenderedBitmap() const noexcept { return preRenderedBitmap != nullptr; }
     /// The width of any text in this window's font at the host window's display scale.
     [[nodiscard]] int32_t MeasureString(const String& text) const;
     /// The text itself when narrower than maxWidth; else the longest prefix of whole characters with "…"
@@ -52,8 +57,8 @@ public:
     void Draw(DrawContext& dc) override;
     void PaletteChanged() override;
     void ScaleChanged() override { UpdateSize(false); }
-    void ColorChanged() override { Invalidate(); }
-    void AlphaChanged() override { Invalidate(); }
+    void ColorChanged() override { DropBitmap(); }
+    void AlphaChanged() override { DropBitmap(); }
     bool MouseDown(const Point&, unsigned) override;
     bool MouseUp(const Point&, unsigned) override;
     bool MouseDoubleClick(const Point&, unsigned) override;
@@ -74,6 +79,10 @@ public:
 
 private:
     [[nodiscard]] float DisplayScale() const;
+    /// Where the text (and its shadow) start in the window.
+    [[nodiscard]] Point TextOrigin(int32_t textWidth) const;
+    void DropBitmap();
+    void RebuildBitmap(float scale);
     void TakePaletteColor();
 
     std::optional<String> paletteColorName;
@@ -83,6 +92,8 @@ private:
     bool dropShadowEnabled = true;
     checked_value<uint32_t> dropShadowColor = checked_value<uint32_t>::Invalid(0);
     checked_value<uint32_t> backgroundColor = checked_value<uint32_t>::Invalid(0);
+    bool preRendered = false;
+    std::shared_ptr<DIBits> preRenderedBitmap;
 };
 
 /// Registers an enumeration of the values 0, 1, 2 named "Left", "Center", "Right" (parsed in any letter

@@ -280,6 +280,15 @@ TEST_F(DrawTest, TextDrawsItsBackgroundShadowAndTextInTheirColours) {
             expected.DrawText(font, {0, 0}, "Gain -3.5 dB", kWhite, 255);
             EXPECT_EQ(actual.Pixels(), expected.Pixels());
             EXPECT_NE(actual.Pixels(), Picture(size, scale).Pixels());
+
+            // Through the bitmap: the same picture.
+            text.SetPreRendered(true);
+            Picture bitmap(size, scale);
+            Draw(text, bitmap);
+            EXPECT_TRUE(text.HasPreRenderedBitmap());
+            Save(bitmap, name + "-prerendered");
+            EXPECT_EQ(bitmap.Pixels(), actual.Pixels());
+            text.SetPreRendered(false);
         }
     }
 }
