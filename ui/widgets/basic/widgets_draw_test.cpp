@@ -113,6 +113,21 @@ TEST_F(DrawTest, BoxFillsOrOutlinesItsRectangleInItsColourAndAlpha) {
     faded.SetAlpha(128);
     ExpectSpans(faded, {8, 8}, {{{0, 3, 0, 3}, kWhite, 128}}, "box-alpha");
 
+    // A valid corner radius rounds the corners away; making it invalid again squares them.
+    Box rounded(frame, nullptr, "rounded", 0, kWhite, Rect{0, 15, 0, 9});
+    ASSERT_TRUE(rounded.SetProperty<checked_value<uint32_t>>("Rounded Corner Radius", 4u));
+    for (float scale : kScales) {
+        Picture p({16, 10}, scale);
+        Draw(rounded, p);
+        Save(p, "box-rounded" + ScaleName(scale));
+        const int w = static_cast<int>(16 * scale);
+        EXPECT_EQ(p.Pixels()[0], kBlack);
+        EXPECT_EQ(p.Pixels()[std::size_t(w) * std::size_t(5 * scale) + std::size_t(8 * scale)], kWhite);
+    }
+    ASSERT_TRUE(rounded.SetProperty<checked_value<uint32_t>>("Rounded Corner Radius",
+                                                             checked_value<uint32_t>::Invalid(0)));
+    ExpectSpans(rounded, {16, 10}, {{{0, 15, 0, 9}, kWhite, 255}}, "box-square");
+
     Box unsized(frame, nullptr, "unsized", 0);
     EXPECT_EQ(unsized.GetRect(), (Rect{0, 99, 0, 99}));
 }
