@@ -1,0 +1,130 @@
+#pragma once
+
+// The one process-wide door from the GUI to the window system: native focus, key state, cursors, monitors,
+// the modal disabling of a thread's windows and the message box. The window core never talks to the window
+// system itself; a back end (the headless one in tests, X11 in the product) installs its implementation
+// with SetInstance. UI thread only, except PostMessage, which a back end must accept from any thread.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ui/core/geometry/geometry.h"
+#include "vnbase/util/string.h"
+
+namespace UI {
+class Frame;
+}
+
+namespace UI::Native {
+
+/// A native window of the back end; null is no window. The window core only stores and compares them.
+using NativeWindow = void*;
+/// A native cursor of the back end; null is no cursor.
+using NativeCursor = void*;
+
+/// A drag in progress over a host window: the data types it offers and the effects its source allows
+/// (copy 1, move 2, link 4).
+struct DragInfo {
+    static constexpr uint32_t kCopy = 1, kMove = 2, kLink = 4;
+    uint32_t allowedEffects = 0;
+    std::vector<String> types;
+};
+
+/// The styles a host window is created with.
+struct HostWindowOptions {
+    bool popup = false;
+    bool toolWindow = false;
+    bool resizable = false;
+    bool minimizeBox = false;
+    bool maximizeBox = false;
+};
+
+/// System cursors the back end can load, in the order of the window core's cursor shapes.
+enum class SystemCursor : int32_t {
+    Arrow, Wait, Hand, SizeAll, SizeNeSw, SizeNS, SizeNwSe, SizeWE, IBeam, Cross,
+};
+
+/// One 32 x 32 cursor drawn by the module: AND and XOR masks, 128 bytes each, rows of 32 bits high bit first.
+struct CursorImage {
+    UI::Point hotSpot;
+    const uint8_t* andMask = nullptr;
+    const uint8_t* xorMask = nullptr;
+};
+
+class PlatformSupportFactoryImpl {
+public:
+    virtual ~PlatformSupportFactoryImpl() = default;
+
+    /// The installed implementation; never null (before a back end installs one, an implementation without
+    /// windows, keys or cursors answers). Not owned.
+    [[nodiscard]] static PlatformSupportFactoryImpl* Instance() noexcept;
+    /// Installs `factory` (null goes back to the one without a window system) and answers the one it replaces.
+    static PlatformSupportFactoryImpl* SetInstance(PlatformSupportFactoryImpl* factory) noexcept;
+
+    // ---- rectangles -------------------------------------------------------------------------------------
+    [[nodiscard]] virtual UI::Rect ClientToWindowRect(const UI::Rect& client, bool hasMenu,
+                                                      const HostWindowOptions& options, const String& title) = 0;
+    [[nodiscard]] virtual UI::Rect WindowToClientRect(const UI::Rect& window, bool hasMenu,
+                                                      const HostWindowOptions& options, const String& title) = 0;
+    [[nodiscard]] UI::Rect GetEmptyRect() const noexcept { return UI::Rect{0, -1, 0, -1}; }
+    /// The work area of the monitor nearest to the rect, or nothing when the back end cannot tell.
+    [[nodiscard]] virtual std::optional<UI::Rect> GetMonitorWorkArea(const UI::Rect& rect) = 0;
+
+    // ---- focus and pointer ------------------------------------------------------------------------------
+    [[nodiscard]] virtual bool HasFocus(NativeWindow window) = 0;
+    virtual void SetFocus(NativeWindow window) = 0;
+    /// The pointer in frame coordinates; (0, 0) without a native window.
+    [[nodiscard]] virtual UI::Point GetCursorPosInFrame(const UI::Frame& frame) = 0;
+    [[nodiscard]] virtual UI::Point GetFrameScreenOrigin(const UI::Frame& frame) = 0;
+    /// The pointer on the screen, or nothing when the query fails.
+    [[nodiscard]] virtual std::optional<UI::Point> GetCursorScreenPos() = 0;
+    [[nodiscard]] virtual NativeWindow WindowFromPoint(const UI::Point& screenPoint) = 0;
+    [[nodiscard]] virtual NativeWindow GetActiveWindow() = 0;
+    /// Sends every mouse event to the window until ReleaseCapture; a back end without the notion ignores it.
+    virtual void SetCapture(NativeWindow /*window*/) {}
+    virtual void ReleaseCapture() {}
+
+    // ---- keys (live state, not the state of the event being handled) -------------------------------------
+    [[nodiscard]] virtual bool IsControlKeyDown() = 0;
+    [[nodiscard]] virtual bool IsShiftKeyDown() = 0;
+    [[nodiscard]] virtual bool IsShiftModifierDown() { return IsShiftKeyDown(); }
+    [[nodiscard]] virtual bool IsAltKeyDown() = 0;
+    [[nodiscard]] virtual bool IsWindowsKeyDown() = 0;
+    [[nodiscard]] virtual bool IsCapsLockOn() = 0;
+    [[nodiscard]] virtual bool IsScrollLockDown() = 0;
+
+    // ---- messages ---------------------------------------------------------------------------------------
+    virtual bool PostMessage(NativeWindow window, uint32_t message, uint32_t wParam, intptr_t lParam) = 0;
+    virtual intptr_t SendMessage(NativeWindow window, uint32_t message, uint32_t wParam, intptr_t lParam) = 0;
+
+    // ---- cursors ----------------------------------------------------------------------------------------
+    /// Null when the back end has no such cursor.
+    [[nodiscard]] virtual NativeCursor LoadSystemCursor(SystemCursor cursor) = 0;
+    /// Null when the cursor cannot be made.
+    [[nodiscard]] virtual NativeCursor CreateCursor(const CursorImage& image) = 0;
+    virtual void DestroyCursor(NativeCursor cursor) = 0;
+    virtual void SetCursor(NativeCursor cursor) = 0;
+    /// Null: the module carries no cursor resources of its own.
+    [[nodiscard]] virtual NativeCursor LoadCursorResource(int32_t /*id*/) { return nullptr; }
+
+    // ---- modal state ------------------------------------------------------------------------------------
+    /// The native windows that belong to the calling thread.
+    [[nodiscard]] virtual std::vector<NativeWindow> GetThreadWindows() = 0;
+    [[nodiscard]] virtual bool IsWindow(NativeWindow window) = 0;
+    [[nodiscard]] virtual bool IsWindowEnabled(NativeWindow window) = 0;
+    virtual void EnableWindow(NativeWindow window, bool enable) = 0;
+    /// Shows a box with one OK button and returns when it is closed. Icons: 0 none, 1 stop, 2 exclamation,
+    /// 3 question, 4 information.
+    virtual void MessageBox(NativeWindow owner, const String& caption, const String& text, bool systemModal,
+                            int32_t icon) = 0;
+
+    // ---- time -------------------------------------------------------------------------------------------
+    /// Milliseconds of the monotonic clock, 32 bits, wrapping; compare readings only by difference.
+    [[nodiscard]] virtual uint32_t GetTickCount();
+};
+
+/// *PlatformSupportFactoryImpl::Instance().
+[[nodiscard]] PlatformSupportFactoryImpl& Platform();
+
+}  // namespace UI::Native

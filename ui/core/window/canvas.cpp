@@ -1,0 +1,232 @@
+#include "ui/core/window/canvas.h"
+
+#include <algorithm>
+
+#include "properties/classic_value_types.h"
+#include "ui/core/window/frame.h"
+#include "ui/core/window/window.h"
+#include "ui/native/draw/debug_trace.h"
+#include "ui/native/text/font.h"
+
+namespace UI {
+
+namespace {
+constexpr const char* kFallbackFaces[3] = {"Arial Unicode MS", "New Gulim", "Microsoft JhengHei"};
+}
+
+void SetResourceOverridePath(Util::EmbeddedResources& resources, const String& path) {
+    resources.SetOverrideFolder(FilePath(path));
+}
+
+bool HasResourceOverride(const Util::EmbeddedResources& resources) {
+    // The resources count a blank folder as an override; a blank folder would read relative to whatever the
+    // host's working directory is.
+    return resources.IsOverrideEnabled() && !resources.GetOverrideFolder().Trim().IsEmpty();
+}
+
+WidgetFactories& Canvas::StaticWidgetFactories() {
+    static WidgetFactories table;
+    return table;
+}
+
+Canvas::Canvas(String name, int32_t version, String resourceRootFolder, String layoutFolder, bool accessibilityEnabled,
+               StringWidthCacheOptions widthCacheOptions, Util::EmbeddedResources* resources)
+    : accessibilityEnabled(accessibilityEnabled),
+      name(std::move(name)),
+      version(version),
+      resourceRootFolder(std::move(resourceRootFolder)),
+      layoutFolder(std::move(layoutFolder)),
+      resources(resources != nullptr ? resources : &Util::EmbeddedResources::Instance()),
+      serializer(std::make_unique<Util::PropertySerializer>()) {
+    {
+        const Util::ConfigFile probe(kSettingsPath);
+        const bool forceSystemRenderer = probe.GetBool("ForceSystemFontRenderer", false);
+        if (widthCacheOptions.enabled && !forceSystemRenderer) {
+            stringWidthCache = widthCacheOptions.folder
+                                   ? std::make_unique<StringWidthCache>(FilePath(*widthCacheOptions.folder), true)
+                                   : std::make_unique<StringWidthCache>(FilePath(), false);
+            stringWidthCache->Load();
+        }
+    }
+    settings = std::make_shared<Util::ConfigFile>(kSettingsPath);
+    overridePath = std::make_unique<Controller::StringParamConfigFile>(
+        settings.get(), String("ResourceOverridePath.") + this->name, Controller::ConfigWriteMode::AtChange, String(""));
+    overridePath->GetChangedSignal().Connect(*this, [this](const String& path) { SetResourceOverridePath(*this->resources, path); });
+    SetResourceOverridePath(*this->resources, overridePath->GetValue());
+    RegisterPropertyTypes(*serializer);
+    serializer->SetContext<Controller::KeyValueCoding*>(this);
+    serializer->SetContext<std::function<std::span<const uint8_t>(const std::string&)>>(
+        [this](const std::string& resourceName) -> std::span<const uint8_t> {
+            if (resourceName.empty()) return {};
+            const auto resource = this->resources->GetResource(String(resourceName));
+            return resource.data != nullptr ? std::span<const uint8_t>(resource.data, resource.size)
+                                            : std::span<const uint8_t>();
+        });
+    CreateStyleSheet();
+    widgetFactories = StaticWidgetFactories();
+}
+
+Canvas::~Canvas() {
+    // Fonts refer to the canvas as their host; they go before anything they might read.
+    fallbackFonts.clear();
+    fonts.clear();
+}
+
+// ---- key-value children -----------------------------------------------------------------------------------
+
+void Canvas::SetKeyValueChild(const String& key, std::any value) { keyValueChildren.try_emplace(key, std::move(value)); }
+
+std::any Canvas::ValueForKey(const String& key) {
+    const auto found = keyValueChildren.find(key);
+    return found == keyValueChildren.end() ? std::any() : found->second;
+}
+
+std::set<String> Canvas::GetKeyMap() {
+    std::set<String> keys;
+    for (const auto& [key, value] : keyValueChildren) keys.insert(key);
+    return keys;
+}
+
+void Canvas::RemoveFrame(Frame* frame) { std::erase(frames, frame); }
+
+void Canvas::PopDrawingWindow(Window* window) {
+    if (!drawingWindows.empty() && drawingWindows.back() == window) drawingWindows.pop_back();
+}
+
+// ---- fonts ------------------------------------------------------------------------------------------------
+
+namespace {
+Font* Lookup(std::map<uint32_t, std::shared_ptr<Font>>& map, const std::optional<uint32_t>& id) {
+    if (map.empty()) return nullptr;
+    const uint32_t key = id && map.contains(*id) ? *id : 0;
+    return map[key].get();  // an empty entry under 0 when not even 0 is registered
+}
+}  // namespace
+
+Font* Canvas::GetFont(const std::optional<uint32_t>& id) { return Lookup(fonts, id); }
+
+void Canvas::SetFont(uint32_t id, std::shared_ptr<Font> font) { fonts[id] = std::move(font); }
+
+Font* Canvas::GetFallbackFont(const std::optional<uint32_t>& fallbackClass) {
+    LoadFallbackFont(fallbackClass.value_or(0));
+    return Lookup(fallbackFonts, fallbackClass);
+}
+
+void Canvas::SetFallbackFont(uint32_t fallbackClass, std::shared_ptr<Font> font) {
+    fallbackFonts[fallbackClass] = std::move(font);
+}
+
+void Canvas::LoadFallbackFont(uint32_t fallbackClass) {
+    if (fallbackClass > 2 || fallbackLoaded[fallbackClass]) return;
+    FontDescription description(kFallbackFaces[fallbackClass], 12.0f);
+    description.fallbackFaceName = "Arial";
+    fallbackFonts[fallbackClass] = std::make_shared<Font>(*this, description);
+    fallbackLoaded[fallbackClass] = true;
+}
+
+void Canvas::EnsureDefaultFonts() {
+    if (!fonts.empty()) return;
+    FontDescription description("Arial", 11.0f);
+    auto font = std::make_shared<Font>(*this, description);
+    for (uint32_t id : {0u, 1u, 2u}) fonts[id] = font;
+}
+
+Font* Canvas::GetFallbackFont(int32_t scriptClass) {
+    if (scriptClass < 0 || scriptClass > 2) return nullptr;
+    return GetFallbackFont(std::optional<uint32_t>(static_cast<uint32_t>(scriptClass)));
+}
+
+FreeTypeFontFaceCache& Canvas::GetFontFaceCache() {
+    if (!faceCache) faceCache = std::make_unique<FreeTypeFontFaceCache>();
+    return *faceCache;
+}
+
+const Window* Canvas::GetPreRenderWindow() const {
+    const Window* drawing = GetDrawingWindow();
+    if (drawing == nullptr) return nullptr;
+    for (const Window* registered : textCacheWindows)
+        if (drawing->IsWithin(registered)) return registered;
+    return nullptr;
+}
+
+void Canvas::AddWindowTextCache(const Window* window) {
+    if (std::find(textCacheWindows.begin(), textCacheWindows.end(), window) != textCacheWindows.end()) return;
+    textCacheWindows.push_back(window);
+    preRenderedText.AddWindow(window);
+}
+
+void Canvas::RemoveWindowTextCache(const Window* window) {
+    std::erase(textCacheWindows, window);
+    preRenderedText.RemoveWindow(window);
+}
+
+// ---- palette ----------------------------------------------------------------------------------------------
+
+void Canvas::SetPaletteColor(const String& entry, std::optional<Colour> colour) {
+    if (colour) palette->colours[entry] = *colour;
+    else palette->colours.erase(entry);
+}
+
+std::optional<uint8_t> Canvas::GetPaletteAlpha(const String& entry) const {
+    const auto found = palette->alphas.find(entry);
+    return found == palette->alphas.end() ? std::nullopt : std::optional<uint8_t>(found->second);
+}
+
+void Canvas::SetPaletteAlpha(const String& entry, uint8_t alpha) { palette->alphas[entry] = alpha; }
+
+void Canvas::SetPaletteBool(const String& entry, std::optional<bool> value) {
+    if (value) palette->bools[entry] = *value;
+    else palette->bools.erase(entry);
+}
+
+namespace {
+template <class Map>
+void AppendNames(const Map& map, std::vector<String>& names) {
+    for (const auto& [entry, value] : map) names.push_back(entry);
+}
+}  // namespace
+
+void Canvas::GetPaletteColorEntries(std::vector<String>& names) const { AppendNames(palette->colours, names); }
+void Canvas::GetPaletteAlphaEntries(std::vector<String>& names) const { AppendNames(palette->alphas, names); }
+void Canvas::GetPaletteBoolEntries(std::vector<String>& names) const { AppendNames(palette->bools, names); }
+void Canvas::GetPaletteIntEntries(std::vector<String>& names) const { AppendNames(palette->integers, names); }
+
+// ---- stylesheet -------------------------------------------------------------------------------------------
+
+void Canvas::ReadStyleSheet() {
+    styleSheetError = String();
+    if (!resources->IsLoaded() && !HasResourceOverride(*resources)) return;
+    const Util::EmbeddedResources::Resource file = resources->GetResource(kStyleSheetName);
+    if (file.data == nullptr || file.size == 0) return;
+    const std::string json(reinterpret_cast<const char*>(file.data), file.size);
+    if (!styleSheet->AddPropertiesFromJSONString(json, serializer.get())) {
+        // Half a stylesheet would style some windows and not others: a malformed file counts as none.
+        styleSheet->Clear();
+        styleSheetError = String("UI/StyleSheet.json could not be read; the stylesheet stays empty");
+        DebugTrace(styleSheetError);
+    }
+}
+
+void Canvas::CreateStyleSheet() {
+    styleSheet = std::make_shared<Util::StyleSheet>();
+    ReadStyleSheet();
+}
+
+void Canvas::ReloadStyleSheet() {
+    styleSheet->Clear();
+    ReadStyleSheet();
+    const auto restyle = [](Window* w) {
+        for (auto& [propertyName, entry] : w->GetProperties()) w->UpdatePropertyEntryFromStyleSheet(propertyName, entry);
+    };
+    for (Frame* frame : frames)
+        for (Window* top : frame->GetTopLevelWindows()) {
+            if (top == nullptr) continue;
+            restyle(top);
+            top->TraverseChildren([&](Window* w) {
+                restyle(w);
+                return Window::TraversalControl::Continue;
+            });
+        }
+}
+
+}  // namespace UI

@@ -1,0 +1,211 @@
+#pragma once
+
+// The root object of one editor: every frame reaches it for what exists once per editor: the property
+// serializer and the stylesheet, the standard widget factories, the command manager, the key-value children
+// ("dsp", "meter"), fonts by id and the fallback fonts, the palette, the GUI settings, the resource override
+// folder, the frames with the main and key frame, and the stack of windows being drawn. Fonts read the
+// canvas through UI::FontHost. UI thread only.
+
+#include <any>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "controller/config_file.h"
+#include "controller/config_file_params.h"
+#include "controller/key_value_coding.h"
+#include "properties/property_serializer.h"
+#include "properties/style_sheet.h"
+#include "ui/core/helpers/canvas_ui_code_token.h"
+#include "ui/core/helpers/command_manager.h"
+#include "ui/core/window/design_interface.h"
+// Not font.h: its pixel target clashes with the drawing layer's of the same name in one translation unit.
+#include "ui/native/text/font_host.h"
+#include "ui/native/text/freetype_library.h"
+#include "ui/native/text/pre_rendered_text_cache.h"
+#include "ui/native/text/string_width_cache.h"
+#include "vnbase/util/embedded_resources.h"
+#include "vnbase/util/string.h"
+#include "vnbase/util/trackable.h"
+
+namespace Controller {
+class EnumParam;
+class FloatParam;
+}  // namespace Controller
+
+namespace UI {
+
+class Frame;
+class FocusIndicatorBase;
+class Window;
+class ToolTip;
+class PushButton;
+class ScrollBar;
+class ComboBox;
+class ComboBoxPopup;
+class CheckBox;
+class Splitter;
+class SliderGroupBase;
+namespace Native {
+class HostWindow;
+}
+
+/// The eleven standard factories; every canvas copies the one static table. An empty slot makes nothing.
+struct WidgetFactories {
+    std::function<FocusIndicatorBase*(Frame*, Window*)> focusIndicator;                          // 0
+    std::function<ToolTip*(Frame*, Window*)> toolTip;                                            // 1
+    std::function<PushButton*(Frame*, Window*, const String&, const String&, const String&)> pushButton;  // 2
+    std::function<ScrollBar*(Frame*, Window*, const String&, int32_t orientation)> scrollBar;    // 3
+    std::function<ComboBox*(Frame*, Window*, const String&, const String&, Controller::EnumParam*)> comboBox;  // 4
+    std::function<ComboBoxPopup*(Native::HostWindow*, ComboBox*)> comboBoxPopup;                // 5
+    std::function<CheckBox*(Frame*, Window*, const String&, const String&)> checkBox;            // 6
+    std::function<void()> unused7;                                                               // 7
+    std::function<Splitter*(Frame*, Window*, const String&, int32_t orientation, bool)> splitter;  // 8
+    std::function<void()> unused9;                                                               // 9
+    std::function<SliderGroupBase*(Frame*, Window*, const String&, const String&, int32_t orientation,
+                                   Controller::FloatParam*)> sliderGroup;                        // 10
+};
+
+struct StringWidthCacheOptions {
+    bool enabled = false;
+    std::optional<String> folder;
+};
+
+/// Sets the override folder of the resources to the path with a trailing separator; an empty path means no
+/// override (the resources then find nothing on disk).
+void SetResourceOverridePath(Util::EmbeddedResources& resources, const String& path);
+/// True only for a real, non-empty override folder.
+[[nodiscard]] bool HasResourceOverride(const Util::EmbeddedResources& resources);
+
+class Canvas : public Controller::KeyValueCoding,
+               public Trackable,
+               public std::enable_shared_from_this<Canvas>,
+               public FontHost {
+public:
+    static constexpr const char* kSettingsPath = "SOFTWARE/Velnora";
+    static constexpr const char* kStyleSheetName = "UI/StyleSheet.json";
+
+    /// `resources` null: the process's embedded resources.
+    explicit Canvas(String name, int32_t version = 1, String resourceRootFolder = String(),
+                    String layoutFolder = String("UI/Layout"), bool accessibilityEnabled = false,
+                    StringWidthCacheOptions widthCacheOptions = {}, Util::EmbeddedResources* resources = nullptr);
+    ~Canvas() override;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    /// The table every new canvas copies.
+    [[nodiscard]] static WidgetFactories& StaticWidgetFactories();
+
+    // ---- key-value children -----------------------------------------------------------------------------
+    /// A key already present keeps its first value.
+    void SetKeyValueChild(const String& key, std::any value);
+    std::any ValueForKey(const String& key) override;
+    std::set<String> GetKeyMap() override;
+
+    // ---- frames (maintained by UI::Frame) -----------------------------------------------------------------
+    void AddFrame(Frame* frame) { frames.push_back(frame); }
+    void RemoveFrame(Frame* frame);
+    [[nodiscard]] const std::vector<Frame*>& GetFrames() const noexcept { return frames; }
+
+    // ---- the stack of windows being drawn -----------------------------------------------------------------
+    void PushDrawingWindow(Window* window) { drawingWindows.push_back(window); }
+    /// Pops only when `window` is the top entry.
+    void PopDrawingWindow(Window* window);
+    [[nodiscard]] Window* GetDrawingWindow() const { return drawingWindows.empty() ? nullptr : drawingWindows.back(); }
+
+    // ---- fonts ------------------------------------------------------------------------------------------
+    /// The font under the id, else font 0; null while no font is registered.
+    [[nodiscard]] Font* GetFont(const std::optional<uint32_t>& id);
+    void SetFont(uint32_t id, std::shared_ptr<Font> font);
+    [[nodiscard]] bool HasFonts() const noexcept { return !fonts.empty(); }
+    /// Loads the class first (classes 0 to 2).
+    [[nodiscard]] Font* GetFallbackFont(const std::optional<uint32_t>& fallbackClass);
+    void SetFallbackFont(uint32_t fallbackClass, std::shared_ptr<Font> font);
+    /// Builds the fallback font of class 0, 1 or 2 once; other classes do nothing.
+    void LoadFallbackFont(uint32_t fallbackClass);
+    /// Makes the fonts 0, 1 and 2 ("Arial" 11) when none is registered; the first frame calls it.
+    void EnsureDefaultFonts();
+
+    // ---- font host --------------------------------------------------------------------------------------
+    Font* GetFallbackFont(int32_t scriptClass) override;
+    FreeTypeFontFaceCache& GetFontFaceCache() override;
+    bool HasTextTransform() const override { return static_cast<bool>(textTransform); }
+    String TransformText(const String& text) const override { return textTransform ? textTransform(text) : text; }
+    StringWidthCache* GetStringWidthCache() override { return stringWidthCache.get(); }
+    const Window* GetPreRenderWindow() const override;
+    PreRenderedTextCache& GetPreRenderedTextCache() override { return preRenderedText; }
+    /// Registers a window whose text is pre-rendered; RemoveWindowTextCache drops it.
+    void AddWindowTextCache(const Window* window);
+    void RemoveWindowTextCache(const Window* window);
+
+    // ---- palette ----------------------------------------------------------------------------------------
+    void SetPaletteColor(const String& name, std::optional<Colour> colour);
+    [[nodiscard]] std::optional<uint8_t> GetPaletteAlpha(const String& name) const;
+    void SetPaletteAlpha(const String& name, uint8_t alpha);
+    void SetPaletteBool(const String& name, std::optional<bool> value);
+    void GetPaletteColorEntries(std::vector<String>& names) const;
+    void GetPaletteAlphaEntries(std::vector<String>& names) const;
+    void GetPaletteBoolEntries(std::vector<String>& names) const;
+    void GetPaletteIntEntries(std::vector<String>& names) const;
+
+    // ---- stylesheet -------------------------------------------------------------------------------------
+    /// A new stylesheet from "UI/StyleSheet.json"; a missing or malformed file leaves it empty.
+    void CreateStyleSheet();
+    void ReloadStyleSheet();
+    [[nodiscard]] const std::shared_ptr<Util::StyleSheet>& GetStyleSheet() const noexcept { return styleSheet; }
+    [[nodiscard]] Util::PropertySerializer& GetSerializer() noexcept { return *serializer; }
+
+    // ---- the rest ---------------------------------------------------------------------------------------
+    [[nodiscard]] Command::CommandManager& GetCommandManager() noexcept { return commandManager; }
+    [[nodiscard]] WidgetFactories& GetWidgetFactories() noexcept { return widgetFactories; }
+    [[nodiscard]] Palette& GetPalette() noexcept { return *palette; }
+    [[nodiscard]] const String& GetName() const noexcept { return name; }
+    [[nodiscard]] const String& GetLayoutFolder() const noexcept { return layoutFolder; }
+    [[nodiscard]] Util::ConfigFile& GetSettings() noexcept { return *settings; }
+    [[nodiscard]] Controller::StringParamConfigFile& GetResourceOverridePath() noexcept { return *overridePath; }
+    [[nodiscard]] Util::EmbeddedResources& GetResources() noexcept { return *resources; }
+    /// Why the last stylesheet read failed; empty after a success or a missing file.
+    [[nodiscard]] const String& GetStyleSheetError() const noexcept { return styleSheetError; }
+
+    Frame* mainFrame = nullptr;
+    Frame* keyFrame = nullptr;
+    bool takeNativeFocus = true;
+    bool designToggled = false;
+    bool designAllowed = true;
+    bool accessibilityEnabled;
+    std::function<String(const String&)> textTransform;
+    std::shared_ptr<CanvasUICodeToken> ownerToken;
+
+private:
+    void ReadStyleSheet();
+
+    String name;
+    int32_t version;
+    String resourceRootFolder;
+    String layoutFolder;
+    Util::EmbeddedResources* resources;
+    std::unique_ptr<Util::PropertySerializer> serializer;
+    WidgetFactories widgetFactories;
+    Command::CommandManager commandManager;
+    std::map<String, std::any> keyValueChildren;
+    std::vector<Frame*> frames;
+    std::vector<Window*> drawingWindows;
+    std::unique_ptr<FreeTypeFontFaceCache> faceCache;
+    std::map<uint32_t, std::shared_ptr<Font>> fonts;
+    std::map<uint32_t, std::shared_ptr<Font>> fallbackFonts;
+    std::array<bool, 3> fallbackLoaded{};
+    std::vector<const Window*> textCacheWindows;
+    PreRenderedTextCache preRenderedText;
+    std::unique_ptr<Palette> palette = std::make_unique<Palette>();
+    std::unique_ptr<StringWidthCache> stringWidthCache;
+    std::shared_ptr<Util::ConfigFile> settings;
+    std::unique_ptr<Controller::StringParamConfigFile> overridePath;
+    std::shared_ptr<Util::StyleSheet> styleSheet;
+    String styleSheetError;
+};
+
+}  // namespace UI

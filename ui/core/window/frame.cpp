@@ -1,0 +1,375 @@
+#include "ui/core/window/frame.h"
+
+#include <algorithm>
+
+#include "ui/core/helpers/rect_ops.h"
+#include "ui/core/window/canvas.h"
+#include "ui/core/window/focus_indicator_base.h"
+#include "ui/core/window/frame_layers.h"
+
+namespace UI {
+
+namespace {
+// Lets a routing step see a window die inside a hook it calls.
+struct LifeWatch : Trackable {};
+}  // namespace
+
+Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
+    : Object(String("Frame")),
+      canvas(canvas),
+      width(UI::Width(frameRect)),
+      height(UI::Height(frameRect)),
+      origin(origin),
+      frameRect(frameRect) {
+    if (canvas != nullptr) {
+        canvas->AddFrame(this);
+        canvas->EnsureDefaultFonts();
+    }
+    InstallPlatformHotDrawInput();
+    animationRenderer = std::make_unique<SmoothAnimationRenderer>(this);
+    design = std::make_unique<Design>(this);
+    animator = std::make_unique<WindowAnimator>(this);
+    dirtyRects = {frameRect};
+}
+
+Frame::~Frame() {
+    if (!closing) {
+        closing = true;
+        if (captureWindow != nullptr) {
+            captureWindow = nullptr;
+            Native::Platform().ReleaseCapture();
+        }
+        // Every live top-level window leaves: owned ones are deleted, the others (held by a member somewhere)
+        // are detached, so none keeps a pointer to this frame. While closing, leaving only blanks entries.
+        for (std::size_t i = 0; i < topLevelWindows.size(); ++i) {
+            Window* window = topLevelWindows[i];
+            if (window == nullptr) continue;
+            if (window->ownedByParent) delete window;
+            else window->SetFrame(nullptr);
+        }
+        if (canvas != nullptr) {
+            canvas->RemoveFrame(this);
+            if (canvas->mainFrame == this) canvas->mainFrame = nullptr;
+            if (canvas->keyFrame == this) canvas->keyFrame = nullptr;
+        }
+    }
+    windowLayers.clear();
+}
+
+// ---- commands and key paths -------------------------------------------------------------------------------
+
+bool Frame::ExecuteCommand(const String& commandId, Window* source) {
+    return HandleCommand(Command::CommandInvocation(commandId, source));
+}
+
+bool Frame::HandleCommand(const Command::CommandInvocation& invocation) {
+    return canvas != nullptr && canvas->GetCommandManager().Invoke(invocation);
+}
+
+std::any Frame::ValueForKey(const String& key) { return canvas != nullptr ? canvas->ValueForKey(key) : std::any(); }
+
+float Frame::GetDisplayScale() const { return hostWindow != nullptr ? hostWindow->GetDisplayScale() : 1.0f; }
+
+uint32_t Frame::Now() const { return Native::Platform().GetTickCount(); }
+
+// ---- attachment -------------------------------------------------------------------------------------------
+
+void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
+    if (window == nativeWindow && context == drawContext) return;
+    nativeWindow = window;
+    drawContext = context;
+    if (nativeWindow != nullptr && hostWindow != nullptr) {
+        animationLayer = hostWindow->GetAnimationLayer();
+        if (animationLayer != nullptr) {
+            animationLayer->SetAnimationRenderer(animationRenderer.get());
+            animationRenderer->frameRate = animationLayer->GetFrameRate();
+            displayScale = hostWindow->GetDisplayScale();
+            scaleKnown = true;
+        }
+    }
+    if (focusIndicator == nullptr && canvas != nullptr && canvas->GetWidgetFactories().focusIndicator) {
+        focusIndicator = canvas->GetWidgetFactories().focusIndicator(this, nullptr);
+        if (focusIndicator != nullptr) {
+            focusIndicator->Hide();
+            KeepFocusIndicatorLast();
+        }
+    }
+    dirtyRects = {Rect{0, width - 1, 0, height - 1}};
+    contentDirty = true;
+    for (auto& [w, layer] : windowLayers) layer->dirty = true;
+    if (hostWindow == nullptr) return;
+    hostWindow->ClearUpdateRequested();
+    pointerInside = nativeWindow != nullptr && hostWindow->IsMouseOver();
+    if (nativeWindow != nullptr) hostWindow->RequestUpdate();
+}
+
+void Frame::SetRootWindow(Window* window) {
+    if (rootWindow != nullptr && window != nullptr && window != rootWindow) return;
+    rootWindow = window;
+    if (window != nullptr) window->SetGeometry(0, 0, width, height);
+}
+
+void Frame::ApplyClientSize(int32_t w, int32_t h) {
+    if (w == width && h == height) return;
+    frameRect = w < 1 || h < 1 ? Rect{0, 0, 0, 0} : Rect{0, w - 1, 0, h - 1};
+    width = UI::Width(frameRect);
+    height = UI::Height(frameRect);
+    if (rootWindow != nullptr) rootWindow->SetGeometry(rootWindow->GetRect().left, rootWindow->GetRect().top, width, height);
+    Invalidate(nullptr, {0, width - 1, 0, height - 1}, true);
+    fullBackgroundPending = true;
+    resized = true;
+    resizedSignal.Emit();
+}
+
+// ---- membership -------------------------------------------------------------------------------------------
+
+void Frame::KeepFocusIndicatorLast() {
+    if (focusIndicator == nullptr) return;
+    const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), focusIndicator);
+    if (found == topLevelWindows.end() || found + 1 == topLevelWindows.end()) return;
+    topLevelWindows.erase(found);
+    topLevelWindows.push_back(focusIndicator);
+}
+
+void Frame::AddTopLevelWindow(Window* window) {
+    if (closing || window == nullptr) return;
+    UpdateDropTypes(window);
+    topLevelWindows.push_back(window);
+    KeepFocusIndicatorLast();
+}
+
+void Frame::BringTopLevelWindowToFront(Window* window, Window* above) {
+    if (closing) return;
+    const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), window);
+    if (found == topLevelWindows.end()) return;
+    topLevelWindows.erase(found);
+    const auto at = above != nullptr ? std::find(topLevelWindows.begin(), topLevelWindows.end(), above)
+                                     : topLevelWindows.end();
+    topLevelWindows.insert(at == topLevelWindows.end() ? topLevelWindows.end() : at + 1, window);
+    KeepFocusIndicatorLast();
+}
+
+void Frame::SendTopLevelWindowToBack(Window* window, Window* below) {
+    if (closing) return;
+    const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), window);
+    if (found == topLevelWindows.end()) return;
+    topLevelWindows.erase(found);
+    const auto at = below != nullptr ? std::find(topLevelWindows.begin(), topLevelWindows.end(), below)
+                                     : topLevelWindows.end();
+    topLevelWindows.insert(at == topLevelWindows.end() ? topLevelWindows.begin() : at, window);
+}
+
+void Frame::UpdateDropTypes(Window* window) {
+    const auto removed = windowDropTypes.erase(window);
+    for (const String& type : window->dropTypes) windowDropTypes.emplace(window, type);
+    if (removed > 0 || !window->dropTypes.empty()) HandDropTypesToHost();
+}
+
+void Frame::HandDropTypesToHost() {
+    if (closing || hostWindow == nullptr) return;
+    std::set<String> all;
+    for (const auto& [w, type] : windowDropTypes) all.insert(type);
+    hostWindow->SetDropTypes(all);
+}
+
+void Frame::RemoveFromTabOrder(Window* window) {
+    std::erase_if(tabOrder, [window](Window* w) { return w != nullptr && w->IsWithin(window); });
+}
+
+void Frame::WindowRemoved(Window* window) {
+    animator->CancelAnimationsOfWindow(window);
+    std::erase(tabOrder, window);
+    hoveredWindows.erase(window);
+    if (focusWindow != nullptr && focusWindow->IsWithin(window)) focusWindow = nullptr;
+    if (rememberedFocus != nullptr && rememberedFocus->IsWithin(window)) rememberedFocus = nullptr;
+    if (captureWindow != nullptr && captureWindow->IsWithin(window)) captureWindow = nullptr;
+    // A hover entry below the window would dangle once it dies.
+    std::erase_if(hoveredWindows, [window](Window* w) { return w->IsWithin(window); });
+    if (dropTargetWindow != nullptr && dropTargetWindow->IsWithin(window)) dropTargetWindow = nullptr;
+    if (rootWindow == window) rootWindow = nullptr;
+    if (focusIndicator == window) focusIndicator = nullptr;
+    windowLayers.erase(window);
+    design->windowRemovedSignal.Emit(window);
+    if (!closing && windowDropTypes.erase(window) > 0) HandDropTypesToHost();
+    if (window->GetParent() == nullptr) {
+        const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), window);
+        if (found != topLevelWindows.end()) {
+            if (closing) *found = nullptr;
+            else topLevelWindows.erase(found);
+        }
+    }
+}
+
+// ---- mouse ------------------------------------------------------------------------------------------------
+
+void Frame::CaptureMouse(Window* window) {
+    if (window == nullptr || window == captureWindow) return;
+    if (captureWindow != nullptr) {
+        captureWindow->MouseUp(Point{0, 0}, 0);
+        if (captureWindow != nullptr) {
+            captureWindow = nullptr;
+            Native::Platform().ReleaseCapture();
+        }
+    }
+    Native::Platform().SetCapture(nativeWindow);
+    captureWindow = window;
+}
+
+void Frame::ReleaseMouse() {
+    if (captureWindow == nullptr) return;
+    captureWindow = nullptr;
+    Native::Platform().ReleaseCapture();
+}
+
+bool Frame::VisitWindow(Window* window, const Point& p, WindowVisitor& visitor) {
+    if (!Contains(window->GetFrameRect(), p) || p.x < 0 || p.x > width - 1 || p.y < 0 || p.y > height - 1)
+        return false;
+    if (visitor.VisitBeforeChildren(window) == VisitResult::Stop) return true;
+    // A hook may delete this window (or a later sibling): a dead window ends the walk as if it took the
+    // event, and only children still in the list are visited.
+    LifeWatch watch;
+    bool alive = true;
+    window->destroyedSignal.Connect(watch, [&alive] { alive = false; });
+    const std::vector<Window*> copy = window->GetChildren();
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+        Window* child = *it;
+        const auto& now = window->GetChildren();
+        if (std::find(now.begin(), now.end(), child) == now.end()) continue;
+        if (!child->IsVisible() || !child->IsEnabled()) continue;
+        if (VisitWindow(child, p, visitor) || !alive) return true;
+    }
+    return visitor.VisitAfterChildren(window) == VisitResult::Stop;
+}
+
+bool Frame::VisitWindowsAt(const Point& p, WindowVisitor& visitor) {
+    const std::vector<Window*> copy = topLevelWindows;
+    std::size_t end = copy.size();
+    if (focusIndicator != nullptr && end > 0) --end;
+    for (std::size_t i = end; i-- > 0;) {
+        Window* window = copy[i];
+        if (window == nullptr || std::find(topLevelWindows.begin(), topLevelWindows.end(), window) == topLevelWindows.end())
+            continue;
+        if (!window->IsVisible() || !window->IsEnabled()) continue;
+        if (VisitWindow(window, p, visitor)) return true;
+    }
+    return false;
+}
+
+bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, float dx, float dy) {
+    if (nativeWindow == nullptr) return false;
+    const Point p = clientPoint - origin;
+    if (type == MouseEvent::kLeftDown || type == MouseEvent::kRightDown) FocusNativeWindow();
+    if (InterceptMouse(type, p, modifiers, dx, dy)) return true;
+    if (design->IsActive() && design->HandleMouse(type, p)) {
+        if (design->HasSelection()) design->changeSignal.Emit();
+        return true;
+    }
+    hoverDirty = pointerInside;
+    bool handled = false;
+    Window* target = nullptr;
+    if (captureWindow != nullptr) {
+        target = captureWindow;
+        handled = DispatchMouse(type, captureWindow, p - captureWindow->GetFrameOrigin(), modifiers, dx, dy);
+        // The capture window may have died in its hook.
+        if (captureWindow != target) target = nullptr;
+    } else if (type != MouseEvent::kCursorUpdate) {
+        // Deaths during the walk are seen through the destroyed signal, so the cursor window never dangles.
+        Window* cursorWindow = nullptr;
+        LifeWatch watch;
+        FunctionWindowVisitor visitor(
+            [&](Window* w) {
+                return DispatchMouse(type, w, p - w->GetFrameOrigin(), modifiers, dx, dy) ? VisitResult::Stop
+                                                                                         : VisitResult::Continue;
+            },
+            [&](Window* w) {
+                if (w->hasOwnCursor && (cursorWindow == nullptr || w->IsWithin(cursorWindow))) {
+                    cursorWindow = w;
+                    w->destroyedSignal.Connect(watch, [&cursorWindow, w] {
+                        if (cursorWindow == w) cursorWindow = nullptr;
+                    });
+                }
+                return VisitResult::Continue;
+            });
+        handled = VisitWindowsAt(p, visitor);
+        target = cursorWindow;
+    }
+    if (type == MouseEvent::kMove || type == MouseEvent::kCursorUpdate) {
+        Native::NativeCursor cursor = target != nullptr && target->cursor ? target->cursor->GetNativeCursor()
+                                                                          : GetArrowCursor();
+        Native::Platform().SetCursor(cursor);
+    }
+    return handled || ((type == MouseEvent::kMove || type == MouseEvent::kCursorUpdate) && target != nullptr);
+}
+
+bool Frame::DispatchMouse(int type, Window* window, const Point& local, unsigned modifiers, float dx, float dy) {
+    switch (type) {
+        case MouseEvent::kLeftDown: return window->MouseDown(local, modifiers);
+        case MouseEvent::kLeftUp: return window->MouseUp(local, modifiers);
+        case MouseEvent::kLeftDoubleClick: return window->MouseDoubleClick(local, modifiers);
+        case MouseEvent::kRightDown: return window->RightMouseDown(local, modifiers);
+        case MouseEvent::kRightUp: return window->RightMouseUp(local, modifiers);
+        case MouseEvent::kRightDoubleClick: return window->RightMouseDoubleClick(local, modifiers);
+        case MouseEvent::kMove: {
+            // Kept alive across UpdateHover: a leave hook may delete the window.
+            LifeWatch watch;
+            bool alive = true;
+            window->destroyedSignal.Connect(watch, [&alive] { alive = false; });
+            UpdateHover(local + window->GetFrameOrigin(), modifiers, false);
+            if (!alive) return false;
+            if ((modifiers & (Modifier::kLeftButton | Modifier::kRightButton)) != 0 || window == captureWindow ||
+                window->wantsAllMouseMoves)
+                return window->MouseMove(local, modifiers);
+            return false;
+        }
+        case MouseEvent::kWheel: return window->MouseWheelPrecise(local, dx, dy, modifiers);
+        default: return false;
+    }
+}
+
+void Frame::CollectHover(Window* window, const Point& p, std::set<Window*>& into) const {
+    if (!window->IsVisible() || !window->IsEnabled() || !Contains(window->GetFrameRect(), p)) return;
+    if (window->wantsAllMouseMoves) into.insert(window);
+    for (Window* child : window->GetChildren()) CollectHover(child, p, into);
+}
+
+void Frame::UpdateHover(const Point& framePoint, unsigned modifiers, bool pointerLeft) {
+    if (!hoverDirty) return;
+    hoverDirty = false;
+    std::set<Window*> now;
+    if (!pointerLeft)
+        for (Window* window : topLevelWindows)
+            if (window != nullptr) CollectHover(window, framePoint, now);
+    std::vector<Window*> left, entered;
+    std::set_difference(hoveredWindows.begin(), hoveredWindows.end(), now.begin(), now.end(), std::back_inserter(left));
+    std::set_difference(now.begin(), now.end(), hoveredWindows.begin(), hoveredWindows.end(), std::back_inserter(entered));
+    hoveredWindows = now;
+    // Hooks may delete windows of either list; a deleted one leaves hoveredWindows through WindowRemoved,
+    // and windows no longer in the frame are skipped.
+    LifeWatch watch;
+    std::set<Window*> dead;
+    for (Window* w : left) w->destroyedSignal.Connect(watch, [&dead, w] { dead.insert(w); });
+    for (Window* w : entered) w->destroyedSignal.Connect(watch, [&dead, w] { dead.insert(w); });
+    for (Window* w : left)
+        if (!dead.contains(w)) w->MouseLeave(framePoint - w->GetFrameOrigin(), modifiers);
+    for (Window* w : entered)
+        if (!dead.contains(w)) w->MouseEnter(framePoint - w->GetFrameOrigin(), modifiers);
+}
+
+void Frame::PointerLeft(const Point& framePoint) {
+    hoverDirty = true;
+    UpdateHover(framePoint, 0, true);
+    pointerInside = false;
+}
+
+Window* Frame::FindDropTarget(Window* window, const std::set<String>& offeredTypes, const Point& p) {
+    if (window == nullptr || !window->IsVisible() || !window->IsEnabled() || !Contains(window->GetFrameRect(), p))
+        return nullptr;
+    const auto& children = window->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (Window* found = FindDropTarget(*it, offeredTypes, p)) return found;
+    for (const String& type : window->dropTypes)
+        if (offeredTypes.contains(type)) return window;
+    return nullptr;
+}
+
+}  // namespace UI

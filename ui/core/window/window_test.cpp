@@ -1,0 +1,371 @@
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "ui/core/helpers/rect_ops.h"
+#include "ui/core/window/effective_visibility_watcher.h"
+#include "ui/core/window/window_test_support.h"
+
+namespace UI {
+namespace {
+
+using Testing::FrameFixture;
+using Testing::ProbeWindow;
+
+TEST(Window, WithoutAFrameItCanBeBuiltSizedShownAndHidden) {
+    Window parent(nullptr, nullptr, "parent");
+    auto* child = new Window(nullptr, &parent, "child");
+    child->SetGeometry(5, 6, 10, 20);
+    parent.SetGeometry(100, 200, 50, 50);
+    child->Hide();
+    child->Show();
+    child->Invalidate();
+    EXPECT_EQ(child->GetFrameOrigin(), (Point{105, 206}));
+    EXPECT_EQ(child->GetFrameRect(), (Rect{105, 114, 206, 225}));
+    EXPECT_EQ(parent.color, 0x010101u);
+    EXPECT_FALSE(child->ExecuteCommand("Anything", nullptr));
+}
+
+struct AlphaCase {
+    const char* name;
+    uint8_t parentGroup, childGroup, childOwn;
+    uint8_t childInherited, childEffective;
+};
+
+constexpr AlphaCase kAlphaCases[] = {
+    {"opaque", 255, 255, 255, 255, 255},
+    {"group and own multiply as sums", 128, 255, 128, 128, 1},
+    {"own alpha does not reach the children's inherited", 255, 200, 100, 200, 45},
+    {"clamped at zero", 100, 100, 255, 0, 0},
+};
+
+TEST(Window, AlphaCombinesGroupsDownTheTreeAndOwnOnlyOnTheWindow) {
+    for (const auto& c : kAlphaCases) {
+        SCOPED_TRACE(c.name);
+        Window parent(nullptr, nullptr, "parent");
+        auto* child = new Window(nullptr, &parent, "child");
+        auto* grandchild = new Window(nullptr, child, "grandchild");
+        parent.SetGroupAlpha(c.parentGroup);
+        child->SetGroupAlpha(c.childGroup);
+        child->SetOwnAlpha(c.childOwn);
+        EXPECT_EQ(child->GetInheritedAlpha(), c.childInherited);
+        EXPECT_EQ(child->GetEffectiveAlpha(), c.childEffective);
+        EXPECT_EQ(grandchild->GetInheritedAlpha(), c.childInherited);
+        EXPECT_EQ(grandchild->GetEffectiveAlpha(), c.childInherited);
+    }
+}
+
+TEST(Window, GroupAlphaIsRecomputedFromTheParentNotFromItsOwnClampedValue) {
+    Window root(nullptr, nullptr, "root");
+    auto* parent = new Window(nullptr, &root, "parent");
+    auto* child = new Window(nullptr, parent, "child");
+    root.SetGroupAlpha(100);
+    parent->SetGroupAlpha(100);
+    ASSERT_EQ(parent->GetInheritedAlpha(), 0);
+    parent->SetGroupAlpha(255);
+    // Computed back from 0 it would be 155; the parent's own value gives 100.
+    EXPECT_EQ(parent->GetInheritedAlpha(), 100);
+    EXPECT_EQ(child->GetInheritedAlpha(), 100);
+}
+
+TEST(Window, TheNameIndexKeepsTheFirstChildAndSurvivesRemovingEitherTwin) {
+    Window parent(nullptr, nullptr, "parent");
+    auto* first = new Window(nullptr, &parent, "twin");
+    auto* second = new Window(nullptr, &parent, "twin");
+    EXPECT_EQ(parent.GetChildren(), (std::vector<Window*>{first, second}));
+    EXPECT_EQ(parent.FindChild("twin"), first);
+    delete second;
+    EXPECT_EQ(parent.FindChild("twin"), first);  // removing the second twin kept the entry of the first
+    auto* third = new Window(nullptr, &parent, "twin");
+    delete first;
+    EXPECT_EQ(parent.FindChild("twin"), third);
+    delete third;
+    EXPECT_EQ(parent.FindChild("twin"), nullptr);
+}
+
+TEST(Window, FixedSizesAndNoOpGeometry) {
+    FrameFixture f;
+    ProbeWindow* w = f.Make(nullptr, "w", {0, 9, 0, 9});
+    int geometrySignals = 0;
+    struct Receiver : Trackable {} receiver;
+    w->geometrySignal.Connect(receiver, [&] { ++geometrySignals; });
+    f.Settle();
+    w->SetGeometry(0, 0, 10, 10);
+    EXPECT_EQ(geometrySignals, 0);
+    EXPECT_TRUE(f.log.empty());
+    w->SetFixedWidth(30);
+    w->SetGeometry(5, 5, 99, 40);
+    EXPECT_EQ(w->GetRect(), (Rect{5, 34, 5, 44}));
+    w->SetFixedSize(7, 8);
+    w->SetSize(50, 50);
+    EXPECT_EQ(w->GetRect(), (Rect{5, 11, 5, 12}));
+}
+
+struct MoveCase {
+    const char* name;
+    Rect to;
+    std::vector<Rect> dirty;
+};
+
+TEST(Window, MovesInvalidateTheOldAndNewPlaceOrTheirUnion) {
+    const MoveCase cases[] = {
+        {"apart: two rects", {50, 59, 50, 59}, {{10, 19, 10, 19}, {50, 59, 50, 59}}},
+        {"one pixel: the bounding union", {11, 20, 10, 19}, {{10, 20, 10, 19}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        ProbeWindow* w = f.Make(nullptr, "w", {10, 19, 10, 19});
+        f.Settle();
+        w->SetGeometry(c.to.left, c.to.top, 10, 10);
+        EXPECT_EQ(f.frame->GetDirtyRects(), c.dirty);
+        EXPECT_EQ(f.host.updateRequests, static_cast<int>(c.dirty.size()));
+    }
+}
+
+TEST(Window, AHiddenAncestorSilencesInvalidation) {
+    FrameFixture f;
+    ProbeWindow* parent = f.Make(nullptr, "parent", {0, 49, 0, 49});
+    ProbeWindow* child = f.Make(parent, "child", {5, 14, 5, 14});
+    child->Hide();
+    parent->Hide();
+    f.Settle();
+    child->Show();
+    child->SetGeometry(20, 20, 5, 5);
+    child->Invalidate();
+    child->Hide();  // already invisible through the parent: nothing to clear
+    EXPECT_TRUE(f.frame->GetDirtyRects().empty());
+    child->Invalidate(Rect{0, 1, 0, 1}, false, true);
+    EXPECT_EQ(f.frame->GetDirtyRects(), (std::vector<Rect>{{20, 21, 20, 21}}));
+}
+
+TEST(Window, InvalidateClipsALocalRectToTheWindowButNotAFrameRect) {
+    FrameFixture f;
+    ProbeWindow* w = f.Make(nullptr, "w", {10, 19, 10, 19});
+    f.Settle();
+    w->Invalidate(Rect{5, 50, 5, 50});
+    EXPECT_EQ(f.frame->GetDirtyRects(), (std::vector<Rect>{{15, 19, 15, 19}}));
+    f.Settle();
+    w->Invalidate(Rect{30, 40, 30, 40}, true);
+    EXPECT_EQ(f.frame->GetDirtyRects(), (std::vector<Rect>{{30, 40, 30, 40}}));
+}
+
+TEST(Window, MouseWheelPreciseRoundsAndIgnoresHorizontalOnly) {
+    struct Case { float dx, dy; bool handled; const char* logged; };
+    const Case cases[] = {
+        {3, 0, false, nullptr},
+        {0, -0.5f, true, "w:MouseWheel(-1)@1,2"},
+        {0, 0.4f, true, "w:MouseWheel(0)@1,2"},
+        {0, 2.5f, true, "w:MouseWheel(3)@1,2"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> log;
+        ProbeWindow w(nullptr, nullptr, "w", &log);
+        w.takes = {"MouseWheel"};
+        EXPECT_EQ(w.MouseWheelPrecise({1, 2}, c.dx, c.dy, 0), c.handled);
+        EXPECT_EQ(log, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+    }
+}
+
+TEST(Window, PlaceToTheRightOfCentresVerticallyFiveFreePixelsAway) {
+    Window parent(nullptr, nullptr, "parent");
+    auto* anchor = new Window(nullptr, &parent, "anchor");
+    auto* other = new Window(nullptr, &parent, "other");
+    anchor->SetGeometry(10, 20, 30, 11);
+    other->SetGeometry(0, 0, 7, 4);
+    anchor->PlaceToTheRightOf(other);
+    EXPECT_EQ(other->GetRect(), (Rect{45, 74, 23, 26}));  // top 20 + 5 - 2, width taken from the anchor
+    anchor->PlaceToTheRightOf(other, 12u);
+    EXPECT_EQ(Width(other->GetRect()), 12);
+    anchor->SetToolTip("tip");
+    anchor->SetToolTip("again");
+    EXPECT_EQ(anchor->GetProperty<String>("ToolTip"), String("again"));
+}
+
+TEST(Window, DefaultDragAnswersCopyOnlyWhenAllowed) {
+    Window w(nullptr, nullptr, "w");
+    for (uint32_t allowed : {0u, 1u, 2u, 3u, 7u}) {
+        Native::DragInfo info{allowed, {}};
+        const uint32_t expected = (allowed & 1) != 0 ? 1 : 0;
+        EXPECT_EQ(w.DragEnter({}, info), expected);
+        EXPECT_EQ(w.DragOver({}, info), expected);
+        EXPECT_FALSE(w.Drop({}, info));
+    }
+}
+
+TEST(Window, DestroyingAParentDeletesOwnedChildrenAndFreesTheOthers) {
+    FrameFixture f;
+    ProbeWindow* parent = f.Make(nullptr, "parent", {10, 59, 10, 59});
+    ProbeWindow* owned = f.Make(parent, "owned", {0, 9, 0, 9});
+    auto member = std::make_unique<ProbeWindow>(f.frame.get(), parent, "member", &f.log);
+    member->ownedByParent = false;
+    member->SetGeometry(5, 5, 10, 10);
+    bool ownedDied = false;
+    struct Receiver : Trackable {} receiver;
+    owned->destroyedSignal.Connect(receiver, [&] { ownedDied = true; });
+    delete parent;
+    EXPECT_TRUE(ownedDied);
+    EXPECT_EQ(member->GetParent(), nullptr);
+    EXPECT_EQ(member->GetFrame(), f.frame.get());
+    EXPECT_EQ(member->GetFrameOrigin(), (Point{5, 5}));
+    EXPECT_EQ(f.frame->GetTopLevelWindows(), (std::vector<Window*>{member.get()}));
+}
+
+TEST(Window, SetParentRefusesCyclesAndForeignFrames) {
+    FrameFixture f;
+    FrameFixture other;
+    ProbeWindow* a = f.Make(nullptr, "a", {0, 49, 0, 49});
+    ProbeWindow* b = f.Make(a, "b", {0, 9, 0, 9});
+    ProbeWindow* foreign = other.Make(nullptr, "foreign", {0, 9, 0, 9});
+    a->SetParent(b);
+    a->SetParent(a);
+    b->SetParent(foreign, f.frame.get());
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(b->GetParent(), a);
+    b->SetParent(foreign);
+    EXPECT_EQ(b->GetParent(), foreign);
+    EXPECT_EQ(b->GetFrame(), other.frame.get());
+    EXPECT_TRUE(a->GetChildren().empty());
+}
+
+TEST(Window, DrawingSkipsHiddenTransparentAndClippedChildren) {
+    FrameFixture f;
+    ProbeWindow* root = f.Make(nullptr, "root", {0, 99, 0, 99});
+    ProbeWindow* shown = f.Make(root, "shown", {10, 19, 10, 19});
+    ProbeWindow* hidden = f.Make(root, "hidden", {30, 39, 10, 19});
+    ProbeWindow* clear = f.Make(root, "clear", {50, 59, 10, 19});
+    ProbeWindow* outside = f.Make(root, "outside", {200, 209, 10, 19});
+    f.Make(hidden, "underHidden", {0, 4, 0, 4});
+    f.Make(clear, "underClear", {0, 4, 0, 4});
+    hidden->Hide();
+    clear->SetGroupAlpha(0);
+    shown->color = 0x123456;
+    (void)outside;
+    f.frame->Invalidate(nullptr, f.frame->GetFrameRect(), true);
+    f.dc.fills.clear();
+    f.frame->Paint(true);
+    std::vector<uint32_t> colours;
+    for (const auto& fill : f.dc.fills) colours.push_back(fill.colour);
+    // Background, root, and the one visible child: nothing of the hidden, transparent or outside windows.
+    ASSERT_EQ(f.dc.fills.size(), 3u);
+    EXPECT_EQ(f.dc.fills[2].rect, (Rect{10, 19, 10, 19}));
+    EXPECT_EQ(f.dc.fills[2].clip, (Rect{10, 19, 10, 19}));
+    EXPECT_EQ(f.dc.fills[2].colour, 0x123456u);
+}
+
+// Tab and Shift+Tab through the tree, wrapping under the root and skipping hidden or disabled subtrees.
+TEST(FindNextFocusTarget, WalksTheTreeAndWraps) {
+    FrameFixture f;
+    ProbeWindow* root = f.Make(nullptr, "root", {0, 99, 0, 99});
+    f.frame->SetRootWindow(root);
+    auto* a = f.MakeFocusable(root, "a", {0, 9, 0, 9});
+    ProbeWindow* group = f.Make(root, "group", {10, 49, 0, 9});
+    auto* b = f.MakeFocusable(group, "b", {0, 9, 0, 9});
+    auto* c = f.MakeFocusable(group, "c", {10, 19, 0, 9});
+    ProbeWindow* off = f.Make(root, "off", {50, 59, 0, 9});
+    auto* d = f.MakeFocusable(off, "d", {0, 9, 0, 9});
+    auto* e = f.MakeFocusable(root, "e", {60, 69, 0, 9});
+    off->SetEnabled(false);
+    auto next = [](Window* w, int dir) { return dynamic_cast<Window*>(FindNextFocusTarget(dir, w)); };
+    EXPECT_EQ(next(a, 0), b);
+    EXPECT_EQ(next(c, 0), e);  // the disabled subtree is skipped
+    EXPECT_EQ(next(e, 0), a);  // wraps to the first under the root
+    EXPECT_EQ(next(a, 1), e);
+    EXPECT_EQ(next(b, 1), a);
+    c->Hide();
+    EXPECT_EQ(next(b, 0), e);
+    EXPECT_EQ(dynamic_cast<Window*>(e->GetNextFocusTarget()), a);
+    (void)d;
+}
+
+// A seeded random sequence of edits; after each step the tree's invariants hold and the frame holds no
+// pointer to a removed window.
+TEST(Window, RandomTreeEditsKeepTheInvariants) {
+    FrameFixture f;
+    std::mt19937 random(20261215);
+    std::vector<ProbeWindow*> live;
+    live.push_back(f.Make(nullptr, "root", {0, 99, 0, 99}));
+    f.frame->SetRootWindow(live[0]);
+    f.frame->pointerInside = true;
+    int made = 0;
+    std::size_t hovered = 0;
+    const char* names[] = {"a", "b", "c"};
+    auto pick = [&] { return live[std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(random)]; };
+    auto forget = [&](Window* dead) {
+        std::erase_if(live, [&](ProbeWindow* w) { return w->IsWithin(dead) && w->ownedByParent; });
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const int action = std::uniform_int_distribution<int>(0, 6)(random);
+        ProbeWindow* w = pick();
+        switch (action) {
+            case 0: case 1: {
+                ++made;
+                ProbeWindow* child = f.Make(w, names[made % 3], {made % 30, made % 30 + 9, made % 20, made % 20 + 9});
+                child->wantsAllMouseMoves = made % 2 == 0;
+                live.push_back(child);
+                break;
+            }
+            case 2:
+                if (w != live[0]) {
+                    forget(w);
+                    delete w;
+                }
+                break;
+            case 3: {
+                ProbeWindow* target = pick();
+                if (w != live[0] && target != w && !target->IsWithin(w)) w->SetParent(target);
+                break;
+            }
+            case 4: w->SetGeometry(w->GetRect().left + 1, w->GetRect().top, w->Width(), w->Height()); break;
+            case 5: f.frame->SetFocus(w); break;
+            case 6: f.frame->HandleMouse(MouseEvent::kMove, {static_cast<int32_t>(random() % 100), 5}, 0); f.frame->CaptureMouse(w); break;
+        }
+        for (ProbeWindow* x : live) {
+            Window* p = x->GetParent();
+            const Point expected = Point{x->GetRect().left, x->GetRect().top} + (p ? p->GetFrameOrigin() : Point{});
+            ASSERT_EQ(x->GetFrameOrigin(), expected);
+            if (p != nullptr) {
+                ASSERT_EQ(std::count(p->GetChildren().begin(), p->GetChildren().end(), x), 1);
+                Window* indexed = p->FindChild(x->GetName());
+                ASSERT_NE(indexed, nullptr);
+                ASSERT_EQ(indexed->GetName(), x->GetName());
+            } else {
+                const auto& top = f.frame->GetTopLevelWindows();
+                ASSERT_EQ(std::count(top.begin(), top.end(), x), 1);
+            }
+        }
+        auto isLive = [&](Window* x) {
+            return x == nullptr || std::find(live.begin(), live.end(), x) != live.end();
+        };
+        ASSERT_TRUE(isLive(f.frame->GetFocusWindow()));
+        ASSERT_TRUE(isLive(f.frame->GetCaptureWindow()));
+        hovered += f.frame->GetHoveredWindows().size();
+        for (Window* h : f.frame->GetHoveredWindows()) ASSERT_TRUE(isLive(h));
+    }
+    EXPECT_GT(hovered, 0u);  // the sequence did reach the hover set
+}
+
+TEST(EffectiveVisibilityWatcher, FollowsEveryAncestorAndReparenting) {
+    Window top(nullptr, nullptr, "top");
+    auto* middle = new Window(nullptr, &top, "middle");
+    auto* watched = new Window(nullptr, middle, "watched");
+    Window hiddenParent(nullptr, nullptr, "hiddenParent");
+    hiddenParent.Hide();
+    EffectiveVisibilityWatcher watcher(watched);
+    std::vector<bool> changes;
+    struct Receiver : Trackable {} receiver;
+    watcher.GetChangedSignal().Connect(receiver, [&](const bool& v) { changes.push_back(v); });
+    EXPECT_TRUE(watcher.GetValue());
+    top.Hide();
+    top.Show();
+    watched->SetParent(&hiddenParent);
+    middle->Hide();  // no longer an ancestor: nothing changes
+    watched->SetParent(&top);
+    EXPECT_EQ(changes, (std::vector<bool>{false, true, false, true}));
+    delete watched;
+    EXPECT_TRUE(watcher.GetValue());  // no window: visible
+}
+
+}  // namespace
+}  // namespace UI
