@@ -12,6 +12,10 @@ namespace Flarion {
 class FlarionInterface;
 }
 
+namespace UI {
+class Frame;
+}
+
 namespace UI::Native {
 
 class HostWindow {
@@ -28,6 +32,10 @@ public:
     virtual void ClearUpdateRequested() = 0;
     [[nodiscard]] virtual bool IsMouseOver() = 0;
     virtual void SetDropTypes(const std::set<String>& types) = 0;
+    /// The frame the host window owns; null before it made one.
+    [[nodiscard]] virtual UI::Frame* GetFrame() const { return nullptr; }
+    [[nodiscard]] virtual bool IsShown() const { return false; }
+    virtual void Hide() {}
 };
 
 }  // namespace UI::Native

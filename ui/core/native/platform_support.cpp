@@ -1,6 +1,8 @@
 #include "ui/core/native/platform_support.h"
 
 #include "platform/kernel/clock.h"
+#include "ui/core/native/host_window.h"
+#include "ui/core/native/menu.h"
 
 namespace UI::Native {
 
@@ -55,6 +57,15 @@ PlatformSupportFactoryImpl* PlatformSupportFactoryImpl::SetInstance(PlatformSupp
     installed = factory != nullptr ? factory : &noWindowSystem;
     return previous;
 }
+
+// The window core only passes these on; what a host window or menu is belongs to the back end, so the
+// defaults make none.
+std::unique_ptr<HostWindow> PlatformSupportFactoryImpl::CreateHostWindow(UI::Canvas*, const String&, UI::Frame*,
+                                                                         std::shared_ptr<Util::ConfigFile>) {
+    return nullptr;
+}
+std::unique_ptr<Menu> PlatformSupportFactoryImpl::CreateMenu() { return nullptr; }
+std::unique_ptr<PopupMenu> PlatformSupportFactoryImpl::CreatePopupMenu() { return nullptr; }
 
 uint32_t PlatformSupportFactoryImpl::GetTickCount() { return Kernel::GetTickCount(); }
 

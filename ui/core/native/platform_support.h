@@ -6,6 +6,7 @@
 // with SetInstance. UI thread only, except PostMessage, which a back end must accept from any thread.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,32 @@
 #include "vnbase/util/string.h"
 
 namespace UI {
+class Canvas;
 class Frame;
+class Window;
+}
+
+namespace Util {
+class ConfigFile;
 }
 
 namespace UI::Native {
+
+class DIBSection;
+class HostWindow;
+class Menu;
+class PopupMenu;
+
+/// The accessibility tree of one frame, as the window core tells it of changes.
+class AccessibilityServerRoot {
+public:
+    virtual ~AccessibilityServerRoot() = default;
+    /// A window joined, left or moved: the server re-synchronises later.
+    virtual void WindowTreeChanged() = 0;
+    virtual void WindowFocused(UI::Window* window) = 0;
+    virtual void WindowRemoved(UI::Window* window) = 0;
+    virtual void FrameClosing() = 0;
+};
 
 /// A native window of the back end; null is no window. The window core only stores and compares them.
 using NativeWindow = void*;
@@ -61,6 +84,31 @@ public:
     [[nodiscard]] static PlatformSupportFactoryImpl* Instance() noexcept;
     /// Installs `factory` (null goes back to the one without a window system) and answers the one it replaces.
     static PlatformSupportFactoryImpl* SetInstance(PlatformSupportFactoryImpl* factory) noexcept;
+
+    // ---- windows and menus (each null where the back end has none) ---------------------------------------
+    /// A host window object for the canvas; its native window is made later by the host window itself.
+    [[nodiscard]] virtual std::unique_ptr<HostWindow> CreateHostWindow(UI::Canvas* canvas, const String& name,
+                                                                       UI::Frame* frame,
+                                                                       std::shared_ptr<Util::ConfigFile> settings);
+    /// Called once on a host window just opened as a popup.
+    virtual void PreparePopupWindow(HostWindow& /*window*/) {}
+    [[nodiscard]] virtual std::unique_ptr<Menu> CreateMenu();
+    [[nodiscard]] virtual std::unique_ptr<PopupMenu> CreatePopupMenu();
+    /// Copies the source rect of the bitmap to the destination point plus offset of a window's surface.
+    virtual void BlitBitmap(const DIBSection& /*bitmap*/, NativeWindow /*window*/, const UI::Point& /*destination*/,
+                            const UI::Rect& /*source*/, const UI::Point& /*offset*/) {}
+    /// Runs the in-place text entry at a frame point; true when the text was accepted.
+    virtual bool EditTextInPlace(UI::Frame& /*frame*/, const UI::Point& /*point*/, String& /*text*/,
+                                 std::optional<int32_t> /*width*/, const String& /*forbiddenCharacters*/,
+                                 int32_t /*alignment*/) {
+        return false;
+    }
+    /// Waits for one key with its modifiers; true when one was taken.
+    virtual bool CaptureKeyInPlace(UI::Frame& /*frame*/, const UI::Point& /*point*/, bool& /*ctrl*/, bool& /*shift*/,
+                                   bool& /*alt*/, bool& /*windowsKey*/, unsigned& /*key*/,
+                                   std::optional<int32_t> /*width*/) {
+        return false;
+    }
 
     // ---- rectangles -------------------------------------------------------------------------------------
     [[nodiscard]] virtual UI::Rect ClientToWindowRect(const UI::Rect& client, bool hasMenu,
@@ -118,6 +166,13 @@ public:
     /// 3 question, 4 information.
     virtual void MessageBox(NativeWindow owner, const String& caption, const String& text, bool systemModal,
                             int32_t icon) = 0;
+
+    // ---- accessibility ----------------------------------------------------------------------------------
+    /// The root accessibility server of a frame ("AccessibilityServer (Top-Level)"), or null when the
+    /// window system offers none.
+    [[nodiscard]] virtual std::shared_ptr<AccessibilityServerRoot> CreateAccessibilityRoot(UI::Frame& /*frame*/) {
+        return nullptr;
+    }
 
     // ---- time -------------------------------------------------------------------------------------------
     /// Milliseconds of the monotonic clock, 32 bits, wrapping; compare readings only by difference.

@@ -5,6 +5,7 @@
 // a manual clock. Constructing one installs it; destroying it puts back the previous factory.
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "ui/core/native/platform_support.h"
@@ -95,6 +96,21 @@ public:
         messageBoxes.push_back({caption, text, systemModal, icon, threadWindows});
     }
     uint32_t GetTickCount() override { return now; }
+
+    /// Records what the window core tells it, as "tree", "focus:<name>", "removed:<name>", "closing".
+    struct RecordingAccessibility : AccessibilityServerRoot {
+        void WindowTreeChanged() override { events.push_back("tree"); }
+        void WindowFocused(UI::Window* w) override { events.push_back("focus"); focused = w; }
+        void WindowRemoved(UI::Window*) override { events.push_back("removed"); }
+        void FrameClosing() override { events.push_back("closing"); }
+        std::vector<std::string> events;
+        UI::Window* focused = nullptr;
+    };
+    std::shared_ptr<AccessibilityServerRoot> CreateAccessibilityRoot(UI::Frame&) override {
+        accessibility = std::make_shared<RecordingAccessibility>();
+        return accessibility;
+    }
+    std::shared_ptr<RecordingAccessibility> accessibility;
 
 private:
     PlatformSupportFactoryImpl* previous;

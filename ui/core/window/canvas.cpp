@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "properties/classic_value_types.h"
+#include "ui/core/native/platform_support.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/window.h"
 #include "ui/native/draw/debug_trace.h"
@@ -70,6 +71,14 @@ Canvas::~Canvas() {
     // Fonts refer to the canvas as their host; they go before anything they might read.
     fallbackFonts.clear();
     fonts.clear();
+}
+
+void Canvas::HideToolTip() {
+    if (toolTipTarget == nullptr) return;
+    toolTipTarget = nullptr;
+    hiddenAt = Native::Platform().GetTickCount();
+    tipCancel = true;
+    if (toolTipHost && toolTipHost->IsShown()) toolTipHost->Hide();
 }
 
 // ---- key-value children -----------------------------------------------------------------------------------

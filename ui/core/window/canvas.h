@@ -22,8 +22,9 @@
 #include "properties/style_sheet.h"
 #include "ui/core/helpers/canvas_ui_code_token.h"
 #include "ui/core/helpers/command_manager.h"
+#include "ui/core/native/host_window.h"
 #include "ui/core/window/design_interface.h"
-// Not font.h: its pixel target clashes with the drawing layer's of the same name in one translation unit.
+// Fonts are only held here; their header (and the renderers behind it) stays with canvas.cpp.
 #include "ui/native/text/font_host.h"
 #include "ui/native/text/freetype_library.h"
 #include "ui/native/text/pre_rendered_text_cache.h"
@@ -94,6 +95,7 @@ public:
                     String layoutFolder = String("UI/Layout"), bool accessibilityEnabled = false,
                     StringWidthCacheOptions widthCacheOptions = {}, Util::EmbeddedResources* resources = nullptr);
     ~Canvas() override;
+    // The tool-tip host is destroyed through its base.
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
@@ -170,6 +172,23 @@ public:
     [[nodiscard]] Util::EmbeddedResources& GetResources() noexcept { return *resources; }
     /// Why the last stylesheet read failed; empty after a success or a missing file.
     [[nodiscard]] const String& GetStyleSheetError() const noexcept { return styleSheetError; }
+
+    // ---- tool-tip state (the frames' mouse handling feeds it; the tick searches and shows) --------------------
+    /// Hides the tip of the target: no target, the hide time noted, the tip cancelled.
+    void HideToolTip();
+    /// The tool-tip window (a UI::ToolTip); nothing sets it yet.
+    Window* toolTipWindow = nullptr;
+    std::unique_ptr<Native::HostWindow> toolTipHost;
+    Window* toolTipTarget = nullptr;
+    Window* lastToolTipWindow = nullptr;
+    uint32_t toolTipDelayMs = 750;
+    uint32_t quickReshowMs = 1000;
+    std::optional<uint32_t> hoverStart;
+    std::optional<uint32_t> hiddenAt;
+    std::optional<uint32_t> lastLeaveCheck;
+    std::optional<Point> lastPointerPosition;
+    std::optional<bool> tipCancel;
+    Window* lastHelpWindow = nullptr;
 
     Frame* mainFrame = nullptr;
     Frame* keyFrame = nullptr;

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,29 @@ TEST_F(CanvasTest, TheStyleSheetStylesWindowsAndAMalformedOneLeavesDefaults) {
         EXPECT_EQ(window.GetProperty<int>("Width"), c.width);
     }
     SetDebugTraceSink({});
+}
+
+TEST_F(CanvasTest, ReloadingTheStyleSheetRestylesEveryWindowOfEveryFrame) {
+    const auto sheet = [](int width) {
+        return R"({"Classes": [{"ClassName": "big", "Properties": [{"PropertyName": "Width", "PropertyType": "Int", "Value": ")" +
+               std::to_string(width) + R"("}]}]})";
+    };
+    Util::EmbeddedResources resources;
+    Util::ConfigFile(Canvas::kSettingsPath).SetString("ResourceOverridePath.reload", StyleSheetFolder(sheet(40)).string());
+    Canvas canvas("reload", 1, String(), String("UI/Layout"), false, {}, &resources);
+    Frame frame(&canvas, {}, {0, 99, 0, 99});
+    auto* top = new Window(&frame, nullptr, "top");
+    auto* deep = new Window(&frame, new Window(&frame, top, "middle"), "deep");
+    for (Window* w : {top, deep}) {
+        w->SetProperty<Util::PropertyHolder::ClassList>("Class", String("big"));
+        (void)w->AddProperty<int>("Width", "Int", 10);
+    }
+    const auto rewritten = StyleSheetFolder(sheet(70)) / "UI" / "StyleSheet.json";
+    // The resources re-read a file when its time stamp (in seconds) moves.
+    std::filesystem::last_write_time(rewritten, std::filesystem::last_write_time(rewritten) + std::chrono::seconds(5));
+    canvas.ReloadStyleSheet();
+    EXPECT_EQ(top->GetProperty<int>("Width"), 70);
+    EXPECT_EQ(deep->GetProperty<int>("Width"), 70);
 }
 
 TEST_F(CanvasTest, PaletteEntriesAreListedByKindInNameOrder) {

@@ -145,6 +145,41 @@ TEST(FrameFocus, HidingOrDeletingTheFocusedWindowLeavesNoFocus) {
     EXPECT_EQ(f.frame->GetTabOrder(), (std::vector<Window*>{f.a, f.b}));
 }
 
+// A slider group hands the focus to one of its children; a resize button redirects traversal.
+class DelegatingProbe : public ProbeWindow {
+public:
+    using ProbeWindow::ProbeWindow;
+    Window* GetFocusDelegate() override { return delegate; }
+    Window* delegate = nullptr;
+};
+
+class RedirectingProbe : public FocusableProbe {
+public:
+    using FocusableProbe::FocusableProbe;
+    Tamsel::CanFocus* GetFocusRedirect(int direction) override { return direction == 0 ? redirect : nullptr; }
+    Tamsel::CanFocus* redirect = nullptr;
+};
+
+TEST(FrameFocus, DelegatesAndRedirectsTakeTheFocusInsteadOfTheTarget) {
+    FocusFixture f;
+    auto* group = new DelegatingProbe(f.frame.get(), f.root, "group", &f.log);
+    group->SetGeometry(60, 0, 30, 10);
+    group->delegate = f.MakeFocusable(group, "inside", {0, 9, 0, 9});
+    f.frame->SetFocus(group);
+    EXPECT_EQ(f.frame->GetFocusWindow(), group->delegate);
+    f.frame->SetTabOrder({f.a, group, nullptr});
+    EXPECT_EQ(f.frame->GetTabOrder(), (std::vector<Window*>{f.a, group->delegate}));
+
+    f.frame->useTabOrder = false;
+    auto* redirecting = new RedirectingProbe(f.frame.get(), f.root, "redirecting", &f.log);
+    redirecting->SetGeometry(0, 0, 1, 1);
+    redirecting->SendToBack();  // first in traversal order
+    redirecting->redirect = f.c;
+    f.frame->SetFocus(nullptr);
+    f.Key(Key::kTab);
+    EXPECT_EQ(f.frame->GetFocusWindow(), f.c);
+}
+
 // ---- keys -------------------------------------------------------------------------------------------------
 
 TEST(FrameKeys, TheRootSeesKeysFirstThenTheFocusChainBelowIt) {

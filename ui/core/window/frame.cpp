@@ -35,6 +35,7 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
 Frame::~Frame() {
     if (!closing) {
         closing = true;
+        if (accessibilityRoot) accessibilityRoot->FrameClosing();
         if (captureWindow != nullptr) {
             captureWindow = nullptr;
             Native::Platform().ReleaseCapture();
@@ -54,6 +55,7 @@ Frame::~Frame() {
         }
     }
     windowLayers.clear();
+    accessibilityRoot.reset();
 }
 
 // ---- commands and key paths -------------------------------------------------------------------------------
@@ -67,6 +69,12 @@ bool Frame::HandleCommand(const Command::CommandInvocation& invocation) {
 }
 
 std::any Frame::ValueForKey(const String& key) { return canvas != nullptr ? canvas->ValueForKey(key) : std::any(); }
+
+Native::AccessibilityServerRoot* Frame::GetAccessibilityRoot() {
+    if (!accessibilityRoot && canvas != nullptr && canvas->accessibilityEnabled)
+        accessibilityRoot = Native::Platform().CreateAccessibilityRoot(*this);
+    return accessibilityRoot.get();
+}
 
 float Frame::GetDisplayScale() const { return hostWindow != nullptr ? hostWindow->GetDisplayScale() : 1.0f; }
 
@@ -177,6 +185,23 @@ void Frame::RemoveFromTabOrder(Window* window) {
 }
 
 void Frame::WindowRemoved(Window* window) {
+    if (accessibilityRoot) accessibilityRoot->WindowRemoved(window);
+    if (canvas != nullptr) {
+        if (canvas->lastToolTipWindow == window) canvas->lastToolTipWindow = nullptr;
+        if (canvas->toolTipTarget == window) canvas->HideToolTip();
+        if (canvas->lastHelpWindow == window) canvas->lastHelpWindow = nullptr;
+        if (canvas->toolTipWindow == window && canvas->toolTipHost) {
+            canvas->tipCancel = true;
+            if (canvas->toolTipHost->IsShown()) canvas->toolTipHost->Hide();
+            canvas->toolTipWindow = nullptr;
+            canvas->lastToolTipWindow = canvas->toolTipTarget = nullptr;
+            canvas->hoverStart.reset();
+            canvas->hiddenAt.reset();
+            canvas->lastLeaveCheck.reset();
+            canvas->lastPointerPosition.reset();
+            if (Frame* hostFrame = canvas->toolTipHost->GetFrame()) hostFrame->SetRootWindow(nullptr);
+        }
+    }
     animator->CancelAnimationsOfWindow(window);
     std::erase(tabOrder, window);
     hoveredWindows.erase(window);
@@ -258,6 +283,7 @@ bool Frame::VisitWindowsAt(const Point& p, WindowVisitor& visitor) {
 bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, float dx, float dy) {
     if (nativeWindow == nullptr) return false;
     const Point p = clientPoint - origin;
+    FeedToolTip(type, p);
     if (type == MouseEvent::kLeftDown || type == MouseEvent::kRightDown) FocusNativeWindow();
     if (InterceptMouse(type, p, modifiers, dx, dy)) return true;
     if (design->IsActive() && design->HandleMouse(type, p)) {
@@ -299,6 +325,21 @@ bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, 
         Native::Platform().SetCursor(cursor);
     }
     return handled || ((type == MouseEvent::kMove || type == MouseEvent::kCursorUpdate) && target != nullptr);
+}
+
+void Frame::FeedToolTip(int type, const Point& p) {
+    if (canvas == nullptr || !canvas->toolTipHost || canvas->toolTipHost->GetFrame() == this) return;
+    if (canvas->lastToolTipWindow != nullptr && !Contains(canvas->lastToolTipWindow->GetVisibleFrameRect(), p))
+        canvas->lastToolTipWindow = nullptr;
+    if (canvas->toolTipTarget != nullptr &&
+        !(type == MouseEvent::kMove && Contains(canvas->toolTipTarget->GetVisibleFrameRect(), p)))
+        canvas->HideToolTip();
+    if (canvas->toolTipTarget == nullptr) {
+        if (type != MouseEvent::kMove) canvas->hiddenAt.reset();  // a click ends the quick re-show
+        // Resting starts the delay again unless the pointer stands exactly where it stood.
+        if (!(type == MouseEvent::kMove && canvas->lastPointerPosition == p)) canvas->hoverStart = Now();
+    }
+    canvas->lastPointerPosition = p;
 }
 
 bool Frame::DispatchMouse(int type, Window* window, const Point& local, unsigned modifiers, float dx, float dy) {

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controller/controller_set.h"
 #include "controller/key_value_coding.h"
 #include "ui/core/geometry/geometry.h"
 #include "ui/core/helpers/command_manager.h"
@@ -187,6 +188,10 @@ public:
     [[nodiscard]] bool IsFocusIndicatorVisible() const noexcept { return focusIndicatorVisible; }
     [[nodiscard]] bool IsClosing() const noexcept { return closing; }
     [[nodiscard]] float GetDisplayScale() const;
+    /// Made on first request when the canvas enables accessibility; null otherwise.
+    [[nodiscard]] Native::AccessibilityServerRoot* GetAccessibilityRoot();
+    /// The root as it stands, without making one.
+    [[nodiscard]] Native::AccessibilityServerRoot* FindAccessibilityRoot() const noexcept { return accessibilityRoot.get(); }
     /// Whether this frame takes input at all: it has a native window and is not closing.
     [[nodiscard]] bool AcceptsInput() const noexcept { return nativeWindow != nullptr && !closing; }
 
@@ -219,6 +224,8 @@ public:
 
 private:
     bool VisitWindow(Window* window, const Point& p, WindowVisitor& visitor);
+    /// The canvas's tool-tip bookkeeping for one mouse event at frame point p.
+    void FeedToolTip(int type, const Point& p);
     void CollectHover(Window* window, const Point& p, std::set<Window*>& into) const;
     void KeepFocusIndicatorLast();
     /// The union of the windows' drop types, each name once; nothing while closing.
@@ -262,8 +269,15 @@ private:
     bool frameRateKnown = false;
     float lastFrameRate = 0;
     Flarion::FlarionInterface* animationLayer = nullptr;
+    std::shared_ptr<Native::AccessibilityServerRoot> accessibilityRoot;
     std::unordered_map<Window*, std::unique_ptr<WindowLayer>> windowLayers;
     std::unique_ptr<SmoothAnimationRenderer> animationRenderer;
+};
+
+/// A frame that is also a controller set; the controller-set operations stay for the subclass.
+class ControllerSetFrame : public Frame, public Controller::ControllerSet {
+public:
+    using Frame::Frame;
 };
 
 /// Lets the redraw visualizer read Caps Lock and the pointer through the platform support; frames install

@@ -34,6 +34,7 @@ void Frame::SetFocus(Window* window) {
     rememberedFocus = nullptr;
     Window* old = focusWindow;
     focusWindow = window;
+    if (accessibilityRoot && window != nullptr) accessibilityRoot->WindowFocused(window);
     if (old != nullptr) {
         old->SetFocused(false);
         if (focusWindow != window) return;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The frame's window layers and its animation renderer. Kept out of frame.h: the drawing contexts they hold
-// must not meet the text layer's headers in one translation unit. Included by the frame's own sources.
+// The frame's window layers and its animation renderer. Kept out of frame.h, so that code using windows
+// does not compile the memory drawing contexts the layers hold; the frame's own sources include it.
 
 #include <memory>
 #include <vector>

@@ -230,6 +230,44 @@ TEST(Frame, DyingDetachesWindowsItDoesNotOwn) {
     EXPECT_TRUE(canvas.GetFrames().empty());
 }
 
+TEST(FrameMouse, MouseEventsFeedTheToolTipState) {
+    FrameFixture f;
+    f.canvas->toolTipHost = std::make_unique<Testing::RecordingHostWindow>();
+    ProbeWindow* tipped = f.Make(nullptr, "tipped", {0, 49, 0, 49});
+    f.platform.now = 100;
+    f.frame->HandleMouse(MouseEvent::kMove, {10, 10}, 0);
+    EXPECT_EQ(f.canvas->hoverStart, 100u);
+    f.platform.now = 200;
+    f.frame->HandleMouse(MouseEvent::kMove, {10, 10}, 0);  // resting where it stood: the delay runs on
+    EXPECT_EQ(f.canvas->hoverStart, 100u);
+    f.canvas->toolTipTarget = tipped;
+    f.frame->HandleMouse(MouseEvent::kMove, {20, 20}, 0);  // a move inside the target keeps the tip
+    EXPECT_EQ(f.canvas->toolTipTarget, tipped);
+    f.frame->HandleMouse(MouseEvent::kLeftDown, {20, 20}, 0);  // a click hides it and ends the quick re-show
+    EXPECT_EQ(f.canvas->toolTipTarget, nullptr);
+    EXPECT_EQ(f.canvas->tipCancel, true);
+    EXPECT_FALSE(f.canvas->hiddenAt.has_value());
+    f.canvas->toolTipTarget = tipped;
+    f.canvas->lastToolTipWindow = tipped;
+    delete tipped;
+    EXPECT_EQ(f.canvas->toolTipTarget, nullptr);
+    EXPECT_EQ(f.canvas->lastToolTipWindow, nullptr);
+    EXPECT_EQ(f.canvas->lastPointerPosition, (Point{20, 20}));
+}
+
+TEST(Frame, TheAccessibilityRootExistsOnlyWhenEnabledAndHearsOfChanges) {
+    FrameFixture f;
+    EXPECT_EQ(f.frame->GetAccessibilityRoot(), nullptr);
+    f.canvas->accessibilityEnabled = true;
+    ASSERT_NE(f.frame->GetAccessibilityRoot(), nullptr);
+    auto recorded = f.platform.accessibility;
+    ProbeWindow* w = f.Make(nullptr, "w", {0, 9, 0, 9});
+    f.frame->SetFocus(w);
+    delete w;
+    f.frame.reset();
+    EXPECT_EQ(recorded->events, (std::vector<std::string>{"tree", "focus", "removed", "closing"}));
+}
+
 // ---- dirty region -----------------------------------------------------------------------------------------
 
 struct DirtyCase {

@@ -28,6 +28,8 @@ Window::Window(Frame* frame, Window* parent, String name, std::unique_ptr<Tamsel
         SetStyleSheet(frame->GetCanvas()->GetStyleSheet());
     if (parent != nullptr) parent->AddChild(this);
     else if (frame != nullptr) frame->AddTopLevelWindow(this);
+    if (frame != nullptr)
+        if (Native::AccessibilityServerRoot* root = frame->FindAccessibilityRoot()) root->WindowTreeChanged();
     if (parent != nullptr) PropagateInheritedAlpha(parent->inheritedAlpha);
     UpdateFrameOrigin();
 }
@@ -189,7 +191,10 @@ void Window::SetFrame(Frame* newFrame) {
         frameChangedSignal.Emit();
         if (newFrame != nullptr && !(hadFrame && oldScale == newFrame->GetDisplayScale())) ScaleChanged();
     }
-    if (newFrame != nullptr) newFrame->UpdateDropTypes(this);
+    if (newFrame != nullptr) {
+        newFrame->UpdateDropTypes(this);
+        if (Native::AccessibilityServerRoot* root = newFrame->FindAccessibilityRoot()) root->WindowTreeChanged();
+    }
 }
 
 void Window::BringToFront(Window* above) {

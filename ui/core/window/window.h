@@ -75,6 +75,9 @@ public:
     virtual void EnabledChanged(bool /*enabled*/) {}
     /// After every change of position or size.
     virtual void Resized() {}
+    /// Re-read the "Color" and "Alpha" properties into the cached values; the window properties supply them.
+    virtual void UpdateColor() {}
+    virtual void UpdateAlpha() {}
     virtual void ColorChanged() {}
     virtual void AlphaChanged() {}
     virtual void PaletteChanged() {}

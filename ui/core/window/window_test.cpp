@@ -11,6 +11,7 @@ namespace {
 
 using Testing::FrameFixture;
 using Testing::ProbeWindow;
+using Log = std::vector<std::string>;
 
 TEST(Window, WithoutAFrameItCanBeBuiltSizedShownAndHidden) {
     Window parent(nullptr, nullptr, "parent");
@@ -226,6 +227,24 @@ TEST(Window, SetParentRefusesCyclesAndForeignFrames) {
     EXPECT_EQ(b->GetParent(), foreign);
     EXPECT_EQ(b->GetFrame(), other.frame.get());
     EXPECT_TRUE(a->GetChildren().empty());
+}
+
+TEST(Window, MovingToAnotherFrameLeavesTheOldOnesTabOrderAndTellsTheNewScale) {
+    FrameFixture f;
+    FrameFixture other;
+    other.host.scale = 2.0f;
+    ProbeWindow* parent = f.Make(nullptr, "parent", {0, 49, 0, 49});
+    ProbeWindow* child = f.Make(parent, "child", {0, 9, 0, 9});
+    ProbeWindow* target = other.Make(nullptr, "target", {0, 49, 0, 49});
+    f.frame->SetTabOrder({parent, child});
+    f.frame->SetFocus(child);
+    f.log.clear();
+    parent->SetParent(target);
+    EXPECT_TRUE(f.frame->GetTabOrder().empty());
+    EXPECT_EQ(f.frame->GetFocusWindow(), nullptr);
+    EXPECT_EQ(child->GetFrame(), other.frame.get());
+    EXPECT_EQ(f.log, (Log{"child:ScaleChanged", "parent:ScaleChanged"}));
+    EXPECT_EQ(f.frame->GetTopLevelWindows(), std::vector<Window*>{});
 }
 
 TEST(Window, DrawingSkipsHiddenTransparentAndClippedChildren) {

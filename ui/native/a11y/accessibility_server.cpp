@@ -548,7 +548,12 @@ void AccessibilityServerRootInProcess::Unregister(AccessibilityServer* server) {
 }
 
 void AccessibilityServerRootInProcess::RequestSync(Window* shown) {
-    if (shown == nullptr || IsAccessibleContainer(shown) || IsDetached() || frame->GetNativeWindow() == nullptr) return;
+    if (shown == nullptr || IsAccessibleContainer(shown)) return;
+    WindowTreeChanged();
+}
+
+void AccessibilityServerRootInProcess::WindowTreeChanged() {
+    if (IsDetached() || frame->GetNativeWindow() == nullptr) return;
     const uint32_t now = Platform().GetTickCount();
     // By difference, so the 32-bit tick wrap after 49.7 days does not stall syncs. A request inside the
     // interval is dropped, not remembered: the next request after it posts.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/core/geometry/geometry.h"
+#include "ui/core/native/platform_support.h"
 #include "ui/native/a11y/accessibility_rules.h"
 #include "vnbase/util/signal.h"
 
@@ -146,16 +147,9 @@ protected:
     [[nodiscard]] bool IsItemSelected(const AccessibleWidget& widget, size_t index) const override;
 };
 
-class AccessibilityServerRoot {
-public:
-    virtual ~AccessibilityServerRoot() = default;
-    virtual void RequestSync(Window* window) = 0;
-    virtual void WindowRemoved(Window* window) = 0;
-    virtual void FocusChanged(Window* window) = 0;
-    virtual void Sync() = 0;
-    virtual void DetachAll() = 0;
-};
 
+/// The root stands for the frame's client area. The window core tells it of changes through the
+/// AccessibilityServerRoot door; RequestSync, Sync and FocusChanged are its own.
 class AccessibilityServerRootInProcess final : public AccessibilityServer, public AccessibilityServerRoot {
 public:
     static constexpr uint32_t kSyncInterval = 3000;  ///< ms between two posted syncs
@@ -170,11 +164,20 @@ public:
                                      std::function<void(uint32_t, int32_t)> notify, std::function<String()> title);
     ~AccessibilityServerRootInProcess() override;
 
-    void RequestSync(Window* window) override;
+    /// A window was created in the frame or moved into it: posts a sync unless the window is a container or
+    /// one was posted less than kSyncInterval ago.
+    void RequestSync(Window* window);
+    /// Runs when the posted sync arrives: servers for new windows, then pruning.
+    void Sync();
+    void FocusChanged(Window* window);
+    void DetachAll() { Detach(); }
+
+    // ---- the window core's notices ---------------------------------------------------------------------------
+    /// The notice names no window, so it counts as a request for a control.
+    void WindowTreeChanged() override;
+    void WindowFocused(Window* window) override { FocusChanged(window); }
     void WindowRemoved(Window* window) override;
-    void FocusChanged(Window* window) override;
-    void Sync() override;
-    void DetachAll() override { Detach(); }
+    void FrameClosing() override { DetachAll(); }
 
     ResultCode GetParent(std::shared_ptr<AccessibilityServer>* out) override;
     ResultCode GetName(const Variant& child, String* out) override;

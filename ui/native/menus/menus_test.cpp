@@ -26,35 +26,35 @@ TEST(MenuItemText, ShortcutSuffixes) {
     EXPECT_EQ(MenuItemText("Save", kMenuCtrl | kMenuShift, 'S', &german).Utf8(), "Save\tStrg+Shift+S");
 }
 
-PopupMenu::ItemOptions Key(int32_t modifiers, int32_t key) {
-    PopupMenu::ItemOptions o;
+PresentedPopupMenu::ItemOptions Key(int32_t modifiers, int32_t key) {
+    PresentedPopupMenu::ItemOptions o;
     o.modifiers = modifiers;
     o.shortcutKey = key;
     return o;
 }
-PopupMenu::ItemOptions Sub(std::shared_ptr<PopupMenu> submenu) {
-    PopupMenu::ItemOptions o;
+PresentedPopupMenu::ItemOptions Sub(std::shared_ptr<PresentedPopupMenu> submenu) {
+    PresentedPopupMenu::ItemOptions o;
     o.submenu = std::move(submenu);
     return o;
 }
-PopupMenu::ItemOptions Disabled() {
-    PopupMenu::ItemOptions o;
+PresentedPopupMenu::ItemOptions Disabled() {
+    PresentedPopupMenu::ItemOptions o;
     o.enabled = false;
     return o;
 }
 
 struct MenuFixture {
     ScriptedMenuPresenter presenter;
-    std::shared_ptr<PopupMenu> menu = std::make_shared<PopupMenu>(&presenter);
+    std::shared_ptr<PresentedPopupMenu> menu = std::make_shared<PresentedPopupMenu>(&presenter);
     std::vector<std::string> fired;
-    std::shared_ptr<Signal<>> Add(std::shared_ptr<PopupMenu> into, const char* text, PopupMenu::ItemOptions options = PopupMenu::ItemOptions()) {
+    std::shared_ptr<Signal<>> Add(std::shared_ptr<PresentedPopupMenu> into, const char* text, PresentedPopupMenu::ItemOptions options = PresentedPopupMenu::ItemOptions()) {
         auto signal = into->AppendItem(text, options);
         signal->Connect(*into, [this, text] { fired.push_back(text); });
         return signal;
     }
 };
 
-TEST(PopupMenu, TrackAnswersTheDepthFirstIndexAndFiresOnlyTheChosenItem) {
+TEST(PresentedPopupMenu, TrackAnswersTheDepthFirstIndexAndFiresOnlyTheChosenItem) {
     struct Case { const char* name; std::optional<const char*> choose; std::optional<int32_t> index; std::vector<std::string> fired; };
     // [A, separator, B, Sub > [C, D], E]: ids 1..7 depth first, separators counted.
     const Case cases[] = {
@@ -68,7 +68,7 @@ TEST(PopupMenu, TrackAnswersTheDepthFirstIndexAndFiresOnlyTheChosenItem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MenuFixture f;
-        auto sub = std::make_shared<PopupMenu>(&f.presenter);
+        auto sub = std::make_shared<PresentedPopupMenu>(&f.presenter);
         f.Add(f.menu, "A");
         f.menu->AppendSeparator();
         f.Add(f.menu, "B");
@@ -84,7 +84,7 @@ TEST(PopupMenu, TrackAnswersTheDepthFirstIndexAndFiresOnlyTheChosenItem) {
     }
 }
 
-TEST(PopupMenu, ItemEditsReachTheShownTextAndIndicesPastTheEndDoNothing) {
+TEST(PresentedPopupMenu, ItemEditsReachTheShownTextAndIndicesPastTheEndDoNothing) {
     MenuFixture f;
     f.Add(f.menu, "Copy", Key(kMenuCtrl, 'C'));
     f.Add(f.menu, "Paste");
@@ -102,7 +102,7 @@ TEST(PopupMenu, ItemEditsReachTheShownTextAndIndicesPastTheEndDoNothing) {
     EXPECT_EQ(f.menu->GetItems().size(), 2u);
 }
 
-TEST(PopupMenu, AHandlerThatClearsTheMenuDuringTheChoiceIsSafe) {
+TEST(PresentedPopupMenu, AHandlerThatClearsTheMenuDuringTheChoiceIsSafe) {
     MenuFixture f;
     auto signal = f.menu->AppendItem("Reset");
     signal->Connect(*f.menu, [&] { f.menu->Clear(); });
@@ -111,13 +111,13 @@ TEST(PopupMenu, AHandlerThatClearsTheMenuDuringTheChoiceIsSafe) {
     EXPECT_TRUE(f.menu->GetItems().empty());
 }
 
-TEST(Menu, CommandsFirstThenPopupItemsAndAcceleratorsNumberedAcrossShownPopups) {
+TEST(PresentedMenu, CommandsFirstThenPopupItemsAndAcceleratorsNumberedAcrossShownPopups) {
     ScriptedMenuPresenter presenter;
     std::vector<MenuAccelerator> accelerators;
-    Menu bar([&](const std::vector<MenuAccelerator>& list) { accelerators = list; });
-    auto file = std::make_shared<PopupMenu>(&presenter);
-    auto hidden = std::make_shared<PopupMenu>(&presenter);
-    auto edit = std::make_shared<PopupMenu>(&presenter);
+    PresentedMenu bar([&](const std::vector<MenuAccelerator>& list) { accelerators = list; });
+    auto file = std::make_shared<PresentedPopupMenu>(&presenter);
+    auto hidden = std::make_shared<PresentedPopupMenu>(&presenter);
+    auto edit = std::make_shared<PresentedPopupMenu>(&presenter);
     std::vector<std::string> fired;
     bar.AddSubMenu("File", file, true);
     bar.AddSubMenu("Hidden", hidden, false);

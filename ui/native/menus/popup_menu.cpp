@@ -16,24 +16,24 @@ String MenuItemText(const String& text, int32_t modifiers, int32_t shortcutKey, 
     return out;
 }
 
-String PopupMenu::Item::DisplayText() const {
+String PresentedPopupMenu::Item::DisplayText() const {
     if (hasShortcutText && !shortcutText.IsEmpty()) return text + "\t" + shortcutText;
     return text;
 }
 
-void PopupMenu::SetItemText(size_t index, const String& text) {
+void PresentedPopupMenu::SetItemText(size_t index, const String& text) {
     if (index < items.size()) items[index].text = text;
 }
 
-void PopupMenu::SetItemEnabled(size_t index, bool enabled) {
+void PresentedPopupMenu::SetItemEnabled(size_t index, bool enabled) {
     if (index < items.size()) items[index].enabled = enabled;
 }
 
-void PopupMenu::SetItemChecked(size_t index, bool checked) {
+void PresentedPopupMenu::SetItemChecked(size_t index, bool checked) {
     if (index < items.size()) items[index].checked = checked;
 }
 
-void PopupMenu::SetItemShortcutText(size_t index, std::array<uint8_t, 4> flags, uint16_t value, const String& text) {
+void PresentedPopupMenu::SetItemShortcutText(size_t index, std::array<uint8_t, 4> flags, uint16_t value, const String& text) {
     if (index >= items.size()) return;
     Item& item = items[index];
     item.shortcutFlags = flags;
@@ -42,7 +42,7 @@ void PopupMenu::SetItemShortcutText(size_t index, std::array<uint8_t, 4> flags, 
     item.shortcutText = text;
 }
 
-void PopupMenu::ClearItemShortcutText(size_t index) {
+void PresentedPopupMenu::ClearItemShortcutText(size_t index) {
     if (index >= items.size()) return;
     Item& item = items[index];
     item.shortcutFlags = {};
@@ -51,17 +51,17 @@ void PopupMenu::ClearItemShortcutText(size_t index) {
     item.shortcutText = String();
 }
 
-void PopupMenu::Clear() {
+void PresentedPopupMenu::Clear() {
     items.clear();
     RebuildParentBar();
 }
 
-void PopupMenu::RebuildParentBar() {
+void PresentedPopupMenu::RebuildParentBar() {
     if (parentBar != nullptr) parentBar->Rebuild();
 }
 
-std::shared_ptr<Signal<>> PopupMenu::InsertItem(bool separator, const String& text, bool checked, int32_t modifiers,
-                                                int32_t shortcutKey, std::shared_ptr<PopupMenu> submenu,
+std::shared_ptr<Signal<>> PresentedPopupMenu::InsertItem(bool separator, const String& text, bool checked, int32_t modifiers,
+                                                int32_t shortcutKey, std::shared_ptr<PresentedPopupMenu> submenu,
                                                 std::pair<int32_t, int32_t> tag, std::optional<int32_t> commandId,
                                                 const MenuTranslator* translator) {
     Item item;
@@ -85,16 +85,16 @@ std::shared_ptr<Signal<>> PopupMenu::InsertItem(bool separator, const String& te
     return items.back().activated;
 }
 
-std::shared_ptr<Signal<>> PopupMenu::AppendItem(const String& text, const ItemOptions& options) {
+std::shared_ptr<Signal<>> PresentedPopupMenu::AppendItem(const String& text, const ItemOptions& options) {
     auto signal = InsertItem(false, text, options.checked, options.modifiers, options.shortcutKey, options.submenu,
                              options.tag, options.commandId, options.translator);
     SetItemEnabled(items.size() - 1, options.enabled);
     return signal;
 }
 
-std::shared_ptr<Signal<>> PopupMenu::AppendItem(const String& text) { return AppendItem(text, ItemOptions{}); }
+std::shared_ptr<Signal<>> PresentedPopupMenu::AppendItem(const String& text) { return AppendItem(text, ItemOptions{}); }
 
-void PopupMenu::AssignCommandIds(int32_t& runningId, std::vector<MenuAccelerator>& accelerators) {
+void PresentedPopupMenu::AssignCommandIds(int32_t& runningId, std::vector<MenuAccelerator>& accelerators) {
     for (Item& item : items) {
         if (item.separator) {
             ++runningId;
@@ -108,7 +108,7 @@ void PopupMenu::AssignCommandIds(int32_t& runningId, std::vector<MenuAccelerator
     }
 }
 
-const PopupMenu::Item* PopupMenu::FindByCommand(int32_t commandId) const {
+const PresentedPopupMenu::Item* PresentedPopupMenu::FindByCommand(int32_t commandId) const {
     for (const Item& item : items) {
         if (!item.separator && item.commandId == commandId) return &item;
         if (item.submenu)
@@ -117,7 +117,7 @@ const PopupMenu::Item* PopupMenu::FindByCommand(int32_t commandId) const {
     return nullptr;
 }
 
-std::optional<int32_t> PopupMenu::Track(NativeWindow owner, const Point& screenPoint) {
+std::optional<int32_t> PresentedPopupMenu::Track(NativeWindow owner, const Point& screenPoint) {
     int32_t runningId = 1;
     std::vector<MenuAccelerator> discarded;
     AssignCommandIds(runningId, discarded);
@@ -132,11 +132,11 @@ std::optional<int32_t> PopupMenu::Track(NativeWindow owner, const Point& screenP
     return *chosen - 1;
 }
 
-Menu::~Menu() {
+PresentedMenu::~PresentedMenu() {
     for (auto& popup : popups) popup->parentBar = nullptr;
 }
 
-void Menu::AddSubMenu(const String& title, std::shared_ptr<PopupMenu> popup, bool showInBar) {
+void PresentedMenu::AddSubMenu(const String& title, std::shared_ptr<PresentedPopupMenu> popup, bool showInBar) {
     if (!popup) return;
     popup->shownInMenuBar = showInBar;
     popup->parentBar = this;
@@ -145,13 +145,13 @@ void Menu::AddSubMenu(const String& title, std::shared_ptr<PopupMenu> popup, boo
     Rebuild();
 }
 
-bool Menu::HandleCommand(int32_t commandId) {
+bool PresentedMenu::HandleCommand(int32_t commandId) {
     if (const auto found = commands.find(commandId); found != commands.end()) {
         if (found->second) found->second->Emit();
         return true;
     }
     for (const auto& popup : popups)
-        if (const PopupMenu::Item* item = popup->FindByCommand(commandId)) {
+        if (const PresentedPopupMenu::Item* item = popup->FindByCommand(commandId)) {
             const std::shared_ptr<Signal<>> signal = item->activated;
             if (signal) signal->Emit();
             return true;
@@ -159,11 +159,11 @@ bool Menu::HandleCommand(int32_t commandId) {
     return false;
 }
 
-std::shared_ptr<PopupMenu> Menu::GetSubMenu(size_t index) const {
+std::shared_ptr<PresentedPopupMenu> PresentedMenu::GetSubMenu(size_t index) const {
     return index < popups.size() ? popups[index] : nullptr;
 }
 
-void Menu::Rebuild() {
+void PresentedMenu::Rebuild() {
     int32_t runningId = 1;
     std::vector<MenuAccelerator> accelerators;
     for (const auto& popup : popups)

@@ -1,8 +1,8 @@
 #pragma once
 
-// Context menus and the menu bar, as a model of items behind a presenter. A PopupMenu is a list of items
-// (text with its shortcut suffix, check mark, enabled state, shortcut key, submenu), each with a signal that
-// fires when the item is chosen. Showing it is the presenter's job: the headless one is scripted by tests,
+// Context menus and the menu bar, as a model of items behind a presenter: the back end's PopupMenu and Menu
+// of the window core's door. A popup is a list of items (text with its shortcut suffix, check mark, enabled
+// state, shortcut key, submenu), each with a signal that fires when the item is chosen. Showing it is the presenter's job: the headless one is scripted by tests,
 // the X11 one draws an override-redirect window. Track numbers the items depth first from 1, so the index it
 // answers counts separators and the items of earlier submenus. UI thread only.
 
@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "ui/core/geometry/geometry.h"
+#include "ui/core/native/menu.h"
 #include "ui/core/native/platform_support.h"
 #include "vnbase/util/signal.h"
 #include "vnbase/util/string.h"
 
 namespace UI::Native {
 
-class Menu;
-class PopupMenu;
+class PresentedMenu;
+class PresentedPopupMenu;
 
 inline constexpr int32_t kMenuCtrl = 0x08;
 inline constexpr int32_t kMenuShift = 0x10;
@@ -43,11 +44,11 @@ struct MenuAccelerator {
 class MenuPresenter {
 public:
     virtual ~MenuPresenter() = default;
-    [[nodiscard]] virtual std::optional<int32_t> Track(const PopupMenu& menu, NativeWindow owner,
+    [[nodiscard]] virtual std::optional<int32_t> Track(const PresentedPopupMenu& menu, NativeWindow owner,
                                                       const Point& screenPoint) = 0;
 };
 
-class PopupMenu : public Trackable, public std::enable_shared_from_this<PopupMenu> {
+class PresentedPopupMenu : public PopupMenu, public Trackable {
 public:
     struct Item {
         bool separator = false;
@@ -56,7 +57,7 @@ public:
         std::shared_ptr<Signal<>> activated;
         int32_t modifiers = 0;  ///< kMenuCtrl, kMenuShift
         int32_t shortcutKey = 0;
-        std::shared_ptr<PopupMenu> submenu;
+        std::shared_ptr<PresentedPopupMenu> submenu;
         bool enabled = true;
         bool checked = false;
         std::pair<int32_t, int32_t> tag{0, 0};
@@ -74,16 +75,16 @@ public:
         bool enabled = true;
         int32_t modifiers = 0;
         int32_t shortcutKey = 0;
-        std::shared_ptr<PopupMenu> submenu;
+        std::shared_ptr<PresentedPopupMenu> submenu;
         std::pair<int32_t, int32_t> tag{0, 0};
         std::optional<int32_t> commandId;
         const MenuTranslator* translator = nullptr;
     };
 
-    explicit PopupMenu(MenuPresenter* presenter) : presenter(presenter) {}
-    ~PopupMenu() = default;
-    PopupMenu(const PopupMenu&) = delete;
-    PopupMenu& operator=(const PopupMenu&) = delete;
+    explicit PresentedPopupMenu(MenuPresenter* presenter) : presenter(presenter) {}
+    ~PresentedPopupMenu() override = default;
+    PresentedPopupMenu(const PresentedPopupMenu&) = delete;
+    PresentedPopupMenu& operator=(const PresentedPopupMenu&) = delete;
 
     // Indices are positions in the item list; an index out of range does nothing.
     void SetItemText(size_t index, const String& text);
@@ -102,7 +103,7 @@ public:
     void AssignCommandIds(int32_t& runningId, std::vector<MenuAccelerator>& accelerators);
     /// Appends an item; answers its activation signal (null for a separator).
     std::shared_ptr<Signal<>> InsertItem(bool separator, const String& text, bool checked, int32_t modifiers,
-                                         int32_t shortcutKey, std::shared_ptr<PopupMenu> submenu,
+                                         int32_t shortcutKey, std::shared_ptr<PresentedPopupMenu> submenu,
                                          std::pair<int32_t, int32_t> tag, std::optional<int32_t> commandId,
                                          const MenuTranslator* translator);
     std::shared_ptr<Signal<>> AppendItem(const String& text, const ItemOptions& options);
@@ -113,17 +114,17 @@ public:
     [[nodiscard]] const Item* FindByCommand(int32_t commandId) const;
     [[nodiscard]] const std::vector<Item>& GetItems() const noexcept { return items; }
     [[nodiscard]] bool IsShownInMenuBar() const noexcept { return shownInMenuBar; }
-    [[nodiscard]] PopupMenu* GetParentPopup() const noexcept { return parentPopup; }
+    [[nodiscard]] PresentedPopupMenu* GetParentPopup() const noexcept { return parentPopup; }
 
 private:
-    friend class Menu;
+    friend class PresentedMenu;
     void RebuildParentBar();
 
     MenuPresenter* presenter;
     std::vector<Item> items;
     bool shownInMenuBar = true;
-    Menu* parentBar = nullptr;
-    PopupMenu* parentPopup = nullptr;
+    PresentedMenu* parentBar = nullptr;
+    PresentedPopupMenu* parentPopup = nullptr;
 };
 
 /// The text InsertItem gives an item with a shortcut key: the text, then "\tDel" (key 46), "\tBackspace"
@@ -132,19 +133,19 @@ private:
                                   const MenuTranslator* translator);
 
 /// A menu bar: popups, and commands that HandleCommand looks up before them.
-class Menu {
+class PresentedMenu : public Menu {
 public:
     /// `acceleratorSink` receives the bar's accelerator list whenever it is rebuilt (empty: none).
-    explicit Menu(std::function<void(const std::vector<MenuAccelerator>&)> acceleratorSink = {})
+    explicit PresentedMenu(std::function<void(const std::vector<MenuAccelerator>&)> acceleratorSink = {})
         : acceleratorSink(std::move(acceleratorSink)) {}
-    Menu(const Menu&) = delete;
-    Menu& operator=(const Menu&) = delete;
-    ~Menu();
+    PresentedMenu(const PresentedMenu&) = delete;
+    PresentedMenu& operator=(const PresentedMenu&) = delete;
+    ~PresentedMenu() override;
 
-    void AddSubMenu(const String& title, std::shared_ptr<PopupMenu> popup, bool showInBar);
+    void AddSubMenu(const String& title, std::shared_ptr<PresentedPopupMenu> popup, bool showInBar);
     /// Fires the signal of the command, or of the first item with that id in the popups; false when none has it.
     bool HandleCommand(int32_t commandId);
-    [[nodiscard]] std::shared_ptr<PopupMenu> GetSubMenu(size_t index) const;
+    [[nodiscard]] std::shared_ptr<PresentedPopupMenu> GetSubMenu(size_t index) const;
     /// Numbers the shown popups' items from 1 with one running id and hands over their accelerators.
     void Rebuild();
 
@@ -152,7 +153,7 @@ public:
     [[nodiscard]] const std::vector<String>& GetTitles() const noexcept { return titles; }
 
 private:
-    std::vector<std::shared_ptr<PopupMenu>> popups;
+    std::vector<std::shared_ptr<PresentedPopupMenu>> popups;
     std::vector<String> titles;
     std::function<void(const std::vector<MenuAccelerator>&)> acceleratorSink;
 };

@@ -3,7 +3,7 @@
 namespace UI::Native {
 namespace {
 
-const PopupMenu::Item* FindByLabel(const PopupMenu& menu, const String& label) {
+const PresentedPopupMenu::Item* FindByLabel(const PresentedPopupMenu& menu, const String& label) {
     for (const auto& item : menu.GetItems()) {
         if (!item.separator) {
             const auto tab = item.text.FindChar('\t');
@@ -17,7 +17,7 @@ const PopupMenu::Item* FindByLabel(const PopupMenu& menu, const String& label) {
 
 }  // namespace
 
-std::optional<int32_t> ScriptedMenuPresenter::Track(const PopupMenu& menu, NativeWindow, const Point& screenPoint) {
+std::optional<int32_t> ScriptedMenuPresenter::Track(const PresentedPopupMenu& menu, NativeWindow, const Point& screenPoint) {
     Shown record{{}, screenPoint};
     for (const auto& item : menu.GetItems()) record.texts.push_back(item.separator ? String("") : item.DisplayText());
     shown.push_back(std::move(record));
@@ -25,7 +25,7 @@ std::optional<int32_t> ScriptedMenuPresenter::Track(const PopupMenu& menu, Nativ
     const std::optional<String> next = script.front();
     script.pop_front();
     if (!next) return std::nullopt;
-    const PopupMenu::Item* item = FindByLabel(menu, *next);
+    const PresentedPopupMenu::Item* item = FindByLabel(menu, *next);
     if (item == nullptr || !item->enabled) return std::nullopt;
     return item->commandId;
 }

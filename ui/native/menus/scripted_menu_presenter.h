@@ -23,7 +23,7 @@ public:
     void Choose(const String& text) { script.push_back(text); }
     void Dismiss() { script.push_back(std::nullopt); }
 
-    std::optional<int32_t> Track(const PopupMenu& menu, NativeWindow owner, const Point& screenPoint) override;
+    std::optional<int32_t> Track(const PresentedPopupMenu& menu, NativeWindow owner, const Point& screenPoint) override;
 
     std::vector<Shown> shown;
 
