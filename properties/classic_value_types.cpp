@@ -143,8 +143,9 @@ checked_value<Controller::value_range<float>> FloatRangeFromText(const String& t
     const auto first = FloatFromText((*fields)[0]);
     const auto second = FloatFromText((*fields)[1]);
     if (!first.IsValid() || !second.IsValid()) return checked_value<Range>::Invalid(kFloatRangeFallback);
-    if (second.Value() > first.Value()) return Range{first.Value(), second.Value()};
-    return Range{second.Value(), first.Value()};
+    // Bounds that compare equal keep their order: "0, -0" swapped would write "-0, 0" and flip on every save.
+    if (second.Value() < first.Value()) return Range{second.Value(), first.Value()};
+    return Range{first.Value(), second.Value()};
 }
 
 String UIntRangeToText(const Controller::value_range<unsigned>& value) {

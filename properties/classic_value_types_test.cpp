@@ -65,6 +65,8 @@ const TextCase kTextCases[] = {
     // Written with "." under any separator, so that the two fields read back everywhere.
     {"float range reversed", "Float Range", "1, 0", "0.000000, 1.000000"},
     {"float range in order", "Float Range", "-2.5,3", "-2.500000, 3.000000"},
+    {"float range of equal bounds keeps their order", "Float Range", "0, -0", "0.000000, -0.000000"},
+    {"float range of equal bounds, negative zero first", "Float Range", "-0, 0", "-0.000000, 0.000000"},
     {"float range of three", "Float Range", "1,5, 2", nullptr},
     {"uint range reversed", "UInt Range", "5,3", "3, 5"},
     {"uint range equal", "UInt Range", "5,5", "5, 5"},

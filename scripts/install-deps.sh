@@ -13,6 +13,8 @@ packages=(
   libglew-dev libgl-dev libegl-dev libglu1-mesa-dev
   # stand-ins for platform interfaces this machine lacks
   libfftw3-dev libsqlite3-dev libcurl4-openssl-dev libsndfile1-dev libfontconfig-dev
+  # windows on X11 (Xkb is part of libX11); Xvfb and XTest for the window tests
+  libx11-dev libxext-dev libxrandr-dev libxtst-dev xvfb
   # assets packed into the module's resource archive
   fonts-roboto-unhinted
   # the faces the toolkit's Windows font names map to (Latin families and the CJK fallback)

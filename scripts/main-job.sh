@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build/release}
-# -O2 as the benchmarks build: g++ 12 at -O3 reports a false -Wrestrict in the base library.
+# The standard Release flags, as a user builds it; -U drops flags an older build folder cached.
 if [[ ! -x "$build/tools/host/tessaly" || -z "${BUILD_DIR:-}" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DBUILD_TESTING=OFF -DVN_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -UCMAKE_CXX_FLAGS_RELEASE -DBUILD_TESTING=OFF -DVN_BUILD_BENCHMARKS=OFF >/dev/null
   cmake --build "$build" -j "${JOBS:-3}" --target tessaly
 fi
 

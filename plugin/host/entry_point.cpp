@@ -137,7 +137,7 @@ int32_t Create(void* block) {
     args.layout = Load<int32_t>(block, kLayout);
     args.factoryFlag = Load<uint32_t>(block, kFactoryFlag) != 0;
     args.allocationLogging = Load<uint32_t>(block, kAllocationLogging) != 0;
-    if (!std::isfinite(args.sampleRate) || args.sampleRate <= 0.0f) return ToInt(Status::Unsupported);
+    if (!IsSupportedSampleRate(args.sampleRate)) return ToInt(Status::Unsupported);
     auto created = GetPluginFactory().CreatePlugin(args);
     if (!created) return ToInt(created.error());
     *result = created->release();
@@ -194,7 +194,8 @@ int32_t StateChunk(PluginCore& core, void* block) {
         case 4: {
             bool equal = false;
             ok = core.CompareStateChunk(size, chunk, Load<float>(block, kTolerance), equal);
-            if (ok) Store<uint32_t>(block, kEqual, equal ? 1 : 0);
+            // Written on failure too: 1 after a chunk that does not inflate, 0 after text that does not parse.
+            Store<uint32_t>(block, kEqual, equal ? 1 : 0);
             break;
         }
         default:
@@ -260,7 +261,7 @@ int32_t Act(uint32_t opcode, uint32_t selector, PluginCore& core, void* block) {
             return core.FindHostParameterAtPoint(block);
         case 17: {
             const auto rate = Load<float>(block, FormatBlock::kSampleRate);
-            if (!std::isfinite(rate) || rate <= 0.0f) return ToInt(Status::Unsupported);
+            if (!IsSupportedSampleRate(rate)) return ToInt(Status::Unsupported);
             return boolStatus(core.SetSampleRateAndChannelLayout(selector, rate,
                                                                  Load<int32_t>(block, FormatBlock::kLayout)));
         }
@@ -347,9 +348,9 @@ Atomic::CriticalSection* ElementQuerySection(PluginCore& core, const void* block
         case 0:
         case 1:
             return core.GetThreadController().GetUISection().get();
-        case 2:
-            return core.GetThreadController().GetProcessingSection().get();
         default:
+            // 2 publishes the reset bracket without a lock: a host may call it from inside a callback that
+            // holds the UI section, and taking the processing section there would invert the lock order.
             return nullptr;
     }
 }

@@ -130,7 +130,9 @@ TEST_F(EntryPoint, ElementQueryTakesTheSectionItsWorkNeeds) {
     struct {
         uint32_t sub;
         bool processing, ui;
-    } cases[] = {{0, false, true}, {2, true, false}, {3, false, false}};
+    } cases[] = {{0, false, true},
+                 {2, false, false},  // the reset bracket is published without a lock
+                 {3, false, false}};
     for (const auto& c : cases) {
         HostTest::ElementQueryBlock query{};
         query.sub = c.sub;

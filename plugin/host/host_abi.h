@@ -15,6 +15,15 @@ namespace Host {
 inline constexpr int32_t kMagic = 1086;
 inline constexpr uint32_t kLastOpcode = 41;
 
+/// The sample rates an instance is built for (Hz); creation and a format change refuse any other, NaN
+/// included, so that no element sizes itself for a rate it cannot run at.
+inline constexpr float kMinSampleRate = 8000.0f;
+inline constexpr float kMaxSampleRate = 768000.0f;
+
+[[nodiscard]] constexpr bool IsSupportedSampleRate(float rate) noexcept {
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate;
+}
+
 /// The entry point's shape. The selector is a 64-bit slot of which only the low 32 bits are examined.
 using EntryFunction = int32_t (*)(int32_t magic, uint32_t opcode, uint64_t selector, void* core, void* args);
 /// The host callback's shape: the wrapper's reference value stands where the core pointer is.

@@ -51,7 +51,9 @@ std::expected<std::vector<std::filesystem::path>, String> ReadTextLines(const st
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
-        if (end > start) {
+        // A line holding a NUL is dropped: the lexical check sees all of it while the system stops at the
+        // NUL ("..\0x" names the parent folder).
+        if (end > start && bytes.find('\0', start) >= end) {
             const std::filesystem::path line(bytes.substr(start, end - start));
             const std::filesystem::path joined = (folder / line).lexically_normal();
             const auto relative = joined.lexically_relative(base);

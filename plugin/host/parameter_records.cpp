@@ -87,13 +87,12 @@ String EnumNameList(const EnumDetails& details, const Util::Translations* transl
                                      ? 0
                                      : static_cast<std::size_t>(details.maximum - details.minimum) + 1;
     if (details.valueNames.size() != expected) return String("");
+    // An empty name keeps its TAB, so that every later name stays at its value's position.
     std::string joined;
     bool first = true;
     for (const auto& [value, name] : details.valueNames) {
-        const String text = Translated(name, translator);
-        if (text.IsEmpty()) continue;
         if (!first) joined += '\t';
-        joined += text.CStr();
+        joined += Translated(name, translator).Utf8();
         first = false;
     }
     return String(std::move(joined));

@@ -12,6 +12,9 @@ namespace Host {
 
 namespace {
 
+/// The longest host-information text taken from the host.
+constexpr uint32_t kMaxHostText = 64 * 1024;
+
 constexpr const char* kFormatNames[] = {"SA",     "DX",     "VST",    "DPM-RT", "DPM-AS", "TDM",
                                         "AAX-RT", "AAX-AS", "AAX-TI", "AU",     "MAS",    "VST3"};
 
@@ -165,9 +168,10 @@ void PluginCore::QueryHostInfo() {
     const auto* text = static_cast<const char*>(LoadPointer(block.data(), HostInfoAnswerBlock::kText));
     const auto value = Load<float>(block.data(), HostInfoAnswerBlock::kValue);
     if (value != 0.0f || std::isnan(value)) hostInformationValue = value;
-    // Exactly `length` bytes; a null text with a length is no text at all.
+    // Up to `length` bytes, but never past a NUL nor past 64 KiB: a host's length field is not trusted to
+    // match its buffer. A null text with a length is no text at all.
     if (text != nullptr) {
-        hostInformationText = String(std::string(text, length));
+        hostInformationText = String(std::string(text, strnlen(text, std::min<uint32_t>(length, kMaxHostText))));
     } else if (length == 0) {
         hostInformationText = String("");
     }
@@ -207,6 +211,14 @@ int32_t PluginCore::NotifyUICodeBegin() {
 }
 int32_t PluginCore::NotifyUICodeEnd() {
     return CallHost(HostOpcode::kUICodeEnd, 1, nullptr);
+}
+
+int32_t ConstrainEditorLength(int32_t value, std::optional<int32_t> low, std::optional<int32_t> high) noexcept {
+    float size = static_cast<float>(value);
+    if (low) size = std::max(size, static_cast<float>(*low));
+    if (high) size = std::min(size, static_cast<float>(*high));
+    // INT32_MAX rounds up to 2^31 in single precision, which no int32_t holds.
+    return size >= 2147483648.0f ? INT32_MAX : static_cast<int32_t>(size);
 }
 
 int32_t PluginCore::HandleEditorCommand(void* block) {
@@ -253,12 +265,7 @@ int32_t PluginCore::HandleEditorCommand(void* block) {
         case 10: {
             // Minimum first, then maximum: here the maximum wins when the two cross.
             const DefinitionValues& values = definition.GetValues();
-            auto constrain = [](int32_t value, std::optional<int32_t> low, std::optional<int32_t> high) {
-                float size = static_cast<float>(value);
-                if (low) size = std::max(size, static_cast<float>(*low));
-                if (high) size = std::min(size, static_cast<float>(*high));
-                return static_cast<int32_t>(size);
-            };
+            const auto constrain = ConstrainEditorLength;
             Store<int32_t>(
                 block, kWidth,
                 constrain(Load<int32_t>(block, kWidth), values.minEditorWidth, values.maxEditorWidth));

@@ -49,6 +49,11 @@ private:
     HostCallbackFunction function;
 };
 
+/// One editor length (width or height) clamped to the definition's optional bounds, in single precision as
+/// the host's constraint query has it; the maximum wins when the bounds cross, and the result saturates.
+[[nodiscard]] int32_t ConstrainEditorLength(int32_t value, std::optional<int32_t> low,
+                                            std::optional<int32_t> high) noexcept;
+
 /// The 1028 bytes the creation and description blocks carry: host-information text plus format code.
 struct HostInfoBlock {
     std::array<char, 1024> text{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct Recorder {
     std::vector<std::byte> lastBlock;
     int32_t answer = 0;
     std::string hostText = "abc";
+    std::optional<uint32_t> hostLength;  // the text's size when empty
     float hostValue = 0.0f;
 };
 Recorder* recorder = nullptr;
@@ -56,7 +58,8 @@ int32_t RecordingCallback(int32_t magic, uint32_t opcode, uint64_t selector, uin
     recorder->calls.push_back(std::to_string(magic) + ":" + std::to_string(opcode) + ":" +
                               std::to_string(selector) + ":" + std::to_string(reference));
     if (opcode == Host::HostOpcode::kHostInfo && block != nullptr) {
-        Host::Store<uint32_t>(block, 0, static_cast<uint32_t>(recorder->hostText.size()));
+        Host::Store<uint32_t>(block, 0,
+                              recorder->hostLength.value_or(static_cast<uint32_t>(recorder->hostText.size())));
         Host::Store<const char*>(block, 8, recorder->hostText.data());
         Host::Store<float>(block, 16, recorder->hostValue);
     }
@@ -113,6 +116,39 @@ TEST_F(CoreCallbacks, HostInfoKeepsTextAndNonZeroValue) {
     record.hostText = "ignored";
     plugin->QueryHostInfo();
     EXPECT_EQ(plugin->GetHostInformationText(), "de");
+}
+
+// The host's length field is not trusted: the text ends at its first NUL and at 64 KiB.
+TEST_F(CoreCallbacks, HostInfoTextStopsAtANulAndAtItsCap) {
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t length;
+        std::size_t expectedSize;
+    };
+    const Case cases[] = {
+        {"NUL inside the length", std::string("ab\0cd", 5), 5, 2},
+        {"length past the closing NUL", "abc", 100000, 3},
+        {"no NUL within the cap", std::string(70000, 'x'), 0xFFFFFFFFu, 65536},
+        {"length shorter than the text", "abcdef", 4, 4},
+    };
+    auto plugin = Make(&RecordingCallback);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.hostText = c.text;
+        record.hostLength = c.length;
+        plugin->QueryHostInfo();
+        EXPECT_EQ(plugin->GetHostInformationText().Utf8().size(), c.expectedSize);
+    }
+}
+
+TEST(ConstrainEditorLength, ClampsAndSaturates) {
+    EXPECT_EQ(Host::ConstrainEditorLength(800, 500, 500), 500);
+    EXPECT_EQ(Host::ConstrainEditorLength(300, 400, std::nullopt), 400);
+    EXPECT_EQ(Host::ConstrainEditorLength(300, 600, 500), 500);  // crossed bounds: the maximum wins
+    // INT32_MAX is 2^31 in single precision: it once converted back beyond the range.
+    EXPECT_EQ(Host::ConstrainEditorLength(INT32_MAX, std::nullopt, std::nullopt), INT32_MAX);
+    EXPECT_EQ(Host::ConstrainEditorLength(INT32_MIN, std::nullopt, std::nullopt), INT32_MIN);
 }
 
 TEST_F(CoreCallbacks, ResizeLetsTheMinimumWin) {

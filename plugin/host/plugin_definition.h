@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "vnbase/util/string.h"
+#include "vnbase/util/translations.h"
 
 namespace Host {
 
@@ -80,6 +82,8 @@ public:
     virtual ~PluginDefinition() = default;
 
     [[nodiscard]] virtual const DefinitionValues& GetValues() const = 0;
+    /// The table that translates parameter and value names shown to the host; null without one.
+    [[nodiscard]] virtual std::shared_ptr<const Util::Translations> GetTranslations() const { return nullptr; }
 
     // ---- the wrapper's definition queries (opcode 34) ---------------------------------------------------
     [[nodiscard]] virtual uint32_t GetQueryNumber() const { return 0; }

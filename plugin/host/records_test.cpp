@@ -96,6 +96,9 @@ TEST(HostValueToParameter, ConvertsRoundsAndClamps) {
 TEST(EnumNameList, JoinsOnlyWhenTheNamesMatchTheRange) {
     Host::EnumDetails details{0, 0, 2, {{0, "A"}, {1, "B"}, {2, "C"}}};
     EXPECT_EQ(Host::EnumNameList(details, nullptr), "A\tB\tC");
+    // An empty name keeps its place: "C" stays the third name.
+    details.valueNames[1] = "";
+    EXPECT_EQ(Host::EnumNameList(details, nullptr), "A\t\tC");
     details.valueNames.erase(2);
     EXPECT_EQ(Host::EnumNameList(details, nullptr), "");
 }
@@ -132,6 +135,8 @@ TEST(ReadTextLines, JoinsLinesToTheFolderAndKeepsThemInside) {
     {
         std::ofstream file(folder / "reinstantiate.txt", std::ios::binary);
         file << "a.txt\r\n\r\nsub/b.txt\r\n../outside.txt\n/etc/passwd\n";
+        // Passes the lexical check, but the system sees only "..", the parent folder.
+        file << std::string("..\0/x\n", 5) << std::string("c.txt\0\n", 7);
     }
     const auto paths = Host::ReadTextLines(folder, String("reinstantiate.txt"));
     ASSERT_TRUE(paths.has_value());

@@ -8,6 +8,7 @@
 
 #include "dsp/framework/elements/channel_layout.h"
 #include "platform/kernel/denormals.h"
+#include "plugin/host/instance_analytics.h"
 #include "plugin/instance/registry_params.h"
 
 namespace Instance {
@@ -24,7 +25,7 @@ std::shared_ptr<Util::ConfigFile> OpenSettings(const PluginEnvironment& environm
 
 /// Refused before anything is built: no element can be made without a rate or without channels.
 void CheckFormat(float rate, int32_t layout) {
-    if (!std::isfinite(rate) || rate <= 0.0f) throw std::invalid_argument("sample rate");
+    if (!Host::IsSupportedSampleRate(rate)) throw std::invalid_argument("sample rate");
     if (DSP::GetNumChannelsForLayout(layout) == 0) throw std::invalid_argument("channel layout");
 }
 
@@ -76,6 +77,13 @@ Plugin::Plugin(const Host::CreationArgs& args, PluginEnvironment environmentIn)
     transform->CreateDelegates();
     latency.ComputeInitial();
     LoadRegistryParams(GetDSPSet(), *settings);
+    try {
+        analytics = environment.makeAnalytics ? environment.makeAnalytics(*this, *settings)
+                                              : Host::SetUpAnalytics(*this, settings.get());
+    } catch (...) {
+        // Usage analytics are never a reason for an instance to fail: it runs without them.
+        analytics.reset();
+    }
     rebuilding.store(false);
     if (environment.runTimerThread)
         ticker = std::make_unique<PeriodicTicker>(std::chrono::milliseconds(100), [this] { OnTimer(); });
@@ -92,6 +100,7 @@ Plugin::~Plugin() {
     }
     executors.reset();
     elementParameters.clear();
+    elementPaths.clear();
     hostParameters.clear();
     uiToken.reset();
     context.reset();
@@ -101,6 +110,8 @@ Plugin::~Plugin() {
         Atomic::ScopedLock ui(*GetThreadController().GetUISection());
         transform.reset();
     }
+    // A transfer still in flight is aborted here, not waited for: the host's delete returns at once.
+    analytics.reset();
     profiler.reset();
 }
 
@@ -311,6 +322,8 @@ void Plugin::OnProcessingStart() {
 
 void Plugin::OnProcessingStop() {
     transform->OnStop();
+    // Only wakes the manager's own thread: no network work on the host's thread.
+    if (analytics) analytics->FlushQueue();
     hostStoppedSignal.Emit();
 }
 

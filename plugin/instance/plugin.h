@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -39,6 +40,7 @@
 #include "plugin/instance/latency_reporter.h"
 #include "plugin/instance/periodic_ticker.h"
 #include "plugin/instance/plugin_environment.h"
+#include "plugin/instance/published_reset_bracket.h"
 #include "plugin/instance/plugin_ui_code_token.h"
 #include "plugin/instance/processing_liveness.h"
 #include "plugin/instance/transport_snapshot.h"
@@ -127,6 +129,7 @@ public:
     void EditorHook2() override {}
     void EditorHook3() override {}
     void EditorHook4() override {}
+    /// Ready only once an editor exists: a host that asks before opening one must not draw into nothing.
     [[nodiscard]] bool QueryEditorFlag() override { return false; }
     [[nodiscard]] uint64_t GetEditorWindowHandle() override { return 0; }
     void SetEditorOrigin(int32_t /*x*/, int32_t /*y*/) override {}
@@ -211,6 +214,10 @@ public:
     [[nodiscard]] const std::shared_ptr<PluginUICodeToken>& GetUIToken() const noexcept { return uiToken; }
     [[nodiscard]] OperationChain::ExecutorMap& GetExecutors() noexcept { return *executors; }
     [[nodiscard]] Util::ConfigFile& GetSettings() noexcept { return *settings; }
+    /// The parameter-name translations for the host's language; null when the host named none.
+    [[nodiscard]] const Util::Translations* HostTranslations();
+    /// Null when the settings could not hold one.
+    [[nodiscard]] Analytics::AnalyticsManager* GetAnalytics() const noexcept { return analytics.get(); }
     [[nodiscard]] const std::vector<Host::PluginParameterInfo>& GetHostParameters() const noexcept {
         return hostParameters;
     }
@@ -251,12 +258,27 @@ private:
     void BuildParameterLists();
     [[nodiscard]] int32_t SetValue(bool hostList, uint32_t selector, void* block);
     [[nodiscard]] int32_t GetValue(bool hostList, uint32_t selector, void* block);
-    [[nodiscard]] DSP::Element* FindElement(const String& name, bool processingSide) const;
+    /// Where an element sits: the set's element by name, then child positions below it.
+    struct ElementPath {
+        String setElement;
+        std::vector<uint32_t> children;
+    };
+    struct NamedElement {
+        DSP::Element* element;
+        ElementPath path;
+    };
+    [[nodiscard]] DSP::Element* FindElement(const ElementPath& path, bool processingSide) const;
     [[nodiscard]] std::optional<uint32_t> FindHostIndex(DSP::Element* element, const String& key) const;
     void ReportEdit(int32_t kind, DSP::Element* element, const String& key);
 
     // Format change (plugin_state.cpp).
-    void Rebuild(float rate, int32_t layout, bool force);
+    /// Every element of `elements` and below them, by name.
+    [[nodiscard]] static std::map<String, NamedElement> NamedElements(const DSP::ElementMap& elements);
+    /// The output stage, after every chunk of a block: while the host mutes the instance, the whole block
+    /// becomes silence. Audio thread.
+    void ApplyHostMute(uint32_t channelsUsed, uint32_t frames, float* const* channels) noexcept;
+    /// False when the elements could not be built for the format: the old format and elements stay.
+    [[nodiscard]] bool Rebuild(float rate, int32_t layout, bool force);
     [[nodiscard]] bool FormatUnchanged(float rate, int32_t layout) const noexcept;
     [[nodiscard]] std::vector<std::byte> SaveStateForRebuild();
     void RestoreSavedState(const std::vector<std::byte>& saved);
@@ -290,6 +312,9 @@ private:
     int32_t channelLayout = 0;
     uint32_t channelCount = 0;
     std::shared_ptr<Util::ConfigFile> settings;
+    std::unique_ptr<Util::Translations> translations;  // made on the first description
+    // Created once the settings exist; off unless switched on with an endpoint and a tracking id configured.
+    std::shared_ptr<Analytics::AnalyticsManager> analytics;
     std::vector<std::pair<DSP::Element*, DSP::DSPCommand*>> outstandingCommands;
     DSP::ProcessingMemoryBlock arena;
     Util::FFTPool fftPool{String("PluginFFTPool")};
@@ -301,6 +326,7 @@ private:
     bool hostValuePresent = false;
     Host::AllocationLog allocationLog;
     bool reportEditsToHost = true;
+    PublishedResetBracket resetBracket;
     std::atomic<std::thread::id> processingThread{};
     std::atomic<std::thread::id> lastProcessingThread{};
     ProcessingLiveness liveness;
@@ -319,6 +345,7 @@ private:
     std::unique_ptr<DSP::TransformBase> transform;
     std::vector<Host::PluginParameterInfo> hostParameters;
     std::vector<Host::PluginParameterInfo> elementParameters;
+    std::vector<ElementPath> elementPaths;  // beside elementParameters, one per entry
     std::unique_ptr<PeriodicTicker> ticker;
 };
 

@@ -12,6 +12,8 @@
 
 #include "controller/config_file.h"
 #include "controller/context_base.h"
+#include "diagnostics/analytics/analytics_manager.h"
+#include "plugin/host/plugin_core.h"
 #include "dsp/framework/transforms/transform_base.h"
 #include "plugin/instance/processing_liveness.h"
 
@@ -30,6 +32,9 @@ struct PluginEnvironment {
     std::shared_ptr<Util::ConfigFile> settings;
     /// False: nothing ticks the instance timer on its own (the caller calls Plugin::OnTimer).
     bool runTimerThread = true;
+    /// Makes the usage-analytics manager over the instance's settings; the product's set-up when empty.
+    std::function<std::shared_ptr<Analytics::AnalyticsManager>(Host::PluginCore&, Util::ConfigFile&)>
+        makeAnalytics;
 };
 
 }  // namespace Instance

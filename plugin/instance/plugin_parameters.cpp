@@ -2,7 +2,9 @@
 // parameter of every element, their description records, values by index from either context, and the
 // edit reports the host needs for its automation.
 
+#include <map>
 #include <type_traits>
+#include <vector>
 #include <variant>
 
 #include "dsp/framework/params/param_info.h"
@@ -28,6 +30,7 @@ Host::PluginParameterInfo ToHostInfo(const String& elementName, const String& ke
     host.name = String(info.name);
     host.unitText = String(info.unitText);
     host.flag = info.hostFlag;
+    host.identifier = info.storage;  // the description's first field
     host.unitCode = info.hostRole >= 0 && info.hostRole <= 24 ? info.hostRole : Host::kNoUnit;
     switch (info.GetKind()) {
         case DSP::ParamKind::kFloat: {
@@ -103,7 +106,7 @@ public:
 private:
     [[nodiscard]] const DSP::ElementParamVariant* Find(uint32_t selector, uint32_t index) const {
         const Host::PluginParameterInfo& descriptor = plugin.elementParameters[index];
-        DSP::Element* element = plugin.FindElement(descriptor.elementName, selector != 1);
+        DSP::Element* element = plugin.FindElement(plugin.elementPaths[index], selector != 1);
         if (element == nullptr) return nullptr;
         const DSP::ParamMap& params = element->GetParamMap();
         const auto found = params.find(descriptor.key);
@@ -129,19 +132,49 @@ void Plugin::BuildParameterLists() {
     for (const DSP::PluginParameterInfo& info : transform->GetHostParams())
         hostParameters.push_back(ToHostInfo(info.elementName, info.paramName, info.info));
     elementParameters.clear();
-    for (const auto& [elementName, element] : GetDSPSet().GetElements()) {
-        if (!element) continue;
-        for (const auto& [key, handle] : element->GetParamMap())
+    elementPaths.clear();
+    for (const auto& [elementName, found] : NamedElements(GetDSPSet().GetElements())) {
+        for (const auto& [key, handle] : found.element->GetParamMap()) {
             elementParameters.push_back(
                 ToHostInfo(elementName, key, DSP::MakeParamInfo(key.ToStdString(), handle)));
+            elementPaths.push_back(found.path);
+        }
     }
 }
 
-DSP::Element* Plugin::FindElement(const String& name, bool processingSide) const {
+std::map<String, Plugin::NamedElement> Plugin::NamedElements(const DSP::ElementMap& elements) {
+    // The set's elements and all their children, by name; a name met twice keeps its first element.
+    std::map<String, NamedElement> named;
+    std::vector<NamedElement> pending;
+    for (const auto& [name, element] : elements)
+        if (element) pending.push_back({element.get(), {name, {}}});
+    while (!pending.empty()) {
+        NamedElement next = std::move(pending.front());
+        pending.erase(pending.begin());
+        for (uint32_t i = 0; i < next.element->GetNumChildren(); ++i) {
+            if (DSP::Element* child = next.element->GetChild(i)) {
+                NamedElement entry{child, next.path};
+                entry.path.children.push_back(i);
+                pending.push_back(std::move(entry));
+            }
+        }
+        named.emplace(next.element->GetName(), std::move(next));
+    }
+    return named;
+}
+
+DSP::Element* Plugin::FindElement(const ElementPath& path, bool processingSide) const {
+    // The set's element by name, then its children by position: no name is built on the way, so that the
+    // processing side looks an element up without a heap call.
     const DSP::DSPSetBase& set = *transform->GetDSPSet();
     const DSP::ElementMap& elements = processingSide ? set.GetProcessingElements() : set.GetElements();
-    const auto found = elements.find(name);
-    return found == elements.end() ? nullptr : found->second.get();
+    const auto found = elements.find(path.setElement);
+    DSP::Element* element = found == elements.end() ? nullptr : found->second.get();
+    for (const uint32_t child : path.children) {
+        if (element == nullptr) return nullptr;
+        element = element->GetChild(child);
+    }
+    return element;
 }
 
 int32_t Plugin::GetHostParameterCount(void* block) {
@@ -154,12 +187,25 @@ int32_t Plugin::GetElementParameterCount(void* block) {
     return 0;
 }
 
+const Util::Translations* Plugin::HostTranslations() {
+    // Only where the host named a language ("Lang:"): a copy of the definition's table set to it, so that
+    // instances in two languages never share one setting.
+    if (!GetLanguage().found) return nullptr;
+    if (!translations) {
+        const std::shared_ptr<const Util::Translations> table = GetDefinition().GetTranslations();
+        if (!table) return nullptr;
+        translations = std::make_unique<Util::Translations>(*table);
+        translations->SetLanguage(static_cast<Util::Language>(GetLanguage().code));
+    }
+    return translations.get();
+}
+
 int32_t Plugin::DescribeHostParameters(uint32_t count, void* records) {
-    return Host::DescribeHostList(hostParameters, count, records, nullptr);
+    return Host::DescribeHostList(hostParameters, count, records, HostTranslations());
 }
 
 int32_t Plugin::DescribeElementParameters(uint32_t count, void* records) {
-    return Host::DescribeElementList(elementParameters, hostParameters, count, records, nullptr);
+    return Host::DescribeElementList(elementParameters, hostParameters, count, records, HostTranslations());
 }
 
 int32_t Plugin::GetValue(bool hostList, uint32_t selector, void* block) {

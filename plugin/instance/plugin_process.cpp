@@ -88,10 +88,7 @@ void Plugin::Process(uint32_t frames, float* const* channels, const void* transp
         if (inProcess) transportCopy.Advance(chunk);
     });
 
-    // The host's mute silences the block; the elements above ran all the same, so their state advances.
-    if (IsHostMuted())
-        for (uint32_t c = 0; c < channelsUsed; ++c)
-            if (channels[c] != nullptr) std::memset(channels[c], 0, sizeof(float) * frames);
+    ApplyHostMute(channelsUsed, frames, channels);
 
     currentBuses = nullptr;
     currentChunkFrames = 0;
@@ -103,8 +100,16 @@ void Plugin::Process(uint32_t frames, float* const* channels, const void* transp
     profiler->EndBuffer();
 }
 
+void Plugin::ApplyHostMute(uint32_t channelsUsed, uint32_t frames, float* const* channels) noexcept {
+    // The host's mute silences the block; the elements ran all the same, so their state advances.
+    if (!IsHostMuted()) return;
+    for (uint32_t c = 0; c < channelsUsed; ++c)
+        if (channels[c] != nullptr) std::memset(channels[c], 0, sizeof(float) * frames);
+}
+
 void Plugin::Reset() {
     ProcessingThreadScope scope(*this);
+    transform->SetResetBracket(resetBracket.Read());
     transform->Reset();
 }
 
@@ -156,7 +161,8 @@ int32_t Plugin::HandleElementQuery(void* block) {
                 reinterpret_cast<DSP::ResetBracket::Function>(Host::Load<uint64_t>(block, kTransformFirst));
             bracket.context = reinterpret_cast<void*>(Host::Load<uint64_t>(block, kTransformSecond));
             bracket.useHardReset = Host::Load<uint8_t>(block, kTransformFlag) != 0;
-            transform->SetResetBracket(bracket);
+            // No section is held here: the next reset takes the bracket over on the processing side.
+            resetBracket.Publish(bracket);
             return 0;
         }
         case 3:

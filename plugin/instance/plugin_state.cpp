@@ -78,13 +78,12 @@ bool Plugin::FormatUnchanged(float rate, int32_t layout) const noexcept {
 }
 
 bool Plugin::SetSampleRateAndChannelLayout(uint32_t, float rate, int32_t layout) {
-    if (!std::isfinite(rate) || rate <= 0.0f || DSP::GetNumChannelsForLayout(layout) == 0) return false;
-    Rebuild(rate, layout, false);
-    return true;
+    if (!Host::IsSupportedSampleRate(rate) || DSP::GetNumChannelsForLayout(layout) == 0) return false;
+    return Rebuild(rate, layout, false);
 }
 
 void Plugin::Reinitialize(uint32_t) {
-    Rebuild(sampleRate, channelLayout, true);
+    (void)Rebuild(sampleRate, channelLayout, true);
 }
 
 std::vector<std::byte> Plugin::SaveStateForRebuild() {
@@ -94,15 +93,15 @@ std::vector<std::byte> Plugin::SaveStateForRebuild() {
     return saved;
 }
 
-void Plugin::Rebuild(float rate, int32_t layout, bool force) {
-    if (!force && FormatUnchanged(rate, layout)) return;
+bool Plugin::Rebuild(float rate, int32_t layout, bool force) {
+    if (!force && FormatUnchanged(rate, layout)) return true;
     bool expected = false;
-    if (!rebuilding.compare_exchange_strong(expected, true)) return;  // a rebuild runs already
+    if (!rebuilding.compare_exchange_strong(expected, true)) return true;  // a rebuild runs already
     struct ClearOnExit {
         std::atomic<bool>& flag;
         ~ClearOnExit() { flag.store(false); }
     } clearRebuilding{rebuilding};
-    if (!force && FormatUnchanged(rate, layout)) return;
+    if (!force && FormatUnchanged(rate, layout)) return true;
 
     // Lock order: processing, then UI. Both are re-entrant for the wrapper's own section.
     Atomic::ScopedLock processing(*GetThreadController().GetProcessingSection());
@@ -125,13 +124,27 @@ void Plugin::Rebuild(float rate, int32_t layout, bool force) {
     SaveRegistryParams(GetDSPSet(), *settings);
     transform->WillReinitialize();
 
-    sampleRate = rate;
-    channelLayout = layout;
-    channelCount = DSP::GetNumChannelsForLayout(layout);
-    if (profiler->GetSampleRate() != std::optional<float>(rate)) profiler->SetSampleRate(rate);
-
+    // The elements read the new format from their host while they are built; the processing thread is
+    // held out, and a failed build puts the old format back, so no block ever sees the new channel count
+    // with the old elements.
+    const float oldRate = sampleRate;
+    const int32_t oldLayout = channelLayout;
+    const uint32_t oldCount = channelCount;
+    const auto setFormat = [this](float r, int32_t l, uint32_t count) {
+        sampleRate = r;
+        channelLayout = l;
+        channelCount = count;
+        if (profiler->GetSampleRate() != std::optional<float>(r)) profiler->SetSampleRate(r);
+    };
+    setFormat(rate, layout, DSP::GetNumChannelsForLayout(layout));
     latency.SetPreparing(true);
-    transform->Prepare(rate, layout);
+    try {
+        transform->Prepare(rate, layout);
+    } catch (...) {
+        // The set keeps its old element when building the new one fails: the instance stays as it was.
+        setFormat(oldRate, oldLayout, oldCount);
+        return false;
+    }
     latency.SetPreparing(false);
     // Both contexts at once: rebuilding is set.
     latency.SetRebuilding(true);
@@ -144,6 +157,7 @@ void Plugin::Rebuild(float rate, int32_t layout, bool force) {
         (void)RestoreStateChunk(static_cast<uint32_t>(saved.size()), saved.data(),
                                 GetDefinition().GetValues().versionNumber);
     transform->DidReinitialize();
+    return true;
 }
 
 }  // namespace Instance

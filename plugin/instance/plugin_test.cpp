@@ -7,14 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "dsp/framework/kernels/allocation_counter.h"
 #include "plugin/instance/plugin_test_support.h"
+#include "plugin/product/transform.h"
+#include "platform/http/loopback_server_test_support.h"
+#include "vnbase/network/http.h"
 
 namespace {
 
@@ -115,13 +121,19 @@ TEST_F(PluginTest, AFormatChangeKeepsEveryValueAndReportsTheNewLatency) {
     const float changed[] = {70.0f, 30.0f, 60.0f, 0.0f, 1.0f};
     for (uint32_t i = 0; i < 5; ++i)
         ASSERT_EQ(SetHost(*plugin, kUI, i, changed[i]), 0);
-    const std::vector<float> before = ElementValues(*plugin, kUI);
+    // Every element's values as the audio runs them, the children's included.
+    const std::vector<float> before = ElementValues(*plugin, kProcessing);
     for (const RateCase& c : {kRates[1], kRates[2], kRates[0]}) {
         SCOPED_TRACE(c.rate);
         (void)recorder.Take();
         ASSERT_TRUE(plugin->SetSampleRateAndChannelLayout(kUI, c.rate, 1));
         EXPECT_EQ(plugin->GetSampleRate(), c.rate);
-        EXPECT_EQ(ElementValues(*plugin, kUI), before);
+        const std::vector<float> after = ElementValues(*plugin, kProcessing);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            const Host::PluginParameterInfo& info = plugin->GetElementParameters()[i];
+            EXPECT_EQ(after[i], before[i]) << info.elementName.Utf8() << " " << info.key.Utf8();
+        }
         for (uint32_t i = 0; i < 5; ++i)
             EXPECT_EQ(GetValue(*plugin, true, kUI, i), changed[i]);
         EXPECT_EQ(plugin->GetLatency(kProcessing), c.latency);
@@ -136,6 +148,128 @@ TEST_F(PluginTest, AFormatChangeKeepsEveryValueAndReportsTheNewLatency) {
     EXPECT_FALSE(plugin->SetSampleRateAndChannelLayout(kUI, std::nanf(""), 1));
     EXPECT_FALSE(plugin->SetSampleRateAndChannelLayout(kUI, -1.0f, 1));
     EXPECT_EQ(plugin->GetSampleRate(), 44100.0f);
+}
+
+// The product's transform, whose next build fails on request as an exhausted machine's would.
+class FailingTransform final : public DSP::Transform {
+public:
+    FailingTransform(DSP::TransformHost& host, std::shared_ptr<bool> fail)
+        : DSP::Transform(host), fail(std::move(fail)) {}
+    void Configure(float rate, int layout) override {
+        if (*fail) throw std::bad_alloc();
+        DSP::Transform::Configure(rate, layout);
+    }
+    void DidReinitialize() override {
+        ++didReinitialize;
+        DSP::Transform::DidReinitialize();
+    }
+    int didReinitialize = 0;
+
+private:
+    std::shared_ptr<bool> fail;
+};
+
+// A format change whose build fails keeps the old format, elements, values and latency, and the next block
+// in the old format runs (the new channel count once stayed with the old element and a block read a
+// channel pointer the host never gave).
+TEST_F(PluginTest, AFailedFormatChangeLeavesTheInstanceAsItWas) {
+    auto fail = std::make_shared<bool>(false);
+    FailingTransform* made = nullptr;
+    Instance::PluginEnvironment environment = Instance::MakeProductEnvironment();
+    environment.clock = clock;
+    environment.runTimerThread = false;
+    environment.makeTransform = [fail, &made](DSP::TransformHost& host) {
+        auto transform = std::make_unique<FailingTransform>(host, fail);
+        made = transform.get();
+        return transform;
+    };
+    Instance::Plugin plugin(InstanceTest::MakeArgs(44100.0f, 0, &recorder), std::move(environment));
+    ASSERT_EQ(SetHost(plugin, kUI, 0, 12.5f), 0);
+    const DSP::Element* element = plugin.GetDSPSet().GetElements().begin()->second.get();
+    (void)recorder.Take();
+
+    *fail = true;
+    EXPECT_FALSE(plugin.SetSampleRateAndChannelLayout(kUI, 96000.0f, 1));
+    EXPECT_EQ(plugin.GetSampleRate(), 44100.0f);
+    EXPECT_EQ(plugin.GetChannelLayout(), 0);
+    EXPECT_EQ(plugin.GetDSPSet().GetElements().begin()->second.get(), element);
+    EXPECT_EQ(GetValue(plugin, true, kUI, 0), 12.5f);
+    EXPECT_EQ(plugin.GetLatency(kProcessing), 2444u);
+    EXPECT_EQ(made->didReinitialize, 0);
+    EXPECT_TRUE(recorder.Calls(Host::HostOpcode::kLatencyChanged).empty());
+
+    std::vector<std::vector<float>> mono(1, InstanceTest::MakeVoice(44100.0f, 512));
+    InstanceTest::ProcessInCalls(plugin, mono, 512u, transport.data());
+    for (const float sample : mono[0])
+        EXPECT_TRUE(std::isfinite(sample));
+
+    *fail = false;
+    EXPECT_TRUE(plugin.SetSampleRateAndChannelLayout(kUI, 96000.0f, 1));
+    EXPECT_EQ(plugin.GetLatency(kProcessing), 4960u);
+    EXPECT_EQ(made->didReinitialize, 1);
+}
+
+// A client that sends to the test's loopback server whatever https endpoint it is given.
+class LoopbackHttp final : public Network::Http {
+public:
+    explicit LoopbackHttp(std::string url) : url(std::move(url)) {}
+    void Post(const String& /*endpoint*/, const String& body, int32_t timeoutMs) override {
+        Network::Http::Post(String(url), body, timeoutMs);
+    }
+
+private:
+    std::string url;
+};
+
+// With analytics switched on and configured, the instance reports on creation; deleting it while a request
+// hangs on a server that never answers aborts the transfer instead of waiting out its 5 s time-out.
+TEST_F(PluginTest, DeletingWithAnAnalyticsRequestInFlightDoesNotWaitForIt) {
+    using Platform::Http::Testing::LoopbackServer;
+    LoopbackServer server(LoopbackServer::Always("", /*holdOpen=*/true));
+    Instance::PluginEnvironment environment = Instance::MakeProductEnvironment();
+    environment.clock = clock;
+    environment.runTimerThread = false;
+    environment.makeAnalytics = [&server](Host::PluginCore&, Util::ConfigFile& settings) {
+        settings.SetString(String(Analytics::kEndpointSetting), String("https://collect.invalid/collect"));
+        (void)settings.SetBool(String("EnableAnalytics"), true);
+        Analytics::AnalyticsServices services;
+        services.makeHttp = [url = server.Url("/collect")] { return std::make_shared<LoopbackHttp>(url); };
+        return Analytics::CreateAnalyticsManager(String("TESSALY"), String("1.1.0.109"), String("UA-1-1"),
+                                                 settings, true, services);
+    };
+    auto plugin =
+        std::make_unique<Instance::Plugin>(InstanceTest::MakeArgs(44100.0f, 1, &recorder), std::move(environment));
+    ASSERT_NE(plugin->GetAnalytics(), nullptr);
+    EXPECT_TRUE(plugin->GetAnalytics()->IsEnabled());
+    for (int i = 0; i < 500 && server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(server.Requests().empty()) << "the machine values went out";
+    plugin->OnProcessingStop();  // a flush only wakes the manager's thread
+    const auto before = std::chrono::steady_clock::now();
+    plugin.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+}
+
+// Without an endpoint and a tracking id nothing is ever sent, whatever the stored switch says.
+TEST_F(PluginTest, AnalyticsStayOffUnlessConfigured) {
+    auto plugin = MakeInstance(44100.0f, 1, clock, &recorder);
+    ASSERT_NE(plugin->GetAnalytics(), nullptr);
+    EXPECT_FALSE(plugin->GetAnalytics()->IsEnabled());
+}
+
+// A host may read element values on the processing side from its audio thread: a child's parameter is
+// found by position, without a heap call.
+TEST_F(PluginTest, ProcessingSideReadsOfEveryElementParameterNeedNoHeap) {
+    auto plugin = MakeInstance(44100.0f, 1, clock);
+    const auto count = static_cast<uint32_t>(plugin->GetElementParameters().size());
+    ASSERT_GT(count, 5u);
+    std::array<std::byte, 8> block{};
+    DSP::Testing::StartCountingAllocations();
+    for (uint32_t i = 0; i < count; ++i) {
+        Host::Store<uint32_t>(block.data(), 0, i);
+        (void)plugin->GetElementParameterValue(kProcessing, block.data());
+    }
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
 }
 
 TEST_F(PluginTest, TheSameFormatAgainDoesNothingButAForcedRebuildRebuilds) {

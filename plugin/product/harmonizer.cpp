@@ -269,7 +269,7 @@ uint32_t Harmonizer::ComputeLatency(Side side) const {
 void Harmonizer::ProcessStreamBlock(uint32_t /*stream*/, uint32_t frames, float** buffers) {
     if (!IsActive(Side::kAudio)) return;
     engine->Process(frames, buffers);
-    meter->Push(frames, GetNumChannels() > 0 ? buffers[0] : nullptr);
+    meter->Push(frames, GetNumChannels() > 0 ? buffers[0] : nullptr, GetSampleOffset());
 }
 
 float Harmonizer::VoiceGainDb(uint32_t voice) const noexcept {

@@ -237,10 +237,16 @@ TEST_F(HarmonizerTest, ProcessingAllocatesNothingAndFeedsTheMeter) {
     for (float& x : audio)
         x = noise(random);
     float* channels[] = {audio.data()};
+    host.maxBlockSize = 1024;
     DSP::Testing::StartCountingAllocations();
     harmonizer->Process(4096, channels);
     EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
-    EXPECT_EQ(harmonizer->GetMeter().GetDelegate().GetManager().producedList.size(), 16u);
+    // Each result's time carries the element's sample offset within the call: 1024·k in the k-th 1024-frame
+    // chunk (the meter once stamped every result of a call with the call's start).
+    const auto& produced = harmonizer->GetMeter().GetDelegate().GetManager().producedList;
+    ASSERT_EQ(produced.size(), 16u);
+    for (size_t i = 0; i < produced.size(); ++i)
+        EXPECT_EQ(produced[i]->time, 1024u * (i / 4)) << i;
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ public:
     explicit HostDefinitionAdapter(const ::PluginDefinition& definition);
 
     [[nodiscard]] const Host::DefinitionValues& GetValues() const override { return values; }
+    [[nodiscard]] std::shared_ptr<const Util::Translations> GetTranslations() const override {
+        return product.GetTranslator();
+    }
 
     [[nodiscard]] uint32_t GetQueryNumber() const override;
     [[nodiscard]] uint32_t GetIndexedQuery1(uint32_t index) const override;

@@ -14,7 +14,7 @@
 
 namespace DSP {
 
-class Transform final : public StudioTransformBase {
+class Transform : public StudioTransformBase {
 public:
     /// The embedded resource that lists the host parameters.
     static constexpr const char* kHostParamMapName = "DSP/Tessaly.txt";

@@ -46,8 +46,20 @@ int32_t SamplesToTicks(double samples, uint32_t rate, uint32_t tempo) noexcept {
 ReWireDevice::ReWireDevice(ChannelHandle& channel, TickSource ticks)
     : channel(channel), ticks(ticks), lastDriveTick(ticks()) {}
 
+namespace {
+
+constexpr uint64_t kRatePresent = uint64_t{1} << 32;
+
+}  // namespace
+
+std::optional<uint32_t> ReWireDevice::SampleRate() const noexcept {
+    const uint64_t word = sampleRate.load(std::memory_order_relaxed);
+    if ((word & kRatePresent) == 0) return std::nullopt;
+    return static_cast<uint32_t>(word);
+}
+
 void ReWireDevice::SetOpenInfo(uint32_t rate, uint32_t value) noexcept {
-    sampleRate = rate;
+    sampleRate.store(kRatePresent | rate, std::memory_order_relaxed);
     openValue = value;
 }
 
@@ -72,7 +84,7 @@ void ReWireDevice::Close() noexcept {
 }
 
 void ReWireDevice::SetAudioInfo(uint32_t rate) noexcept {
-    sampleRate = rate;
+    sampleRate.store(kRatePresent | rate, std::memory_order_relaxed);
 }
 
 void ReWireDevice::AddAudioSink(AudioSink sink) {
@@ -90,7 +102,7 @@ void ReWireDevice::DriveAudio(const void* in, void* out) noexcept {
         driveValues[1] = LoadU32(in, DriveAudio::kValue2);
         tempo = LoadU32(in, DriveAudio::kTempo);
         songPosition = TicksToSamples(Host::Load<int32_t>(in, DriveAudio::kSongPosition),
-                                      sampleRate.value_or(0), tempo.value_or(0));
+                                      SampleRate().value_or(0), tempo.value_or(0));
     }
 
     // Everything the idle thread also touches waits for a block in which the lock is free; until then
@@ -117,7 +129,7 @@ void ReWireDevice::DriveAudio(const void* in, void* out) noexcept {
 void ReWireDevice::WritePendingEvents(void* out) noexcept {
     auto* events = static_cast<std::byte*>(Host::LoadPointer(out, DriveAudio::kEvents));
     if (events == nullptr) return;  // nowhere to write: the requests stay pending
-    const uint32_t rate = sampleRate.value_or(0), beatTempo = tempo.value_or(0);
+    const uint32_t rate = SampleRate().value_or(0), beatTempo = tempo.value_or(0);
     auto write = [&](const MixerEvent& event) {
         const uint32_t count = Host::Load<uint32_t>(out, DriveAudio::kEventCount);
         EncodeEvent(event, events + std::size_t{count} * DriveAudio::kEventBytes);

@@ -4,8 +4,8 @@
 // panel through the engine, turning panel messages into request events for the mixer and sending the song
 // position back. DriveAudio runs on the mixer's audio thread, Idle on its idle thread; all their message
 // work (pending requests, the engine's pipes) happens under the device lock, which each only tries, so
-// neither ever waits for the other. Construction, SetOpenInfo, SetAudioInfo, Close and AddAudioSink run
-// while no audio is driven.
+// neither ever waits for the other. SetAudioInfo may come from the mixer's own thread while audio is
+// driven; construction, SetOpenInfo, Close and AddAudioSink run while no audio is driven.
 
 #include <array>
 #include <atomic>
@@ -81,7 +81,7 @@ public:
     // ---- queries (tests and the mixer thread) ------------------------------------------------------------
     [[nodiscard]] ChannelState State() const noexcept { return channelState.load(std::memory_order_acquire); }
     [[nodiscard]] std::optional<uint32_t> Tempo() const noexcept { return tempo; }
-    [[nodiscard]] std::optional<uint32_t> SampleRate() const noexcept { return sampleRate; }
+    [[nodiscard]] std::optional<uint32_t> SampleRate() const noexcept;
     [[nodiscard]] std::optional<uint32_t> OpenValue() const noexcept { return openValue; }
     [[nodiscard]] std::array<std::optional<uint32_t>, 4> DriveValues() const noexcept { return driveValues; }
     [[nodiscard]] bool DriveFlag() const noexcept { return driveFlag; }
@@ -98,10 +98,12 @@ private:
     void SetState(ChannelState state) noexcept { channelState.store(state, std::memory_order_release); }
     [[nodiscard]] const EntryPoints* ChannelEngine() const noexcept;
 
-    // Transport: written and read by drive audio only (sample rate and open value also while not driven).
+    // Transport: written and read by drive audio only (the open value also while not driven).
     std::optional<uint32_t> tempo;
     std::array<std::optional<uint32_t>, 4> driveValues{};
-    std::optional<uint32_t> sampleRate;
+    // The mixer sets the rate from its own thread while audio may be driven: one atomic word, the rate in
+    // the low 32 bits and bit 32 set once there is one.
+    std::atomic<uint64_t> sampleRate{0};
     std::optional<uint32_t> openValue;
     bool driveFlag = false;
 

@@ -1,5 +1,6 @@
-// Drive audio on one thread against idle on another, with the panel sending throughout: the device lock is
-// only tried, so neither thread waits; every request reaches the mixer exactly once.
+// Drive audio on one thread against idle on another and rate changes on a third, with the panel sending
+// throughout: the device lock is only tried, so neither thread waits; every request reaches the mixer
+// exactly once.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,15 @@ TEST(ReWireThreads, DriveAudioAgainstIdle) {
         while (!panelDone.load() || requestsSeen.load() < kRequests)
             RWDEFIdle();
     });
+    // The mixer may change the rate from its own thread while audio is driven.
+    std::thread mixer([&] {
+        alignas(8) std::array<std::byte, 16> audioInfo{};
+        for (uint32_t i = 0; !panelDone.load() || requestsSeen.load() < kRequests; ++i) {
+            Host::Store<uint32_t>(audioInfo.data(), AudioInfo::kSampleRate, i % 2 == 0 ? 44100 : 48000);
+            RWDEFSetAudioInfo(audioInfo.data());
+            std::this_thread::yield();
+        }
+    });
     for (int i = 0; i < kRequests; ++i) {
         engine.SendPanelMessage({3, i, std::nullopt, std::nullopt});
         // One request at a time: a second one before the first was written would replace it.
@@ -58,6 +68,7 @@ TEST(ReWireThreads, DriveAudioAgainstIdle) {
     panelDone.store(true);
     audio.join();
     idle.join();
+    mixer.join();
     EXPECT_EQ(requestsSeen.load(), kRequests);
     EXPECT_FALSE(engine.ReceiveAll().empty()) << "song positions went to the panel";
     RWDEFCloseDevice();

@@ -41,8 +41,15 @@ std::string ColorToText(const Color& color) {
                                       ComponentByte(color.green), ComponentByte(color.blue))
                            .ToStdString();
     if (color.alpha < 1.0f) {
+        // One significant digit, or as many more as keep an alpha below 1 from reading back opaque
+        // (0.96 with one digit is "1").
+        std::string alpha;
+        for (int precision = 0; precision <= 9; ++precision) {
+            alpha = String::FromDouble(color.alpha, precision, 'g').ToStdString();
+            if (alpha != "1") break;
+        }
         text += ' ';
-        text += String::FromDouble(color.alpha, 0, 'g').ToStdString();
+        text += alpha;
     }
     return text;
 }

@@ -36,7 +36,10 @@ TEST(ColorToText, WritesHexDigitsAndAlphaBelowOne) {
         {"lower byte rounding", {0.02f, 0.02f, 0.02f, 1}, "050505"},
         {"alpha with one significant digit", {0, 0, 0, 0.75f}, "000000 0.8"},
         {"small alpha", {0, 0, 0, 0.04f}, "000000 0.04"},
-        {"alpha just below one", {1, 0, 0, 0.999f}, "ff0000 1"},
+        // Below one never reads back opaque: more digits where one would round to 1.
+        {"alpha just below one", {1, 0, 0, 0.999f}, "ff0000 0.999"},
+        {"alpha above 0.95", {1, 0, 0, 0.96f}, "ff0000 0.96"},
+        {"largest alpha below one", {1, 0, 0, 0.99999994f}, "ff0000 0.9999999"},
         {"alpha above one writes none", {1, 0, 0, 2.0f}, "ff0000"},
         {"nan alpha writes none", {1, 0, 0, kNaN}, "ff0000"},
         {"above one keeps the low byte", {1.2f, 0, 0, 1}, "320000"},     // 306 & 255 = 50

@@ -302,6 +302,11 @@ int Process(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
     client.Start();
     float peak = 0.0f;
+    // An integer output format clips what lies beyond full scale (libsndfile's clipping is on): counted, so
+    // that a loud result is not lost silently.
+    const int subtype = outInfo.format & SF_FORMAT_SUBMASK;
+    const bool clips = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
+    std::size_t clipped = 0;
     for (std::size_t done = 0; done < total;) {
         const std::size_t count = std::min(block, total - done);
         const std::size_t fromFile = done < frames ? std::min(count, frames - done) : 0;
@@ -323,6 +328,7 @@ int Process(const Options& options) {
                 const float sample = channels[c][skip + i];
                 interleaved[i * outChannels + c] = sample;
                 peak = std::max(peak, std::fabs(sample));
+                if (clips && std::fabs(sample) > 1.0f) ++clipped;
             }
         if (keep > 0 && sf_writef_float(out.get(), interleaved.data(), static_cast<sf_count_t>(keep)) !=
                             static_cast<sf_count_t>(keep))
@@ -349,6 +355,11 @@ int Process(const Options& options) {
     const double peakDb = peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY;
     std::printf("%zu frames, %d Hz, latency %u samples, real-time factor %.1f, peak of OUT %.1f dBFS\n",
                 frames, inInfo.samplerate, latency, seconds > 0.0 ? audioSeconds / seconds : 0.0, peakDb);
+    if (clipped > 0)
+        std::fprintf(stderr,
+                     "tessaly: warning: %zu samples clipped in %s (peak %+.1f dBFS); write it with --float or "
+                     "set a lower Amount\n",
+                     clipped, outPath.c_str(), peakDb);
     return kOk;
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(Modules, StateRoundTrip, ::testing::Values(VN_TEST_MODU
 // ---- the product's instance ------------------------------------------------------------------------------
 
 /// A sung line gliding up a fifth with vibrato; the second channel a few cents higher.
-void WriteVoice(const fs::path& path, int channels, int rate, int subtype, double seconds) {
+/// A synthetic sung voice; with `peak`, scaled so that its largest sample has that magnitude.
+void WriteVoice(const fs::path& path, int channels, int rate, int subtype, double seconds,
+                std::optional<float> peak = std::nullopt) {
     std::vector<std::vector<float>> voices;
     for (int c = 0; c < channels; ++c) {
         DSP::Testing::VoiceSpec spec;
@@ -217,6 +220,13 @@ void WriteVoice(const fs::path& path, int channels, int rate, int subtype, doubl
     for (std::size_t i = 0; i < voices[0].size(); ++i)
         for (int c = 0; c < channels; ++c)
             interleaved[i * channels + c] = voices[c][i];
+    if (peak) {
+        float largest = 0.0f;
+        for (const float x : interleaved)
+            largest = std::max(largest, std::fabs(x));
+        for (float& x : interleaved)
+            x *= *peak / largest;
+    }
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     const auto frames = static_cast<sf_count_t>(voices[0].size());
@@ -272,6 +282,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ProductFormatCase{2, 48000, SF_FORMAT_PCM_24, 1.0f / 8388608, "stereo48k24"},
                       ProductFormatCase{2, 96000, SF_FORMAT_FLOAT, 1e-6f, "stereo96kFloat"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A loud voice doubled at the defaults exceeds full scale: a 16-bit OUT clips, and the host says how many
+// samples (exactly those beyond full scale in the float result) and how loud; the exit code stays 0.
+TEST_F(HostRun, ClippingToAnIntegerFormatIsCountedAndReported) {
+    WriteVoice(P("in.wav"), 1, 44100, SF_FORMAT_PCM_16, 0.5, 0.95f);
+    const Result asFloat = RunTessaly("process " + P("in.wav") + " " + P("float.wav") + " --float --set Amount=100",
+                                      VN_PRODUCT_MODULE);
+    ASSERT_EQ(asFloat.code, 0) << asFloat.out;
+    EXPECT_EQ(asFloat.out.find("clipped"), std::string::npos) << "a float file keeps every sample";
+    std::size_t beyond = 0;
+    for (const float x : ReadAudio(P("float.wav")).samples)
+        beyond += std::fabs(x) > 1.0f ? 1 : 0;
+    ASSERT_GT(beyond, 0u) << "the fixture must exceed full scale";
+
+    const Result asInteger =
+        RunTessaly("process " + P("in.wav") + " " + P("int.wav") + " --set Amount=100", VN_PRODUCT_MODULE);
+    EXPECT_EQ(asInteger.code, 0);
+    EXPECT_NE(asInteger.out.find("warning: " + std::to_string(beyond) + " samples clipped"), std::string::npos)
+        << asInteger.out;
+    EXPECT_NE(asInteger.out.find("--float"), std::string::npos);
+    EXPECT_NE(asInteger.out.find("dBFS"), std::string::npos);
+}
 
 /// The least-squares gain k of `b` ≈ k·`a` from frame `from` on, and the level in dB of what is left.
 struct Fit {

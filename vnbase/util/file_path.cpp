@@ -169,8 +169,11 @@ FilePath FilePath::LexicallyNormal(const FilePath& path) {
     if (kept.size() >= 2 && kept.back().empty() && kept[kept.size() - 2] == "..") kept.pop_back();
     if (kept.size() == 1 && kept[0].empty()) kept.clear();
 
-    std::string result = rootName + (rootDirectory ? "/" : "") + JoinSegments(kept);
-    if (result.empty()) result = ".";
+    // Nothing left is the current folder; that is decided before any text is built.
+    if (rootName.empty() && !rootDirectory && kept.empty()) return FilePath(".");
+    std::string result = rootName;
+    if (rootDirectory) result += '/';
+    result += JoinSegments(kept);
     return FilePath(std::move(result));
 }
 

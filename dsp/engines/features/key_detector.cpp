@@ -57,7 +57,6 @@ KeyDetector::KeyDetector(float sampleRate, uint32_t frameLength, ProcessingMemor
       majorProfile(PrepareProfile(kMajorProfile, 12 * kBinsPerSemitone)),
       minorProfile(PrepareProfile(kMinorProfile, 12 * kBinsPerSemitone)),
       ringLength((3 * (frameLength / kSubFrames)) / kSubFrames + 1),
-      spectra(static_cast<std::size_t>(ringLength) * spectrumBins, 0.0f),
       pool(pool),
       ownScratch(ScratchBytes(frameLength, kBinsPerSemitone) / sizeof(float), 0.0f) {
     chroma->Prepare(1, sampleRate, frameLength, frameLength / kSubFrames);
@@ -65,8 +64,16 @@ KeyDetector::KeyDetector(float sampleRate, uint32_t frameLength, ProcessingMemor
     novelty->SetSpectrumCallback([this](FeatureView spectrum) { StoreSpectrum(spectrum); });
 }
 
+void KeyDetector::PrepareSpectrumRing() {
+    if (ringStorage) return;
+    ringStorage = std::make_unique<float[]>(static_cast<std::size_t>(ringLength) * spectrumBins);
+    // Zeroed by make_unique; the release pairs with the audio thread's acquire before it writes a slot.
+    spectra.store(ringStorage.get(), std::memory_order_release);
+}
+
 void KeyDetector::StoreSpectrum(FeatureView spectrum) noexcept {
-    std::copy_n(spectrum.data, std::min<uint64_t>(spectrum.count, spectrumBins), Spectrum(spectrumIndex));
+    if (float* ring = spectra.load(std::memory_order_acquire))
+        std::copy_n(spectrum.data, std::min<uint64_t>(spectrum.count, spectrumBins), Spectrum(ring, spectrumIndex));
     spectrumIndex = spectrumIndex + 1 == ringLength ? 0 : spectrumIndex + 1;
 }
 
@@ -75,9 +82,10 @@ void KeyDetector::Accumulate(const float* samples, uint32_t count) noexcept {
     const uint32_t bins = chroma->GetBinCount();
     const PoolScratch scratch(pool, ownScratch, bins, true);
     float* buffer = scratch.Data();
-    if (score < kNoveltyLimit) {
+    float* ring = spectra.load(std::memory_order_acquire);
+    if (score < kNoveltyLimit && ring != nullptr) {
         // after the store this slot is the oldest: written K − 1 blocks ago
-        const FeatureView input{Spectrum(spectrumIndex), spectrumBins};
+        const FeatureView input{Spectrum(ring, spectrumIndex), spectrumBins};
         chroma->Calculate(nullptr, {&input, 1}, {buffer, bins});
     }
     for (uint32_t k = 0; k < bins; ++k)
@@ -119,7 +127,8 @@ std::span<const KeyDetector::KeyCandidate> KeyDetector::RankKeys() noexcept {
 void KeyDetector::Reset() noexcept {
     novelty->Reset();
     std::fill(accumulator.begin(), accumulator.end(), 0.0);
-    std::fill(spectra.begin(), spectra.end(), 0.0f);
+    if (float* ring = spectra.load(std::memory_order_acquire))
+        std::fill_n(ring, static_cast<std::size_t>(ringLength) * spectrumBins, 0.0f);
     spectrumIndex = 0;
     frameCount = 0;
 }

@@ -8,9 +8,13 @@
 // K = (3 × (n/8)) / 8 + 1 (193 for n = 4096): after each block it reads the slot written K − 1 blocks
 // earlier, not the newest one.
 //
-// Construction allocates; Accumulate, RankKeys and Reset run on the audio thread and take their scratch
-// from the host's processing memory pool (ScratchBytes), allocating nothing.
+// Construction allocates all but the ring; Accumulate, RankKeys and Reset run on the audio thread and take
+// their scratch from the host's processing memory pool (ScratchBytes), allocating nothing. The ring grows
+// with the square of the rate (1.6 MB at 44.1 kHz, 400 MB at 768 kHz) and is needed only while a key is
+// learnt, so PrepareSpectrumRing allocates it off the audio thread when learning is first switched on and
+// publishes it to the audio thread; until then the detector hears no steady frame.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -60,6 +64,10 @@ public:
     KeyDetector(const KeyDetector&) = delete;
     KeyDetector& operator=(const KeyDetector&) = delete;
 
+    /// Allocates the spectrum ring, once; later calls do nothing. Not on the audio thread; safe while it
+    /// runs Accumulate or Reset.
+    void PrepareSpectrumRing();
+
     // audio thread
 
     /// One block of n/8 new samples.
@@ -75,12 +83,15 @@ public:
     [[nodiscard]] uint64_t GetFrameCount() const noexcept { return frameCount; }
     [[nodiscard]] uint32_t GetBlockLength() const noexcept { return frameLength / kSubFrames; }
     [[nodiscard]] uint32_t GetSpectrumRingLength() const noexcept { return ringLength; }
+    [[nodiscard]] bool HasSpectrumRing() const noexcept {
+        return spectra.load(std::memory_order_acquire) != nullptr;
+    }
     [[nodiscard]] std::span<const double> GetAccumulator() const noexcept { return accumulator; }
 
 private:
     void StoreSpectrum(FeatureExtraction::FeatureView spectrum) noexcept;
-    [[nodiscard]] float* Spectrum(uint32_t index) noexcept {
-        return spectra.data() + static_cast<std::size_t>(index) * spectrumBins;
+    [[nodiscard]] float* Spectrum(float* ring, uint32_t index) const noexcept {
+        return ring + static_cast<std::size_t>(index) * spectrumBins;
     }
 
     uint32_t frameLength;
@@ -93,7 +104,8 @@ private:
     std::vector<KeyCandidate> results;  // 24 reserved
     uint64_t frameCount = 0;
     uint32_t ringLength;         // K
-    std::vector<float> spectra;  // K spectra of n/2 + 1 floats
+    std::unique_ptr<float[]> ringStorage;  // K spectra of n/2 + 1 floats, once prepared
+    std::atomic<float*> spectra{nullptr};  // ringStorage as the audio thread sees it
     uint32_t spectrumIndex = 0;  // the slot written next
     ProcessingMemoryPool* pool;
     std::vector<float> ownScratch;  // serves without a pool

@@ -39,7 +39,10 @@ void Feed(KeyDetector& detector, const std::vector<float>& signal) {
 
 class KeyDetectorTest : public testing::Test {
 protected:
-    void SetUp() override { pool.Reserve(KeyDetector::ScratchBytes(kN, 3)); }
+    void SetUp() override {
+        pool.Reserve(KeyDetector::ScratchBytes(kN, 3));
+        detector.PrepareSpectrumRing();
+    }
 
     DSP::TestElementHost pool;
     KeyDetector detector{kRate, kN, &pool, 440.0f};
@@ -151,6 +154,28 @@ TEST_F(KeyDetectorTest, NovelFramesCountButAddNothing) {
     EXPECT_EQ(detector.GetFrameCount(), k + 200);
     EXPECT_GT(gated, 10);
     EXPECT_GT(counted, 10);
+}
+
+// The ring exists only once learning is prepared: before, steady frames count but add nothing; preparing it
+// while frames arrive starts the learning without a heap call on the audio side.
+TEST(KeyDetector, LearnsOnlyOnceItsRingIsPrepared) {
+    DSP::TestElementHost pool;
+    pool.Reserve(KeyDetector::ScratchBytes(kN, 3));
+    KeyDetector detector(kRate, kN, &pool, 440.0f);
+    EXPECT_FALSE(detector.HasSpectrumRing());
+    const auto signal = Progression(Cadence(60, KeyDetector::Mode::kMajor), 0.5, 1);
+    DSP::Testing::StartCountingAllocations();
+    Feed(detector, signal);
+    EXPECT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
+    EXPECT_GT(detector.GetFrameCount(), 0u);
+    for (const double value : detector.GetAccumulator())
+        EXPECT_EQ(value, 0.0);
+    detector.PrepareSpectrumRing();
+    ASSERT_TRUE(detector.HasSpectrumRing());
+    Feed(detector, Progression(Cadence(60, KeyDetector::Mode::kMajor), 1.0, 3));
+    const auto best = detector.RankKeys().front();
+    EXPECT_EQ(best.root, 0u);
+    EXPECT_EQ(best.mode, KeyDetector::Mode::kMajor);
 }
 
 TEST_F(KeyDetectorTest, LearningAllocatesNothing) {

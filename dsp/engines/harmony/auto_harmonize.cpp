@@ -65,6 +65,12 @@ AutoHarmonize::AutoHarmonize(ElementHost* host, float sampleRate, int channelLay
     for (uint32_t voice = 0; voice < kVoiceCount; ++voice)
         RegisterVoiceParams(voice);
     FinishParamRegistration();
+    // The key detector's spectrum ring is made on the GUI side at the first switch-on, so that an instance
+    // that never learns a key never holds it and the audio side never allocates it.
+    if (const DispatchInfo<bool>* learn = GetDispatchList().Find<bool>(kLearnKey))
+        learn->GetChangedSignal()->Connect(keyRingConnection, [&d](bool on) {
+            if (on) d.GetKeyDetector().PrepareSpectrumRing();
+        });
 
     // Room for the longest lead delay the engine can report, so a latency change never allocates.
     mixer.ReserveLeadDelay(std::max(engine.GetLatency(kAudioSide), engine.GetMaxLatency()));

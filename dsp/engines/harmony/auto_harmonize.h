@@ -18,6 +18,7 @@
 
 #include "dsp/engines/harmony/harmony_delegate.h"
 #include "dsp/framework/dispatch/element_dispatcher.h"
+#include "vnbase/util/trackable.h"
 
 namespace DSP::AutoHarmonize {
 
@@ -97,6 +98,9 @@ private:
     void LearnKey(uint32_t frames, float* const* buffers, uint32_t channels) noexcept;
 
     std::unique_ptr<HarmonyDelegate> delegate;
+    // Ends the GUI-side "Learn Key" connection with the element.
+    struct ConnectionTracker final : Trackable {};
+    ConnectionTracker keyRingConnection;
 };
 
 }  // namespace DSP::AutoHarmonize

@@ -28,7 +28,12 @@ struct Fixture {
 
     void Set(uint32_t index, float value) { element->SetFloatParamValue(kAudioSide, index, value); }
     void Set(uint32_t index, unsigned value) { element->SetEnumParamValue(kAudioSide, index, value); }
-    void Set(uint32_t index, bool value) { element->SetBoolParamValue(kAudioSide, index, value); }
+    void Set(uint32_t index, bool value) {
+        // "Learn Key" goes the way an editor or a restored state switches it: the GUI side first, where the
+        // key detector's ring is made.
+        if (index == AutoHarmonize::kLearnKey) element->SetBoolParamValue(kGuiSide, index, value);
+        element->SetBoolParamValue(kAudioSide, index, value);
+    }
     void SetVoice(uint32_t voice, AutoHarmonize::VoiceParamKind kind, float value) {
         Set(AutoHarmonize::VoiceParam(voice, kind), value);
     }
@@ -261,6 +266,17 @@ TEST(AutoHarmonize, RatiosReadOneAfterReset) {
     f.element->Reset();
     for (unsigned e = 0; e < AutoHarmonize::kVoiceCount; ++e)
         EXPECT_EQ(d.GetVoiceRatio(e), 1.0f) << e;
+}
+
+// An element that never learns a key holds no spectrum ring; the first switch-on on the GUI side makes it.
+TEST(AutoHarmonize, TheKeyRingExistsOnceLearningIsSwitchedOn) {
+    Fixture f;
+    const KeyDetector& detector = f.element->GetDelegate().GetKeyDetector();
+    EXPECT_FALSE(detector.HasSpectrumRing());
+    f.element->SetBoolParamValue(kAudioSide, AutoHarmonize::kLearnKey, true);
+    EXPECT_FALSE(detector.HasSpectrumRing()) << "the audio side never allocates it";
+    f.element->SetBoolParamValue(kGuiSide, AutoHarmonize::kLearnKey, true);
+    EXPECT_TRUE(detector.HasSpectrumRing());
 }
 
 // Chord progressions in several keys: learning ends on the right root, and only ever chooses Major or Minor.

@@ -3,7 +3,8 @@
 // The pitch engine's sizes and latency, from its rate alone: decimation, hop, history length and the
 // look-ahead the analysis can afford under a latency limit. Kept apart from the element so that the
 // numbers can be checked for every rate without building one. All arithmetic is single precision and
-// integer, as the element reports it.
+// integer, as the element reports it; lengths are summed in 64 bits and saturate, so that no rate, however
+// absurd, wraps a size or loops for ever.
 
 #include <cstdint>
 
@@ -28,8 +29,10 @@ struct EngineSizes {
     float maxVoiceDelay = 0.0f;
 };
 
-/// round(x) with halves away from zero, in single precision.
+/// round(x) with halves away from zero, in single precision; NaN gives 0, the range's ends saturate.
 [[nodiscard]] std::int32_t RoundToNearestInt(float x) noexcept;
+/// trunc(x) as an unsigned count: 0 for NaN and below 0, the largest value above the range.
+[[nodiscard]] std::uint32_t SaturatingUnsigned(float x) noexcept;
 
 /// The sizes for `sampleRate` and a largest voice delay (samples).
 [[nodiscard]] EngineSizes ComputeEngineSizes(float sampleRate, float maxVoiceDelay) noexcept;

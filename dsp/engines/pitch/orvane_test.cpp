@@ -70,6 +70,23 @@ TEST(Orvane, SizesAndLatencyAtEachRate) {
     }
 }
 
+// The sizes are pure functions of the rate: even rates no instance accepts give finite, bounded sizes
+// (1e30 once doubled a 32-bit hop to 0 and looped for ever).
+TEST(Orvane, SizesStayBoundedForAnyRate) {
+    for (const float rate : {1e30f, 1e7f, std::nanf(""), -1.0f, 0.0f, INFINITY}) {
+        SCOPED_TRACE(rate);
+        const EngineSizes s = ComputeEngineSizes(rate, DefaultMaxVoiceDelay(rate));
+        EXPECT_GE(s.hop, 8u);
+        EXPECT_LE(s.hop, 1u << 20);
+        EXPECT_EQ(s.historyLength % s.hop, 0u);
+        (void)LatencyForLimit({1000, true}, rate, 0, s.hop, s.decimation);
+    }
+    EXPECT_EQ(RoundToNearestInt(3e9f), INT32_MAX);
+    EXPECT_EQ(RoundToNearestInt(-3e9f), INT32_MIN);
+    EXPECT_EQ(RoundToNearestInt(std::nanf("")), 0);
+    EXPECT_EQ(SaturatingUnsigned(5e9f), UINT32_MAX);
+}
+
 TEST(Orvane, LatencyIsZeroWhenTheLookAheadIsOff) {
     for (const std::uint32_t param :
          {static_cast<std::uint32_t>(Orvane::kLowLatency), static_cast<std::uint32_t>(Orvane::kBypass),

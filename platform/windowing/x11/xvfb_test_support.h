@@ -1,0 +1,38 @@
+#pragma once
+
+// A private X server for one test: Xvfb on a display it picks itself (-displayfd), one 1280×1024 screen
+// (24 bits deep unless a test asks for another depth), no TCP. The test's DISPLAY points at it while it runs;
+// it is stopped by its process id when the object goes (also when the test failed), and it dies with the test
+// process should that crash.
+
+#include <sys/types.h>
+
+#include <expected>
+#include <string>
+
+namespace Windowing::Testing {
+
+class XvfbServer {
+public:
+    /// Starts the server and waits (at most 10 s) until it accepts clients. The error says what failed.
+    [[nodiscard]] static std::expected<XvfbServer, std::string> Start(int depth = 24);
+
+    XvfbServer(XvfbServer&& other) noexcept;
+    XvfbServer& operator=(XvfbServer&&) = delete;
+    ~XvfbServer() { Stop(); }
+
+    /// ":N".
+    [[nodiscard]] const std::string& DisplayName() const noexcept { return display; }
+    [[nodiscard]] pid_t ProcessId() const noexcept { return pid; }
+
+    /// Ends the server and waits for it; nothing once it has ended.
+    void Stop() noexcept;
+
+private:
+    XvfbServer(pid_t pid, std::string display) : pid(pid), display(std::move(display)) {}
+
+    pid_t pid = -1;
+    std::string display;
+};
+
+}  // namespace Windowing::Testing
