@@ -1,15 +1,15 @@
 #include "ui/native/menus/x11_menu_presenter.h"
 
 #include <X11/Xlib.h>
-
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "ui/native/menus/x11_pixels.h"
 
 namespace UI::Native {
 namespace {
@@ -131,21 +131,7 @@ private:
     void Draw(size_t index) {
         Level& level = levels[index];
         DrawMenu(*level.menu, level.layout, level.hover, font, level.pixels);
-        const int depth = DefaultDepth(display, screen);
-        if (depth == 24 || depth == 32) {
-            XImage* image = XCreateImage(display, DefaultVisual(display, screen), static_cast<unsigned>(depth), ZPixmap, 0,
-                                         reinterpret_cast<char*>(level.pixels.data()),
-                                         static_cast<unsigned>(level.layout.width), static_cast<unsigned>(level.layout.height),
-                                         32, level.layout.width * 4);
-            if (image != nullptr) {
-                const GC gc = DefaultGC(display, screen);
-                XPutImage(display, level.window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(level.layout.width),
-                          static_cast<unsigned>(level.layout.height));
-                image->data = nullptr;  // the pixels are ours
-                XDestroyImage(image);
-            }
-        }
-        XSync(display, False);
+        PutArgbPixels(display, level.window, level.pixels, level.layout.width, level.layout.height);
         if (presenter.drawn)
             presenter.drawn(index, {level.origin.x, level.origin.x + level.layout.width - 1, level.origin.y,
                                     level.origin.y + level.layout.height - 1});

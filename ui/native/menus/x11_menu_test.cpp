@@ -8,14 +8,11 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/fonts/test_fonts_test_support.h"
-#include "platform/registry/scratch_hives.h"
-#include "platform/windowing/x11/xvfb_test_support.h"
-#include "ui/native/draw/planar_bitmap.h"
-#include "ui/native/draw/png_codec.h"
 #include "ui/native/menus/x11_menu_presenter.h"
 #include "ui/native/text/font.h"
 #include "ui/native/text/font_host_test_support.h"
+
+#include "ui/native/menus/x11_screen_test_support.h"
 
 // Last: Xlib's macros (None, Status, ...) would break the headers above.
 #include <X11/Xlib.h>
@@ -41,13 +38,9 @@ bool WaitFor(Predicate done) {
 class X11MenuTest : public ::testing::Test {
 public:
     void SetUp() override {
-        Platform::Fonts::UseTestFontList();
-        auto started = Windowing::Testing::XvfbServer::Start();
-        ASSERT_TRUE(started) << started.error();
-        server.emplace(std::move(*started));
-        display = XOpenDisplay(server->DisplayName().c_str());
-        driver = XOpenDisplay(server->DisplayName().c_str());
-        ASSERT_TRUE(display && driver);
+        ASSERT_TRUE(x.error.empty()) << x.error;
+        display = x.display;
+        driver = x.driver;
         presenter = std::make_unique<X11MenuPresenter>(display, font);
         presenter->drawn = [this](size_t level, const Rect& r) {
             const std::lock_guard lock(mutex);
@@ -58,8 +51,6 @@ public:
     }
     void TearDown() override {
         presenter.reset();
-        if (driver) XCloseDisplay(driver);
-        if (display) XCloseDisplay(display);
     }
 
     /// Level `level`'s screen rect once it has been drawn.
@@ -106,23 +97,7 @@ public:
     }
     /// Writes the screen area as a PNG beside the test binary's screenshots.
     void Screenshot(const char* name, const Rect& area) {
-        const int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-        XImage* image = XGetImage(driver, DefaultRootWindow(driver), area.left, area.top, static_cast<unsigned>(w),
-                                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        Bmp::Bitmap bitmap(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                const size_t i = static_cast<size_t>(y) * w + x;
-                bitmap.red[i] = static_cast<float>((p >> 16) & 0xFF);
-                bitmap.green[i] = static_cast<float>((p >> 8) & 0xFF);
-                bitmap.blue[i] = static_cast<float>(p & 0xFF);
-            }
-        XDestroyImage(image);
-        std::filesystem::create_directories(VN_SCREENSHOT_DIR);
-        const String path = String(std::string(VN_SCREENSHOT_DIR) + "/" + name);
-        EXPECT_EQ(EncodePNG(path, bitmap, false, PngEncodeOptions{}), PngEncodeResult::Written);
+        EXPECT_TRUE(Testing::WriteScreenPng(driver, area, VN_SCREENSHOT_DIR, name));
     }
     uint32_t ScreenPixel(const Point& p) {
         XImage* image = XGetImage(driver, DefaultRootWindow(driver), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
@@ -131,8 +106,7 @@ public:
         return pixel;
     }
 
-    Platform::Registry::ScratchHives hives;
-    std::optional<Windowing::Testing::XvfbServer> server;
+    Testing::XvfbSession x;
     Display* display = nullptr;
     Display* driver = nullptr;
     TestFontHost host;
