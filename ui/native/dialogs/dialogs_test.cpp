@@ -87,7 +87,7 @@ TEST(InPlaceEdit, TextEntryCommitsCancelsAndLeavesForeignEventsQueued) {
         Testing::FrameFixture f;
         ScriptedInPlaceEdit backend(c.events);
         String text = c.initial;
-        EXPECT_EQ(RunInPlaceEdit(*f.frame, {50, 40}, text, std::nullopt, {'/', ':'}, false, 0), c.committed);
+        EXPECT_EQ(RunInPlaceEdit(*f.frame, {50, 40}, text, std::nullopt, String("/:"), 0), c.committed);
         EXPECT_EQ(text.IsNull(), c.result.IsNull());
         EXPECT_EQ(text, c.result);
         EXPECT_EQ(backend.queue.size(), c.leftQueued);

@@ -188,6 +188,12 @@ bool RunInPlaceEdit(Frame& frame, const Point& point, String& text, std::optiona
     return true;
 }
 
+bool RunInPlaceEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
+                    const String& forbiddenCharacters, int32_t alignment) {
+    const std::string& bytes = forbiddenCharacters.Utf8();
+    return RunInPlaceEdit(frame, point, text, width, std::vector<char>(bytes.begin(), bytes.end()), false, alignment);
+}
+
 std::optional<CapturedKey> RunInPlaceKeyCapture(Frame& frame, const Point& point, std::optional<int32_t> width,
                                                 bool reserved) {
     InPlaceEditState state;

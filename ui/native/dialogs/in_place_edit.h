@@ -121,6 +121,10 @@ struct InPlaceEditState {
 bool RunInPlaceEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
                     const std::vector<char>& forbidden, bool reserved, int32_t alignment);
 
+/// The window core's door form: the forbidden characters as the bytes of a text, the reserved flag off.
+bool RunInPlaceEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
+                    const String& forbiddenCharacters, int32_t alignment);
+
 struct CapturedKey {
     bool ctrl = false, shift = false, alt = false, windowsKey = false;
     uint32_t key = 0;
