@@ -125,7 +125,12 @@ void Edit::BeginEdit() {
                                                           edited, Width(), excluded, textAlignment);
     editing = false;
     Invalidate();
-    if (!committed) return;
+    if (committed) Commit(std::move(edited));
+}
+
+void Edit::SetTextByUser(const String& typed) { Commit(typed); }
+
+void Edit::Commit(String edited) {
     number = ValidateNumericText(numberFormat, edited);
     std::string kept = edited.Utf8();
     std::erase_if(kept, [this](char c) {

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "ui/core/window/window.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "ui/widgets/basic/borders.h"
 #include "ui/widgets/basic/edit_number.h"
 #include "ui/widgets/basic/text.h"
 
 namespace UI {
 
-class Edit : public Window {
+class Edit : public Window, public Native::AccessibleWidget {
 public:
     /// Opens an in-place editor at a frame point over `text`; true when the user committed. The default
     /// runs the platform's (Native::Platform().EditTextInPlace).
@@ -42,6 +43,10 @@ public:
     [[nodiscard]] Text& GetDisplay() noexcept { return *display; }
 
     [[nodiscard]] String GetClassName() const override { return String("Edit"); }
+    [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override { return Native::AccessibleKind::Edit; }
+    [[nodiscard]] String GetAccessibleText() const override { return text; }
+    /// As a commit from the in-place editor: validated, stripped, then TextEditedSignal.
+    void SetTextByUser(const String& typed) override;
     void Draw(DrawContext& dc) override { Window::Draw(dc); }
     void EnabledChanged(bool enabled) override;
     void Resized() override;
@@ -79,6 +84,9 @@ protected:
     bool drawFill = false;
 
 private:
+    /// Validates, strips the excluded characters, stores and shows the text, then TextEditedSignal.
+    void Commit(String edited);
+
     String text;
     std::optional<float> number;
     std::unique_ptr<Text> display;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/a11y/accessibility_rules.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/text/font.h"
 
@@ -106,6 +107,21 @@ TEST_F(EditTest, AnElidedTextFitsInsideTheMarginsWithTheFullTextAsTooltip) {
     edit.SetText("Short");
     EXPECT_FALSE(edit.IsElided());
     EXPECT_EQ(edit.GetToolTip(), String("Name of the preset"));
+}
+
+TEST_F(EditTest, AccessibilityReadsAndWritesTheTextAsTheUserWould) {
+    Edit edit(frame, nullptr, "Cutoff Edit", "");
+    edit.numberFormat.minimum = 0;
+    edit.numberFormat.maximum = 100;
+    Receiver r;
+    int edited = 0;
+    edit.textEditedSignal.Connect(r, [&] { ++edited; });
+    EXPECT_EQ(Native::KindOf(&edit), Native::AccessibleKind::Edit);
+    EXPECT_EQ(Native::PutAccessibleValue(&edit, "250"), Native::kOk);
+    EXPECT_EQ(edit.GetText(), String("100.0"));
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(Native::AccessibleValue(&edit), String("100.0"));
+    EXPECT_EQ(Native::KindOf(&edit.GetDisplay()), Native::AccessibleKind::Text);
 }
 
 TEST_F(EditTest, DisablingDimsTheEdit) {

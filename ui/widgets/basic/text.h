@@ -15,6 +15,7 @@
 #include "properties/checked_value.h"
 #include "properties/property_serializer.h"
 #include "ui/core/window/window.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "vnbase/util/signal.h"
 
 namespace UI {
@@ -24,7 +25,7 @@ struct DIBits;
 
 enum class HAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
 
-class Text : public Window {
+class Text : public Window, public Native::AccessibleWidget {
 public:
     Text(Frame* frame, Window* parent, String name, String text,
          checked_value<uint32_t> font = checked_value<uint32_t>::Invalid(0),
@@ -53,6 +54,9 @@ public:
     [[nodiscard]] Font* GetFontObject() const;
     [[nodiscard]] HAlignment GetAlignment() const noexcept { return alignment; }
     [[nodiscard]] bool IsShadowOn() const noexcept { return dropShadowEnabled && dropShadowColor.IsValid(); }
+
+    [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override { return Native::AccessibleKind::Text; }
+    [[nodiscard]] String GetAccessibleText() const override { return GetText(); }
 
     void Draw(DrawContext& dc) override;
     void PaletteChanged() override;
