@@ -32,33 +32,6 @@ constexpr HostWindowOptions kPopup{.popup = true};
 // The headless screen: 1280 × 1024 less a 40-pixel panel at the bottom.
 constexpr UI::Rect kWorkArea{0, 1279, 0, 983};
 
-// The largest difference of one colour channel over two pictures of the same size; 256 when the sizes differ.
-int MaxChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    if (a.size() != b.size()) return 256;
-    int most = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift = 0; shift < 24; shift += 8)
-            most = std::max(most, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
-                                           static_cast<int>((b[i] >> shift) & 0xFF)));
-    return most;
-}
-
-// An OpenGL window of the tree that logs its GL calls.
-class GLProbe final : public UI::NativeOpenGLWindow {
-public:
-    GLProbe(UI::Frame* frame, std::vector<std::string>* logIn)
-        : NativeOpenGLWindow(frame, String("gl")), glLog(logIn) {}
-
-protected:
-    void RenderGL() override { SwapBuffers(); }
-    void ResizeGL() override { glLog->push_back("resize"); }
-    void InitializeGL() override { glLog->push_back("init"); }
-    void ShutdownGL() override { glLog->push_back("shutdown"); }
-
-private:
-    std::vector<std::string>* glLog;
-};
-
 class HostWindowLayerTest : public testing::Test {
 protected:
     HostWindowLayerTest() { previous = PlatformSupportFactoryImpl::SetInstance(&factory); }
