@@ -313,6 +313,35 @@ TEST_F(HostWindowLayerTest, TheAcceleratedLayerShowsTheFramesPictureAndStopsBefo
     EXPECT_EQ(child->FrameCount(), frames);
 }
 
+TEST_F(HostWindowLayerTest, TheSoftwareLayerBlendsItsOverlaysIntoThePictureTheWindowShows) {
+    LayerHostWindow& w = Make();
+    UI::Frame& frame = *w.GetFrame();
+    frame.paintEnabled = true;
+    frame.backgroundColor = 0xFF102030;
+    w.SetAnimationMode(AnimationMode::Software);
+    w.Open(nullptr, nullptr, "fallback", {0, 15, 0, 11}, true, kPopup, false);  // a 16 × 12 client
+    Dispatch();
+    Flarion::FlarionInterface* layer = w.GetAnimationLayer();
+    ASSERT_NE(layer, nullptr);
+    auto overlay = layer->CreateOverlay();
+    overlay->Update({Flarion::Testing::MakeBuffer(4, 3, [](int32_t, int32_t) { return 0xFF00C000u; }),
+                     Flarion::FlarionInterface::Position{5.0f, 6.0f}, {}, {}, {}});
+    // An update alone shows nothing; the next picture the frame paints gets the overlay blended over it
+    // before the window shows it.
+    const auto at = [&](int32_t x, int32_t y) { return Shown(w)[static_cast<size_t>(y) * 16 + x] & 0xFFFFFFu; };
+    EXPECT_EQ(at(5, 6), 0x102030u);
+    frame.Invalidate(nullptr, {0, 15, 0, 11}, true);
+    Dispatch();
+    // Worked by hand: green at x 5..8, y 6..8, the background elsewhere.
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const bool inside = x >= 5 && x <= 8 && y >= 6 && y <= 8;
+            EXPECT_EQ(at(x, y), inside ? 0x00C000u : 0x102030u) << x << "," << y;
+        }
+    overlay.reset();
+    w.Destroy();
+}
+
 TEST_F(HostWindowLayerTest, AnOpenGLWindowFollowsItsAncestorAndItsContextGoesBeforeTheNativeWindow) {
     LayerHostWindow& w = Make();
     UI::Frame& frame = *w.GetFrame();
