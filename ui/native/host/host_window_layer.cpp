@@ -62,10 +62,7 @@ public:
     void Invalidate(const UI::Rect& frameArea) override {
         if (HasFrame()) owner.GetFrame()->Invalidate(nullptr, frameArea, true);
     }
-    void Detach() {
-        detached = true;
-        layer.SetAnimationRenderer(nullptr);
-    }
+    void Detach() { detached = true; }
 
 private:
     LayerHostWindow& owner;
@@ -195,7 +192,8 @@ void LayerHostWindow::StopAnimationLayer() {
     if (auto destroy = std::exchange(destroyAnimationChild, {})) destroy();
     animationChild = nullptr;
     if (fallback != nullptr) std::exchange(fallback, nullptr)->Detach();
-    currentLayer = nullptr;
+    // The layer stays for the frame's handles, but its timer no longer asks the frame for frames.
+    if (currentLayer != nullptr) std::exchange(currentLayer, nullptr)->SetAnimationRenderer(nullptr);
 }
 
 LayerHostWindow::AnimationChild HostWindowHeadless::MakeAnimationChild(bool refuseSoftware) {
