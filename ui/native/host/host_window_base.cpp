@@ -7,6 +7,7 @@
 #include "ui/core/helpers/window_system.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/core/flarion/flarion_interface.h"
 #include "ui/native/draw/draw_context.h"
 #include "ui/native/host/host_window_support.h"
 
@@ -53,6 +54,7 @@ HostWindowBase::~HostWindowBase() {
     // The frame goes before the drawing context it may still point at.
     frame->hostWindow = nullptr;
     frame.reset();
+    animationLayers.clear();
     drawContext.reset();
 }
 

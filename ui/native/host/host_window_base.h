@@ -28,6 +28,10 @@ namespace Util {
 class ConfigFile;
 }
 
+namespace Flarion {
+class FlarionInterface;
+}
+
 namespace UI {
 class Canvas;
 class DrawContext;
@@ -40,6 +44,10 @@ namespace UI::Native {
 [[nodiscard]] constexpr HostWindowOptions DefaultHostWindowOptions() noexcept {
     return {.popup = false, .toolWindow = false, .resizable = true, .minimizeBox = true, .maximizeBox = true};
 }
+
+/// Which animation layer a host window gives its frame when it makes its native window: the accelerated one
+/// (the software one when that cannot be made), none, or the software one only.
+enum class AnimationMode { Accelerated = 0, Off = 1, Software = 2 };
 
 class HostWindowBase : public Object, public HostWindow {
 public:
@@ -149,6 +157,10 @@ public:
     Signal<> sizeLimitsChangedSignal;
 
     bool closeCancelled = false;
+    /// Takes effect when the next native window is made.
+    void SetAnimationMode(AnimationMode mode) noexcept { animationMode = mode; }
+    [[nodiscard]] AnimationMode GetAnimationMode() const noexcept { return animationMode; }
+
     /// While set, the back end swallows close requests.
     virtual void SetIgnoreClose(bool ignore) { ignoreClose = ignore; }
     /// A rect the clamp moved keeps its width and height.
@@ -175,6 +187,10 @@ protected:
     UI::Rect rect{0, -1, 0, -1};
     UI::Rect clientRect{0, -1, 0, -1};
     String title;
+    AnimationMode animationMode = AnimationMode::Off;
+    /// Every animation layer made for a native window of this host, the current one last. The frame's overlay
+    /// handles point into their layer, so the layers stay until the frame is gone.
+    std::vector<std::shared_ptr<Flarion::FlarionInterface>> animationLayers;
 
 private:
     [[nodiscard]] String ValueName(const char* value) const;

@@ -1,10 +1,18 @@
 #include "ui/native/host/host_window_layer.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/host/device_draw_context.h"
+#include "ui/native/host/flarion_fallback_impl.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/native/host/simple_timer.h"
+#include "ui/native/opengl/egl_headless_window.h"
+#include "ui/native/opengl/gl_loader.h"
+#include "ui/native/opengl/native_opengl_window.h"
 
 namespace UI::Native {
 
@@ -17,7 +25,52 @@ UI::Rect FromInclusive(const InclusiveRect& r) {
     return {r.left, r.right, r.top, r.bottom};
 }
 
+// The animation layers' timers: loop timers on the UI thread, owned by the canvas's UI code.
+Flarion::FlarionImpl::TimerFactory MakeTimerFactory(std::shared_ptr<UI::CanvasUICodeToken> token) {
+    return [token = std::move(token)](std::function<void()> callback, float seconds) -> std::shared_ptr<void> {
+        const auto periodMs = static_cast<uint32_t>(std::max(0.0f, seconds * 1000.0f));
+        return std::make_shared<UI::SimpleTimer>(std::move(callback), periodMs, false, token,
+                                                 UI::SimpleTimer::kLoopMode);
+    };
+}
+
+// OpenGL windows of the tree own child windows of the native window: their contexts go before it does.
+void DestroyGLWindows(UI::Window& window) {
+    for (UI::Window* child : std::vector<UI::Window*>(window.GetChildren()))
+        if (child != nullptr) DestroyGLWindows(*child);
+    if (auto* gl = dynamic_cast<UI::NativeOpenGLWindow*>(&window)) gl->DestroyGLContext(true);
+}
+
 }  // namespace
+
+// The software layer together with what it draws through: the drawing context's bitmap and the frame. Once
+// its native window is gone it draws and invalidates nothing.
+class LayerHostWindow::FallbackLayer final : public FlarionFallbackHost {
+public:
+    FallbackLayer(LayerHostWindow& owner, const FlarionFallbackImpl::TimerFactory& timers)
+        : owner(owner), layer(30.0f, *this, timers) {}
+
+    std::optional<Bitmap> GetBitmap() override {
+        if (detached) return std::nullopt;
+        auto* memory = dynamic_cast<UI::BaseMemoryDrawContext*>(owner.GetDrawContext());
+        const auto bitmap = memory != nullptr ? memory->GetBitmap() : nullptr;
+        if (!bitmap || bitmap->Bits() == nullptr) return std::nullopt;
+        return Bitmap{bitmap->Bits(), bitmap->GetSize().width, bitmap->GetSize().height, bitmap->Stride()};
+    }
+    bool HasFrame() override { return !detached && owner.GetFrame() != nullptr; }
+    float GetDisplayScale() override { return detached ? 1.0f : owner.GetDisplayScale(); }
+    void Invalidate(const UI::Rect& frameArea) override {
+        if (HasFrame()) owner.GetFrame()->Invalidate(nullptr, frameArea, true);
+    }
+    void Detach() { detached = true; }
+
+private:
+    LayerHostWindow& owner;
+    bool detached = false;
+
+public:
+    FlarionFallbackImpl layer;
+};
 
 // What the host window core sees of the UI::Frame the window carries at the moment.
 class LayerHostWindow::FrameBridge final : public HostFrame {
@@ -92,12 +145,64 @@ LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canv
     s.activated = [this] { activatedSignal.Emit(); };
     s.deactivated = [this] { deactivatedSignal.Emit(); };
     sizeLimitsChangedSignal.Connect(*this, [this] { PushSizeHints(); });
+    willDestroySignal.Connect(*this, [this](HostWindowBase*) { StopAnimationLayer(); });
 }
 
 LayerHostWindow::~LayerHostWindow() {
-    if (core.NativeWindow() == 0) return;
-    SavePlacementOnce();
-    core.Destroy();
+    if (core.NativeWindow() != 0) {
+        SavePlacementOnce();
+        core.Destroy();
+    }
+    // The layers outlive this part of the object (the frame's handles point into them): nothing may reach
+    // back into it.
+    StopAnimationLayer();
+}
+
+Flarion::FlarionInterface* LayerHostWindow::GetAnimationLayer() {
+    return currentLayer;
+}
+
+void LayerHostWindow::CreateAnimationLayer() {
+    if (animationMode == AnimationMode::Off) return;
+    const auto timers = MakeTimerFactory(ownerToken);
+    std::shared_ptr<Flarion::FlarionInterface> layer;
+    if (animationMode == AnimationMode::Accelerated) {
+        AnimationChild child = MakeAnimationChild(Flarion::RefusesSoftwareOpenGL(settings));
+        Flarion::GLChildWindow* window = child.window.get();
+        layer = Flarion::CreatePlatformFlarion(std::move(child.window), timers);
+        if (layer) {
+            animationChild = window;
+            destroyAnimationChild = std::move(child.destroy);
+        }
+    }
+    if (!layer) {
+        auto made = std::make_shared<FallbackLayer>(*this, timers);
+        fallback = made.get();
+        layer = std::shared_ptr<Flarion::FlarionInterface>(made, &made->layer);
+    }
+    currentLayer = layer.get();
+    animationLayers.push_back(std::move(layer));
+}
+
+void LayerHostWindow::StopAnimationLayer() {
+    if (UI::Frame* frame = GetFrame())
+        for (UI::Window* window : std::vector<UI::Window*>(frame->GetTopLevelWindows()))
+            if (window != nullptr) DestroyGLWindows(*window);
+    // Lets a frame in progress finish, ends the render thread, then deletes the context.
+    if (auto destroy = std::exchange(destroyAnimationChild, {})) destroy();
+    animationChild = nullptr;
+    if (fallback != nullptr) std::exchange(fallback, nullptr)->Detach();
+    // The layer stays for the frame's handles, but its timer no longer asks the frame for frames.
+    if (currentLayer != nullptr) std::exchange(currentLayer, nullptr)->SetAnimationRenderer(nullptr);
+}
+
+LayerHostWindow::AnimationChild HostWindowHeadless::MakeAnimationChild(bool refuseSoftware) {
+    const UI::Rect client = GetClientRect();
+    const UI::Size size{std::max(1, UI::Width(client)), std::max(1, UI::Height(client))};
+    auto made = Flarion::EglHeadlessWindow::Create(size, refuseSoftware);
+    if (!made) return {};
+    Flarion::EglHeadlessWindow* window = made->get();
+    return {std::move(*made), [window] { window->Destroy(); }};
 }
 
 void LayerHostWindow::SavePlacementOnce() {
@@ -117,6 +222,7 @@ bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const Stri
     placementSaved = false;
     drawContext = std::make_unique<UI::DeviceDrawContext>(GetName() + " Memory DrawContext", system,
                                                           core.NativeWindow());
+    CreateAnimationLayer();
     PushSizeHints();
     // A restored maximized state takes effect now that there is a window to maximize.
     if (maximized) core.SetMaximized(true);

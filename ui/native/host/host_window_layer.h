@@ -3,17 +3,23 @@
 // The host window over the window layer, one class for both back ends: the native window, its geometry,
 // visibility and maximized state, update requests, closing with a veto and the frame's input come from
 // HostWindowCore; this class ties them to a real UI::Frame, gives the frame a DeviceDrawContext and turns
-// the core's notices into the base's signals. HostWindowX11 and HostWindowHeadless name the two back ends.
-// Animation renderers are not made here: the frame has none. UI thread only.
+// the core's notices into the base's signals. HostWindowX11 and HostWindowHeadless name the two back ends
+// and make the OpenGL child window that carries the accelerated animation layer (GLX, or EGL into memory).
+// The layer is made once the native window exists; when it cannot be, the software layer draws into the
+// drawing context instead. Before the native window goes, the render thread stops and the context goes.
+// UI thread only.
 
+#include <functional>
 #include <memory>
 
 #include "ui/native/host/host_window_base.h"
 #include "ui/native/host/host_window_core.h"
+#include "ui/native/opengl/platform_flarion.h"
 
 namespace UI::Native {
 
 class PlatformSupportFactoryLayer;
+class FlarionFallbackImpl;
 
 class LayerHostWindow : public HostWindowBase {
 public:
@@ -48,15 +54,38 @@ public:
 
     // HostWindow.
     [[nodiscard]] float GetDisplayScale() const override { return core.GetDisplayScale(); }
-    [[nodiscard]] Flarion::FlarionInterface* GetAnimationLayer() override { return nullptr; }
+    [[nodiscard]] Flarion::FlarionInterface* GetAnimationLayer() override;
     void RequestUpdate() override { core.RequestUpdate(); }
     void ClearUpdateRequested() override { core.ClearUpdateRequest(); }
 
     [[nodiscard]] Windowing::WindowId WindowId() const noexcept { return core.NativeWindow(); }
     /// Key routing and the custom message handler.
     [[nodiscard]] HostWindowCore& Core() noexcept { return core; }
+    /// The OpenGL child window of the accelerated layer while it renders, else null.
+    [[nodiscard]] Flarion::GLChildWindow* GetAnimationChild() const noexcept { return animationChild; }
+
+protected:
+    struct AnimationChild {
+        std::unique_ptr<Flarion::GLChildWindow> window;
+        /// The child's teardown, which stops the render thread and deletes the context.
+        std::function<void()> destroy;
+    };
+    /// The back end's OpenGL child window over the native window; none when no context could be made.
+    [[nodiscard]] virtual AnimationChild MakeAnimationChild(bool refuseSoftware) {
+        (void)refuseSoftware;
+        return {};
+    }
+    [[nodiscard]] Windowing::WindowSystem& System() const noexcept { return system; }
 
 private:
+    class FallbackLayer;
+
+    /// After the native window and the drawing context exist, in the animation mode.
+    void CreateAnimationLayer();
+    /// The native window is about to go: the render thread ends and the context goes; a software layer
+    /// stops drawing.
+    void StopAnimationLayer();
+
     class FrameBridge;
     friend class FrameBridge;
 
@@ -69,18 +98,30 @@ private:
     HostWindowCore core;
     bool placementSaved = true;
     bool savingPlacement = false;
+    Flarion::GLChildWindow* animationChild = nullptr;
+    std::function<void()> destroyAnimationChild;
+    FallbackLayer* fallback = nullptr;
+    Flarion::FlarionInterface* currentLayer = nullptr;
 };
 
 /// The host window on an X server.
 class HostWindowX11 final : public LayerHostWindow {
 public:
     using LayerHostWindow::LayerHostWindow;
+
+protected:
+    /// A GLX child of the native window, on a connection of its own.
+    AnimationChild MakeAnimationChild(bool refuseSoftware) override;
 };
 
 /// The host window on the in-memory back end of the tests.
 class HostWindowHeadless final : public LayerHostWindow {
 public:
     using LayerHostWindow::LayerHostWindow;
+
+protected:
+    /// An EGL framebuffer of the client area's size, read back instead of shown.
+    AnimationChild MakeAnimationChild(bool refuseSoftware) override;
 };
 
 }  // namespace UI::Native

@@ -1,11 +1,15 @@
 // Host windows over a real window tree on the headless back end: saved placement, size limits and the
 // clamp, the frame's input and pixels, closing, the device drawing context, the frame snapshot, and the
-// platform support the window core reaches the back end through.
+// platform support the window core reaches the back end through, and the animation layer a host window gives
+// its frame (EGL on Mesa's surfaceless platform).
 #include "ui/native/host/host_window_layer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/helpers/window_system.h"
@@ -14,6 +18,9 @@
 #include "ui/native/host/frame_snapshot.h"
 #include "ui/native/host/host_window_test_support.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/native/opengl/egl_headless_window.h"
+#include "ui/native/opengl/layer_scene_test_support.h"
+#include "ui/native/opengl/native_opengl_window.h"
 #include "vnbase/util/clipboard.h"
 
 namespace UI::Native {
@@ -225,6 +232,148 @@ TEST_F(HostWindowLayerTest, TheWindowTreeGetsInputAndItsPixelsReachTheWindow) {
     EXPECT_TRUE(w.IsMouseOver());
     system.SetPointer({600, 600});
     EXPECT_FALSE(w.IsMouseOver());
+}
+
+TEST_F(HostWindowLayerTest, TheAnimationModeChoosesTheLayerTheFrameGets) {
+    struct Case {
+        const char* name;
+        AnimationMode mode;
+        bool refuseSoftware;
+        bool layer;
+        bool accelerated;
+    };
+    const Case cases[] = {
+        {"off: no layer", AnimationMode::Off, false, false, false},
+        {"software only", AnimationMode::Software, false, true, false},
+        {"accelerated over an EGL child", AnimationMode::Accelerated, false, true, true},
+        {"accelerated, llvmpipe refused: the software layer", AnimationMode::Accelerated, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.bools.clear();
+        if (c.refuseSoftware) settings.bools["RefuseSoftwareOpenGL"] = true;
+        LayerHostWindow& w = Make();
+        w.SetAnimationMode(c.mode);
+        EXPECT_EQ(w.GetAnimationLayer(), nullptr) << "nothing before the native window";
+        w.Open(nullptr, nullptr, "layer", {0, 127, 0, 95}, true, kPopup, false);
+        Flarion::FlarionInterface* layer = w.GetAnimationLayer();
+        ASSERT_EQ(layer != nullptr, c.layer);
+        EXPECT_EQ(w.GetFrame()->GetAnimationLayer(), layer);
+        EXPECT_EQ(w.GetAnimationChild() != nullptr, c.accelerated);
+        if (layer != nullptr) {
+            EXPECT_EQ(layer->IsAccelerated(), c.accelerated);
+            if (!c.accelerated) {
+                EXPECT_EQ(layer->GetFrameRate(), 30.0f);
+            }
+        }
+        w.Destroy();
+        EXPECT_EQ(w.GetAnimationLayer(), nullptr);
+        EXPECT_EQ(w.GetAnimationChild(), nullptr);
+        windows.clear();
+    }
+}
+
+TEST_F(HostWindowLayerTest, TheAcceleratedLayerShowsTheFramesPictureAndStopsBeforeTheWindowGoes) {
+    LayerHostWindow& w = Make();
+    UI::Frame& frame = *w.GetFrame();
+    frame.paintEnabled = true;
+    auto* panel = new UI::Testing::ProbeWindow(&frame, nullptr, "panel", &log);
+    panel->SetGeometry(30, 20, 50, 40);
+    panel->color = 0x00C000;
+    frame.backgroundColor = 0xFF102030;
+    w.SetAnimationMode(AnimationMode::Accelerated);
+    w.Open(nullptr, nullptr, "layer", {0, 127, 0, 95}, true, kPopup, false);
+    auto* child = dynamic_cast<Flarion::EglHeadlessWindow*>(w.GetAnimationChild());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetSize(), (UI::Size{128, 96})) << "it covers the client area";
+
+    Dispatch();  // the first paint hands the layer the frame's whole picture
+    const std::vector<uint32_t> painted = Shown(w);
+    ASSERT_EQ(painted.size(), 128u * 96u);
+    ASSERT_EQ(painted[0] & 0xFFFFFFu, 0x102030u);
+    ASSERT_EQ(painted[40 * 128 + 50] & 0xFFFFFFu, 0x00C000u);
+    std::vector<uint32_t> shown;
+    for (int i = 0; i < 50 && MaxChannelDifference(shown, painted) > 1; ++i) shown = child->CaptureFrame(0, 2000);
+    EXPECT_LE(MaxChannelDifference(shown, painted), 1);
+    if (const char* folder = std::getenv("VN_PNG_DIR")) {
+        Flarion::Testing::WritePng(shown, 128, 96, folder, "host_window_layer_frame_egl");
+    }
+    {
+        // Overlays over a background of the layer's own, composed on the render thread.
+        Flarion::Testing::LayerScene scene(*w.GetAnimationLayer(), {128, 96});
+        scene.ExpectShown(child->CaptureFrame(1, 5000), "host_window_layer_scene_egl");
+    }
+
+    // Torn down while the render thread draws: the frame in progress ends, the thread with it, then the
+    // context goes; no frame follows.
+    ASSERT_GT(child->FrameCount(), 0u);
+    w.Destroy();
+    const uint64_t frames = child->FrameCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(child->FrameCount(), frames);
+}
+
+TEST_F(HostWindowLayerTest, TheSoftwareLayerBlendsItsOverlaysIntoThePictureTheWindowShows) {
+    LayerHostWindow& w = Make();
+    UI::Frame& frame = *w.GetFrame();
+    frame.paintEnabled = true;
+    frame.backgroundColor = 0xFF102030;
+    w.SetAnimationMode(AnimationMode::Software);
+    w.Open(nullptr, nullptr, "fallback", {0, 15, 0, 11}, true, kPopup, false);  // a 16 × 12 client
+    Dispatch();
+    Flarion::FlarionInterface* layer = w.GetAnimationLayer();
+    ASSERT_NE(layer, nullptr);
+    auto overlay = layer->CreateOverlay();
+    overlay->Update({Flarion::Testing::MakeBuffer(4, 3, [](int32_t, int32_t) { return 0xFF00C000u; }),
+                     Flarion::FlarionInterface::Position{5.0f, 6.0f}, {}, {}, {}});
+    // An update alone shows nothing; the next picture the frame paints gets the overlay blended over it
+    // before the window shows it.
+    const auto at = [&](int32_t x, int32_t y) { return Shown(w)[static_cast<size_t>(y) * 16 + x] & 0xFFFFFFu; };
+    EXPECT_EQ(at(5, 6), 0x102030u);
+    frame.Invalidate(nullptr, {0, 15, 0, 11}, true);
+    Dispatch();
+    // Worked by hand: green at x 5..8, y 6..8, the background elsewhere.
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const bool inside = x >= 5 && x <= 8 && y >= 6 && y <= 8;
+            EXPECT_EQ(at(x, y), inside ? 0x00C000u : 0x102030u) << x << "," << y;
+        }
+    overlay.reset();
+    w.Destroy();
+}
+
+TEST_F(HostWindowLayerTest, AnOpenGLWindowFollowsItsAncestorAndItsContextGoesBeforeTheNativeWindow) {
+    LayerHostWindow& w = Make();
+    UI::Frame& frame = *w.GetFrame();
+    frame.paintEnabled = true;
+    auto* root = new UI::Testing::ProbeWindow(&frame, nullptr, "root", &log);
+    root->SetGeometry(0, 0, 128, 96);
+    root->color = 0x204060;
+    std::vector<std::string> glLog;
+    auto* gl = new GLProbe(&frame, &glLog);
+    gl->SetParent(root);
+    gl->SetGeometry(20, 10, 60, 40);
+    w.Open(nullptr, nullptr, "gl", {0, 127, 0, 95}, true, kPopup, false);
+    Dispatch();  // the paint sets the child window up
+    auto* child = dynamic_cast<Flarion::EglHeadlessWindow*>(gl->GetChildWindow());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(glLog.front(), "init");
+
+    EXPECT_TRUE(child->IsShown());
+    root->Hide();
+    EXPECT_FALSE(child->IsShown());
+    root->Show();
+    EXPECT_TRUE(child->IsShown());
+    glLog.clear();
+    root->SetPosition(7, 3);
+    EXPECT_EQ(child->GetPosition(), (UI::Point{27, 13}));
+    EXPECT_EQ(glLog, (std::vector<std::string>{"resize"}));
+
+    glLog.clear();
+    w.Destroy();
+    EXPECT_EQ(glLog, (std::vector<std::string>{"shutdown"}));
+    EXPECT_FALSE(gl->IsCreated());
+    EXPECT_EQ(gl->GetChildWindow(), nullptr);
 }
 
 TEST_F(HostWindowLayerTest, WindowsDisabledUnderAModalBoxTakeNoInput) {

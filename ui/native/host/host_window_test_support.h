@@ -1,8 +1,10 @@
 #pragma once
 
 // A frame for host-window tests that records what reaches it, the owner token it checks the lock against,
-// and settings kept in memory.
+// settings kept in memory, and an OpenGL window that logs its GL calls.
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 
 #include "ui/native/host/host_window_core.h"
 #include "ui/native/host/simple_timer_test_support.h"
+#include "ui/native/opengl/native_opengl_window.h"
 
 namespace UI::Native {
 
@@ -66,6 +69,33 @@ public:
     }
     std::map<std::string, std::string> strings;
     std::map<std::string, bool> bools;
+};
+
+// The largest difference of one colour channel over two pictures of the same size; 256 when the sizes differ.
+inline int MaxChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            most = std::max(most, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                           static_cast<int>((b[i] >> shift) & 0xFF)));
+    return most;
+}
+
+// An OpenGL window of the tree that logs its GL calls.
+class GLProbe final : public UI::NativeOpenGLWindow {
+public:
+    GLProbe(UI::Frame* frame, std::vector<std::string>* logIn)
+        : NativeOpenGLWindow(frame, String("gl")), glLog(logIn) {}
+
+protected:
+    void RenderGL() override { SwapBuffers(); }
+    void ResizeGL() override { glLog->push_back("resize"); }
+    void InitializeGL() override { glLog->push_back("init"); }
+    void ShutdownGL() override { glLog->push_back("shutdown"); }
+
+private:
+    std::vector<std::string>* glLog;
 };
 
 }  // namespace UI::Native

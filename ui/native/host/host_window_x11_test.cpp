@@ -1,15 +1,20 @@
 // A demo window tree in a host window on a private X server: XTest input reaches the right windows, what the
-// server shows is the frame's buffer pixel for pixel, and a screenshot stays for a person to look at.
+// server shows is the frame's buffer pixel for pixel, the accelerated animation layer shows in a GLX child of
+// the host window, and screenshots stay for a person to look at.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/host_window_test_support.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/native/opengl/glx_child_window.h"
+#include "ui/native/opengl/layer_scene_test_support.h"
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
@@ -56,6 +61,7 @@ public:
 class HostWindowX11Test : public testing::Test {
 protected:
     void SetUp() override {
+        Flarion::Testing::KeepMesaDriverLoaded();
         auto started = Windowing::Testing::XvfbServer::Start();
         ASSERT_TRUE(started) << started.error();
         server.emplace(std::move(*started));
@@ -185,6 +191,105 @@ TEST_F(HostWindowX11Test, DemoTreeTakesXTestInputAndShowsItsBufferExactly) {
         std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_demo_tree.png", shown, 320, 200));
     host->RequestClose();
     ASSERT_TRUE(WaitFor([&] { return host->GetNativeWindow() == nullptr; }));
+}
+
+TEST_F(HostWindowX11Test, TheAcceleratedLayerAndAnOpenGLWindowShowInGLXChildrenOfTheHostWindow) {
+    host.reset(static_cast<LayerHostWindow*>(
+        factory->CreateHostWindow(canvas.get(), "Layer Host Window", nullptr, nullptr).release()));
+    host->SetAnimationMode(AnimationMode::Accelerated);
+    UI::Frame& frame = *host->GetFrame();
+    frame.paintEnabled = true;
+    frame.backgroundColor = 0xFF102030;
+    auto* root = new UI::Testing::ProbeWindow(&frame, nullptr, "root", &log);
+    root->SetGeometry(0, 0, 160, 120);
+    root->color = 0x204060;
+    auto* panel = new UI::Testing::ProbeWindow(&frame, root, "panel", &log);
+    panel->SetGeometry(90, 60, 50, 40);
+    panel->color = 0xC04040;
+    std::vector<std::string> glLog;
+    auto* gl = new GLProbe(&frame, &glLog);
+    gl->SetParent(root);
+    gl->SetGeometry(10, 10, 40, 30);
+
+    constexpr HostWindowOptions kPopup{.popup = true};
+    host->Open(nullptr, nullptr, "Layer", {60, 219, 50, 169}, true, kPopup, false);  // a 160 × 120 client
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(host->WindowId()); }));
+    auto* child = dynamic_cast<Flarion::GlxChildWindow*>(host->GetAnimationChild());
+    ASSERT_NE(child, nullptr) << "GLX under Xvfb";
+    EXPECT_TRUE(host->GetAnimationLayer()->IsAccelerated());
+    EXPECT_EQ(child->GetSize(), (UI::Size{160, 120}));
+
+    // The frame's picture reaches the layer, which shows it within one level.
+    auto* dc = dynamic_cast<UI::BaseMemoryDrawContext*>(host->GetDrawContext());
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return dc->GetBitmap() != nullptr && gl->IsCreated(); }));
+    const auto bitmap = dc->GetBitmap();
+    std::vector<uint32_t> painted;
+    for (int32_t y = 0; y < 120; ++y)
+        for (int32_t x = 0; x < 160; ++x) painted.push_back(bitmap->Bits()[y * bitmap->Stride() + x]);
+    EXPECT_EQ(painted[110 * 160 + 150] & 0xFFFFFFu, 0x204060u);
+    EXPECT_EQ(painted[80 * 160 + 110] & 0xFFFFFFu, 0xC04040u);
+    const auto near = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        return MaxChannelDifference(a, b) <= 1;
+    };
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(WaitFor([&] {
+        shown = child->CaptureFrame(0, 500);
+        return near(shown, painted);
+    }));
+
+    // The OpenGL window's child follows its ancestor: hidden with it, moved with it (ResizeGL).
+    auto* glChild = dynamic_cast<Flarion::GlxChildWindow*>(gl->GetChildWindow());
+    ASSERT_NE(glChild, nullptr);
+    const auto mapState = [&] {
+        factory->X11().Sync();
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, static_cast<::Window>(glChild->NativeWindow()), &attributes);
+        return attributes.map_state;
+    };
+    EXPECT_EQ(mapState(), IsViewable);
+    root->Hide();
+    EXPECT_EQ(mapState(), IsUnmapped);
+    root->Show();
+    EXPECT_EQ(mapState(), IsViewable);
+    glLog.clear();
+    root->SetPosition(7, 3);
+    EXPECT_EQ(glLog, (std::vector<std::string>{"resize"}));
+    {
+        factory->X11().Sync();
+        ::Window rootWindow = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        XGetGeometry(display, static_cast<::Window>(glChild->NativeWindow()), &rootWindow, &x, &y, &w, &h, &border,
+                     &depth);
+        EXPECT_EQ((std::vector<int>{x, y, int(w), int(h)}), (std::vector<int>{17, 13, 40, 30}));
+    }
+    root->SetPosition(0, 0);
+
+    {
+        // The layer's own background and overlays as the X server shows the host window, child included.
+        gl->Hide();
+        for (int i = 0; i < 20; ++i) {  // the frame repaints what the OpenGL window covered, then rests
+            factory->X11().Sync();
+            loop.DispatchOnce(5);
+        }
+        Flarion::Testing::LayerScene scene(*host->GetAnimationLayer(), {160, 120});
+        scene.ExpectShown(child->CaptureFrame(1, 5000), "host_window_layer_glx");
+        std::vector<uint32_t> screen;
+        const std::vector<uint32_t> layerShown = child->CaptureFrame(0, 5000);
+        ASSERT_TRUE(WaitFor([&] {
+            screen = Shown();
+            return near(screen, layerShown);
+        }));
+        EXPECT_TRUE(Windowing::Testing::WriteRgbPng(
+            std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_layer_glx_screen.png", screen, 160, 120));
+    }
+
+    // Destroyed while the render thread draws: the frame ends, then the thread, then the contexts.
+    glLog.clear();
+    host->Destroy();
+    EXPECT_EQ(glLog, (std::vector<std::string>{"shutdown"}));
+    EXPECT_EQ(host->GetAnimationLayer(), nullptr);
 }
 
 TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes) {

@@ -5,6 +5,8 @@
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/host/host_window_layer.h"
+#include "ui/native/opengl/gl_loader.h"
+#include "ui/native/opengl/native_opengl_window.h"
 
 namespace UI::Native {
 
@@ -252,6 +254,9 @@ std::unique_ptr<HostWindow> PlatformSupportFactoryHeadless::CreateHostWindow(UI:
                                                                              const String& name,
                                                                              UI::Frame* frame,
                                                                              Util::ConfigFile* settings) {
+    // OpenGL windows of the tree draw into framebuffers read back in memory.
+    UI::NativeOpenGLWindow::SetSurfaceFactory(
+        UI::NativeOpenGLWindow::HeadlessSurfaceFactory(Flarion::RefusesSoftwareOpenGL(settings)));
     return std::make_unique<HostWindowHeadless>(*this, canvas, name, frame, settings);
 }
 

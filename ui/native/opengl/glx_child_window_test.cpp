@@ -3,8 +3,6 @@
 
 #include "ui/native/opengl/glx_child_window.h"
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -26,21 +24,13 @@ FlarionImpl::TimerFactory NoTimer() {
     return [](std::function<void()>, float) { return std::shared_ptr<void>(); };
 }
 
-// Mesa unloads its driver when the last GLX connection closes and loses a few bytes of the driver's own state
-// with it, which the leak checker then reports from an unknown module. Kept loaded, they stay reachable.
-void KeepMesaDriverLoaded() {
-    static void* const driver =
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
-    (void)driver;
-}
-
 // A private X server with one shown top-level window of 128 x 96 for the GL child to cover.
 class GlxTest : public ::testing::Test {
 protected:
     static constexpr UI::Size kSize{128, 96};
 
     void SetUp() override {
-        KeepMesaDriverLoaded();
+        Testing::KeepMesaDriverLoaded();
         auto started = Windowing::Testing::XvfbServer::Start();
         ASSERT_TRUE(started) << started.error();
         server.emplace(std::move(*started));

@@ -4,6 +4,8 @@
 // transparent, opaque over it, one cut by the window's edges), the same composed in software, and the
 // comparison within one level per channel. With VN_PNG_DIR set, what the layer showed goes to a PNG there.
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -17,6 +19,14 @@
 #include "ui/native/draw/png_codec.h"
 
 namespace Flarion::Testing {
+
+// Mesa unloads its driver when the last GLX connection closes and loses a few bytes of the driver's own state
+// with it, which the leak checker then reports from an unknown module. Kept loaded, they stay reachable.
+inline void KeepMesaDriverLoaded() {
+    static void* const driver =
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+    (void)driver;
+}
 
 inline PixelBuffer MakeBuffer(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& colour) {
     PixelBuffer buffer = PixelBuffer::Allocate(width, height);
