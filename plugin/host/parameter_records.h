@@ -4,11 +4,9 @@
 // host parameter and per element parameter, the wrapper records they are handed out in (opcodes 9 and 13),
 // and the conversion between the host's float values and the parameters' typed values.
 //
-// Record layouts (settled where descriptions disagree): host record 4392 bytes with minimum 4372, maximum
-// 4376, default 4380, flag 4384, unit code 4388; element record 4396 bytes with link flags 4360/4364, host
-// index 4372 (left as supplied when unlinked), minimum 4376, maximum 4380, default 4384, flag 4388, unit code
-// 4392. The text at 1280 is the parameter's unit text. An element record's name is the element name and the
-// parameter key joined by one blank ("Tessaly AMOUNT").
+// The record layouts are ParameterRecord in host_abi.h; an element record's host index is left as supplied
+// when unlinked. An element record's name is the element name and the parameter key joined by one blank
+// ("Tessaly AMOUNT").
 
 #include <cstddef>
 #include <cstdint>
@@ -17,13 +15,14 @@
 #include <span>
 #include <variant>
 
+#include "plugin/host/host_abi.h"
 #include "vnbase/util/string.h"
 #include "vnbase/util/translations.h"
 
 namespace Host {
 
-inline constexpr std::size_t kHostRecordSize = 4392;
-inline constexpr std::size_t kElementRecordSize = 4396;
+inline constexpr std::size_t kHostRecordSize = ParameterRecord::kHostSize;
+inline constexpr std::size_t kElementRecordSize = ParameterRecord::kElementSize;
 inline constexpr int32_t kNoUnit = 25;
 
 enum class ParamKind : int32_t { Float = 0, Bool = 1, Enum = 2 };

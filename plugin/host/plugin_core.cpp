@@ -171,7 +171,8 @@ void PluginCore::QueryHostInfo() {
     // Up to `length` bytes, but never past a NUL nor past 64 KiB: a host's length field is not trusted to
     // match its buffer. A null text with a length is no text at all.
     if (text != nullptr) {
-        hostInformationText = String(std::string(text, strnlen(text, std::min<uint32_t>(length, kMaxHostText))));
+        hostInformationText =
+            String(std::string(text, strnlen(text, std::min<uint32_t>(length, kMaxHostText))));
     } else if (length == 0) {
         hostInformationText = String("");
     }
@@ -213,7 +214,8 @@ int32_t PluginCore::NotifyUICodeEnd() {
     return CallHost(HostOpcode::kUICodeEnd, 1, nullptr);
 }
 
-int32_t ConstrainEditorLength(int32_t value, std::optional<int32_t> low, std::optional<int32_t> high) noexcept {
+int32_t ConstrainEditorLength(int32_t value, std::optional<int32_t> low,
+                              std::optional<int32_t> high) noexcept {
     float size = static_cast<float>(value);
     if (low) size = std::max(size, static_cast<float>(*low));
     if (high) size = std::min(size, static_cast<float>(*high));
@@ -234,13 +236,13 @@ int32_t PluginCore::HandleEditorCommand(void* block) {
             CloseEditor(true);
             return 0;
         case 2:
-            EditorHook2();
+            OnEditorCommand2();
             return 0;
         case 3:
-            EditorHook3();
+            OnEditorCommand3();
             return 0;
         case 4:
-            EditorHook4();
+            OnEditorCommand4();
             return 0;
         case 5:
             Store<uint32_t>(block, kFlagResult, QueryEditorFlag() ? 1 : 0);

@@ -147,13 +147,14 @@ public:
     [[nodiscard]] virtual bool ExchangeTransformData(uint32_t a, uint32_t b, uint32_t c, uint64_t d,
                                                      void* inOut1, uint8_t* flag, void* inOut2) = 0;  // 37
     virtual void CloseEditor(bool flag) = 0;                                                          // 38
-    virtual void EditorHook2() = 0;                                                                   // 39
-    virtual void EditorHook3() = 0;                                                                   // 40
-    virtual void EditorHook4() = 0;                                                                   // 41
-    [[nodiscard]] virtual bool QueryEditorFlag() = 0;                                                 // 42
-    [[nodiscard]] virtual uint64_t GetEditorWindowHandle() = 0;                                       // 43
-    virtual void SetEditorOrigin(int32_t x, int32_t y) = 0;                                           // 44
-    virtual void SetEditorSize(int32_t width, int32_t height) = 0;                                    // 45
+    /// Editor sub-commands 2, 3 and 4: no block fields, no answer.
+    virtual void OnEditorCommand2() = 0;                            // 39
+    virtual void OnEditorCommand3() = 0;                            // 40
+    virtual void OnEditorCommand4() = 0;                            // 41
+    [[nodiscard]] virtual bool QueryEditorFlag() = 0;               // 42
+    [[nodiscard]] virtual uint64_t GetEditorWindowHandle() = 0;     // 43
+    virtual void SetEditorOrigin(int32_t x, int32_t y) = 0;         // 44
+    virtual void SetEditorSize(int32_t width, int32_t height) = 0;  // 45
     [[nodiscard]] virtual bool HandleEditorWindowMessage(uint32_t message, uint32_t first,
                                                          uint32_t second) = 0;  // 46
     [[nodiscard]] virtual bool OnEditorKeyEvent(void* block) = 0;               // 47

@@ -87,9 +87,9 @@ public:
         return false;
     }
     void CloseEditor(bool) override { Note(); }
-    void EditorHook2() override { Note(); }
-    void EditorHook3() override { Note(); }
-    void EditorHook4() override { Note(); }
+    void OnEditorCommand2() override { Note(); }
+    void OnEditorCommand3() override { Note(); }
+    void OnEditorCommand4() override { Note(); }
     bool QueryEditorFlag() override {
         Note();
         return true;

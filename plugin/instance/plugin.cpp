@@ -147,7 +147,9 @@ bool Plugin::CanProcessNow() const {
     if (processing != std::thread::id{} && processing == me) return true;
     if (last != std::thread::id{} && last == me) return true;
     // These two formats run commands from threads the instance cannot tell apart.
-    if (GetHostFormatCode() == 9 || GetHostFormatCode() == 4) return true;
+    if (GetHostFormatCode() == Host::ToInt(Host::HostFormat::AU) ||
+        GetHostFormatCode() == Host::ToInt(Host::HostFormat::DpmAudioSuite))
+        return true;
     if (!IsNotOnProcessingThread()) return true;
     if (suspended.load() || rebuilding.load()) return true;
     return !IsProcessingLive();

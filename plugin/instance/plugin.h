@@ -40,9 +40,9 @@
 #include "plugin/instance/latency_reporter.h"
 #include "plugin/instance/periodic_ticker.h"
 #include "plugin/instance/plugin_environment.h"
-#include "plugin/instance/published_reset_bracket.h"
 #include "plugin/instance/plugin_ui_code_token.h"
 #include "plugin/instance/processing_liveness.h"
+#include "plugin/instance/published_reset_bracket.h"
 #include "plugin/instance/transport_snapshot.h"
 #include "vnbase/util/executor_map.h"
 #include "vnbase/util/signal.h"
@@ -126,9 +126,9 @@ public:
 
     // ---- the editor seam: no editor is hosted yet -----------------------------------------------------
     void CloseEditor(bool save) override;
-    void EditorHook2() override {}
-    void EditorHook3() override {}
-    void EditorHook4() override {}
+    void OnEditorCommand2() override {}
+    void OnEditorCommand3() override {}
+    void OnEditorCommand4() override {}
     /// Ready only once an editor exists: a host that asks before opening one must not draw into nothing.
     [[nodiscard]] bool QueryEditorFlag() override { return false; }
     [[nodiscard]] uint64_t GetEditorWindowHandle() override { return 0; }
