@@ -81,8 +81,14 @@ bool SelectorAccepted(SectionRule rule, uint32_t selector) {
     return false;
 }
 
-/// The section a rule holds for the selector; null for none.
-Atomic::CriticalSection* SectionFor(SectionRule rule, uint32_t selector, PluginCore& core) {
+/// The side an accepted selector names: 1 the UI side, 0 (and under the any rule every other value)
+/// processing.
+Side SideOf(uint32_t selector) noexcept {
+    return selector == 1 ? Side::UI : Side::Processing;
+}
+
+/// The section a rule holds for the side; null for none.
+Atomic::CriticalSection* SectionFor(SectionRule rule, Side side, PluginCore& core) {
     const ThreadController& controller = core.GetThreadController();
     switch (rule) {
         case SectionRule::None:
@@ -90,7 +96,8 @@ Atomic::CriticalSection* SectionFor(SectionRule rule, uint32_t selector, PluginC
             return nullptr;
         case SectionRule::Either:
         case SectionRule::Any:
-            return selector == 1 ? controller.GetUISection().get() : controller.GetProcessingSection().get();
+            return side == Side::UI ? controller.GetUISection().get()
+                                    : controller.GetProcessingSection().get();
         case SectionRule::ProcessingOnly:
             return controller.GetProcessingSection().get();
         case SectionRule::UIOnly:
@@ -102,9 +109,9 @@ Atomic::CriticalSection* SectionFor(SectionRule rule, uint32_t selector, PluginC
 /// UI-side work that also needs the processing section: the format rebuild (17), the pending-command
 /// drain of a latency update (20) and the reset of an activation (21). The entry takes the processing
 /// section before the UI section for them, so that no path holds UI while waiting for processing.
-bool TakesProcessingFirst(uint32_t opcode, uint32_t selector) noexcept {
+bool TakesProcessingFirst(uint32_t opcode, Side side) noexcept {
     const auto op = static_cast<Opcode>(opcode);
-    return selector == 1 &&
+    return side == Side::UI &&
            (op == Opcode::SetFormat || op == Opcode::UpdateLatency || op == Opcode::SetActiveState);
 }
 
@@ -222,7 +229,7 @@ int32_t Exchange(PluginCore& core, void* block) {
 }
 
 /// The action of an opcode whose guards passed, with its section held.
-int32_t Act(uint32_t opcode, uint32_t selector, PluginCore& core, void* block) {
+int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
     auto boolStatus = [](bool ok) { return ok ? 0 : ToInt(Status::Unsupported); };
     switch (static_cast<Opcode>(opcode)) {
         case Opcode::AllocationLog:
@@ -251,37 +258,37 @@ int32_t Act(uint32_t opcode, uint32_t selector, PluginCore& core, void* block) {
                        : core.DescribeElementParameters(count, records);
         }
         case Opcode::GetHostParameterValue:
-            return core.GetHostParameterValue(selector, block);
+            return core.GetHostParameterValue(side, block);
         case Opcode::SetHostParameterValue:
         case Opcode::SetElementParameterValue:
             // Non-finite values never reach a parameter.
             if (!std::isfinite(Load<float>(block, ValueBlock::kValue))) return ToInt(Status::Unsupported);
             return opcode == ToInt(Opcode::SetHostParameterValue)
-                       ? core.SetHostParameterValue(selector, block)
-                       : core.SetElementParameterValue(selector, block);
+                       ? core.SetHostParameterValue(side, block)
+                       : core.SetElementParameterValue(side, block);
         case Opcode::ElementParameterCount:
             return core.GetElementParameterCount(block);
         case Opcode::GetElementParameterValue:
-            return core.GetElementParameterValue(selector, block);
+            return core.GetElementParameterValue(side, block);
         case Opcode::FindHostParameterAtPoint:
             return core.FindHostParameterAtPoint(block);
         case Opcode::SetFormat: {
             const auto rate = Load<float>(block, FormatBlock::kSampleRate);
             if (!IsSupportedSampleRate(rate)) return ToInt(Status::Unsupported);
-            return boolStatus(core.SetSampleRateAndChannelLayout(selector, rate,
-                                                                 Load<int32_t>(block, FormatBlock::kLayout)));
+            return boolStatus(
+                core.SetSampleRateAndChannelLayout(side, rate, Load<int32_t>(block, FormatBlock::kLayout)));
         }
         case Opcode::GetLatency:
-            Store<uint32_t>(block, 0, core.GetLatency(selector));
+            Store<uint32_t>(block, 0, core.GetLatency(side));
             return 0;
         case Opcode::GetTailLength:
-            Store<uint32_t>(block, 0, core.GetTailLength(selector));
+            Store<uint32_t>(block, 0, core.GetTailLength(side));
             return 0;
         case Opcode::UpdateLatency:
-            Store<uint32_t>(block, 0, core.UpdateLatency(selector));
+            Store<uint32_t>(block, 0, core.UpdateLatency(side));
             return 0;
         case Opcode::SetActiveState:
-            core.SetHostActiveState(selector, Load<int32_t>(block, 0) != 0, Load<int32_t>(block, 4) != 0);
+            core.SetHostActiveState(side, Load<int32_t>(block, 0) != 0, Load<int32_t>(block, 4) != 0);
             return 0;
         case Opcode::Reset:
             core.Reset();
@@ -340,8 +347,7 @@ int32_t Act(uint32_t opcode, uint32_t selector, PluginCore& core, void* block) {
             const auto size = Load<uint32_t>(block, MessageBlock::kSize);
             const void* data = LoadPointer(block, MessageBlock::kData);
             if (data == nullptr && size > 0) return ToInt(Status::NoBlock);
-            return core.HandleHostMessage(selector, Load<uint32_t>(block, MessageBlock::kIdentifier), size,
-                                          data);
+            return core.HandleHostMessage(side, Load<uint32_t>(block, MessageBlock::kIdentifier), size, data);
         }
         default:
             return ToInt(Status::OpcodeOutOfRange);
@@ -369,6 +375,7 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint64_t selectorSlot, void* co
     const bool selectorOk = SelectorAccepted(rule.rule, selector);
     if (auto failed = RunGuards(rule.checks, corePointer == nullptr, block == nullptr, selectorOk))
         return ToInt(*failed);
+    const Side side = SideOf(selector);
     const auto op = static_cast<Opcode>(opcode);
     if (op == Opcode::Describe) return DescribePlugin(block);
     if (op == Opcode::Create) return Create(block);
@@ -378,16 +385,16 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint64_t selectorSlot, void* co
         return 0;
     }
     Atomic::CriticalSection* section =
-        op == Opcode::ElementQuery ? ElementQuerySection(core, block) : SectionFor(rule.rule, selector, core);
+        op == Opcode::ElementQuery ? ElementQuerySection(core, block) : SectionFor(rule.rule, side, core);
     // Declared first, left last: the lock order is processing, then UI.
     std::optional<Atomic::ScopedLock> processingFirst;
-    if (TakesProcessingFirst(opcode, selector))
+    if (TakesProcessingFirst(opcode, side))
         processingFirst.emplace(*core.GetThreadController().GetProcessingSection());
     std::optional<Atomic::ScopedLock> lock;
     if (section != nullptr) lock.emplace(*section);
     if (auto failed = RunGuards(AfterLock(rule.checks), false, block == nullptr, selectorOk))
         return ToInt(*failed);
-    return Act(opcode, selector, core, block);
+    return Act(opcode, side, core, block);
 }
 
 }  // namespace

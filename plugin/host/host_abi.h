@@ -116,8 +116,12 @@ enum class Status : int32_t {
     return static_cast<int32_t>(status);
 }
 
-/// The context a call comes from.
+/// The side a call comes from: the selector of an entry call once its guard passed, and of a host callback.
 enum class Side : uint32_t { Processing = 0, UI = 1 };
+
+[[nodiscard]] constexpr uint64_t ToSelector(Side side) noexcept {
+    return static_cast<uint64_t>(side);
+}
 
 template <typename T>
 [[nodiscard]] inline T Load(const void* block, std::size_t offset) noexcept {

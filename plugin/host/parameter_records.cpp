@@ -113,23 +113,23 @@ void FillElementRecord(const PluginParameterInfo& info, void* record, const Util
     if (linked) Store<uint32_t>(r, kHostTwinIndex, static_cast<uint32_t>(twin - hostList.begin()));
 }
 
-int32_t ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target,
-                         uint32_t selector, void* block) {
+int32_t ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target, Side side,
+                         void* block) {
     const auto index = Load<uint32_t>(block, ValueBlock::kIndex);
     if (index >= list.size()) return ToInt(Status::Unsupported);
-    Store<float>(block, ValueBlock::kValue, ParameterToHostValue(target.Read(selector, index)));
+    Store<float>(block, ValueBlock::kValue, ParameterToHostValue(target.Read(side, index)));
     return 0;
 }
 
-ApplyResult ApplyValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target,
-                              uint32_t selector, const void* block) {
+ApplyResult ApplyValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target, Side side,
+                              const void* block) {
     const auto index = Load<uint32_t>(block, ValueBlock::kIndex);
     if (index >= list.size()) return {ToInt(Status::Unsupported), false};
     const Kernel::ScopedDenormalsOff denormalsOff;
     const auto value = HostValueToParameter(list[index], Load<float>(block, ValueBlock::kValue));
     if (!value) return {ToInt(Status::Unsupported), false};
-    if (SameValue(target.Read(selector, index), *value)) return {0, false};
-    target.Write(selector, index, *value);
+    if (SameValue(target.Read(side, index), *value)) return {0, false};
+    target.Write(side, index, *value);
     return {0, true};
 }
 

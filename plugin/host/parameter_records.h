@@ -75,12 +75,12 @@ void FillHostRecord(const PluginParameterInfo& info, void* record, const Util::T
 void FillElementRecord(const PluginParameterInfo& info, void* record, const Util::Translations* translator,
                        std::span<const PluginParameterInfo> hostList);
 
-/// Where an instance reads and writes its parameters by index: selector 1 the UI side, others processing.
+/// Where an instance reads and writes its parameters by index: by side.
 class ParameterTarget {
 public:
     virtual ~ParameterTarget() = default;
-    [[nodiscard]] virtual ParamValue Read(uint32_t selector, uint32_t index) = 0;
-    virtual void Write(uint32_t selector, uint32_t index, const ParamValue& value) = 0;
+    [[nodiscard]] virtual ParamValue Read(Side side, uint32_t index) = 0;
+    virtual void Write(Side side, uint32_t index, const ParamValue& value) = 0;
 };
 
 struct ApplyResult {
@@ -90,11 +90,11 @@ struct ApplyResult {
 
 /// Opcodes 10/14 on the value block: 6 for an index past the list, else the value at 4.
 [[nodiscard]] int32_t ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target,
-                                       uint32_t selector, void* block);
+                                       Side side, void* block);
 /// Opcodes 11/15: refuses an index past the list and a non-finite value (6); converts, compares and writes
 /// with denormals flushed. changed is false when the value was already there.
 [[nodiscard]] ApplyResult ApplyValueByIndex(std::span<const PluginParameterInfo> list,
-                                            ParameterTarget& target, uint32_t selector, const void* block);
+                                            ParameterTarget& target, Side side, const void* block);
 /// Opcodes 9/13: 6 when count differs from the list size.
 [[nodiscard]] int32_t DescribeHostList(std::span<const PluginParameterInfo> list, uint32_t count,
                                        void* records, const Util::Translations* translator);

@@ -94,7 +94,7 @@ void Plugin::Process(uint32_t frames, float* const* channels, const void* transp
     currentChunkFrames = 0;
     liveness.SetHostLive(false);
     hostFlagA = hostFlagB = false;
-    latency.ResolvePendingLatency(kProcessingContext);
+    latency.ResolvePendingLatency(DSP::kAudioSide);
     inProcess = false;
     processingThread.store(std::thread::id{});
     profiler->EndBuffer();
@@ -113,9 +113,9 @@ void Plugin::Reset() {
     transform->Reset();
 }
 
-void Plugin::SetHostActiveState(uint32_t selector, bool active, bool second) {
+void Plugin::SetHostActiveState(Host::Side side, bool active, bool second) {
     if (active && !second) {
-        if (selector == 0) {
+        if (side == Host::Side::Processing) {
             Reset();
         } else {
             // The entry point already holds the processing section for this call on the UI side, taken
@@ -130,7 +130,7 @@ void Plugin::SetHostActiveState(uint32_t selector, bool active, bool second) {
         liveness.SetHostLive(false);
         liveness.Forget();
     }
-    if (selector == 1)
+    if (side == Host::Side::UI)
         transform->OnSwitchUI(active);
     else
         transform->OnSwitch(active);

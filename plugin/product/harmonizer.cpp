@@ -279,7 +279,7 @@ float Harmonizer::VoiceGainDb(uint32_t voice) const noexcept {
 
 void Harmonizer::OnMuteChanged(bool) {
     if (bypass || soloMute) engine->Reset();
-    GetHost()->OnLatencyChanged(0);
+    GetHost()->OnLatencyChanged(kAudioSide);
 }
 
 void Harmonizer::UpdateLeadGain(float) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kHostName = "SA";
 constexpr int32_t kHostFormat = Host::ToInt(Host::HostFormat::Standalone);
-constexpr uint64_t kUISide = 1, kProcessingSide = 0;
+constexpr Host::Side kUISide = Host::Side::UI, kProcessingSide = Host::Side::Processing;
 
 int32_t AnswerNothing(int32_t, uint32_t, uint64_t, uint64_t, void*) {
     return 0;  // the standalone host has no automation, transport or editor to report
@@ -28,7 +28,7 @@ std::string TextAt(const std::vector<std::byte>& bytes, std::size_t offset, std:
 }  // namespace
 
 ModuleClient::~ModuleClient() {
-    if (core != nullptr) (void)Call(Host::Opcode::Delete, 0, nullptr);
+    if (core != nullptr) (void)Call(Host::Opcode::Delete, kProcessingSide, nullptr);
     if (library != nullptr) dlclose(library);
 }
 
@@ -47,8 +47,8 @@ std::expected<void, LoadError> ModuleClient::Load(const std::string& path) {
     return {};
 }
 
-int32_t ModuleClient::Call(Host::Opcode opcode, uint64_t selector, void* block) const {
-    return entry(Host::kMagic, Host::ToInt(opcode), selector, core, block);
+int32_t ModuleClient::Call(Host::Opcode opcode, Host::Side side, void* block) const {
+    return entry(Host::kMagic, Host::ToInt(opcode), Host::ToSelector(side), core, block);
 }
 
 Description ModuleClient::Describe() const {
@@ -112,7 +112,7 @@ std::vector<HostParameter> ModuleClient::Parameters() const {
 }
 
 int32_t ModuleClient::SetParameter(uint32_t index, float value) const {
-    for (uint64_t side : {kUISide, kProcessingSide}) {
+    for (const Host::Side side : {kUISide, kProcessingSide}) {
         std::array<std::byte, 8> block{};
         Host::Store<uint32_t>(block.data(), Host::ValueBlock::kIndex, index);
         Host::Store<float>(block.data(), Host::ValueBlock::kValue, value);
@@ -129,12 +129,12 @@ uint32_t ModuleClient::Latency() const {
 }
 
 void ModuleClient::Start() const {
-    (void)Call(Host::Opcode::Reset, 0, nullptr);
-    (void)Call(Host::Opcode::ProcessingStart, 0, nullptr);
+    (void)Call(Host::Opcode::Reset, kProcessingSide, nullptr);
+    (void)Call(Host::Opcode::ProcessingStart, kProcessingSide, nullptr);
 }
 
 void ModuleClient::Stop() const {
-    (void)Call(Host::Opcode::ProcessingStop, 0, nullptr);
+    (void)Call(Host::Opcode::ProcessingStop, kProcessingSide, nullptr);
 }
 
 int32_t ModuleClient::Process(float* const* channels, uint32_t frames) const {

@@ -55,7 +55,7 @@ public:
     [[nodiscard]] std::vector<std::byte> SaveState() const;
 
 private:
-    int32_t Call(Host::Opcode opcode, uint64_t selector, void* block) const;
+    int32_t Call(Host::Opcode opcode, Host::Side side, void* block) const;
 
     void* library = nullptr;
     using Entry = int32_t (*)(int32_t, uint32_t, uint64_t, void*, void*);

@@ -128,7 +128,7 @@ struct Orvane::Core {
         estimator.SetCostSmoother(hops);
         estimator.ConfigureLags((minLag + 3) / sizes.decimation, maxLag / sizes.decimation, sizes.hop);
         UpdateReadPosition();
-        element.GetHost()->OnLatencyChanged(static_cast<int>(kAudioSide));
+        element.GetHost()->OnLatencyChanged(kAudioSide);
     }
 
     void UpdateReadPosition() {
@@ -391,7 +391,7 @@ public:
     bool ExecuteOnGUI() override {
         if (editor != value) {
             editor = value;
-            host->OnLatencyChanged(static_cast<int>(kGuiSide));
+            host->OnLatencyChanged(kGuiSide);
         }
         return false;
     }
@@ -445,7 +445,7 @@ Orvane::Orvane(ElementHost* host, float sampleRate, int channelLayout, Correctio
                        [&k](float value, ChangeTag) { k.estimator.SetNoteSensitivity(value); });
     RegisterBoolParam(kBypass, "Bypass", false, &p.bypass, [this](bool, ChangeTag) {
         Reset();
-        GetHost()->OnLatencyChanged(static_cast<int>(kAudioSide));
+        GetHost()->OnLatencyChanged(kAudioSide);
     });
     RegisterBoolParam(kAnalyze, "Analyze", false, &p.analyze,
                       [&k](bool, ChangeTag) { k.ApplyAnalysisSwitch(); });

@@ -128,7 +128,9 @@ public:
           log(log) {}
 
     [[nodiscard]] DSP::DSPSetBase* GetDSPSet() override { return hasSet ? &set : nullptr; }
-    [[nodiscard]] bool CountsTowardLatency(int, const DSP::ElementMap::value_type&) override { return true; }
+    [[nodiscard]] bool CountsTowardLatency(DSP::Side, const DSP::ElementMap::value_type&) override {
+        return true;
+    }
 
     FakeSet set;
     bool hasSet = true;
