@@ -5,7 +5,7 @@
 
 #include "plugin/host/host_abi.h"
 #include "plugin/host/host_detection.h"
-#include "plugin/host/plugin_factory.h"
+#include "plugin/host/instance_factory.h"
 
 namespace Host {
 
@@ -49,7 +49,7 @@ void CopyTextField(void* field, std::size_t fieldSize, const String& text) {
     static_cast<char*>(field)[cut.Length()] = '\0';
 }
 
-void FillDescriptionRecord(void* record, const PluginDefinition& definition, int32_t formatCode,
+void FillDescriptionRecord(void* record, const HostDefinition& definition, int32_t formatCode,
                            int32_t hostApplication) {
     using namespace DescriptionRecord;
     const DefinitionValues& v = definition.GetValues();
@@ -123,7 +123,7 @@ int32_t DescribePlugin(void* block) {
     auto* bytes = static_cast<std::byte*>(block);
     bytes[DescribeBlock::kHostTextSize - 1] = std::byte{0};
     const auto formatCode = Load<int32_t>(block, DescribeBlock::kFormatCode);
-    const PluginDefinition& definition = GetPluginFactory().GetDefinition();
+    const HostDefinition& definition = GetInstanceFactory().GetDefinition();
     void* record = LoadPointer(block, DescribeBlock::kRecord);
     if (record == nullptr) return ToInt(Status::NoBlock);
     FillDescriptionRecord(record, definition, formatCode, DetectHostApplication());

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "plugin/host/describe_plugin.h"
+#include "plugin/host/instance_factory.h"
 #include "plugin/host/plugin_core.h"
-#include "plugin/host/plugin_factory.h"
 
 namespace Host {
 
@@ -147,7 +147,7 @@ int32_t Create(void* block) {
     args.factoryFlag = Load<uint32_t>(block, kFactoryFlag) != 0;
     args.allocationLogging = Load<uint32_t>(block, kAllocationLogging) != 0;
     if (!IsSupportedSampleRate(args.sampleRate)) return ToInt(Status::Unsupported);
-    auto created = GetPluginFactory().CreatePlugin(args);
+    auto created = GetInstanceFactory().CreatePlugin(args);
     if (!created) return ToInt(created.error());
     *result = created->release();
     return ToInt(Status::Success);

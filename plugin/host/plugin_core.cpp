@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "plugin/host/plugin_factory.h"
+#include "plugin/host/instance_factory.h"
 #include "vnbase/util/translations.h"
 
 namespace Host {
@@ -98,7 +98,7 @@ int32_t HookCallWrapper::operator()(int32_t magic, uint32_t opcode, uint64_t sel
 PluginCore::PluginCore(HostCallbackFunction callback, uint64_t reference, const String& wrapperText,
                        const HostInfoBlock& hostInfo)
     : hostInfo(hostInfo),
-      definition(GetPluginFactory().GetDefinition()),
+      definition(GetInstanceFactory().GetDefinition()),
       reference(reference),
       wrapperText(wrapperText),
       formatCode(hostInfo.formatCode),

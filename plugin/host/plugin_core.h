@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "plugin/host/host_abi.h"
-#include "plugin/host/plugin_definition.h"
+#include "plugin/host/host_definition.h"
 #include "plugin/host/thread_controller.h"
 #include "vnbase/util/signal.h"
 #include "vnbase/util/string.h"
@@ -208,7 +208,7 @@ public:
 
     // ---- state the entry point and the instance read ------------------------------------------------------
     [[nodiscard]] ThreadController& GetThreadController() const noexcept { return *threadController; }
-    [[nodiscard]] const PluginDefinition& GetDefinition() const noexcept { return definition; }
+    [[nodiscard]] const HostDefinition& GetDefinition() const noexcept { return definition; }
     [[nodiscard]] Signal<>& GetCoreSignal() noexcept { return coreSignal; }
     [[nodiscard]] String GetHostInfoText() const;  // the creation copy, read within its 1024 bytes
     [[nodiscard]] String GetHostFormatName() const { return Host::GetHostFormatName(formatCode); }
@@ -230,7 +230,7 @@ private:
     Signal<> coreSignal;
     HostInfoBlock hostInfo;
     HostLanguage language;
-    const PluginDefinition& definition;
+    const HostDefinition& definition;
     std::atomic<bool> hostMute{false};
     std::atomic<bool> stateIsHostDefault{true};
     std::optional<HookCallWrapper> hostCallback;

@@ -43,7 +43,7 @@ Host::ParamValue DefaultOf(const PluginParameterInfo& info) {
     return std::get<EnumDetails>(info.details).defaultIndex;
 }
 
-class TestDefinition final : public PluginDefinition {
+class TestDefinition final : public HostDefinition {
 public:
     TestDefinition() {
         values.productKey = "TESTKEY";
@@ -334,7 +334,7 @@ void TestPlugin::SetHostValue(void* block) {
     hostValuePresent = true;
 }
 
-const PluginDefinition& TestFactory::GetDefinition() const {
+const HostDefinition& TestFactory::GetDefinition() const {
     static const TestDefinition definition;
     return definition;
 }
@@ -348,7 +348,7 @@ std::expected<std::unique_ptr<PluginCore>, Status> TestFactory::CreatePlugin(con
 
 namespace Host {
 
-PluginFactory& GetPluginFactory() {
+InstanceFactory& GetInstanceFactory() {
     static HostTest::TestFactory factory;
     return factory;
 }

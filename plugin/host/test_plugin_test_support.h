@@ -11,10 +11,10 @@
 #include <mutex>
 #include <vector>
 
+#include "plugin/host/instance_factory.h"
 #include "plugin/host/instance_services.h"
 #include "plugin/host/parameter_records.h"
 #include "plugin/host/plugin_core.h"
-#include "plugin/host/plugin_factory.h"
 
 namespace HostTest {
 
@@ -145,9 +145,9 @@ private:
     bool hostValuePresent = false;
 };
 
-class TestFactory final : public Host::PluginFactory {
+class TestFactory final : public Host::InstanceFactory {
 public:
-    const Host::PluginDefinition& GetDefinition() const override;
+    const Host::HostDefinition& GetDefinition() const override;
     std::expected<std::unique_ptr<Host::PluginCore>, Host::Status> CreatePlugin(
         const Host::CreationArgs& args) override;
 };

@@ -16,7 +16,7 @@ namespace Instance {
 namespace {
 
 std::shared_ptr<Util::ConfigFile> OpenSettings(const PluginEnvironment& environment,
-                                               const Host::PluginDefinition& definition) {
+                                               const Host::HostDefinition& definition) {
     if (environment.settings) return environment.settings;
     const Host::DefinitionValues& values = definition.GetValues();
     return std::make_shared<Util::ConfigFile>(
