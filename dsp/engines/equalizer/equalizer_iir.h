@@ -70,7 +70,7 @@ public:
     }
     [[nodiscard]] std::uint32_t GetBandCount() const noexcept { return bandCount; }
 
-    /// True while "Bypass" of that side (0 audio, otherwise GUI) is off.
+    /// True while "Bypass" of that side is off.
     [[nodiscard]] bool IsActive(Side side) const override;
     /// Bytes one block takes from the processing pool: 8·C·(M + 1), plus 8·C·M + 16 (8 when C·M = 0).
     [[nodiscard]] std::uint32_t GetOwnProcessingMemoryNeeded() const override;
