@@ -265,7 +265,7 @@ uint32_t Harmonizer::ComputeLatency(Side side) const {
     return IsActive(side) ? engine->GetLatency(side) : 0;
 }
 
-void Harmonizer::ProcessStreamBlock(uint32_t /*stream*/, uint32_t frames, float** buffers) {
+void Harmonizer::ProcessStreamBlock(uint32_t /*stream*/, uint32_t frames, float** buffers) noexcept {
     if (!IsActive(Side::kAudio)) return;
     engine->Process(frames, buffers);
     meter->Push(frames, GetNumChannels() > 0 ? buffers[0] : nullptr, GetSampleOffset());

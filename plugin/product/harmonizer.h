@@ -118,8 +118,8 @@ protected:
     [[nodiscard]] uint32_t ComputeMaxLatency() const override { return engine->GetMaxLatency(); }
     /// The doubles ring out for as long as the generator says its voices may.
     [[nodiscard]] uint32_t ComputeTailLength(Side side) const override { return engine->GetTailLength(side); }
-    void ResetState() override { engine->Reset(); }
-    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) override;
+    void ResetState() noexcept override { engine->Reset(); }
+    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) noexcept override;
 
 private:
     void RegisterParams();

@@ -100,7 +100,7 @@ uint32_t Tessaly::GetOwnProcessingMemoryNeeded() const {
     return estimate;
 }
 
-void Tessaly::ProcessStreamBlock(uint32_t /*stream*/, uint32_t frames, float** buffers) {
+void Tessaly::ProcessStreamBlock(uint32_t /*stream*/, uint32_t frames, float** buffers) noexcept {
     const uint32_t channels = GetNumChannels();
     ElementHost& host = *GetHost();
     const uint32_t bytes = DryCopyBytes(frames, channels);

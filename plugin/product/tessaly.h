@@ -53,7 +53,7 @@ protected:
     [[nodiscard]] uint32_t ComputeTailLength(Side side) const override {
         return harmonizer->GetTailLength(side);
     }
-    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) override;
+    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) noexcept override;
 
 private:
     void OnSolo(bool on);

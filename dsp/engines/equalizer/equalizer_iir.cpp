@@ -128,7 +128,7 @@ std::unique_ptr<Controller::ControllerSet> EqualizerIIR::CreateControllerSet() {
     return std::make_unique<Controller::Equalizer::ControllerSet>(this);
 }
 
-void EqualizerIIR::ResetState() {
+void EqualizerIIR::ResetState() noexcept {
     audio.ResetAllBands();
 }
 
@@ -141,7 +141,7 @@ namespace {
 
 }  // namespace
 
-void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) {
+void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) noexcept {
     if (initialisePending) {
         audio.UpdateAllBands();
         initialisePending = false;

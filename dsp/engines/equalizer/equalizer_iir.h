@@ -103,8 +103,8 @@ public:
     [[nodiscard]] const PrecomputedDesign& GetGuiDesign(std::uint32_t band) const { return guiDesigns[band]; }
 
 protected:
-    void ResetState() override;
-    void ProcessBlock(std::uint32_t frames, float** buffers) override;
+    void ResetState() noexcept override;
+    void ProcessBlock(std::uint32_t frames, float** buffers) noexcept override;
     /// Refreshes the GUI-side design of every band whose parameters are not all waiting for a command.
     void ParamChangesDispatched(bool anyChanged) override;
 

@@ -502,11 +502,11 @@ std::uint32_t Orvane::ComputeMaxLatency() const {
     return MaxLatency(core->sampleRate, core->sizes.hop, core->sizes.decimation);
 }
 
-void Orvane::ResetState() {
+void Orvane::ResetState() noexcept {
     core->ResetState();
 }
 
-void Orvane::ProcessBlock(std::uint32_t frames, float** buffers) {
+void Orvane::ProcessBlock(std::uint32_t frames, float** buffers) noexcept {
     // Blocks beyond the buffers' size (the framework never sends them) are taken in pieces.
     const std::uint32_t most = std::min({core->blockCapacity, GranularSynthLent::kScratchFrames});
     for (std::uint32_t done = 0; done < frames;) {

@@ -45,7 +45,7 @@ public:
     static inline int constructions = 0;
 
 protected:
-    void ResetState() override { ++resetStates; }
+    void ResetState() noexcept override { ++resetStates; }
 
 private:
     float amount = 0.0f, width = 0.0f, humanize = 0.0f;
