@@ -16,7 +16,7 @@
 #include "dsp/engines/harmony/harmony_table.h"
 #include "dsp/engines/harmony/harmony_voice_mixer.h"
 #include "dsp/engines/harmony/scale_holder.h"
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "dsp/engines/pitch/orvane.h"
 #include "dsp/engines/pitch/orvane_test_support.h"
 #include "dsp/engines/pitch/pitch_estimator.h"
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "plugin/product/transform_test_support.h"
 
 namespace {

@@ -13,21 +13,35 @@ if(VN_SANITIZE)
   add_link_options(${VN_SANITIZER_FLAGS})
 endif()
 
-# vn_add_library(<name> [TESTONLY] [SOURCES <files...>] [DEPS <targets...>])
-# A static, position-independent library with the repository root as include path and our warning flags.
-# Without sources it is a header-only interface library. TESTONLY marks code that only tests use (hosts,
-# fakes, allocation hooks, their `*_test_support.*` files): it is built only for tests and benchmarks, and
-# no library of the module may link it (vn_check_test_only_links, at the end of the root CMakeLists.txt).
-function(vn_add_library name)
-  cmake_parse_arguments(ARG "TESTONLY" "" "SOURCES;DEPS" ${ARGN})
-  if(ARG_TESTONLY)
+# _vn_register(<name> <testonly> <deps> <built-variable>)
+# Records a target for vn_check_test_only_links: a TESTONLY one as test-only, any other with its deps.
+# Sets <built-variable> to false when the target is not built (a TESTONLY one without tests or benchmarks).
+function(_vn_register name testonly deps built)
+  set(${built} TRUE PARENT_SCOPE)
+  if(testonly)
     if(NOT BUILD_TESTING AND NOT VN_BUILD_BENCHMARKS)
+      set(${built} FALSE PARENT_SCOPE)
       return()
     endif()
     set_property(GLOBAL APPEND PROPERTY VN_TEST_ONLY_LIBRARIES ${name})
   else()
     set_property(GLOBAL APPEND PROPERTY VN_MODULE_LIBRARIES ${name})
-    set_property(GLOBAL PROPERTY VN_DEPS_OF_${name} "${ARG_DEPS}")
+    set_property(GLOBAL PROPERTY VN_DEPS_OF_${name} "${deps}")
+  endif()
+endfunction()
+
+# vn_add_library(<name> [TESTONLY] [OBJECTS] [SOURCES <files...>] [DEPS <targets...>])
+# A static, position-independent library with the repository root as include path and our warning flags.
+# Without sources it is a header-only interface library. TESTONLY marks code that only tests use (hosts,
+# fakes, allocation hooks, their `*_test_support.*` files): it is built only for tests and benchmarks, and
+# no library of the module may link it (vn_check_test_only_links, at the end of the root CMakeLists.txt).
+# OBJECTS links its objects into every target that names it, whether or not anything there calls them yet:
+# for a library that defines a function a library linked after it calls.
+function(vn_add_library name)
+  cmake_parse_arguments(ARG "TESTONLY;OBJECTS" "" "SOURCES;DEPS" ${ARGN})
+  _vn_register(${name} "${ARG_TESTONLY}" "${ARG_DEPS}" built)
+  if(NOT built)
+    return()
   endif()
   if(NOT ARG_SOURCES)
     add_library(${name} INTERFACE)
@@ -37,12 +51,37 @@ function(vn_add_library name)
     endif()
     return()
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(ARG_OBJECTS)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VN_WARNING_FLAGS})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+endfunction()
+
+# vn_add_module(<name> [TESTONLY] SOURCES <files...> [DEPS <targets...>])
+# A shared module that exports exactly the entry points of plugin/module/exports.map (version script), has
+# no undefined symbol and re-exports nothing of the static libraries it links. The shipped module is checked
+# like a library of the module (it may link no TESTONLY library); a TESTONLY module, a stand-in for it that
+# tests load, is built only for tests and benchmarks and nothing of the module may link it.
+function(vn_add_module name)
+  cmake_parse_arguments(ARG "TESTONLY" "" "SOURCES;DEPS" ${ARGN})
+  _vn_register(${name} "${ARG_TESTONLY}" "${ARG_DEPS}" built)
+  if(NOT built)
+    return()
+  endif()
+  set(exports "${PROJECT_SOURCE_DIR}/plugin/module/exports.map")
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VN_WARNING_FLAGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${CMAKE_DL_LIBS})
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}" "LINKER:--no-undefined"
+                      "LINKER:--exclude-libs,ALL")
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
 endfunction()
 
 # vn_add_concurrency_target()

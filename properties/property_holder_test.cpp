@@ -233,7 +233,7 @@ class StyledHolder : public ::testing::Test {
 protected:
     StyledHolder() {
         Util::Testing::RegisterTestTypes(serializer);
-        sheet->AddPropertiesFromJSONString(R"json({
+        (void)sheet->AddPropertiesFromJSONString(R"json({
             "Variables": {"wide": "40", "far": "var(wide)", "broken": "var(nowhere)"},
             "Classes": [
                 {"ClassName": "x", "Properties": [
@@ -244,7 +244,7 @@ protected:
                 {"ClassName": "z", "Properties": [
                     {"PropertyName": "Width", "PropertyType": "Word", "Value": "thirty"}]}
             ]})json",
-                                           &serializer);
+                                                 &serializer);
         holder.SetStyleSheet(sheet);
     }
 

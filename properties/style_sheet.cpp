@@ -59,10 +59,15 @@ namespace {
 
 }  // namespace
 
-bool StyleSheet::AddPropertiesFromJSONString(const std::string& json, PropertySerializer* newSerializer) {
+std::expected<void, StyleSheetError> StyleSheet::AddPropertiesFromJSONString(
+    const std::string& json, PropertySerializer* newSerializer) {
+    auto fail = [](StyleSheetError::Code code, const char* what) {
+        return std::unexpected(StyleSheetError(code, what));
+    };
     serializer = newSerializer;
     const std::optional<Json::Value> root = ParseJson(json);
-    if (!root || !root->isObject() || !root->isMember("Classes")) return false;
+    if (!root || !root->isObject() || !root->isMember("Classes"))
+        return fail(StyleSheetError::kNotADocument, "The stylesheet is no JSON object with \"Classes\"");
 
     const Json::Value& declared = (*root)["Variables"];
     if (declared.isObject() || declared.isArray()) {
@@ -71,27 +76,34 @@ bool StyleSheet::AddPropertiesFromJSONString(const std::string& json, PropertySe
             const String name =
                 declared.isObject() ? String(member.name()) : String::FromUInt(member.index());
             const std::optional<String> text = TextOf(*member);
-            if (!text) return false;
+            if (!text) return fail(StyleSheetError::kBadVariable, "A stylesheet variable is no text");
             variables[name] = *text;
         }
     }
 
     for (const Json::Value* declaredClass : ElementsOf((*root)["Classes"])) {
-        if (!declaredClass->isObject()) return false;
+        if (!declaredClass->isObject())
+            return fail(StyleSheetError::kBadClass, "A stylesheet class is no object");
         const std::optional<String> className = NonEmptyMemberText(*declaredClass, "ClassName");
-        if (!className || !declaredClass->isMember("Properties")) return false;
+        if (!className || !declaredClass->isMember("Properties"))
+            return fail(StyleSheetError::kBadClass, "A stylesheet class lacks its name or properties");
         for (const Json::Value* property : ElementsOf((*declaredClass)["Properties"])) {
-            if (!property->isObject()) return false;
+            if (!property->isObject())
+                return fail(StyleSheetError::kBadProperty, "A stylesheet property is no object");
             const std::optional<String> name = NonEmptyMemberText(*property, "PropertyName");
             const std::optional<String> type = NonEmptyMemberText(*property, "PropertyType");
             const std::optional<String> value = NonEmptyMemberText(*property, "Value");
-            if (!name || !type || !value) return false;
+            if (!name || !type || !value)
+                return fail(StyleSheetError::kBadProperty,
+                            "A stylesheet property lacks its name, type or value");
             const checked_value<String> resolved = ResolveVariables(*value);
-            if (!resolved.IsValid()) return false;
+            if (!resolved.IsValid())
+                return fail(StyleSheetError::kUnresolved,
+                            "A stylesheet value names a variable that does not resolve");
             SetProperty(*className, *name, *type, resolved.Value());
         }
     }
-    return true;
+    return {};
 }
 
 void StyleSheet::SetProperty(const String& className, const String& propertyName, const String& typeName,

@@ -11,6 +11,7 @@
 //
 // UI thread only, no locks. Nothing throws for bad input: failures are results.
 
+#include <expected>
 #include <map>
 #include <optional>
 #include <utility>
@@ -18,11 +19,27 @@
 
 #include "properties/checked_value.h"
 #include "properties/property_holder.h"
+#include "vnbase/util/error.h"
 #include "vnbase/util/string.h"
 
 namespace Util {
 
 class PropertySerializer;
+
+/// Why a stylesheet document was not taken whole.
+class StyleSheetError : public BasicError<StyleSheetError> {
+public:
+    static constexpr const char* kDomain = "StyleSheet";
+    enum Code : int32_t {
+        kNotADocument = 1,  // no JSON object, or no "Classes"
+        kBadVariable,       // a variable whose value is no text
+        kBadClass,          // a class that is no object, or lacks its name or "Properties"
+        kBadProperty,       // a property that is no object, or lacks a name, type or value
+        kUnresolved,        // a value naming a missing variable, a cycle or too long a chain
+    };
+
+    StyleSheetError(Code code, const char* format) : BasicError(code, format) {}
+};
 
 class StyleSheet {
 public:
@@ -34,10 +51,11 @@ public:
     StyleSheet(const StyleSheet&) = delete;
     StyleSheet& operator=(const StyleSheet&) = delete;
 
-    /// Sets the serializer (also when the load then fails) and reads the document. True when the whole
-    /// document was taken; false for a text that is no JSON object, has no "Classes" or holds an invalid
-    /// entry (what came before that entry stays).
-    bool AddPropertiesFromJSONString(const std::string& json, PropertySerializer* serializer);
+    /// Sets the serializer (also when the load then fails) and reads the document. An error for a text
+    /// that is no JSON object, has no "Classes" or holds an invalid entry (what came before that entry
+    /// stays).
+    [[nodiscard]] std::expected<void, StyleSheetError> AddPropertiesFromJSONString(
+        const std::string& json, PropertySerializer* serializer);
 
     /// Inserts the pair or replaces the type name and text of an existing one. The text is stored as given.
     void SetProperty(const String& className, const String& propertyName, const String& typeName,

@@ -19,7 +19,9 @@ class StyleSheetTest : public ::testing::Test {
 protected:
     StyleSheetTest() { Util::Testing::RegisterTestTypes(serializer); }
 
-    bool Load(const std::string& json) { return sheet.AddPropertiesFromJSONString(json, &serializer); }
+    bool Load(const std::string& json) {
+        return sheet.AddPropertiesFromJSONString(json, &serializer).has_value();
+    }
 
     // The stored value of a "Number" property, or none.
     std::optional<int> NumberOf(const char* className, const char* propertyName) {
@@ -110,10 +112,36 @@ TEST_F(StyleSheetTest, DocumentsThatStopTheLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StyleSheet fresh;
-        EXPECT_EQ(fresh.AddPropertiesFromJSONString(c.json, &serializer), c.result);
+        EXPECT_EQ(fresh.AddPropertiesFromJSONString(c.json, &serializer).has_value(), c.result);
         EXPECT_EQ(fresh.GetSerializer(), &serializer);
         EXPECT_EQ(fresh.GetProperty("a", "P").has_value(), c.classStored);
         EXPECT_EQ(fresh.GetVariableNames().size(), c.variableStored ? 1U : 0U);
+    }
+}
+
+TEST_F(StyleSheetTest, AFailedLoadSaysWhichEntryStoppedIt) {
+    struct Case {
+        const char* name;
+        const char* json;
+        Util::StyleSheetError::Code code;
+    } cases[] = {
+        {"no document", "[1]", Util::StyleSheetError::kNotADocument},
+        {"variable", R"({"Variables": {"v": [1]}, "Classes": []})", Util::StyleSheetError::kBadVariable},
+        {"class", R"({"Classes": [7]})", Util::StyleSheetError::kBadClass},
+        {"property", R"({"Classes": [{"ClassName": "a", "Properties": ["P"]}]})",
+         Util::StyleSheetError::kBadProperty},
+        {"unresolved",
+         R"json({"Classes": [{"ClassName": "a", "Properties": [
+            {"PropertyName": "P", "PropertyType": "Number", "Value": "var(none)"}]}]})json",
+         Util::StyleSheetError::kUnresolved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StyleSheet fresh;
+        const auto loaded = fresh.AddPropertiesFromJSONString(c.json, &serializer);
+        ASSERT_FALSE(loaded.has_value());
+        EXPECT_EQ(loaded.error().GetCode(), c.code);
+        EXPECT_EQ(loaded.error().GetDomain(), "StyleSheet");
     }
 }
 

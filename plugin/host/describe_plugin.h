@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/host/plugin_definition.h"
+#include "plugin/host/host_definition.h"
 
 namespace Host {
 
@@ -18,7 +18,7 @@ void CopyTextField(void* field, std::size_t fieldSize, const String& text);
 
 /// Fills the record from the definition; formatCode and hostApplication choose the editor size and the
 /// field at 1928.
-void FillDescriptionRecord(void* record, const PluginDefinition& definition, int32_t formatCode,
+void FillDescriptionRecord(void* record, const HostDefinition& definition, int32_t formatCode,
                            int32_t hostApplication);
 
 /// Opcode 0 on the description block: forces a NUL at byte 1023 of the caller's text, then fills the record

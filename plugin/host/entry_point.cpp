@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "plugin/host/describe_plugin.h"
+#include "plugin/host/instance_factory.h"
 #include "plugin/host/plugin_core.h"
-#include "plugin/host/plugin_factory.h"
 
 namespace Host {
 
@@ -81,8 +81,14 @@ bool SelectorAccepted(SectionRule rule, uint32_t selector) {
     return false;
 }
 
-/// The section a rule holds for the selector; null for none.
-Atomic::CriticalSection* SectionFor(SectionRule rule, uint32_t selector, PluginCore& core) {
+/// The side an accepted selector names: 1 the UI side, 0 (and under the any rule every other value)
+/// processing.
+Side SideOf(uint32_t selector) noexcept {
+    return selector == 1 ? Side::UI : Side::Processing;
+}
+
+/// The section a rule holds for the side; null for none.
+Atomic::CriticalSection* SectionFor(SectionRule rule, Side side, PluginCore& core) {
     const ThreadController& controller = core.GetThreadController();
     switch (rule) {
         case SectionRule::None:
@@ -90,7 +96,8 @@ Atomic::CriticalSection* SectionFor(SectionRule rule, uint32_t selector, PluginC
             return nullptr;
         case SectionRule::Either:
         case SectionRule::Any:
-            return selector == 1 ? controller.GetUISection().get() : controller.GetProcessingSection().get();
+            return side == Side::UI ? controller.GetUISection().get()
+                                    : controller.GetProcessingSection().get();
         case SectionRule::ProcessingOnly:
             return controller.GetProcessingSection().get();
         case SectionRule::UIOnly:
@@ -102,8 +109,10 @@ Atomic::CriticalSection* SectionFor(SectionRule rule, uint32_t selector, PluginC
 /// UI-side work that also needs the processing section: the format rebuild (17), the pending-command
 /// drain of a latency update (20) and the reset of an activation (21). The entry takes the processing
 /// section before the UI section for them, so that no path holds UI while waiting for processing.
-bool TakesProcessingFirst(uint32_t opcode, uint32_t selector) noexcept {
-    return selector == 1 && (opcode == 17 || opcode == 20 || opcode == 21);
+bool TakesProcessingFirst(uint32_t opcode, Side side) noexcept {
+    const auto op = static_cast<Opcode>(opcode);
+    return side == Side::UI &&
+           (op == Opcode::SetFormat || op == Opcode::UpdateLatency || op == Opcode::SetActiveState);
 }
 
 /// The first failing guard of a run of checks, or nothing.
@@ -138,7 +147,7 @@ int32_t Create(void* block) {
     args.factoryFlag = Load<uint32_t>(block, kFactoryFlag) != 0;
     args.allocationLogging = Load<uint32_t>(block, kAllocationLogging) != 0;
     if (!IsSupportedSampleRate(args.sampleRate)) return ToInt(Status::Unsupported);
-    auto created = GetPluginFactory().CreatePlugin(args);
+    auto created = GetInstanceFactory().CreatePlugin(args);
     if (!created) return ToInt(created.error());
     *result = created->release();
     return ToInt(Status::Success);
@@ -194,7 +203,8 @@ int32_t StateChunk(PluginCore& core, void* block) {
         case 4: {
             bool equal = false;
             ok = core.CompareStateChunk(size, chunk, Load<float>(block, kTolerance), equal);
-            // Written on failure too: 1 after a chunk that does not inflate, 0 after text that does not parse.
+            // Written on failure too: 1 after a chunk that does not inflate, 0 after text that does not
+            // parse.
             Store<uint32_t>(block, kEqual, equal ? 1 : 0);
             break;
         }
@@ -209,133 +219,135 @@ int32_t Exchange(PluginCore& core, void* block) {
     using namespace ExchangeBlock;
     auto* bytes = static_cast<std::byte*>(block);
     uint8_t flag = Load<uint32_t>(block, kFlag) != 0 ? 1 : 0;
-    const bool result = core.ExchangeTransformData(Load<uint32_t>(block, kA), Load<uint32_t>(block, kB),
-                                                   Load<uint32_t>(block, kC), Load<uint64_t>(block, kD),
-                                                   bytes + kInOut1, &flag, bytes + kInOut2);
+    const bool result =
+        core.ExchangeTransformData(Load<uint32_t>(block, kFirstWord), Load<uint32_t>(block, kSecondWord),
+                                   Load<uint32_t>(block, kThirdWord), Load<uint64_t>(block, kWideValue),
+                                   bytes + kInOut1, &flag, bytes + kInOut2);
     Store<uint32_t>(block, kFlag, flag != 0 ? 1 : 0);
     Store<uint32_t>(block, kResult, result ? 1 : 0);
     return 0;
 }
 
 /// The action of an opcode whose guards passed, with its section held.
-int32_t Act(uint32_t opcode, uint32_t selector, PluginCore& core, void* block) {
+int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
     auto boolStatus = [](bool ok) { return ok ? 0 : ToInt(Status::Unsupported); };
-    switch (opcode) {
-        case 2:
+    switch (static_cast<Opcode>(opcode)) {
+        case Opcode::AllocationLog:
             return core.TakeAllocationLog(block);
-        case 3:
+        case Opcode::HostMuteOn:
             core.SetHostMute(true);
             return 0;
-        case 4:
+        case Opcode::HostMuteOff:
             core.SetHostMute(false);
             return 0;
-        case 5:
+        case Opcode::ProcessingStart:
             core.OnProcessingStart();
             return 0;
-        case 6:
+        case Opcode::ProcessingStop:
             core.OnProcessingStop();
             return 0;
-        case 8:
+        case Opcode::HostParameterCount:
             return core.GetHostParameterCount(block);
-        case 9:
-        case 13: {
+        case Opcode::DescribeHostParameters:
+        case Opcode::DescribeElementParameters: {
             const auto count = Load<uint32_t>(block, DescribeParamsBlock::kCount);
             void* records = LoadPointer(block, DescribeParamsBlock::kRecords);
             if (records == nullptr) return ToInt(Status::NoBlock);
-            return opcode == 9 ? core.DescribeHostParameters(count, records)
-                               : core.DescribeElementParameters(count, records);
+            return opcode == ToInt(Opcode::DescribeHostParameters)
+                       ? core.DescribeHostParameters(count, records)
+                       : core.DescribeElementParameters(count, records);
         }
-        case 10:
-            return core.GetHostParameterValue(selector, block);
-        case 11:
-        case 15:
+        case Opcode::GetHostParameterValue:
+            return core.GetHostParameterValue(side, block);
+        case Opcode::SetHostParameterValue:
+        case Opcode::SetElementParameterValue:
             // Non-finite values never reach a parameter.
             if (!std::isfinite(Load<float>(block, ValueBlock::kValue))) return ToInt(Status::Unsupported);
-            return opcode == 11 ? core.SetHostParameterValue(selector, block)
-                                : core.SetElementParameterValue(selector, block);
-        case 12:
+            return opcode == ToInt(Opcode::SetHostParameterValue)
+                       ? core.SetHostParameterValue(side, block)
+                       : core.SetElementParameterValue(side, block);
+        case Opcode::ElementParameterCount:
             return core.GetElementParameterCount(block);
-        case 14:
-            return core.GetElementParameterValue(selector, block);
-        case 16:
+        case Opcode::GetElementParameterValue:
+            return core.GetElementParameterValue(side, block);
+        case Opcode::FindHostParameterAtPoint:
             return core.FindHostParameterAtPoint(block);
-        case 17: {
+        case Opcode::SetFormat: {
             const auto rate = Load<float>(block, FormatBlock::kSampleRate);
             if (!IsSupportedSampleRate(rate)) return ToInt(Status::Unsupported);
-            return boolStatus(core.SetSampleRateAndChannelLayout(selector, rate,
-                                                                 Load<int32_t>(block, FormatBlock::kLayout)));
+            return boolStatus(
+                core.SetSampleRateAndChannelLayout(side, rate, Load<int32_t>(block, FormatBlock::kLayout)));
         }
-        case 18:
-            Store<uint32_t>(block, 0, core.GetLatency(selector));
+        case Opcode::GetLatency:
+            Store<uint32_t>(block, 0, core.GetLatency(side));
             return 0;
-        case 19:
-            Store<uint32_t>(block, 0, core.GetTailLength(selector));
+        case Opcode::GetTailLength:
+            Store<uint32_t>(block, 0, core.GetTailLength(side));
             return 0;
-        case 20:
-            Store<uint32_t>(block, 0, core.UpdateLatency(selector));
+        case Opcode::UpdateLatency:
+            Store<uint32_t>(block, 0, core.UpdateLatency(side));
             return 0;
-        case 21:
-            core.SetHostActiveState(selector, Load<int32_t>(block, 0) != 0, Load<int32_t>(block, 4) != 0);
+        case Opcode::SetActiveState:
+            core.SetHostActiveState(side, Load<int32_t>(block, 0) != 0, Load<int32_t>(block, 4) != 0);
             return 0;
-        case 22:
+        case Opcode::Reset:
             core.Reset();
             return 0;
-        case 23:
+        case Opcode::Process:
             return ProcessBlockCall(core, block);
-        case 24: {
+        case Opcode::ProcessingHook: {
             const auto count = Load<uint32_t>(block, HookBlock::kCount);
             if (count != 0)
                 core.RunProcessingHook(count, Load<uint64_t>(block, HookBlock::kFirst),
                                        Load<uint64_t>(block, HookBlock::kSecond));
             return 0;
         }
-        case 25:
+        case Opcode::QueryTransform:
             Store<uint32_t>(block, 0, core.QueryTransform(Load<uint32_t>(block, 0)));
             return 0;
-        case 26:
+        case Opcode::SetTransformValue:
             core.SetTransformValue(Load<float>(block, 0));
             return 0;
-        case 27:
+        case Opcode::NotifyTransform:
             core.NotifyTransform();
             return 0;
-        case 28:
+        case Opcode::ExchangeTransformData:
             return Exchange(core, block);
-        case 29:
+        case Opcode::EditorCommand:
             return core.HandleEditorCommand(block);
-        case 30:
+        case Opcode::EditorKey:
             return core.OnEditorKeyEvent(block) ? 1 : 0;
-        case 31:
+        case Opcode::EditorMouse:
             return core.OnEditorMouseEvent(block) ? 1 : 0;
-        case 32:
+        case Opcode::StateChunk:
             return StateChunk(core, block);
-        case 33:
+        case Opcode::TransformCommand:
             if (!core.SendTransformCommand(Load<uint32_t>(block, TransformCommandBlock::kCommand),
                                            Load<uint64_t>(block, TransformCommandBlock::kValue)))
                 Store<uint8_t>(block, TransformCommandBlock::kFailed, 1);
             return 0;
-        case 34:
+        case Opcode::DefinitionQuery:
             return core.HandleDefinitionQuery(block);
-        case 35:
+        case Opcode::QueryExtension:
             Store<uint32_t>(block, 0, 0);
             return core.QueryExtension(block);
-        case 36:
+        case Opcode::QueryExtension2:
             return core.QueryExtension2(block);
-        case 37:
+        case Opcode::QueryExtension3:
             return core.QueryExtension3(block);
-        case 38:
+        case Opcode::ElementQuery:
             return core.HandleElementQuery(block);
-        case 39:
+        case Opcode::SetHostValue:
             core.SetHostValue(block);
             return 0;
-        case 40:
+        case Opcode::CoreSignal:
             core.GetCoreSignal().Emit();
             return 0;
-        case 41: {
+        case Opcode::HostMessage: {
             const auto size = Load<uint32_t>(block, MessageBlock::kSize);
             const void* data = LoadPointer(block, MessageBlock::kData);
             if (data == nullptr && size > 0) return ToInt(Status::NoBlock);
-            return core.HandleHostMessage(selector, Load<uint32_t>(block, MessageBlock::kIdentifier), size,
-                                          data);
+            return core.HandleHostMessage(side, Load<uint32_t>(block, MessageBlock::kIdentifier), size, data);
         }
         default:
             return ToInt(Status::OpcodeOutOfRange);
@@ -363,24 +375,26 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint64_t selectorSlot, void* co
     const bool selectorOk = SelectorAccepted(rule.rule, selector);
     if (auto failed = RunGuards(rule.checks, corePointer == nullptr, block == nullptr, selectorOk))
         return ToInt(*failed);
-    if (opcode == 0) return DescribePlugin(block);
-    if (opcode == 1) return Create(block);
+    const Side side = SideOf(selector);
+    const auto op = static_cast<Opcode>(opcode);
+    if (op == Opcode::Describe) return DescribePlugin(block);
+    if (op == Opcode::Create) return Create(block);
     auto& core = *static_cast<PluginCore*>(corePointer);
-    if (opcode == 7) {
+    if (op == Opcode::Delete) {
         delete &core;
         return 0;
     }
     Atomic::CriticalSection* section =
-        opcode == 38 ? ElementQuerySection(core, block) : SectionFor(rule.rule, selector, core);
+        op == Opcode::ElementQuery ? ElementQuerySection(core, block) : SectionFor(rule.rule, side, core);
     // Declared first, left last: the lock order is processing, then UI.
     std::optional<Atomic::ScopedLock> processingFirst;
-    if (TakesProcessingFirst(opcode, selector))
+    if (TakesProcessingFirst(opcode, side))
         processingFirst.emplace(*core.GetThreadController().GetProcessingSection());
     std::optional<Atomic::ScopedLock> lock;
     if (section != nullptr) lock.emplace(*section);
     if (auto failed = RunGuards(AfterLock(rule.checks), false, block == nullptr, selectorOk))
         return ToInt(*failed);
-    return Act(opcode, selector, core, block);
+    return Act(opcode, side, core, block);
 }
 
 }  // namespace

@@ -13,7 +13,77 @@
 namespace Host {
 
 inline constexpr int32_t kMagic = 1086;
-inline constexpr uint32_t kLastOpcode = 41;
+
+/// The entry point's opcodes.
+enum class Opcode : uint32_t {
+    Describe = 0,
+    Create = 1,
+    AllocationLog = 2,
+    HostMuteOn = 3,
+    HostMuteOff = 4,
+    ProcessingStart = 5,
+    ProcessingStop = 6,
+    Delete = 7,
+    HostParameterCount = 8,
+    DescribeHostParameters = 9,
+    GetHostParameterValue = 10,
+    SetHostParameterValue = 11,
+    ElementParameterCount = 12,
+    DescribeElementParameters = 13,
+    GetElementParameterValue = 14,
+    SetElementParameterValue = 15,
+    FindHostParameterAtPoint = 16,
+    SetFormat = 17,
+    GetLatency = 18,
+    GetTailLength = 19,
+    UpdateLatency = 20,
+    SetActiveState = 21,
+    Reset = 22,
+    Process = 23,
+    ProcessingHook = 24,
+    QueryTransform = 25,
+    SetTransformValue = 26,
+    NotifyTransform = 27,
+    ExchangeTransformData = 28,
+    EditorCommand = 29,
+    EditorKey = 30,
+    EditorMouse = 31,
+    StateChunk = 32,
+    TransformCommand = 33,
+    DefinitionQuery = 34,
+    QueryExtension = 35,
+    QueryExtension2 = 36,
+    QueryExtension3 = 37,
+    ElementQuery = 38,
+    SetHostValue = 39,
+    CoreSignal = 40,
+    HostMessage = 41,
+};
+inline constexpr uint32_t kLastOpcode = static_cast<uint32_t>(Opcode::HostMessage);
+
+[[nodiscard]] constexpr uint32_t ToInt(Opcode opcode) noexcept {
+    return static_cast<uint32_t>(opcode);
+}
+
+/// The host-format codes of the host-information block; GetHostFormatName gives their names.
+enum class HostFormat : int32_t {
+    Standalone = 0,
+    DX = 1,
+    VST = 2,
+    DpmRealTime = 3,
+    DpmAudioSuite = 4,
+    TDM = 5,
+    AaxRealTime = 6,
+    AaxAudioSuite = 7,
+    AaxTI = 8,
+    AU = 9,
+    MAS = 10,
+    VST3 = 11,
+};
+
+[[nodiscard]] constexpr int32_t ToInt(HostFormat format) noexcept {
+    return static_cast<int32_t>(format);
+}
 
 /// The sample rates an instance is built for (Hz); creation and a format change refuse any other, NaN
 /// included, so that no element sizes itself for a rate it cannot run at.
@@ -46,8 +116,12 @@ enum class Status : int32_t {
     return static_cast<int32_t>(status);
 }
 
-/// The context a call comes from.
+/// The side a call comes from: the selector of an entry call once its guard passed, and of a host callback.
 enum class Side : uint32_t { Processing = 0, UI = 1 };
+
+[[nodiscard]] constexpr uint64_t ToSelector(Side side) noexcept {
+    return static_cast<uint64_t>(side);
+}
 
 template <typename T>
 [[nodiscard]] inline T Load(const void* block, std::size_t offset) noexcept {
@@ -116,8 +190,9 @@ namespace HookBlock {  // opcode 24
 inline constexpr std::size_t kCount = 0, kFirst = 8, kSecond = 16;
 }
 
-namespace ExchangeBlock {  // opcode 28
-inline constexpr std::size_t kA = 0, kB = 4, kC = 8, kD = 16, kInOut1 = 24, kFlag = 28, kResult = 32;
+namespace ExchangeBlock {  // opcode 28: three words and a wide value passed through to the transform
+inline constexpr std::size_t kFirstWord = 0, kSecondWord = 4, kThirdWord = 8, kWideValue = 16, kInOut1 = 24,
+                             kFlag = 28, kResult = 32;
 inline constexpr std::size_t kInOut2 = 36, kSize = 40;
 }  // namespace ExchangeBlock
 
@@ -152,6 +227,46 @@ inline constexpr std::size_t kPresentUser = 320, kSize = 328;
 namespace MessageBlock {  // opcode 41
 inline constexpr std::size_t kIdentifier = 0, kSize = 4, kData = 8;
 }
+
+namespace DescriptionRecord {  // opcode 0: the product's description, 9592 bytes; texts are NUL-terminated
+inline constexpr std::size_t kMakerShortName = 0, kMakerShortNameSize = 64, kMakerFullName = 64,
+                             kMakerFullNameSize = 256, kBundleIdentifier = 320, kBundleIdentifierSize = 256;
+inline constexpr std::size_t kProductKey = 576, kProductKeySize = 64, kProductName = 640,
+                             kProductNameSize = 64, kProductLongName = 704, kProductLongNameSize = 256;
+inline constexpr std::size_t kAdditionalText1 = 960, kAdditionalText2 = 1216, kWebAddress = 1472,
+                             kShortTextSize = 256;
+inline constexpr std::size_t kFlag1728 = 1728, kVersionText = 1732, kVersionTextSize = 64,
+                             kVersionNumber = 1796, kBuildNumber = 1800, kNumber1804 = 1804,
+                             kNumber1808 = 1808;
+inline constexpr std::size_t kFlags1812 = 1812, kNumbers1828 = 1828, kFlags1840 = 1840, kFlags1852 = 1852;
+inline constexpr std::size_t kFlag1908 = 1908, kResizableEditor = 1912, kFlag1920 = 1920, kNumber1928 = 1928,
+                             kFlag1932 = 1932, kByte1936 = 1936, kEditorWidth = 1940, kEditorHeight = 1944;
+inline constexpr std::size_t kText1948 = 1948, kLongTextSize = 1024, kNumber2972 = 2972, kText2976 = 2976,
+                             kText2976Size = 64, kRegistryRoot = 3040;
+inline constexpr std::size_t kSubtypeCode = 4116, kNumber4120 = 4120, kMakerAliases = 4124,
+                             kManufacturerCode = 5148, kProductAliases = 5152, kText6176 = 6176;
+inline constexpr std::size_t kSecondSubtypeCode = 8224, kNumber8228 = 8228, kFlag8232 = 8232,
+                             kFlag8236 = 8236, kFlag8240 = 8240, kFlags8244 = 8244, kFlags8264 = 8264,
+                             kNumbers8276 = 8276, kNumbers8316 = 8316, kFlag8348 = 8348;
+inline constexpr std::size_t kText8352 = 8352, kText8352Size = 64, kSecondProductName = 8416,
+                             kAudioUnitTypeCode = 8480, kSecondManufacturerCode = 8484,
+                             kThirdSubtypeCode = 8488, kThirdProductName = 8492;
+inline constexpr std::size_t kThirdManufacturerCode = 8556, kFourthSubtypeCode = 8560, kNumber8564 = 8564,
+                             kText8568 = 8568;
+inline constexpr std::size_t kSize = 9592;
+}  // namespace DescriptionRecord
+
+namespace ParameterRecord {  // opcodes 9 and 13: one record per parameter
+// Fields the host and element records share; their numeric tails differ by one word.
+inline constexpr std::size_t kName = 256, kNameSize = 1024, kUnitText = 1280, kUnitTextSize = 1024;
+inline constexpr std::size_t kValueNames = 2304, kValueNamesSize = 2048, kKind = 4352, kIdentifier = 4356;
+inline constexpr std::size_t kLinked = 4360, kLinked2 = 4364, kReserved = 4368;
+inline constexpr std::size_t kHostSize = 4392, kElementSize = 4396;
+/// The host record's tail starts at 4372; the element record's at 4376, after the index of its host twin.
+inline constexpr std::size_t kHostTail = 4372, kElementTail = 4376, kHostTwinIndex = 4372;
+/// Within a tail.
+inline constexpr std::size_t kMinimum = 0, kMaximum = 4, kDefault = 8, kFlag = 12, kUnitCode = 16;
+}  // namespace ParameterRecord
 
 // ---- host-callback blocks -------------------------------------------------------------------------------
 

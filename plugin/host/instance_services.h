@@ -1,8 +1,8 @@
 #pragma once
 
-// Services an instance builds into its construction, its audio path and its host notifications: the
-// allocation-log hand-over, the round-robin housekeeping pass over its elements, the re-instantiation watch
-// ("reinstantiate.txt" and the file change checker), and its executor map.
+// Services an instance builds into its construction and its host notifications: the allocation-log
+// hand-over, the re-instantiation watch ("reinstantiate.txt" and the file change checker), and its executor
+// map. The housekeeping pass over the elements is the instance's own (plugin/instance/block_plan.h).
 
 #include <cstdint>
 #include <expected>
@@ -34,8 +34,7 @@ struct AllocationLog {
 /// kept; otherwise the entries are copied, and the log is handed over and emptied.
 [[nodiscard]] int32_t TakeAllocationLogInto(AllocationLog& log, void* block);
 
-// ---- re-instantiation watch
-// --------------------------------------------------------------------------------
+// ---- re-instantiation watch -------------------------------------------------------------------------------
 
 /// The paths listed in folder/fileName, one a line (runs of CR and LF separate lines, empty lines skipped),
 /// each joined to folder. A missing file gives an empty list. Lines that would leave the folder (absolute,
@@ -77,8 +76,7 @@ class PluginCore;
                                                                          const Trackable& tracker,
                                                                          const std::filesystem::path& folder);
 
-// ---- executor map
-// ------------------------------------------------------------------------------------------
+// ---- executor map -----------------------------------------------------------------------------------------
 
 /// The instance's map: thread kinds 0 (processing) and 1 (UI), default settings, queue capacity 1024.
 [[nodiscard]] std::shared_ptr<OperationChain::ExecutorMap> MakeInstanceExecutorMap();

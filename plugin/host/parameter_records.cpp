@@ -12,22 +12,15 @@ namespace Host {
 
 namespace {
 
-// Offsets the two records share; the numeric tail differs (see the file comment of the header).
-constexpr std::size_t kName = 256, kNameSize = 1024, kUnitText = 1280, kUnitTextSize = 1024;
-constexpr std::size_t kValueNames = 2304, kValueNamesSize = 2048, kKind = 4352, kIdentifier = 4356;
-
-struct NumericTail {
-    std::size_t minimum, maximum, defaultValue, flag, unitCode;
-};
-constexpr NumericTail kHostTail{4372, 4376, 4380, 4384, 4388};
-constexpr NumericTail kElementTail{4376, 4380, 4384, 4388, 4392};
+using namespace ParameterRecord;
 
 String Translated(const String& text, const Util::Translations* translator) {
     return translator != nullptr ? translator->Translate(text) : text;
 }
 
+/// tail: where the record's numeric tail starts (kHostTail or kElementTail).
 void FillCommon(const PluginParameterInfo& info, std::byte* record, const String& displayName,
-                const Util::Translations* translator, const NumericTail& tail) {
+                const Util::Translations* translator, std::size_t tail) {
     CopyTextField(record + kName, kNameSize, Translated(displayName, translator));
     CopyTextField(record + kUnitText, kUnitTextSize, info.unitText);
     const EnumDetails* enumDetails = std::get_if<EnumDetails>(&info.details);
@@ -47,12 +40,12 @@ void FillCommon(const PluginParameterInfo& info, std::byte* record, const String
         maximum = static_cast<float>(enumDetails->maximum);
         defaultValue = static_cast<float>(enumDetails->defaultIndex);
     }
-    Store<float>(record, tail.minimum, minimum);
-    Store<float>(record, tail.maximum, maximum);
-    Store<float>(record, tail.defaultValue, defaultValue);
-    Store<uint32_t>(record, tail.flag, info.flag ? 1 : 0);
-    Store<int32_t>(record, tail.unitCode,
-                   info.unitCode >= 0 && info.unitCode <= 24 ? info.unitCode : kNoUnit);
+    Store<float>(record, tail + kMinimum, minimum);
+    Store<float>(record, tail + kMaximum, maximum);
+    Store<float>(record, tail + kDefault, defaultValue);
+    Store<uint32_t>(record, tail + kFlag, info.flag ? 1 : 0);
+    Store<int32_t>(record, tail + kUnitCode,
+                   info.unitCode >= 0 && info.unitCode < kNoUnit ? info.unitCode : kNoUnit);
 }
 
 }  // namespace
@@ -101,9 +94,9 @@ String EnumNameList(const EnumDetails& details, const Util::Translations* transl
 void FillHostRecord(const PluginParameterInfo& info, void* record, const Util::Translations* translator) {
     auto* r = static_cast<std::byte*>(record);
     FillCommon(info, r, info.name, translator, kHostTail);
-    Store<uint32_t>(r, 4360, 1);
-    Store<uint32_t>(r, 4364, 1);
-    Store<uint32_t>(r, 4368, 0);
+    Store<uint32_t>(r, kLinked, 1);
+    Store<uint32_t>(r, kLinked2, 1);
+    Store<uint32_t>(r, kReserved, 0);
 }
 
 void FillElementRecord(const PluginParameterInfo& info, void* record, const Util::Translations* translator,
@@ -114,29 +107,29 @@ void FillElementRecord(const PluginParameterInfo& info, void* record, const Util
     const auto twin = std::find_if(hostList.begin(), hostList.end(),
                                    [&](const PluginParameterInfo& host) { return host.SameParameter(info); });
     const bool linked = twin != hostList.end();
-    Store<uint32_t>(r, 4360, linked ? 1 : 0);
-    Store<uint32_t>(r, 4364, linked ? 1 : 0);
-    Store<uint32_t>(r, 4368, 0);
-    if (linked) Store<uint32_t>(r, 4372, static_cast<uint32_t>(twin - hostList.begin()));
+    Store<uint32_t>(r, kLinked, linked ? 1 : 0);
+    Store<uint32_t>(r, kLinked2, linked ? 1 : 0);
+    Store<uint32_t>(r, kReserved, 0);
+    if (linked) Store<uint32_t>(r, kHostTwinIndex, static_cast<uint32_t>(twin - hostList.begin()));
 }
 
-int32_t ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target,
-                         uint32_t selector, void* block) {
+int32_t ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target, Side side,
+                         void* block) {
     const auto index = Load<uint32_t>(block, ValueBlock::kIndex);
     if (index >= list.size()) return ToInt(Status::Unsupported);
-    Store<float>(block, ValueBlock::kValue, ParameterToHostValue(target.Read(selector, index)));
+    Store<float>(block, ValueBlock::kValue, ParameterToHostValue(target.Read(side, index)));
     return 0;
 }
 
-ApplyResult ApplyValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target,
-                              uint32_t selector, const void* block) {
+ApplyResult ApplyValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target, Side side,
+                              const void* block) {
     const auto index = Load<uint32_t>(block, ValueBlock::kIndex);
     if (index >= list.size()) return {ToInt(Status::Unsupported), false};
     const Kernel::ScopedDenormalsOff denormalsOff;
     const auto value = HostValueToParameter(list[index], Load<float>(block, ValueBlock::kValue));
     if (!value) return {ToInt(Status::Unsupported), false};
-    if (SameValue(target.Read(selector, index), *value)) return {0, false};
-    target.Write(selector, index, *value);
+    if (SameValue(target.Read(side, index), *value)) return {0, false};
+    target.Write(side, index, *value);
     return {0, true};
 }
 

@@ -4,11 +4,9 @@
 // host parameter and per element parameter, the wrapper records they are handed out in (opcodes 9 and 13),
 // and the conversion between the host's float values and the parameters' typed values.
 //
-// Record layouts (settled where descriptions disagree): host record 4392 bytes with minimum 4372, maximum
-// 4376, default 4380, flag 4384, unit code 4388; element record 4396 bytes with link flags 4360/4364, host
-// index 4372 (left as supplied when unlinked), minimum 4376, maximum 4380, default 4384, flag 4388, unit code
-// 4392. The text at 1280 is the parameter's unit text. An element record's name is the element name and the
-// parameter key joined by one blank ("Tessaly AMOUNT").
+// The record layouts are ParameterRecord in host_abi.h; an element record's host index is left as supplied
+// when unlinked. An element record's name is the element name and the parameter key joined by one blank
+// ("Tessaly AMOUNT").
 
 #include <cstddef>
 #include <cstdint>
@@ -17,13 +15,14 @@
 #include <span>
 #include <variant>
 
+#include "plugin/host/host_abi.h"
 #include "vnbase/util/string.h"
 #include "vnbase/util/translations.h"
 
 namespace Host {
 
-inline constexpr std::size_t kHostRecordSize = 4392;
-inline constexpr std::size_t kElementRecordSize = 4396;
+inline constexpr std::size_t kHostRecordSize = ParameterRecord::kHostSize;
+inline constexpr std::size_t kElementRecordSize = ParameterRecord::kElementSize;
 inline constexpr int32_t kNoUnit = 25;
 
 enum class ParamKind : int32_t { Float = 0, Bool = 1, Enum = 2 };
@@ -76,12 +75,12 @@ void FillHostRecord(const PluginParameterInfo& info, void* record, const Util::T
 void FillElementRecord(const PluginParameterInfo& info, void* record, const Util::Translations* translator,
                        std::span<const PluginParameterInfo> hostList);
 
-/// Where an instance reads and writes its parameters by index: selector 1 the UI side, others processing.
+/// Where an instance reads and writes its parameters by index: by side.
 class ParameterTarget {
 public:
     virtual ~ParameterTarget() = default;
-    [[nodiscard]] virtual ParamValue Read(uint32_t selector, uint32_t index) = 0;
-    virtual void Write(uint32_t selector, uint32_t index, const ParamValue& value) = 0;
+    [[nodiscard]] virtual ParamValue Read(Side side, uint32_t index) = 0;
+    virtual void Write(Side side, uint32_t index, const ParamValue& value) = 0;
 };
 
 struct ApplyResult {
@@ -91,11 +90,11 @@ struct ApplyResult {
 
 /// Opcodes 10/14 on the value block: 6 for an index past the list, else the value at 4.
 [[nodiscard]] int32_t ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target,
-                                       uint32_t selector, void* block);
+                                       Side side, void* block);
 /// Opcodes 11/15: refuses an index past the list and a non-finite value (6); converts, compares and writes
 /// with denormals flushed. changed is false when the value was already there.
 [[nodiscard]] ApplyResult ApplyValueByIndex(std::span<const PluginParameterInfo> list,
-                                            ParameterTarget& target, uint32_t selector, const void* block);
+                                            ParameterTarget& target, Side side, const void* block);
 /// Opcodes 9/13: 6 when count differs from the list size.
 [[nodiscard]] int32_t DescribeHostList(std::span<const PluginParameterInfo> list, uint32_t count,
                                        void* records, const Util::Translations* translator);

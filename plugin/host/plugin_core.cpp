@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "plugin/host/plugin_factory.h"
+#include "plugin/host/instance_factory.h"
 #include "vnbase/util/translations.h"
 
 namespace Host {
@@ -98,7 +98,7 @@ int32_t HookCallWrapper::operator()(int32_t magic, uint32_t opcode, uint64_t sel
 PluginCore::PluginCore(HostCallbackFunction callback, uint64_t reference, const String& wrapperText,
                        const HostInfoBlock& hostInfo)
     : hostInfo(hostInfo),
-      definition(GetPluginFactory().GetDefinition()),
+      definition(GetInstanceFactory().GetDefinition()),
       reference(reference),
       wrapperText(wrapperText),
       formatCode(hostInfo.formatCode),
@@ -126,9 +126,9 @@ String PluginCore::GetHostInfoText() const {
     return TextOf(hostInfo.text);
 }
 
-int32_t PluginCore::CallHost(uint32_t opcode, uint64_t selector, void* block) {
+int32_t PluginCore::CallHost(uint32_t opcode, Side side, void* block) {
     if (!hostCallback) return kNoHostCallback;
-    return (*hostCallback)(kMagic, opcode, selector, reference, block);
+    return (*hostCallback)(kMagic, opcode, ToSelector(side), reference, block);
 }
 
 void PluginCore::NotifyParameterEdit(int32_t kind, int32_t hostIndex, float value) {
@@ -136,17 +136,17 @@ void PluginCore::NotifyParameterEdit(int32_t kind, int32_t hostIndex, float valu
     Store<int32_t>(block.data(), 0, kind);
     Store<int32_t>(block.data(), 4, hostIndex);
     Store<float>(block.data(), 8, value);
-    (void)CallHost(HostOpcode::kParameterEdit, 1, block.data());
+    (void)CallHost(HostOpcode::kParameterEdit, Side::UI, block.data());
 }
 
-int32_t PluginCore::NotifyLatencyChanged(uint32_t selector, uint32_t latency) {
+int32_t PluginCore::NotifyLatencyChanged(Side side, uint32_t latency) {
     uint32_t block = latency;
-    return CallHost(HostOpcode::kLatencyChanged, selector, &block);
+    return CallHost(HostOpcode::kLatencyChanged, side, &block);
 }
 
 bool PluginCore::IsHostFlagSet() {
     uint8_t answer = 0;
-    (void)CallHost(HostOpcode::kHostFlag, 1, &answer);
+    (void)CallHost(HostOpcode::kHostFlag, Side::UI, &answer);
     return answer != 0;
 }
 
@@ -158,12 +158,12 @@ void PluginCore::RequestEditorResize(int32_t width, int32_t height) {
     if (values.minEditorWidth) width = std::max(width, *values.minEditorWidth);
     if (values.minEditorHeight) height = std::max(height, *values.minEditorHeight);
     std::array<int32_t, 2> block{width, height};
-    (void)CallHost(HostOpcode::kResize, 1, block.data());
+    (void)CallHost(HostOpcode::kResize, Side::UI, block.data());
 }
 
 void PluginCore::QueryHostInfo() {
     std::array<std::byte, HostInfoAnswerBlock::kSize> block{};
-    if (CallHost(HostOpcode::kHostInfo, 1, block.data()) != 0) return;
+    if (CallHost(HostOpcode::kHostInfo, Side::UI, block.data()) != 0) return;
     const auto length = Load<uint32_t>(block.data(), HostInfoAnswerBlock::kLength);
     const auto* text = static_cast<const char*>(LoadPointer(block.data(), HostInfoAnswerBlock::kText));
     const auto value = Load<float>(block.data(), HostInfoAnswerBlock::kValue);
@@ -171,7 +171,8 @@ void PluginCore::QueryHostInfo() {
     // Up to `length` bytes, but never past a NUL nor past 64 KiB: a host's length field is not trusted to
     // match its buffer. A null text with a length is no text at all.
     if (text != nullptr) {
-        hostInformationText = String(std::string(text, strnlen(text, std::min<uint32_t>(length, kMaxHostText))));
+        hostInformationText =
+            String(std::string(text, strnlen(text, std::min<uint32_t>(length, kMaxHostText))));
     } else if (length == 0) {
         hostInformationText = String("");
     }
@@ -179,7 +180,7 @@ void PluginCore::QueryHostInfo() {
 
 StartAnswer PluginCore::QueryStartAnswer() {
     std::array<std::byte, StartAnswerBlock::kSize> block{};
-    if (CallHost(HostOpcode::kStartAnswer, 0, block.data()) != 0) return {};
+    if (CallHost(HostOpcode::kStartAnswer, Side::Processing, block.data()) != 0) return {};
     return {Load<int32_t>(block.data(), StartAnswerBlock::kKind) == 1,
             Load<int32_t>(block.data(), StartAnswerBlock::kFirst),
             Load<int32_t>(block.data(), StartAnswerBlock::kSecond)};
@@ -188,32 +189,33 @@ StartAnswer PluginCore::QueryStartAnswer() {
 bool PluginCore::SendGesture(const std::array<std::byte, GestureRecord::kSize>& record) {
     auto block = record;
     Store<uint32_t>(block.data(), GestureRecord::kAccepted, 0);
-    const int32_t result = CallHost(HostOpcode::kGesture, 1, block.data());
+    const int32_t result = CallHost(HostOpcode::kGesture, Side::UI, block.data());
     return result == 0 && Load<uint32_t>(block.data(), GestureRecord::kAccepted) != 0;
 }
 
 int32_t PluginCore::SendHostSignal() {
-    return CallHost(HostOpcode::kSignal, 1, nullptr);
+    return CallHost(HostOpcode::kSignal, Side::UI, nullptr);
 }
 
-int32_t PluginCore::SendHostByte(bool uiSide, uint8_t value) {
-    return CallHost(HostOpcode::kByte, uiSide ? 1 : 0, &value);
+int32_t PluginCore::SendHostByte(Side side, uint8_t value) {
+    return CallHost(HostOpcode::kByte, side, &value);
 }
 
 int32_t PluginCore::RequestReinstantiation() {
     std::array<std::byte, HostMessageBlock::kBlockSize> block{};
     Store<uint32_t>(block.data(), HostMessageBlock::kIdentifier, kReinstantiateRequest);
-    return CallHost(HostOpcode::kMessage, 1, block.data());
+    return CallHost(HostOpcode::kMessage, Side::UI, block.data());
 }
 
 int32_t PluginCore::NotifyUICodeBegin() {
-    return CallHost(HostOpcode::kUICodeBegin, 1, nullptr);
+    return CallHost(HostOpcode::kUICodeBegin, Side::UI, nullptr);
 }
 int32_t PluginCore::NotifyUICodeEnd() {
-    return CallHost(HostOpcode::kUICodeEnd, 1, nullptr);
+    return CallHost(HostOpcode::kUICodeEnd, Side::UI, nullptr);
 }
 
-int32_t ConstrainEditorLength(int32_t value, std::optional<int32_t> low, std::optional<int32_t> high) noexcept {
+int32_t ConstrainEditorLength(int32_t value, std::optional<int32_t> low,
+                              std::optional<int32_t> high) noexcept {
     float size = static_cast<float>(value);
     if (low) size = std::max(size, static_cast<float>(*low));
     if (high) size = std::min(size, static_cast<float>(*high));
@@ -234,13 +236,13 @@ int32_t PluginCore::HandleEditorCommand(void* block) {
             CloseEditor(true);
             return 0;
         case 2:
-            EditorHook2();
+            OnEditorCommand2();
             return 0;
         case 3:
-            EditorHook3();
+            OnEditorCommand3();
             return 0;
         case 4:
-            EditorHook4();
+            OnEditorCommand4();
             return 0;
         case 5:
             Store<uint32_t>(block, kFlagResult, QueryEditorFlag() ? 1 : 0);

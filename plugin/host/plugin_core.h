@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "plugin/host/host_abi.h"
-#include "plugin/host/plugin_definition.h"
+#include "plugin/host/host_definition.h"
 #include "plugin/host/thread_controller.h"
 #include "vnbase/util/signal.h"
 #include "vnbase/util/string.h"
@@ -116,23 +116,23 @@ public:
     [[nodiscard]] virtual int32_t TakeAllocationLog(void* block) = 0;                            // 13
     [[nodiscard]] virtual int32_t GetHostParameterCount(void* block) = 0;                        // 14
     [[nodiscard]] virtual int32_t DescribeHostParameters(uint32_t count, void* records) = 0;     // 15
-    [[nodiscard]] virtual int32_t GetHostParameterValue(uint32_t selector, void* block) = 0;     // 16
-    [[nodiscard]] virtual int32_t SetHostParameterValue(uint32_t selector, void* block) = 0;     // 17
+    [[nodiscard]] virtual int32_t GetHostParameterValue(Side side, void* block) = 0;             // 16
+    [[nodiscard]] virtual int32_t SetHostParameterValue(Side side, void* block) = 0;             // 17
     [[nodiscard]] virtual int32_t GetElementParameterCount(void* block) = 0;                     // 18
     [[nodiscard]] virtual int32_t DescribeElementParameters(uint32_t count, void* records) = 0;  // 19
-    [[nodiscard]] virtual int32_t GetElementParameterValue(uint32_t selector, void* block) = 0;  // 20
-    [[nodiscard]] virtual int32_t SetElementParameterValue(uint32_t selector, void* block) = 0;  // 21
+    [[nodiscard]] virtual int32_t GetElementParameterValue(Side side, void* block) = 0;          // 20
+    [[nodiscard]] virtual int32_t SetElementParameterValue(Side side, void* block) = 0;          // 21
     [[nodiscard]] virtual int32_t FindHostParameterAtPoint(void* block) = 0;                     // 22
     /// False refuses an unknown layout or a rate that is not finite and positive (status 6).
-    [[nodiscard]] virtual bool SetSampleRateAndChannelLayout(uint32_t selector, float sampleRate,
+    [[nodiscard]] virtual bool SetSampleRateAndChannelLayout(Side side, float sampleRate,
                                                              int32_t layout) = 0;  // 23
     /// Rebuilds the processing chain at the current rate and layout.
-    virtual void Reinitialize(uint32_t selector) = 0;                                  // 24
-    [[nodiscard]] virtual uint32_t GetLatency(uint32_t selector) = 0;                  // 25
-    [[nodiscard]] virtual uint32_t UpdateLatency(uint32_t selector) = 0;               // 26
-    [[nodiscard]] virtual uint32_t GetTailLength(uint32_t selector) = 0;               // 27
-    virtual void SetHostActiveState(uint32_t selector, bool active, bool second) = 0;  // 28
-    virtual void Reset() = 0;                                                          // 29
+    virtual void Reinitialize(Side side) = 0;                                  // 24
+    [[nodiscard]] virtual uint32_t GetLatency(Side side) = 0;                  // 25
+    [[nodiscard]] virtual uint32_t UpdateLatency(Side side) = 0;               // 26
+    [[nodiscard]] virtual uint32_t GetTailLength(Side side) = 0;               // 27
+    virtual void SetHostActiveState(Side side, bool active, bool second) = 0;  // 28
+    virtual void Reset() = 0;                                                  // 29
     /// Audio thread, under the processing section. channels and transport are non-null; the transport
     /// record (136 bytes) must be copied, never kept.
     virtual void Process(uint32_t frames, float* const* channels, const void* transport, bool firstFlag,
@@ -147,13 +147,14 @@ public:
     [[nodiscard]] virtual bool ExchangeTransformData(uint32_t a, uint32_t b, uint32_t c, uint64_t d,
                                                      void* inOut1, uint8_t* flag, void* inOut2) = 0;  // 37
     virtual void CloseEditor(bool flag) = 0;                                                          // 38
-    virtual void EditorHook2() = 0;                                                                   // 39
-    virtual void EditorHook3() = 0;                                                                   // 40
-    virtual void EditorHook4() = 0;                                                                   // 41
-    [[nodiscard]] virtual bool QueryEditorFlag() = 0;                                                 // 42
-    [[nodiscard]] virtual uint64_t GetEditorWindowHandle() = 0;                                       // 43
-    virtual void SetEditorOrigin(int32_t x, int32_t y) = 0;                                           // 44
-    virtual void SetEditorSize(int32_t width, int32_t height) = 0;                                    // 45
+    /// Editor sub-commands 2, 3 and 4: no block fields, no answer.
+    virtual void OnEditorCommand2() = 0;                            // 39
+    virtual void OnEditorCommand3() = 0;                            // 40
+    virtual void OnEditorCommand4() = 0;                            // 41
+    [[nodiscard]] virtual bool QueryEditorFlag() = 0;               // 42
+    [[nodiscard]] virtual uint64_t GetEditorWindowHandle() = 0;     // 43
+    virtual void SetEditorOrigin(int32_t x, int32_t y) = 0;         // 44
+    virtual void SetEditorSize(int32_t width, int32_t height) = 0;  // 45
     [[nodiscard]] virtual bool HandleEditorWindowMessage(uint32_t message, uint32_t first,
                                                          uint32_t second) = 0;  // 46
     [[nodiscard]] virtual bool OnEditorKeyEvent(void* block) = 0;               // 47
@@ -162,7 +163,7 @@ public:
     [[nodiscard]] virtual int32_t QueryExtension2(void* block) = 0;             // 50
     [[nodiscard]] virtual int32_t QueryExtension3(void* block) = 0;             // 51
     /// data is non-null whenever size > 0.
-    [[nodiscard]] virtual int32_t HandleHostMessage(uint32_t selector, uint32_t identifier, uint32_t size,
+    [[nodiscard]] virtual int32_t HandleHostMessage(Side side, uint32_t identifier, uint32_t size,
                                                     const void* data) = 0;  // 52
     /// Base: false.
     [[nodiscard]] virtual bool SendTransformCommand(uint32_t command, uint64_t value);  // 53
@@ -181,8 +182,8 @@ public:
     // ---- host callbacks (the caller's thread) -------------------------------------------------------------
     /// Callback 1 on the UI selector; kind 0 begin, 1 value, 2 end.
     void NotifyParameterEdit(int32_t kind, int32_t hostIndex, float value);
-    /// Callback 2 with the selector of the latency concerned; the wrapper's answer.
-    int32_t NotifyLatencyChanged(uint32_t selector, uint32_t latency);
+    /// Callback 2 on the side of the latency concerned; the wrapper's answer.
+    int32_t NotifyLatencyChanged(Side side, uint32_t latency);
     /// Callback 10: whether the host can resize the editor.
     [[nodiscard]] bool IsHostFlagSet();
     /// Clamps to the definition's limits (the minimum wins over the maximum) and sends callback 11.
@@ -195,19 +196,19 @@ public:
     [[nodiscard]] bool SendGesture(const std::array<std::byte, GestureRecord::kSize>& record);
     /// Callback 3 on the UI selector, no block.
     int32_t SendHostSignal();
-    /// Callback 17: selector 1 when uiSide, else 0; one byte.
-    int32_t SendHostByte(bool uiSide, uint8_t value);
+    /// Callback 17 on the given side; one byte.
+    int32_t SendHostByte(Side side, uint8_t value);
     /// Callback 21: the re-instantiation request (0x800523BB, size 0, no data).
     int32_t RequestReinstantiation();
     /// Callbacks 5 and 4 that bracket UI code run outside a host call.
     int32_t NotifyUICodeBegin();
     int32_t NotifyUICodeEnd();
     /// Any callback; kNoHostCallback when the wrapper gave none.
-    int32_t CallHost(uint32_t opcode, uint64_t selector, void* block);
+    int32_t CallHost(uint32_t opcode, Side side, void* block);
 
     // ---- state the entry point and the instance read ------------------------------------------------------
     [[nodiscard]] ThreadController& GetThreadController() const noexcept { return *threadController; }
-    [[nodiscard]] const PluginDefinition& GetDefinition() const noexcept { return definition; }
+    [[nodiscard]] const HostDefinition& GetDefinition() const noexcept { return definition; }
     [[nodiscard]] Signal<>& GetCoreSignal() noexcept { return coreSignal; }
     [[nodiscard]] String GetHostInfoText() const;  // the creation copy, read within its 1024 bytes
     [[nodiscard]] String GetHostFormatName() const { return Host::GetHostFormatName(formatCode); }
@@ -229,7 +230,7 @@ private:
     Signal<> coreSignal;
     HostInfoBlock hostInfo;
     HostLanguage language;
-    const PluginDefinition& definition;
+    const HostDefinition& definition;
     std::atomic<bool> hostMute{false};
     std::atomic<bool> stateIsHostDefault{true};
     std::optional<HookCallWrapper> hostCallback;

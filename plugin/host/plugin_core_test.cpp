@@ -58,8 +58,8 @@ int32_t RecordingCallback(int32_t magic, uint32_t opcode, uint64_t selector, uin
     recorder->calls.push_back(std::to_string(magic) + ":" + std::to_string(opcode) + ":" +
                               std::to_string(selector) + ":" + std::to_string(reference));
     if (opcode == Host::HostOpcode::kHostInfo && block != nullptr) {
-        Host::Store<uint32_t>(block, 0,
-                              recorder->hostLength.value_or(static_cast<uint32_t>(recorder->hostText.size())));
+        Host::Store<uint32_t>(
+            block, 0, recorder->hostLength.value_or(static_cast<uint32_t>(recorder->hostText.size())));
         Host::Store<const char*>(block, 8, recorder->hostText.data());
         Host::Store<float>(block, 16, recorder->hostValue);
     }
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(CoreCallbacks, MissingCallbackIsNeverCalled) {
     auto plugin = Make(nullptr);
-    EXPECT_EQ(plugin->NotifyLatencyChanged(0, 10), Host::kNoHostCallback);
+    EXPECT_EQ(plugin->NotifyLatencyChanged(Host::Side::Processing, 10), Host::kNoHostCallback);
     EXPECT_FALSE(plugin->IsHostFlagSet());
     plugin->QueryHostInfo();
     EXPECT_TRUE(plugin->GetHostInformationText().IsNull());
@@ -97,7 +97,7 @@ TEST_F(CoreCallbacks, MissingCallbackIsNeverCalled) {
 TEST_F(CoreCallbacks, CarryMagicReferenceAndSelector) {
     auto plugin = Make(&RecordingCallback);
     plugin->NotifyParameterEdit(0, 3, 0.5f);
-    (void)plugin->NotifyLatencyChanged(0, 441);
+    (void)plugin->NotifyLatencyChanged(Host::Side::Processing, 441);
     (void)plugin->RequestReinstantiation();
     EXPECT_EQ(record.calls, (std::vector<std::string>{"1086:1:1:77", "1086:2:0:77", "1086:21:1:77"}));
 }

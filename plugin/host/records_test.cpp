@@ -28,7 +28,7 @@ TEST(CopyTextField, CutsWithinTheFieldWithoutHalfCharacters) {
     EXPECT_STREQ(field.data(), "");
 }
 
-class LiveDefinition final : public Host::PluginDefinition {
+class LiveDefinition final : public Host::HostDefinition {
 public:
     const Host::DefinitionValues& GetValues() const override { return values; }
     Host::DefinitionValues values;

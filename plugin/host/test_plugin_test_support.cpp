@@ -43,7 +43,7 @@ Host::ParamValue DefaultOf(const PluginParameterInfo& info) {
     return std::get<EnumDetails>(info.details).defaultIndex;
 }
 
-class TestDefinition final : public PluginDefinition {
+class TestDefinition final : public HostDefinition {
 public:
     TestDefinition() {
         values.productKey = "TESTKEY";
@@ -101,7 +101,7 @@ TestPlugin::TestPlugin(const CreationArgs& args)
     for (auto& side : values)
         for (const auto& info : ElementList())
             side.push_back(DefaultOf(info));
-    (void)SetSampleRateAndChannelLayout(1, args.sampleRate, args.layout);
+    (void)SetSampleRateAndChannelLayout(Side::UI, args.sampleRate, args.layout);
     ++liveCount;
 }
 
@@ -129,12 +129,12 @@ void TestPlugin::Note() {
     if (recordSections) lastSections = ProbeSections(GetThreadController());
 }
 
-ParamValue TestPlugin::Read(uint32_t selector, uint32_t index) {
-    return values[selector == 1 ? 1 : 0][index];
+ParamValue TestPlugin::Read(Side side, uint32_t index) {
+    return values[side == Side::UI ? 1 : 0][index];
 }
 
-void TestPlugin::Write(uint32_t selector, uint32_t index, const ParamValue& value) {
-    values[selector == 1 ? 1 : 0][index] = value;
+void TestPlugin::Write(Side side, uint32_t index, const ParamValue& value) {
+    values[side == Side::UI ? 1 : 0][index] = value;
 }
 
 std::vector<uint8_t> TestPlugin::SerializeState() const {
@@ -208,14 +208,14 @@ int32_t TestPlugin::DescribeHostParameters(uint32_t count, void* records) {
     return DescribeHostList(HostList(), count, records, nullptr);
 }
 
-int32_t TestPlugin::GetHostParameterValue(uint32_t selector, void* block) {
+int32_t TestPlugin::GetHostParameterValue(Side side, void* block) {
     Note();
-    return ReadValueByIndex(HostList(), *this, selector, block);
+    return ReadValueByIndex(HostList(), *this, side, block);
 }
 
-int32_t TestPlugin::SetHostParameterValue(uint32_t selector, void* block) {
+int32_t TestPlugin::SetHostParameterValue(Side side, void* block) {
     Note();
-    return ApplyValueByIndex(HostList(), *this, selector, block).status;
+    return ApplyValueByIndex(HostList(), *this, side, block).status;
 }
 
 int32_t TestPlugin::GetElementParameterCount(void* block) {
@@ -229,14 +229,14 @@ int32_t TestPlugin::DescribeElementParameters(uint32_t count, void* records) {
     return DescribeElementList(ElementList(), HostList(), count, records, nullptr);
 }
 
-int32_t TestPlugin::GetElementParameterValue(uint32_t selector, void* block) {
+int32_t TestPlugin::GetElementParameterValue(Side side, void* block) {
     Note();
-    return ReadValueByIndex(ElementList(), *this, selector, block);
+    return ReadValueByIndex(ElementList(), *this, side, block);
 }
 
-int32_t TestPlugin::SetElementParameterValue(uint32_t selector, void* block) {
+int32_t TestPlugin::SetElementParameterValue(Side side, void* block) {
     Note();
-    return ApplyValueByIndex(ElementList(), *this, selector, block).status;
+    return ApplyValueByIndex(ElementList(), *this, side, block).status;
 }
 
 int32_t TestPlugin::FindHostParameterAtPoint(void* block) {
@@ -245,7 +245,7 @@ int32_t TestPlugin::FindHostParameterAtPoint(void* block) {
     return 0;
 }
 
-bool TestPlugin::SetSampleRateAndChannelLayout(uint32_t, float rate, int32_t layout) {
+bool TestPlugin::SetSampleRateAndChannelLayout(Side, float rate, int32_t layout) {
     Note();
     if (!std::isfinite(rate) || rate <= 0.0f || (layout != 0 && layout != 1)) return false;
     sampleRate = rate;
@@ -255,7 +255,7 @@ bool TestPlugin::SetSampleRateAndChannelLayout(uint32_t, float rate, int32_t lay
     return true;
 }
 
-uint32_t TestPlugin::GetLatency(uint32_t) {
+uint32_t TestPlugin::GetLatency(Side) {
     Note();
     return LatencyFor(sampleRate);
 }
@@ -296,7 +296,7 @@ bool TestPlugin::OnEditorMouseEvent(void* block) {
     return false;
 }
 
-int32_t TestPlugin::HandleHostMessage(uint32_t, uint32_t identifier, uint32_t, const void*) {
+int32_t TestPlugin::HandleHostMessage(Side, uint32_t identifier, uint32_t, const void*) {
     Note();
     if (identifier == kIgnoredMessage) return 0;
     if (identifier == kConsoleText) return ToInt(Status::NoEditor);
@@ -334,7 +334,7 @@ void TestPlugin::SetHostValue(void* block) {
     hostValuePresent = true;
 }
 
-const PluginDefinition& TestFactory::GetDefinition() const {
+const HostDefinition& TestFactory::GetDefinition() const {
     static const TestDefinition definition;
     return definition;
 }
@@ -348,7 +348,7 @@ std::expected<std::unique_ptr<PluginCore>, Status> TestFactory::CreatePlugin(con
 
 namespace Host {
 
-PluginFactory& GetPluginFactory() {
+InstanceFactory& GetInstanceFactory() {
     static HostTest::TestFactory factory;
     return factory;
 }

@@ -11,10 +11,10 @@
 #include <mutex>
 #include <vector>
 
+#include "plugin/host/instance_factory.h"
 #include "plugin/host/instance_services.h"
 #include "plugin/host/parameter_records.h"
 #include "plugin/host/plugin_core.h"
-#include "plugin/host/plugin_factory.h"
 
 namespace HostTest {
 
@@ -55,24 +55,24 @@ public:
     int32_t TakeAllocationLog(void* block) override;
     int32_t GetHostParameterCount(void* block) override;
     int32_t DescribeHostParameters(uint32_t count, void* records) override;
-    int32_t GetHostParameterValue(uint32_t selector, void* block) override;
-    int32_t SetHostParameterValue(uint32_t selector, void* block) override;
+    int32_t GetHostParameterValue(Host::Side side, void* block) override;
+    int32_t SetHostParameterValue(Host::Side side, void* block) override;
     int32_t GetElementParameterCount(void* block) override;
     int32_t DescribeElementParameters(uint32_t count, void* records) override;
-    int32_t GetElementParameterValue(uint32_t selector, void* block) override;
-    int32_t SetElementParameterValue(uint32_t selector, void* block) override;
+    int32_t GetElementParameterValue(Host::Side side, void* block) override;
+    int32_t SetElementParameterValue(Host::Side side, void* block) override;
     int32_t FindHostParameterAtPoint(void* block) override;
-    bool SetSampleRateAndChannelLayout(uint32_t selector, float sampleRate, int32_t layout) override;
-    void Reinitialize(uint32_t) override { Note(); }
+    bool SetSampleRateAndChannelLayout(Host::Side side, float sampleRate, int32_t layout) override;
+    void Reinitialize(Host::Side) override { Note(); }
     void RunProcessingHook(uint32_t, uint64_t, uint64_t) override { Note(); }
     bool SendTransformCommand(uint32_t, uint64_t) override {
         Note();
         return false;
     }
-    uint32_t GetLatency(uint32_t) override;
-    uint32_t UpdateLatency(uint32_t selector) override { return GetLatency(selector); }
-    uint32_t GetTailLength(uint32_t selector) override { return GetLatency(selector); }
-    void SetHostActiveState(uint32_t, bool, bool) override { Note(); }
+    uint32_t GetLatency(Host::Side) override;
+    uint32_t UpdateLatency(Host::Side side) override { return GetLatency(side); }
+    uint32_t GetTailLength(Host::Side side) override { return GetLatency(side); }
+    void SetHostActiveState(Host::Side, bool, bool) override { Note(); }
     void Reset() override;
     void Process(uint32_t frames, float* const* channels, const void* transport, bool, bool, uint32_t,
                  void* const*, const uint32_t*) noexcept override;
@@ -87,9 +87,9 @@ public:
         return false;
     }
     void CloseEditor(bool) override { Note(); }
-    void EditorHook2() override { Note(); }
-    void EditorHook3() override { Note(); }
-    void EditorHook4() override { Note(); }
+    void OnEditorCommand2() override { Note(); }
+    void OnEditorCommand3() override { Note(); }
+    void OnEditorCommand4() override { Note(); }
     bool QueryEditorFlag() override {
         Note();
         return true;
@@ -118,8 +118,7 @@ public:
         Note();
         return 6;
     }
-    int32_t HandleHostMessage(uint32_t selector, uint32_t identifier, uint32_t size,
-                              const void* data) override;
+    int32_t HandleHostMessage(Host::Side side, uint32_t identifier, uint32_t size, const void* data) override;
     int32_t HandleElementQuery(void* block) override;
     void SetHostValue(void* block) override;
     bool OpenEditor(uint64_t, int32_t, int32_t, uint32_t, bool, bool) override {
@@ -129,8 +128,8 @@ public:
 
 private:
     // ParameterTarget: per side, so the two sides never share a value.
-    Host::ParamValue Read(uint32_t selector, uint32_t index) override;
-    void Write(uint32_t selector, uint32_t index, const Host::ParamValue& value) override;
+    Host::ParamValue Read(Host::Side side, uint32_t index) override;
+    void Write(Host::Side side, uint32_t index, const Host::ParamValue& value) override;
     /// Element index of a host index and back.
     [[nodiscard]] static uint32_t ElementIndexOfHost(uint32_t hostIndex) { return hostIndex; }
 
@@ -146,9 +145,9 @@ private:
     bool hostValuePresent = false;
 };
 
-class TestFactory final : public Host::PluginFactory {
+class TestFactory final : public Host::InstanceFactory {
 public:
-    const Host::PluginDefinition& GetDefinition() const override;
+    const Host::HostDefinition& GetDefinition() const override;
     std::expected<std::unique_ptr<Host::PluginCore>, Host::Status> CreatePlugin(
         const Host::CreationArgs& args) override;
 };

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "dsp/framework/buffers/channel_limit.h"
+
 namespace Instance {
 
 /// Which elements get a housekeeping call in this block: `count` of them from `start`, wrapping.
@@ -45,7 +47,7 @@ void ForEachChunk(uint32_t frames, uint32_t maxChunk, Step&& step) {
 /// The extra buses of one chunk, in fixed tables.
 struct ChunkBuses {
     static constexpr uint32_t kMaxBuses = 16;
-    static constexpr uint32_t kMaxBusChannels = 24;
+    static constexpr uint32_t kMaxBusChannels = DSP::kMaxChannels;
 
     std::array<std::array<float*, kMaxBusChannels>, kMaxBuses> channels{};
     std::array<float* const*, kMaxBuses> buses{};

@@ -10,62 +10,54 @@ LatencySettings LatencySettings::Load(const Util::ConfigFile& settings) {
     return loaded;
 }
 
-uint32_t LatencyReporter::GetLatency(uint32_t selector) const noexcept {
-    return selector < 2 ? reportedLatency[selector] : 0;
-}
-
-uint32_t LatencyReporter::GetComputedLatency(uint32_t selector) const noexcept {
-    return selector < 2 ? computedLatency[selector] : 0;
-}
-
 uint32_t LatencyReporter::Reported(uint32_t computed) const noexcept {
     if (!settings.delayCompensationEnable) return 0;
     return settings.frozenSystemDelay.value_or(computed);
 }
 
-void LatencyReporter::RecomputeLatency(int context, bool report) {
-    const size_t index = Index(context);
-    const uint32_t computed = host.ComputeLatency(context);
+void LatencyReporter::RecomputeLatency(DSP::Side side, bool report) {
+    const size_t index = Index(side);
+    const uint32_t computed = host.ComputeLatency(side);
     const uint32_t reported = Reported(computed);
     if (reported != reportedLatency[index]) {
         reportedLatency[index] = reported;
-        if (report) host.NotifyHostLatency(context, reported);
+        if (report) host.NotifyHostLatency(side, reported);
     }
     computedLatency[index] = computed;
 }
 
 void LatencyReporter::ComputeInitial() {
-    for (const int context : {kUIContext, kProcessingContext}) {
-        const size_t index = Index(context);
-        computedLatency[index] = host.ComputeLatency(context);
+    for (const DSP::Side side : {DSP::kGuiSide, DSP::kAudioSide}) {
+        const size_t index = Index(side);
+        computedLatency[index] = host.ComputeLatency(side);
         reportedLatency[index] = Reported(computedLatency[index]);
     }
 }
 
-uint32_t LatencyReporter::UpdateLatency(uint32_t selector) {
+uint32_t LatencyReporter::UpdateLatency(DSP::Side side) {
     host.ApplyPendingCommands();
     ComputeInitial();
-    return GetLatency(selector);
+    return GetLatency(side);
 }
 
-bool LatencyReporter::TakePending(int context) noexcept {
+bool LatencyReporter::TakePending(DSP::Side side) noexcept {
     int32_t expected = 1;
-    return latencyPending[Index(context)].compare_exchange_strong(expected, 0);
+    return latencyPending[Index(side)].compare_exchange_strong(expected, 0);
 }
 
 void LatencyReporter::ResolveUISide() {
     host.DispatchParamChanges();
-    if (TakePending(kUIContext)) {
+    if (TakePending(DSP::kGuiSide)) {
         host.DispatchParamChanges();
-        RecomputeLatency(kUIContext, true);
+        RecomputeLatency(DSP::kGuiSide, true);
     }
 }
 
-void LatencyReporter::NotifyLatencyChanged(int context) {
+void LatencyReporter::NotifyLatencyChanged(DSP::Side side) {
     if (!hasTransform || preparing) return;
-    if (context == kProcessingContext) {
-        latencyPending[Index(kUIContext)].store(1);
-        RecomputeLatency(kProcessingContext, true);
+    if (side == DSP::kAudioSide) {
+        latencyPending[Index(DSP::kGuiSide)].store(1);
+        RecomputeLatency(DSP::kAudioSide, true);
         if (rebuilding || !host.IsProcessingLive()) {
             host.RunInUICodeScope([](void* self) { static_cast<LatencyReporter*>(self)->ResolveUISide(); },
                                   this);
@@ -74,21 +66,21 @@ void LatencyReporter::NotifyLatencyChanged(int context) {
         }
         return;
     }
-    latencyPending[Index(kProcessingContext)].store(1);
-    RecomputeLatency(context, true);
-    if ((rebuilding || !host.IsProcessingLive()) && TakePending(kProcessingContext))
-        RecomputeLatency(kProcessingContext, true);
+    latencyPending[Index(DSP::kAudioSide)].store(1);
+    RecomputeLatency(side, true);
+    if ((rebuilding || !host.IsProcessingLive()) && TakePending(DSP::kAudioSide))
+        RecomputeLatency(DSP::kAudioSide, true);
 }
 
-void LatencyReporter::ResolvePendingLatency(int context) {
-    if (context == kUIContext) {
-        if (TakePending(kUIContext)) {
+void LatencyReporter::ResolvePendingLatency(DSP::Side side) {
+    if (side == DSP::kGuiSide) {
+        if (TakePending(DSP::kGuiSide)) {
             host.DispatchParamChanges();
-            RecomputeLatency(kUIContext, true);
+            RecomputeLatency(DSP::kGuiSide, true);
         }
         return;
     }
-    if (TakePending(kProcessingContext)) RecomputeLatency(kProcessingContext, true);
+    if (TakePending(DSP::kAudioSide)) RecomputeLatency(DSP::kAudioSide, true);
 }
 
 }  // namespace Instance

@@ -1,14 +1,15 @@
 #pragma once
 
-// The latency the instance reports to the host, kept for each wrapper context (0 processing, 1 UI), and
+// The latency the instance reports to the host, kept for each side (processing and UI), and
 // the two product settings that override it: "DelayCompensationEnable" (0 reports 0) and
 // "FrozenSystemDelay" (a non-negative value is reported instead of what the elements say). A change seen
-// on one context marks the other pending; the other context's thread resolves it (the process call for 0,
-// the timer tick for 1), or the caller at once while processing is idle or a rebuild runs.
+// on one side marks the other pending; the other side's thread resolves it (the process call for the
+// processing side, the timer tick for the UI side), or the caller at once while processing is idle or a
+// rebuild runs.
 //
-// Threads: each context's values belong to that context's thread (or to whoever holds both sections during
+// Threads: each side's values belong to that side's thread (or to whoever holds both sections during
 // a rebuild); the pending flags are atomic. Nothing here allocates, locks or throws, so the processing
-// context may call it from the audio thread.
+// side may call it from the audio thread.
 
 #include <array>
 #include <atomic>
@@ -16,11 +17,9 @@
 #include <optional>
 
 #include "controller/config_file.h"
+#include "dsp/framework/params/change_tag.h"
 
 namespace Instance {
-
-inline constexpr int kProcessingContext = 0;
-inline constexpr int kUIContext = 1;
 
 struct LatencySettings {
     bool delayCompensationEnable = true;
@@ -33,10 +32,10 @@ struct LatencySettings {
 class LatencyHost {
 public:
     virtual ~LatencyHost() = default;
-    /// The sum of the latencies of the context's elements.
-    [[nodiscard]] virtual uint32_t ComputeLatency(int context) = 0;
-    /// Host callback 2 with the context as selector.
-    virtual void NotifyHostLatency(int context, uint32_t latency) = 0;
+    /// The sum of the latencies of the side's elements.
+    [[nodiscard]] virtual uint32_t ComputeLatency(DSP::Side side) = 0;
+    /// Host callback 2 on the side.
+    virtual void NotifyHostLatency(DSP::Side side, uint32_t latency) = 0;
     /// The DSP set's parameter changes to the editor side.
     virtual void DispatchParamChanges() = 0;
     /// A zero-frame process call to every processing element, applying its pending commands.
@@ -51,32 +50,33 @@ class LatencyReporter {
 public:
     LatencyReporter(LatencyHost& host, LatencySettings settings) : host(host), settings(settings) {}
 
-    /// The reported latency of context 0 or 1; 0 for any other selector.
-    [[nodiscard]] uint32_t GetLatency(uint32_t selector) const noexcept;
-    [[nodiscard]] uint32_t GetComputedLatency(uint32_t selector) const noexcept;
-    /// Applies pending commands, recomputes both contexts without telling the host, answers GetLatency.
-    uint32_t UpdateLatency(uint32_t selector);
-    /// Both contexts without telling the host, UI first (at construction).
+    [[nodiscard]] uint32_t GetLatency(DSP::Side side) const noexcept { return reportedLatency[Index(side)]; }
+    [[nodiscard]] uint32_t GetComputedLatency(DSP::Side side) const noexcept {
+        return computedLatency[Index(side)];
+    }
+    /// Applies pending commands, recomputes both sides without telling the host, answers GetLatency.
+    uint32_t UpdateLatency(DSP::Side side);
+    /// Both sides without telling the host, UI first (at construction).
     void ComputeInitial();
-    void RecomputeLatency(int context, bool report);
-    /// An element's latency changed on `context`. Ignored without a transform and while preparing.
-    void NotifyLatencyChanged(int context);
-    /// After a parameter set from `context`.
-    void ResolvePendingLatency(int context);
+    void RecomputeLatency(DSP::Side side, bool report);
+    /// An element's latency changed on `side`. Ignored without a transform and while preparing.
+    void NotifyLatencyChanged(DSP::Side side);
+    /// After a parameter set from `side`.
+    void ResolvePendingLatency(DSP::Side side);
 
     void SetHasTransform(bool has) noexcept { hasTransform = has; }
     void SetPreparing(bool isPreparing) noexcept { preparing = isPreparing; }
     void SetRebuilding(bool isRebuilding) noexcept { rebuilding = isRebuilding; }
     /// True when the UI side was left to the timer (processing live): the timer dispatches then.
     [[nodiscard]] bool TakeIdleRequest() noexcept { return idleRequested.exchange(false); }
-    [[nodiscard]] bool IsPending(int context) const noexcept {
-        return latencyPending[Index(context)].load() != 0;
+    [[nodiscard]] bool IsPending(DSP::Side side) const noexcept {
+        return latencyPending[Index(side)].load() != 0;
     }
 
 private:
-    [[nodiscard]] static size_t Index(int context) noexcept { return context == kUIContext ? 1 : 0; }
+    [[nodiscard]] static size_t Index(DSP::Side side) noexcept { return side == DSP::kGuiSide ? 1 : 0; }
     [[nodiscard]] uint32_t Reported(uint32_t computed) const noexcept;
-    [[nodiscard]] bool TakePending(int context) noexcept;
+    [[nodiscard]] bool TakePending(DSP::Side side) noexcept;
     void ResolveUISide();
 
     LatencyHost& host;

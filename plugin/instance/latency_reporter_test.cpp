@@ -11,14 +11,18 @@
 
 namespace {
 
-using Instance::kProcessingContext;
-using Instance::kUIContext;
+constexpr DSP::Side kProcessingContext = DSP::kAudioSide;
+constexpr DSP::Side kUIContext = DSP::kGuiSide;
 using Instance::LatencyReporter;
 using Instance::LatencySettings;
 
 struct FakeLatencyHost : Instance::LatencyHost {
-    [[nodiscard]] uint32_t ComputeLatency(int context) override { return elementLatency[context]; }
-    void NotifyHostLatency(int context, uint32_t latency) override { reports.emplace_back(context, latency); }
+    // Reports name the sides by their wrapper selectors: 0 processing, 1 UI.
+    static int Selector(DSP::Side side) { return side == DSP::kGuiSide ? 1 : 0; }
+    [[nodiscard]] uint32_t ComputeLatency(DSP::Side side) override { return elementLatency[Selector(side)]; }
+    void NotifyHostLatency(DSP::Side side, uint32_t latency) override {
+        reports.emplace_back(Selector(side), latency);
+    }
     void DispatchParamChanges() override { ++dispatches; }
     void ApplyPendingCommands() override { ++commandApplications; }
     [[nodiscard]] bool IsProcessingLive() const override { return live; }
@@ -80,15 +84,6 @@ TEST(LatencyReporter, SettingsOverrideTheReportedLatencyInBothContexts) {
     }
 }
 
-TEST(LatencyReporter, OtherSelectorsAnswerZero) {
-    FakeLatencyHost host;
-    host.elementLatency = {10, 10};
-    LatencyReporter reporter(host, {});
-    reporter.ComputeInitial();
-    EXPECT_EQ(reporter.GetLatency(2), 0u);
-    EXPECT_EQ(reporter.GetLatency(0xFFFFFFFFu), 0u);
-}
-
 TEST(LatencyReporter, WhileIdleAProcessingChangeReportsBothContextsAtOnce) {
     FakeLatencyHost host;
     LatencyReporter reporter(host, {});
@@ -138,7 +133,7 @@ TEST(LatencyReporter, NothingWhilePreparingOrWithoutATransform) {
     reporter.SetHasTransform(false);
     reporter.NotifyLatencyChanged(kProcessingContext);
     EXPECT_TRUE(host.reports.empty());
-    EXPECT_EQ(reporter.GetLatency(0), 0u);
+    EXPECT_EQ(reporter.GetLatency(kProcessingContext), 0u);
 }
 
 TEST(LatencyReporter, ARebuildReportsBothContextsEvenWhileLive) {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "plugin/host/plugin_factory.h"
+#include "plugin/host/instance_factory.h"
 #include "plugin/instance/plugin.h"
 #include "plugin/product/host_definition_values.h"
 #include "plugin/product/plugin_factory.h"
@@ -28,9 +28,9 @@ namespace Host {
 
 namespace {
 
-class ProductFactory final : public PluginFactory {
+class ProductFactory final : public InstanceFactory {
 public:
-    const PluginDefinition& GetDefinition() const override { return definition; }
+    const HostDefinition& GetDefinition() const override { return definition; }
 
     std::expected<std::unique_ptr<PluginCore>, Status> CreatePlugin(const CreationArgs& args) override {
         try {
@@ -48,7 +48,7 @@ private:
 
 }  // namespace
 
-PluginFactory& GetPluginFactory() {
+InstanceFactory& GetInstanceFactory() {
     static ProductFactory factory;
     return factory;
 }

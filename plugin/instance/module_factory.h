@@ -1,7 +1,7 @@
 #pragma once
 
 // The product's host factory: the description values the entry point copies into the wrapper's record, and
-// the creation of a Plugin over the product's transform, context and settings. Host::GetPluginFactory in a
+// the creation of a Plugin over the product's transform, context and settings. Host::GetInstanceFactory in a
 // module that links this library answers with it.
 //
 // Threads: any; the factory is read-only once built.

@@ -16,7 +16,7 @@ namespace Instance {
 namespace {
 
 std::shared_ptr<Util::ConfigFile> OpenSettings(const PluginEnvironment& environment,
-                                               const Host::PluginDefinition& definition) {
+                                               const Host::HostDefinition& definition) {
     if (environment.settings) return environment.settings;
     const Host::DefinitionValues& values = definition.GetValues();
     return std::make_shared<Util::ConfigFile>(
@@ -147,7 +147,9 @@ bool Plugin::CanProcessNow() const {
     if (processing != std::thread::id{} && processing == me) return true;
     if (last != std::thread::id{} && last == me) return true;
     // These two formats run commands from threads the instance cannot tell apart.
-    if (GetHostFormatCode() == 9 || GetHostFormatCode() == 4) return true;
+    if (GetHostFormatCode() == Host::ToInt(Host::HostFormat::AU) ||
+        GetHostFormatCode() == Host::ToInt(Host::HostFormat::DpmAudioSuite))
+        return true;
     if (!IsNotOnProcessingThread()) return true;
     if (suspended.load() || rebuilding.load()) return true;
     return !IsProcessingLive();
@@ -229,25 +231,24 @@ std::optional<int64_t> Plugin::GetTransportValue(DSP::TransportValue which) cons
 
 // ---- latency ------------------------------------------------------------------------------------------
 
-void Plugin::OnLatencyChanged(int context) {
-    latency.NotifyLatencyChanged(context == kUIContext ? kUIContext : kProcessingContext);
+void Plugin::OnLatencyChanged(DSP::Side side) {
+    latency.NotifyLatencyChanged(side);
     if (latency.TakeIdleRequest()) timer.RequestIdle();
 }
 
-uint32_t Plugin::ComputeLatency(int context) {
+uint32_t Plugin::ComputeLatency(DSP::Side side) {
     if (!transform) return 0;
     const DSP::DSPSetBase& set = GetDSPSet();
-    const DSP::ElementMap& elements = context == kUIContext ? set.GetElements() : set.GetProcessingElements();
-    const DSP::Side side = context == kUIContext ? DSP::kGuiSide : DSP::kAudioSide;
+    const DSP::ElementMap& elements = side == DSP::kGuiSide ? set.GetElements() : set.GetProcessingElements();
     uint32_t sum = 0;
     for (const auto& entry : elements)
-        if (entry.second && transform->CountsTowardLatency(context, entry))
+        if (entry.second && transform->CountsTowardLatency(side, entry))
             sum += entry.second->GetLatency(side);
     return sum;
 }
 
-void Plugin::NotifyHostLatency(int context, uint32_t value) {
-    (void)NotifyLatencyChanged(static_cast<uint32_t>(context), value);
+void Plugin::NotifyHostLatency(DSP::Side side, uint32_t value) {
+    (void)NotifyLatencyChanged(ToHostSide(side), value);
 }
 
 void Plugin::ApplyPendingCommands() {
@@ -260,19 +261,18 @@ void Plugin::RunInUICodeScope(void (*step)(void*), void* argument) {
     step(argument);
 }
 
-uint32_t Plugin::GetLatency(uint32_t selector) {
-    return latency.GetLatency(selector);
+uint32_t Plugin::GetLatency(Host::Side side) {
+    return latency.GetLatency(ToElementSide(side));
 }
 
-uint32_t Plugin::UpdateLatency(uint32_t selector) {
-    return latency.UpdateLatency(selector);
+uint32_t Plugin::UpdateLatency(Host::Side side) {
+    return latency.UpdateLatency(ToElementSide(side));
 }
 
-uint32_t Plugin::GetTailLength(uint32_t selector) {
-    if (selector > 1) return 0;
+uint32_t Plugin::GetTailLength(Host::Side hostSide) {
     const DSP::DSPSetBase& set = GetDSPSet();
-    const DSP::ElementMap& elements = selector == 1 ? set.GetElements() : set.GetProcessingElements();
-    const DSP::Side side = selector == 1 ? DSP::kGuiSide : DSP::kAudioSide;
+    const DSP::Side side = ToElementSide(hostSide);
+    const DSP::ElementMap& elements = side == DSP::kGuiSide ? set.GetElements() : set.GetProcessingElements();
     uint32_t longest = 0;
     for (const auto& entry : elements)
         if (entry.second) longest = std::max(longest, entry.second->GetTailLength(side));
@@ -394,7 +394,7 @@ int32_t Plugin::QueryExtension3(void*) {
     return Host::ToInt(Host::Status::Unsupported);
 }
 
-int32_t Plugin::HandleHostMessage(uint32_t, uint32_t identifier, uint32_t size, const void* data) {
+int32_t Plugin::HandleHostMessage(Host::Side, uint32_t identifier, uint32_t size, const void* data) {
     if (identifier == Host::kIgnoredMessage) return 0;
     if (identifier == Host::kConsoleText) return Host::ToInt(Host::Status::NoEditor);
     return transform->HandleMessage(identifier, size, data) ? 0 : Host::ToInt(Host::Status::Unsupported);

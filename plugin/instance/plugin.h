@@ -31,24 +31,32 @@
 #include "dsp/framework/kernels/fft_pool.h"
 #include "dsp/framework/transforms/transform_base.h"
 #include "dsp/framework/transforms/transform_host.h"
+#include "plugin/host/instance_factory.h"
 #include "plugin/host/instance_services.h"
 #include "plugin/host/parameter_records.h"
 #include "plugin/host/plugin_core.h"
-#include "plugin/host/plugin_factory.h"
 #include "plugin/instance/block_plan.h"
 #include "plugin/instance/instance_timer.h"
 #include "plugin/instance/latency_reporter.h"
 #include "plugin/instance/periodic_ticker.h"
 #include "plugin/instance/plugin_environment.h"
-#include "plugin/instance/published_reset_bracket.h"
 #include "plugin/instance/plugin_ui_code_token.h"
 #include "plugin/instance/processing_liveness.h"
+#include "plugin/instance/published_reset_bracket.h"
 #include "plugin/instance/transport_snapshot.h"
 #include "vnbase/util/executor_map.h"
 #include "vnbase/util/signal.h"
 #include "vnbase/util/task_queue.h"
 
 namespace Instance {
+
+/// The element side a boundary side names, and back: the one place the two layers' sides meet.
+[[nodiscard]] constexpr DSP::Side ToElementSide(Host::Side side) noexcept {
+    return side == Host::Side::UI ? DSP::kGuiSide : DSP::kAudioSide;
+}
+[[nodiscard]] constexpr Host::Side ToHostSide(DSP::Side side) noexcept {
+    return side == DSP::kGuiSide ? Host::Side::UI : Host::Side::Processing;
+}
 
 class Plugin final : public Host::PluginCore,
                      public DSP::ElementHost,
@@ -86,28 +94,28 @@ public:
     // ---- parameter lists (the selector's section) -----------------------------------------------------
     [[nodiscard]] int32_t GetHostParameterCount(void* block) override;
     [[nodiscard]] int32_t DescribeHostParameters(uint32_t count, void* records) override;
-    [[nodiscard]] int32_t GetHostParameterValue(uint32_t selector, void* block) override;
-    [[nodiscard]] int32_t SetHostParameterValue(uint32_t selector, void* block) override;
+    [[nodiscard]] int32_t GetHostParameterValue(Host::Side side, void* block) override;
+    [[nodiscard]] int32_t SetHostParameterValue(Host::Side side, void* block) override;
     [[nodiscard]] int32_t GetElementParameterCount(void* block) override;
     [[nodiscard]] int32_t DescribeElementParameters(uint32_t count, void* records) override;
-    [[nodiscard]] int32_t GetElementParameterValue(uint32_t selector, void* block) override;
-    [[nodiscard]] int32_t SetElementParameterValue(uint32_t selector, void* block) override;
+    [[nodiscard]] int32_t GetElementParameterValue(Host::Side side, void* block) override;
+    [[nodiscard]] int32_t SetElementParameterValue(Host::Side side, void* block) override;
     /// No editor: nothing is found.
     [[nodiscard]] int32_t FindHostParameterAtPoint(void* block) override;
-    /// A callable that may take host-parameter changes first: answering 1 for (selector, index) takes it.
-    void InstallHostParameterHook(std::function<int(uint32_t, uint32_t)> hook);
+    /// A callable that may take host-parameter changes first: answering 1 for (side, index) takes it.
+    void InstallHostParameterHook(std::function<int(Host::Side, uint32_t)> hook);
 
     // ---- format and latency -------------------------------------------------------------------------
     /// False for a rate that is not finite and positive or a layout without channels (nothing changes).
-    [[nodiscard]] bool SetSampleRateAndChannelLayout(uint32_t selector, float sampleRate,
+    [[nodiscard]] bool SetSampleRateAndChannelLayout(Host::Side side, float sampleRate,
                                                      int32_t layout) override;
-    void Reinitialize(uint32_t selector) override;
-    [[nodiscard]] uint32_t GetLatency(uint32_t selector) override;
-    [[nodiscard]] uint32_t UpdateLatency(uint32_t selector) override;
-    [[nodiscard]] uint32_t GetTailLength(uint32_t selector) override;
+    void Reinitialize(Host::Side side) override;
+    [[nodiscard]] uint32_t GetLatency(Host::Side side) override;
+    [[nodiscard]] uint32_t UpdateLatency(Host::Side side) override;
+    [[nodiscard]] uint32_t GetTailLength(Host::Side side) override;
 
     // ---- activity and audio -------------------------------------------------------------------------
-    void SetHostActiveState(uint32_t selector, bool active, bool second) override;
+    void SetHostActiveState(Host::Side side, bool active, bool second) override;
     void Reset() override;
     void Process(uint32_t frames, float* const* channels, const void* transport, bool flagA, bool flagB,
                  uint32_t busCount, void* const* busPointers,
@@ -126,9 +134,9 @@ public:
 
     // ---- the editor seam: no editor is hosted yet -----------------------------------------------------
     void CloseEditor(bool save) override;
-    void EditorHook2() override {}
-    void EditorHook3() override {}
-    void EditorHook4() override {}
+    void OnEditorCommand2() override {}
+    void OnEditorCommand3() override {}
+    void OnEditorCommand4() override {}
     /// Ready only once an editor exists: a host that asks before opening one must not draw into nothing.
     [[nodiscard]] bool QueryEditorFlag() override { return false; }
     [[nodiscard]] uint64_t GetEditorWindowHandle() override { return 0; }
@@ -148,7 +156,7 @@ public:
     [[nodiscard]] int32_t QueryExtension(void* block) override;
     [[nodiscard]] int32_t QueryExtension2(void* block) override;
     [[nodiscard]] int32_t QueryExtension3(void* block) override;
-    [[nodiscard]] int32_t HandleHostMessage(uint32_t selector, uint32_t identifier, uint32_t size,
+    [[nodiscard]] int32_t HandleHostMessage(Host::Side side, uint32_t identifier, uint32_t size,
                                             const void* data) override;
     [[nodiscard]] int32_t HandleElementQuery(void* block) override;
     void SetHostValue(void* block) override;
@@ -174,7 +182,7 @@ public:
     [[nodiscard]] bool GetProcessFlagFirst() const override { return hostFlagA; }
     [[nodiscard]] bool GetProcessFlagSecond() const override { return hostFlagB; }
     void OnHostReady() override {}
-    void OnLatencyChanged(int context) override;
+    void OnLatencyChanged(DSP::Side side) override;
     [[nodiscard]] bool IsRebuilding() const override { return rebuilding.load(); }
     [[nodiscard]] bool IsNotOnProcessingThread() const override;
     [[nodiscard]] bool CanProcessNow() const override;
@@ -244,11 +252,11 @@ private:
     void DispatchParamChanges() override;
     void PostEditorUpdate() override {}
     void RunIdle() override;
-    void ResolvePendingUILatency() override { latency.ResolvePendingLatency(kUIContext); }
+    void ResolvePendingUILatency() override { latency.ResolvePendingLatency(DSP::kGuiSide); }
 
     // LatencyHost
-    [[nodiscard]] uint32_t ComputeLatency(int context) override;
-    void NotifyHostLatency(int context, uint32_t value) override;
+    [[nodiscard]] uint32_t ComputeLatency(DSP::Side side) override;
+    void NotifyHostLatency(DSP::Side side, uint32_t value) override;
     void ApplyPendingCommands() override;
     void RunInUICodeScope(void (*step)(void*), void* argument) override;
 
@@ -256,8 +264,8 @@ private:
     class HostParameterTarget;
     class ElementParameterTarget;
     void BuildParameterLists();
-    [[nodiscard]] int32_t SetValue(bool hostList, uint32_t selector, void* block);
-    [[nodiscard]] int32_t GetValue(bool hostList, uint32_t selector, void* block);
+    [[nodiscard]] int32_t SetValue(bool hostList, Host::Side side, void* block);
+    [[nodiscard]] int32_t GetValue(bool hostList, Host::Side side, void* block);
     /// Where an element sits: the set's element by name, then child positions below it.
     struct ElementPath {
         String setElement;
@@ -267,7 +275,7 @@ private:
         DSP::Element* element;
         ElementPath path;
     };
-    [[nodiscard]] DSP::Element* FindElement(const ElementPath& path, bool processingSide) const;
+    [[nodiscard]] DSP::Element* FindElement(const ElementPath& path, DSP::Side side) const;
     [[nodiscard]] std::optional<uint32_t> FindHostIndex(DSP::Element* element, const String& key) const;
     void ReportEdit(int32_t kind, DSP::Element* element, const String& key);
 
@@ -321,7 +329,7 @@ private:
     Util::TaskQueue taskQueue;
     std::shared_ptr<OperationChain::ExecutorMap> executors;
     std::array<uint8_t, 16> sessionUuid{};
-    std::function<int(uint32_t, uint32_t)> hostParameterHook;
+    std::function<int(Host::Side, uint32_t)> hostParameterHook;
     uint64_t hostValue = 0;  // opcode 39's value, kept for the transform
     bool hostValuePresent = false;
     Host::AllocationLog allocationLog;

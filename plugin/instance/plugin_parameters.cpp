@@ -4,8 +4,8 @@
 
 #include <map>
 #include <type_traits>
-#include <vector>
 #include <variant>
+#include <vector>
 
 #include "dsp/framework/params/param_info.h"
 #include "plugin/instance/plugin.h"
@@ -13,10 +13,6 @@
 namespace Instance {
 
 namespace {
-
-DSP::Side SideOf(uint32_t selector) {
-    return selector == 1 ? DSP::kGuiSide : DSP::kAudioSide;
-}
 
 Host::ParamValue ToHostValue(const DSP::ParamValue& value) {
     return std::visit([](auto v) -> Host::ParamValue { return v; }, value);
@@ -78,11 +74,12 @@ void SetHandle(const DSP::ElementParamVariant& handle, DSP::Side side, const Hos
 class Plugin::HostParameterTarget final : public Host::ParameterTarget {
 public:
     explicit HostParameterTarget(Plugin& plugin) : plugin(plugin) {}
-    Host::ParamValue Read(uint32_t selector, uint32_t index) override {
-        return ToHostValue(plugin.transform->GetHostParamValue(SideOf(selector), index));
+    Host::ParamValue Read(Host::Side side, uint32_t index) override {
+        return ToHostValue(plugin.transform->GetHostParamValue(ToElementSide(side), index));
     }
-    void Write(uint32_t selector, uint32_t index, const Host::ParamValue& value) override {
-        (void)plugin.transform->SetHostParamValue(SideOf(selector), index, Host::ParameterToHostValue(value));
+    void Write(Host::Side side, uint32_t index, const Host::ParamValue& value) override {
+        (void)plugin.transform->SetHostParamValue(ToElementSide(side), index,
+                                                  Host::ParameterToHostValue(value));
     }
 
 private:
@@ -92,21 +89,21 @@ private:
 class Plugin::ElementParameterTarget final : public Host::ParameterTarget {
 public:
     explicit ElementParameterTarget(Plugin& plugin) : plugin(plugin) {}
-    Host::ParamValue Read(uint32_t selector, uint32_t index) override {
-        const DSP::ElementParamVariant* handle = Find(selector, index);
+    Host::ParamValue Read(Host::Side side, uint32_t index) override {
+        const DSP::ElementParamVariant* handle = Find(ToElementSide(side), index);
         if (handle == nullptr) return ZeroOf(plugin.elementParameters[index]);
-        return ToHostValue(DSP::ValueOf(*handle, SideOf(selector)));
+        return ToHostValue(DSP::ValueOf(*handle, ToElementSide(side)));
     }
-    void Write(uint32_t selector, uint32_t index, const Host::ParamValue& value) override {
+    void Write(Host::Side side, uint32_t index, const Host::ParamValue& value) override {
         // A descriptor whose element is missing touches nothing.
-        if (const DSP::ElementParamVariant* handle = Find(selector, index))
-            SetHandle(*handle, SideOf(selector), value);
+        if (const DSP::ElementParamVariant* handle = Find(ToElementSide(side), index))
+            SetHandle(*handle, ToElementSide(side), value);
     }
 
 private:
-    [[nodiscard]] const DSP::ElementParamVariant* Find(uint32_t selector, uint32_t index) const {
+    [[nodiscard]] const DSP::ElementParamVariant* Find(DSP::Side side, uint32_t index) const {
         const Host::PluginParameterInfo& descriptor = plugin.elementParameters[index];
-        DSP::Element* element = plugin.FindElement(plugin.elementPaths[index], selector != 1);
+        DSP::Element* element = plugin.FindElement(plugin.elementPaths[index], side);
         if (element == nullptr) return nullptr;
         const DSP::ParamMap& params = element->GetParamMap();
         const auto found = params.find(descriptor.key);
@@ -163,11 +160,12 @@ std::map<String, Plugin::NamedElement> Plugin::NamedElements(const DSP::ElementM
     return named;
 }
 
-DSP::Element* Plugin::FindElement(const ElementPath& path, bool processingSide) const {
+DSP::Element* Plugin::FindElement(const ElementPath& path, DSP::Side side) const {
     // The set's element by name, then its children by position: no name is built on the way, so that the
     // processing side looks an element up without a heap call.
     const DSP::DSPSetBase& set = *transform->GetDSPSet();
-    const DSP::ElementMap& elements = processingSide ? set.GetProcessingElements() : set.GetElements();
+    const DSP::ElementMap& elements =
+        side == DSP::kAudioSide ? set.GetProcessingElements() : set.GetElements();
     const auto found = elements.find(path.setElement);
     DSP::Element* element = found == elements.end() ? nullptr : found->second.get();
     for (const uint32_t child : path.children) {
@@ -208,51 +206,51 @@ int32_t Plugin::DescribeElementParameters(uint32_t count, void* records) {
     return Host::DescribeElementList(elementParameters, hostParameters, count, records, HostTranslations());
 }
 
-int32_t Plugin::GetValue(bool hostList, uint32_t selector, void* block) {
+int32_t Plugin::GetValue(bool hostList, Host::Side side, void* block) {
     std::optional<ProcessingThreadScope> scope;
-    if (selector == 0) scope.emplace(*this);
+    if (side == Host::Side::Processing) scope.emplace(*this);
     HostParameterTarget hostTarget(*this);
     ElementParameterTarget elementTarget(*this);
-    return hostList ? Host::ReadValueByIndex(hostParameters, hostTarget, selector, block)
-                    : Host::ReadValueByIndex(elementParameters, elementTarget, selector, block);
+    return hostList ? Host::ReadValueByIndex(hostParameters, hostTarget, side, block)
+                    : Host::ReadValueByIndex(elementParameters, elementTarget, side, block);
 }
 
-int32_t Plugin::SetValue(bool hostList, uint32_t selector, void* block) {
+int32_t Plugin::SetValue(bool hostList, Host::Side side, void* block) {
     const auto index = Host::Load<uint32_t>(block, 0);
     const auto& list = hostList ? hostParameters : elementParameters;
     if (index >= list.size()) return Host::ToInt(Host::Status::Unsupported);
-    if (hostList && hostParameterHook && hostParameterHook(selector, index) == 1) return 0;
+    if (hostList && hostParameterHook && hostParameterHook(side, index) == 1) return 0;
     std::optional<ProcessingThreadScope> scope;
-    if (selector == 0) scope.emplace(*this);
+    if (side == Host::Side::Processing) scope.emplace(*this);
     HostParameterTarget hostTarget(*this);
     ElementParameterTarget elementTarget(*this);
-    const Host::ApplyResult result = hostList ? Host::ApplyValueByIndex(list, hostTarget, selector, block)
-                                              : Host::ApplyValueByIndex(list, elementTarget, selector, block);
+    const Host::ApplyResult result = hostList ? Host::ApplyValueByIndex(list, hostTarget, side, block)
+                                              : Host::ApplyValueByIndex(list, elementTarget, side, block);
     if (result.status != 0) return result.status;
     if (result.changed) {
-        if (selector == 1)
+        if (side == Host::Side::UI)
             PostEditorUpdate();
         else
             timer.RequestIdle();  // the timer dispatches the change to the editor side
     }
-    latency.ResolvePendingLatency(selector == 1 ? kUIContext : kProcessingContext);
+    latency.ResolvePendingLatency(ToElementSide(side));
     return 0;
 }
 
-int32_t Plugin::GetHostParameterValue(uint32_t selector, void* block) {
-    return GetValue(true, selector, block);
+int32_t Plugin::GetHostParameterValue(Host::Side side, void* block) {
+    return GetValue(true, side, block);
 }
 
-int32_t Plugin::SetHostParameterValue(uint32_t selector, void* block) {
-    return SetValue(true, selector, block);
+int32_t Plugin::SetHostParameterValue(Host::Side side, void* block) {
+    return SetValue(true, side, block);
 }
 
-int32_t Plugin::GetElementParameterValue(uint32_t selector, void* block) {
-    return GetValue(false, selector, block);
+int32_t Plugin::GetElementParameterValue(Host::Side side, void* block) {
+    return GetValue(false, side, block);
 }
 
-int32_t Plugin::SetElementParameterValue(uint32_t selector, void* block) {
-    return SetValue(false, selector, block);
+int32_t Plugin::SetElementParameterValue(Host::Side side, void* block) {
+    return SetValue(false, side, block);
 }
 
 int32_t Plugin::FindHostParameterAtPoint(void* block) {
@@ -261,7 +259,7 @@ int32_t Plugin::FindHostParameterAtPoint(void* block) {
     return 0;
 }
 
-void Plugin::InstallHostParameterHook(std::function<int(uint32_t, uint32_t)> hook) {
+void Plugin::InstallHostParameterHook(std::function<int(Host::Side, uint32_t)> hook) {
     std::swap(hostParameterHook, hook);
 }
 

@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dsp/framework/buffers/channel_limit.h"
 #include "plugin/host/describe_plugin.h"
 #include "plugin/instance/plugin.h"
 
 namespace Instance {
 
 namespace {
-
-// Channel pointers of one chunk live on the stack; no layout has more channels.
-constexpr uint32_t kMaxChannels = 32;
 
 /// The processing-side control word for one call: FTZ, DAZ, denormal and underflow masked; restored after.
 class ScopedProcessingControlWord {
@@ -70,10 +68,10 @@ void Plugin::Process(uint32_t frames, float* const* channels, const void* transp
         }
     }
 
-    const uint32_t channelsUsed = std::min(channelCount, kMaxChannels);
+    const uint32_t channelsUsed = std::min(channelCount, DSP::kMaxChannels);
     ChunkBuses buses;
     ForEachChunk(frames, GetMaxBlockSize(), [&](uint32_t offset, uint32_t chunk) {
-        std::array<float*, kMaxChannels> pointers{};
+        std::array<float*, DSP::kMaxChannels> pointers{};
         for (uint32_t c = 0; c < channelsUsed; ++c)
             pointers[c] = channels[c] != nullptr ? channels[c] + offset : nullptr;
         MakeChunkBuses(busCount, busPointers, busChannelCounts, offset, buses);
@@ -94,7 +92,7 @@ void Plugin::Process(uint32_t frames, float* const* channels, const void* transp
     currentChunkFrames = 0;
     liveness.SetHostLive(false);
     hostFlagA = hostFlagB = false;
-    latency.ResolvePendingLatency(kProcessingContext);
+    latency.ResolvePendingLatency(DSP::kAudioSide);
     inProcess = false;
     processingThread.store(std::thread::id{});
     profiler->EndBuffer();
@@ -113,9 +111,9 @@ void Plugin::Reset() {
     transform->Reset();
 }
 
-void Plugin::SetHostActiveState(uint32_t selector, bool active, bool second) {
+void Plugin::SetHostActiveState(Host::Side side, bool active, bool second) {
     if (active && !second) {
-        if (selector == 0) {
+        if (side == Host::Side::Processing) {
             Reset();
         } else {
             // The entry point already holds the processing section for this call on the UI side, taken
@@ -130,7 +128,7 @@ void Plugin::SetHostActiveState(uint32_t selector, bool active, bool second) {
         liveness.SetHostLive(false);
         liveness.Forget();
     }
-    if (selector == 1)
+    if (side == Host::Side::UI)
         transform->OnSwitchUI(active);
     else
         transform->OnSwitch(active);

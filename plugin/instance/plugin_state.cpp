@@ -77,12 +77,12 @@ bool Plugin::FormatUnchanged(float rate, int32_t layout) const noexcept {
     return rate == sampleRate && layout == channelLayout;
 }
 
-bool Plugin::SetSampleRateAndChannelLayout(uint32_t, float rate, int32_t layout) {
+bool Plugin::SetSampleRateAndChannelLayout(Host::Side, float rate, int32_t layout) {
     if (!Host::IsSupportedSampleRate(rate) || DSP::GetNumChannelsForLayout(layout) == 0) return false;
     return Rebuild(rate, layout, false);
 }
 
-void Plugin::Reinitialize(uint32_t) {
+void Plugin::Reinitialize(Host::Side) {
     (void)Rebuild(sampleRate, channelLayout, true);
 }
 
@@ -148,7 +148,7 @@ bool Plugin::Rebuild(float rate, int32_t layout, bool force) {
     latency.SetPreparing(false);
     // Both contexts at once: rebuilding is set.
     latency.SetRebuilding(true);
-    OnLatencyChanged(kProcessingContext);
+    OnLatencyChanged(DSP::kAudioSide);
     latency.SetRebuilding(false);
 
     // No editor stays open across a rebuild, so the state comes back now, before the next block.

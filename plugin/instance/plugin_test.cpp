@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "dsp/framework/kernels/allocation_counter.h"
+#include "platform/http/loopback_server_test_support.h"
 #include "plugin/instance/plugin_test_support.h"
 #include "plugin/product/transform.h"
-#include "platform/http/loopback_server_test_support.h"
 #include "vnbase/network/http.h"
 
 namespace {
@@ -28,18 +28,18 @@ using InstanceTest::HostRecorder;
 using InstanceTest::MakeInstance;
 using InstanceTest::ManualClock;
 
-constexpr uint32_t kProcessing = 0;
-constexpr uint32_t kUI = 1;
+constexpr Host::Side kProcessing = Host::Side::Processing;
+constexpr Host::Side kUI = Host::Side::UI;
 constexpr uint32_t kBypass = 3;  // host parameter "Bypass"
 
-int32_t SetHost(Instance::Plugin& plugin, uint32_t selector, uint32_t index, float value) {
+int32_t SetHost(Instance::Plugin& plugin, Host::Side selector, uint32_t index, float value) {
     std::array<std::byte, 8> block{};
     Host::Store<uint32_t>(block.data(), 0, index);
     Host::Store<float>(block.data(), 4, value);
     return plugin.SetHostParameterValue(selector, block.data());
 }
 
-float GetValue(Instance::Plugin& plugin, bool host, uint32_t selector, uint32_t index) {
+float GetValue(Instance::Plugin& plugin, bool host, Host::Side selector, uint32_t index) {
     std::array<std::byte, 8> block{};
     Host::Store<uint32_t>(block.data(), 0, index);
     const int32_t status = host ? plugin.GetHostParameterValue(selector, block.data())
@@ -48,7 +48,7 @@ float GetValue(Instance::Plugin& plugin, bool host, uint32_t selector, uint32_t 
     return Host::Load<float>(block.data(), 4);
 }
 
-std::vector<float> ElementValues(Instance::Plugin& plugin, uint32_t selector) {
+std::vector<float> ElementValues(Instance::Plugin& plugin, Host::Side selector) {
     std::vector<float> values;
     for (uint32_t i = 0; i < plugin.GetElementParameters().size(); ++i)
         values.push_back(GetValue(plugin, false, selector, i));
@@ -82,12 +82,10 @@ TEST_F(PluginTest, ReportsTheLatencyOfItsRateInBothContexts) {
         EXPECT_EQ(plugin->GetLatency(kProcessing), c.latency);
         EXPECT_EQ(plugin->GetLatency(kUI), c.latency);
         EXPECT_EQ(plugin->UpdateLatency(kUI), c.latency);
-        EXPECT_EQ(plugin->GetLatency(2), 0u);
         // The longest tail of the elements; the doubling element states none beyond its latency.
         const auto& element = *plugin->GetDSPSet().GetElements().begin()->second;
         EXPECT_EQ(plugin->GetTailLength(kProcessing), element.GetTailLength(DSP::kAudioSide));
         EXPECT_EQ(plugin->GetTailLength(kUI), element.GetTailLength(DSP::kGuiSide));
-        EXPECT_EQ(plugin->GetTailLength(2), 0u);
     }
 }
 
@@ -237,8 +235,8 @@ TEST_F(PluginTest, DeletingWithAnAnalyticsRequestInFlightDoesNotWaitForIt) {
         return Analytics::CreateAnalyticsManager(String("TESSALY"), String("1.1.0.109"), String("UA-1-1"),
                                                  settings, true, services);
     };
-    auto plugin =
-        std::make_unique<Instance::Plugin>(InstanceTest::MakeArgs(44100.0f, 1, &recorder), std::move(environment));
+    auto plugin = std::make_unique<Instance::Plugin>(InstanceTest::MakeArgs(44100.0f, 1, &recorder),
+                                                     std::move(environment));
     ASSERT_NE(plugin->GetAnalytics(), nullptr);
     EXPECT_TRUE(plugin->GetAnalytics()->IsEnabled());
     for (int i = 0; i < 500 && server.Requests().empty(); ++i)
@@ -332,7 +330,7 @@ TEST_F(PluginTest, ParameterSetsConvertTheHostValueToTheParametersKind) {
         float stored;
     } cases[] = {{0.49f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}};
     for (const auto& c : cases) {
-        for (const uint32_t selector : {kProcessing, kUI}) {
+        for (const Host::Side selector : {kProcessing, kUI}) {
             ASSERT_EQ(SetHost(*plugin, selector, kBypass, c.value), 0);
             EXPECT_EQ(GetValue(*plugin, true, selector, kBypass), c.stored) << c.value;
         }
@@ -343,7 +341,7 @@ TEST_F(PluginTest, ParameterSetsConvertTheHostValueToTheParametersKind) {
     EXPECT_EQ(plugin->GetElementParameterValue(kUI, block.data()), 6);
 
     // A hook that takes a change leaves the parameter alone.
-    plugin->InstallHostParameterHook([](uint32_t, uint32_t index) { return index == 0 ? 1 : 0; });
+    plugin->InstallHostParameterHook([](Host::Side, uint32_t index) { return index == 0 ? 1 : 0; });
     const float amount = GetValue(*plugin, true, kUI, 0);
     ASSERT_EQ(SetHost(*plugin, kUI, 0, amount + 10.0f), 0);
     EXPECT_EQ(GetValue(*plugin, true, kUI, 0), amount);

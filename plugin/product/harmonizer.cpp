@@ -11,11 +11,7 @@ namespace DSP::TessalyElements {
 namespace {
 
 namespace engine_params = EngineParams;
-
-// The harmonizer's own indices that listeners and the doubling element address.
-constexpr uint32_t kBypass = 0;
-constexpr uint32_t kSoloMute = 1;
-constexpr uint32_t kSoloHarmony = 20;
+using namespace HarmonizerParams;
 
 // The engine's silence: a voice at this gain is not heard.
 constexpr float kSilentDb = -60.0f;
@@ -115,84 +111,87 @@ void Harmonizer::RegisterParams() {
     RegisterBoolParam(kSoloMute, "Solo Mute", false, &soloMute, &Harmonizer::OnMuteChanged)
         .Description()
         .storage = ParamDescription::kStorageNowhere;  // starts off in every new instance
-    RegisterEnumParam(2, "Scale", {0, 3}, 0, kScaleNames, &scale).LinkTo(e, ep::kScale);
-    RegisterEnumParam(3, "Root Note", {0, 11}, 0, kNoteNames, &rootNote).LinkTo(e, ep::kRootNote);
+    RegisterEnumParam(kScale, "Scale", {0, 3}, 0, kScaleNames, &scale).LinkTo(e, ep::kScale);
+    RegisterEnumParam(kRootNote, "Root Note", {0, 11}, 0, kNoteNames, &rootNote).LinkTo(e, ep::kRootNote);
     std::optional<float> referencePitch = 440.0f;
-    RegisterChildFloatParam(4, "Reference Pitch", e, e->GetParamName(ep::kReferencePitch), {400.0f, 480.0f},
-                            referencePitch);
+    RegisterChildFloatParam(kReferencePitch, "Reference Pitch", e, e->GetParamName(ep::kReferencePitch),
+                            {400.0f, 480.0f}, referencePitch);
     for (uint32_t note = 1; note <= 12; ++note) {
-        RegisterBoolParam(4 + note, String("Custom Note %1").Arg(note), true, &customNote[note - 1])
+        RegisterBoolParam(kCustomNote1 + note - 1, String("Custom Note %1").Arg(note), true,
+                          &customNote[note - 1])
             .LinkTo(e, ep::kCustomNote1 + note - 1);
     }
-    RegisterFloatParam(17, "Lead Gain", {-20.0f, 0.0f}, 0.0f, &leadGain, &Harmonizer::UpdateLeadGain);
-    RegisterBoolParam(18, "Learn Key", false, &learnKey).LinkTo(e, ep::kLearnKey);
-    RegisterFloatParam(19, "Pitch Correction", {-100.0f, 100.0f}, 0.0f, &pitchCorrection,
+    RegisterFloatParam(kLeadGain, "Lead Gain", {-20.0f, 0.0f}, 0.0f, &leadGain, &Harmonizer::UpdateLeadGain);
+    RegisterBoolParam(kLearnKey, "Learn Key", false, &learnKey).LinkTo(e, ep::kLearnKey);
+    RegisterFloatParam(kPitchCorrection, "Pitch Correction", {-100.0f, 100.0f}, 0.0f, &pitchCorrection,
                        &Harmonizer::UpdateCorrection);
     RegisterBoolParam(kSoloHarmony, "Solo Harmony", false, &soloHarmony, &Harmonizer::UpdateLeadGainFromSolo);
-    RegisterChildParam(21, "Low Latency", e, e->GetParamName(ep::kLowLatency));
-    RegisterFloatParam(22, "Gain Spread", {0.0f, 200.0f}, 100.0f, &gainSpread,
+    RegisterChildParam(kLowLatency, "Low Latency", e, e->GetParamName(ep::kLowLatency));
+    RegisterFloatParam(kGainSpread, "Gain Spread", {0.0f, 200.0f}, 100.0f, &gainSpread,
                        forAllVoices(&Harmonizer::UpdateVoiceGain));
-    RegisterFloatParam(23, "Pitch Detune Spread", {0.0f, 200.0f}, 100.0f, &detuneSpread,
+    RegisterFloatParam(kDetuneSpread, "Pitch Detune Spread", {0.0f, 200.0f}, 100.0f, &detuneSpread,
                        forAllVoices(&Harmonizer::UpdateVoiceDetune));
-    RegisterFloatParam(24, "Pan Spread", {0.0f, 200.0f}, 100.0f, &panSpread,
+    RegisterFloatParam(kPanSpread, "Pan Spread", {0.0f, 200.0f}, 100.0f, &panSpread,
                        forAllVoices(&Harmonizer::UpdateVoicePan));
-    RegisterFloatParam(25, "Delay Spread", {0.0f, 200.0f}, 100.0f, &delaySpread,
+    RegisterFloatParam(kDelaySpread, "Delay Spread", {0.0f, 200.0f}, 100.0f, &delaySpread,
                        forAllVoices(&Harmonizer::UpdateVoiceDelay));
     for (uint32_t v = 1; v <= kVoiceCount; ++v) {
         const uint32_t i = v - 1;
-        RegisterBoolParam(25 + v, String("Voice Enable %1").Arg(v), kEnableDefaults[i], &voiceEnable[i],
-                          bind(&Harmonizer::UpdateVoiceGain, v));
+        RegisterBoolParam(VoiceEnable(v), String("Voice Enable %1").Arg(v), kEnableDefaults[i],
+                          &voiceEnable[i], bind(&Harmonizer::UpdateVoiceGain, v));
     }
     for (uint32_t v = 1; v <= kVoiceCount; ++v) {
         const uint32_t i = v - 1;
-        RegisterEnumParam(29 + v, String("Voice Interval Direction %1").Arg(v), {0, 2}, kDirectionDefaults[i],
-                          kDirectionNames, &intervalDirection[i], bind(&Harmonizer::UpdateVoiceInterval, v));
+        RegisterEnumParam(VoiceDirection(v), String("Voice Interval Direction %1").Arg(v), {0, 2},
+                          kDirectionDefaults[i], kDirectionNames, &intervalDirection[i],
+                          bind(&Harmonizer::UpdateVoiceInterval, v));
     }
     for (uint32_t v = 1; v <= kVoiceCount; ++v) {
         const uint32_t i = v - 1;
-        RegisterEnumParam(33 + v, String("Voice Interval %1").Arg(v), {0, 6}, kIntervalDefaults[i],
+        RegisterEnumParam(VoiceInterval(v), String("Voice Interval %1").Arg(v), {0, 6}, kIntervalDefaults[i],
                           kIntervalNames, &interval[i], bind(&Harmonizer::UpdateVoiceInterval, v));
     }
     for (uint32_t v = 1; v <= kVoiceCount; ++v) {
-        RegisterFloatParam(37 + v, String("Voice Gain %1").Arg(v), {-20.0f, 0.0f}, -12.0f, &voiceGain[v - 1],
-                           bind(&Harmonizer::UpdateVoiceGain, v));
+        RegisterFloatParam(VoiceGain(v), String("Voice Gain %1").Arg(v), {-20.0f, 0.0f}, -12.0f,
+                           &voiceGain[v - 1], bind(&Harmonizer::UpdateVoiceGain, v));
     }
     for (uint32_t v = 1; v <= kVoiceCount; ++v) {
-        RegisterFloatParam(41 + v, String("Voice Pitch %1").Arg(v), {-100.0f, 100.0f}, 0.0f,
+        RegisterFloatParam(VoicePitch(v), String("Voice Pitch %1").Arg(v), {-100.0f, 100.0f}, 0.0f,
                            &voicePitch[v - 1], bind(&Harmonizer::UpdateVoiceDetune, v));
     }
     for (uint32_t v = 1; v <= kVoiceCount; ++v) {
-        RegisterFloatParam(45 + v, String("Voice Pan %1").Arg(v), {-100.0f, 100.0f}, kPanDefaults[v - 1],
+        RegisterFloatParam(VoicePan(v), String("Voice Pan %1").Arg(v), {-100.0f, 100.0f}, kPanDefaults[v - 1],
                            &voicePan[v - 1], bind(&Harmonizer::UpdateVoicePan, v));
     }
     for (uint32_t v = 1; v <= kVoiceCount; ++v) {
-        RegisterFloatParam(49 + v, String("Voice Delay %1").Arg(v), {0.0f, 100.0f}, kDelayDefaults[v - 1],
-                           &voiceDelay[v - 1], bind(&Harmonizer::UpdateVoiceDelay, v));
+        RegisterFloatParam(VoiceDelay(v), String("Voice Delay %1").Arg(v), {0.0f, 100.0f},
+                           kDelayDefaults[v - 1], &voiceDelay[v - 1], bind(&Harmonizer::UpdateVoiceDelay, v));
     }
     for (uint32_t v = 1; v <= kVoiceCount; ++v) {
         const String name = String("Voice %1 Pitch LFO Amount").Arg(v);
-        RegisterChildParam(53 + v, name, e, name);
+        RegisterChildParam(PitchLfoAmount(v), name, e, name);
     }
     for (uint32_t v = 1; v <= kVoiceCount; ++v) {
         const String name = String("Voice %1 Time LFO Amount").Arg(v);
-        RegisterChildParam(57 + v, name, e, name);
+        RegisterChildParam(TimeLfoAmount(v), name, e, name);
     }
-    RegisterBoolParam(62, "MIDI Control", false, &midiControl, &Harmonizer::OnMidiControl);
+    RegisterBoolParam(kMidiControl, "MIDI Control", false, &midiControl, &Harmonizer::OnMidiControl);
     auto& eq = *equalizer;
     std::optional<float> lowFreq = 200.0f, lowGain = 0.0f, highFreq = 4000.0f, highGain = 0.0f;
-    RegisterChildFloatParam(63, "Low Shelf Freq", &eq,
+    RegisterChildFloatParam(kLowShelfFrequency, "Low Shelf Freq", &eq,
                             eq.GetParamName(eq.GetBandParamIndex(BandParam::kFrequency, 0)),
                             {20.0f, 20000.0f}, lowFreq);
-    RegisterChildFloatParam(64, "Low Shelf Gain", &eq,
+    RegisterChildFloatParam(kLowShelfGain, "Low Shelf Gain", &eq,
                             eq.GetParamName(eq.GetBandParamIndex(BandParam::kGain, 0)), {-15.0f, 5.0f},
                             lowGain);
-    RegisterChildFloatParam(65, "High Shelf Freq", &eq,
+    RegisterChildFloatParam(kHighShelfFrequency, "High Shelf Freq", &eq,
                             eq.GetParamName(eq.GetBandParamIndex(BandParam::kFrequency, 1)),
                             {20.0f, 20000.0f}, highFreq);
-    RegisterChildFloatParam(66, "High Shelf Gain", &eq,
+    RegisterChildFloatParam(kHighShelfGain, "High Shelf Gain", &eq,
                             eq.GetParamName(eq.GetBandParamIndex(BandParam::kGain, 1)), {-15.0f, 5.0f},
                             highGain);
-    RegisterEnumParam(67, "Vocal Range", {0, 2}, 1, kRangeNames, &vocalRange).LinkTo(e, ep::kVocalRange);
+    RegisterEnumParam(kVocalRange, "Vocal Range", {0, 2}, 1, kRangeNames, &vocalRange)
+        .LinkTo(e, ep::kVocalRange);
 }
 
 void Harmonizer::SetEngineStartValues() {
@@ -266,7 +265,7 @@ uint32_t Harmonizer::ComputeLatency(Side side) const {
     return IsActive(side) ? engine->GetLatency(side) : 0;
 }
 
-void Harmonizer::ProcessStreamBlock(uint32_t /*stream*/, uint32_t frames, float** buffers) {
+void Harmonizer::ProcessStreamBlock(uint32_t /*stream*/, uint32_t frames, float** buffers) noexcept {
     if (!IsActive(Side::kAudio)) return;
     engine->Process(frames, buffers);
     meter->Push(frames, GetNumChannels() > 0 ? buffers[0] : nullptr, GetSampleOffset());
@@ -279,7 +278,7 @@ float Harmonizer::VoiceGainDb(uint32_t voice) const noexcept {
 
 void Harmonizer::OnMuteChanged(bool) {
     if (bypass || soloMute) engine->Reset();
-    GetHost()->OnLatencyChanged(0);
+    GetHost()->OnLatencyChanged(kAudioSide);
 }
 
 void Harmonizer::UpdateLeadGain(float) {

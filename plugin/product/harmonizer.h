@@ -25,37 +25,67 @@
 
 namespace DSP::TessalyElements {
 
-/// The harmonizer's parameter indices that other code addresses; v = 1 … 4 is the harmonizer voice.
+/// The harmonizer's parameter table, in registration order; v = 1 … 4 is the harmonizer voice and each
+/// voice block holds four indices, first voice first.
 namespace HarmonizerParams {
 constexpr uint32_t kBypass = 0;
 constexpr uint32_t kSoloMute = 1;
+constexpr uint32_t kScale = 2;
+constexpr uint32_t kRootNote = 3;
+constexpr uint32_t kReferencePitch = 4;
+constexpr uint32_t kCustomNote1 = 5;  // twelve, C to B
 constexpr uint32_t kLeadGain = 17;
+constexpr uint32_t kLearnKey = 18;
 constexpr uint32_t kPitchCorrection = 19;
 constexpr uint32_t kSoloHarmony = 20;
+constexpr uint32_t kLowLatency = 21;
 constexpr uint32_t kGainSpread = 22;
+constexpr uint32_t kDetuneSpread = 23;
 constexpr uint32_t kPanSpread = 24;
 constexpr uint32_t kDelaySpread = 25;
+constexpr uint32_t kVoiceEnable1 = 26;
+constexpr uint32_t kVoiceDirection1 = 30;
+constexpr uint32_t kVoiceInterval1 = 34;
+constexpr uint32_t kVoiceGain1 = 38;
+constexpr uint32_t kVoicePitch1 = 42;
+constexpr uint32_t kVoicePan1 = 46;
+constexpr uint32_t kVoiceDelay1 = 50;
+constexpr uint32_t kPitchLfoAmount1 = 54;
+constexpr uint32_t kTimeLfoAmount1 = 58;
 constexpr uint32_t kMidiControl = 62;
+constexpr uint32_t kLowShelfFrequency = 63;
+constexpr uint32_t kLowShelfGain = 64;
+constexpr uint32_t kHighShelfFrequency = 65;
+constexpr uint32_t kHighShelfGain = 66;
+constexpr uint32_t kVocalRange = 67;
+constexpr uint32_t kCount = 68;
+
 constexpr uint32_t VoiceEnable(uint32_t v) {
-    return 25 + v;
+    return kVoiceEnable1 + v - 1;
 }
 constexpr uint32_t VoiceDirection(uint32_t v) {
-    return 29 + v;
+    return kVoiceDirection1 + v - 1;
 }
 constexpr uint32_t VoiceInterval(uint32_t v) {
-    return 33 + v;
+    return kVoiceInterval1 + v - 1;
 }
 constexpr uint32_t VoiceGain(uint32_t v) {
-    return 37 + v;
+    return kVoiceGain1 + v - 1;
+}
+constexpr uint32_t VoicePitch(uint32_t v) {
+    return kVoicePitch1 + v - 1;
 }
 constexpr uint32_t VoicePan(uint32_t v) {
-    return 45 + v;
+    return kVoicePan1 + v - 1;
+}
+constexpr uint32_t VoiceDelay(uint32_t v) {
+    return kVoiceDelay1 + v - 1;
 }
 constexpr uint32_t PitchLfoAmount(uint32_t v) {
-    return 53 + v;
+    return kPitchLfoAmount1 + v - 1;
 }
 constexpr uint32_t TimeLfoAmount(uint32_t v) {
-    return 57 + v;
+    return kTimeLfoAmount1 + v - 1;
 }
 }  // namespace HarmonizerParams
 
@@ -88,8 +118,8 @@ protected:
     [[nodiscard]] uint32_t ComputeMaxLatency() const override { return engine->GetMaxLatency(); }
     /// The doubles ring out for as long as the generator says its voices may.
     [[nodiscard]] uint32_t ComputeTailLength(Side side) const override { return engine->GetTailLength(side); }
-    void ResetState() override { engine->Reset(); }
-    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) override;
+    void ResetState() noexcept override { engine->Reset(); }
+    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) noexcept override;
 
 private:
     void RegisterParams();

@@ -218,11 +218,11 @@ TEST_F(HarmonizerTest, BypassAndSoloMuteResetTheEngineAndDropTheLatency) {
         EXPECT_FALSE(harmonizer->IsActive(Side::kAudio));
         EXPECT_EQ(harmonizer->GetLatency(Side::kAudio), 0u);
         EXPECT_GT(engine->resets, resets);
-        EXPECT_EQ(host.latencyChanges, (std::vector<int>{0}));
+        EXPECT_EQ(host.latencyChanges, (std::vector<DSP::Side>{DSP::kAudioSide}));
         const int afterOn = engine->resets;
         SetBool(index, false);
         EXPECT_EQ(engine->resets, afterOn);  // switching off tells the host again, without a reset
-        EXPECT_EQ(host.latencyChanges, (std::vector<int>{0, 0}));
+        EXPECT_EQ(host.latencyChanges, (std::vector<DSP::Side>{DSP::kAudioSide, DSP::kAudioSide}));
         EXPECT_TRUE(harmonizer->IsActive(Side::kAudio));
     }
 }

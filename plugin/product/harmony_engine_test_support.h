@@ -73,7 +73,7 @@ public:
 protected:
     [[nodiscard]] uint32_t ComputeLatency(Side) const override { return latency; }
     [[nodiscard]] uint32_t ComputeMaxLatency() const override { return maxLatency; }
-    void ResetState() override { ++resets; }
+    void ResetState() noexcept override { ++resets; }
 
 private:
     std::array<float, kParamCount> floats{};

@@ -16,7 +16,7 @@
 //
 // Threads: call once where the boundary's definition is built; the result never changes.
 
-#include "plugin/host/plugin_definition.h"
+#include "plugin/host/host_definition.h"
 #include "plugin/product/plugin_definition.h"
 
 /// Every value the host boundary reads, from the product definition.
@@ -25,7 +25,7 @@
 /// The boundary's view of a product definition: its values made once, and the wrapper's definition
 /// queries (opcode 34) answered by the definition's data blocks. Keeps a reference: the product definition
 /// must outlive it.
-class HostDefinitionAdapter final : public Host::PluginDefinition {
+class HostDefinitionAdapter final : public Host::HostDefinition {
 public:
     explicit HostDefinitionAdapter(const ::PluginDefinition& definition);
 

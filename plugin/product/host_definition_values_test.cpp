@@ -9,7 +9,7 @@
 
 #include "plugin/host/describe_plugin.h"
 #include "plugin/host/host_detection.h"
-#include "plugin/host/plugin_factory.h"
+#include "plugin/host/instance_factory.h"
 
 namespace {
 
@@ -100,19 +100,19 @@ Host::DefinitionValues HandWrittenProductValues() {
     v.minEditorHeight = v.maxEditorHeight = 400;
     v.number2972 = 4294967295u;
     v.registryRoot = "SOFTWARE\\Velnora\\TESSALY";
-    v.subtypeCode = Host::FourCharCode("VNTS");
+    v.subtypeCode = Util::FourCharCode("VNTS");
     v.number4120 = 16640;
     v.makerAliases = {"Velnora, Inc.", "Velnora Inc", "Velnora", "Vlnr", "Vn"};
-    v.manufacturerCode = Host::FourCharCode("Vlnr");
+    v.manufacturerCode = Util::FourCharCode("Vlnr");
     v.productAliases = {"Tessaly", "Tessaly", "Tessaly", "Tessaly"};
     v.number8228 = 8224;
     v.flag8240 = true;
     v.flag8348 = true;
-    v.audioUnitTypeCode = Host::FourCharCode("aufx");
+    v.audioUnitTypeCode = Util::FourCharCode("aufx");
     return v;
 }
 
-class FixedDefinition final : public Host::PluginDefinition {
+class FixedDefinition final : public Host::HostDefinition {
 public:
     explicit FixedDefinition(Host::DefinitionValues values) : values(std::move(values)) {}
     const Host::DefinitionValues& GetValues() const override { return values; }
@@ -121,7 +121,7 @@ private:
     Host::DefinitionValues values;
 };
 
-std::vector<std::byte> Record(const Host::PluginDefinition& definition, int32_t formatCode, int32_t host) {
+std::vector<std::byte> Record(const Host::HostDefinition& definition, int32_t formatCode, int32_t host) {
     std::vector<std::byte> record(Host::kDescriptionRecordSize, std::byte{0xCC});
     Host::FillDescriptionRecord(record.data(), definition, formatCode, host);
     return record;
@@ -374,9 +374,9 @@ TEST(HostDefinitionAdapter, AnswersTheDefinitionQueriesFromTheDataBlocks) {
 }  // namespace
 
 // The boundary library asks its linker for the process's factory; these tests create no instance.
-Host::PluginFactory& Host::GetPluginFactory() {
-    struct DescribingFactory final : PluginFactory {
-        const PluginDefinition& GetDefinition() const override { return definition; }
+Host::InstanceFactory& Host::GetInstanceFactory() {
+    struct DescribingFactory final : InstanceFactory {
+        const HostDefinition& GetDefinition() const override { return definition; }
         std::expected<std::unique_ptr<PluginCore>, Status> CreatePlugin(const CreationArgs&) override {
             return std::unexpected(Status::Unsupported);
         }

@@ -12,16 +12,9 @@
 #include <optional>
 #include <vector>
 
+#include "vnbase/util/four_char_code.h"
 #include "vnbase/util/string.h"
 #include "vnbase/util/translations.h"
-
-/// A four-character code: the first character is the most significant byte.
-[[nodiscard]] constexpr uint32_t FourCharCode(const char (&code)[5]) noexcept {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
-}
 
 class PluginDefinition {
 public:
@@ -163,7 +156,7 @@ public:
     [[nodiscard]] virtual bool GetSecondTrueFlag() const { return true; }
     [[nodiscard]] bool GetForwardedFlag() const { return GetFalseFlag(); }
     [[nodiscard]] virtual bool GetSecondFalseFlag() const { return false; }
-    [[nodiscard]] virtual uint32_t GetComponentType() const { return FourCharCode("aufx"); }
+    [[nodiscard]] virtual uint32_t GetComponentType() const { return Util::FourCharCode("aufx"); }
     [[nodiscard]] virtual uint32_t GetManufacturerCodeSecond() const = 0;
     [[nodiscard]] virtual uint32_t GetProductCodeThird() const = 0;
     [[nodiscard]] virtual String GetProductFifthName() const { return String(""); }
@@ -221,21 +214,21 @@ public:
     [[nodiscard]] bool IsAnalyticsAllowed() const override { return true; }
     [[nodiscard]] String GetAnalyticsPropertyId() const override { return settings.analyticsPropertyId; }
     [[nodiscard]] std::optional<String> GetRegistryRoot() const override { return registryRoot; }
-    [[nodiscard]] uint32_t GetProductCode() const override { return FourCharCode("VNTS"); }
+    [[nodiscard]] uint32_t GetProductCode() const override { return Util::FourCharCode("VNTS"); }
     [[nodiscard]] int32_t GetProductFlagsValue() const override { return 0x4100; }
     [[nodiscard]] String GetManufacturerAliases() const override;
-    [[nodiscard]] uint32_t GetManufacturerCode() const override { return FourCharCode("Vlnr"); }
+    [[nodiscard]] uint32_t GetManufacturerCode() const override { return Util::FourCharCode("Vlnr"); }
     [[nodiscard]] String GetProductAliases() const override {
         return String("Tessaly\nTessaly\nTessaly\nTessaly");
     }
-    [[nodiscard]] uint32_t GetProductCodeSecond() const override { return FourCharCode("VNTS"); }
+    [[nodiscard]] uint32_t GetProductCodeSecond() const override { return Util::FourCharCode("VNTS"); }
     [[nodiscard]] int32_t GetCodeValue() const override { return 0x2020; }
     [[nodiscard]] String GetProductFourthName() const override { return String("Tessaly"); }
-    [[nodiscard]] uint32_t GetManufacturerCodeSecond() const override { return FourCharCode("Vlnr"); }
-    [[nodiscard]] uint32_t GetProductCodeThird() const override { return FourCharCode("VNTS"); }
+    [[nodiscard]] uint32_t GetManufacturerCodeSecond() const override { return Util::FourCharCode("Vlnr"); }
+    [[nodiscard]] uint32_t GetProductCodeThird() const override { return Util::FourCharCode("VNTS"); }
     [[nodiscard]] String GetProductFifthName() const override { return String("Tessaly"); }
-    [[nodiscard]] uint32_t GetManufacturerCodeThird() const override { return FourCharCode("Vlnr"); }
-    [[nodiscard]] uint32_t GetProductCodeFourth() const override { return FourCharCode("VNTS"); }
+    [[nodiscard]] uint32_t GetManufacturerCodeThird() const override { return Util::FourCharCode("Vlnr"); }
+    [[nodiscard]] uint32_t GetProductCodeFourth() const override { return Util::FourCharCode("VNTS"); }
 
     /// Two values of the product that nothing reads.
     [[nodiscard]] int32_t GetProductValueA() const { return 0; }

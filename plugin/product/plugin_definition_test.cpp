@@ -20,12 +20,12 @@ TEST(PluginDefinitionImpl, AnswersTheProductsCodesAndNumbers) {
     const PluginDefinitionImpl definition;
     const CodeCase codes[] = {
         {"product code", definition.GetProductCode(), 0x564E5453u},  // 'VNTS'
-        {"product code, second", definition.GetProductCodeSecond(), FourCharCode("VNTS")},
-        {"product code, third", definition.GetProductCodeThird(), FourCharCode("VNTS")},
-        {"product code, fourth", definition.GetProductCodeFourth(), FourCharCode("VNTS")},
+        {"product code, second", definition.GetProductCodeSecond(), Util::FourCharCode("VNTS")},
+        {"product code, third", definition.GetProductCodeThird(), Util::FourCharCode("VNTS")},
+        {"product code, fourth", definition.GetProductCodeFourth(), Util::FourCharCode("VNTS")},
         {"maker code", definition.GetManufacturerCode(), 0x566C6E72u},  // 'Vlnr'
-        {"maker code, second", definition.GetManufacturerCodeSecond(), FourCharCode("Vlnr")},
-        {"maker code, third", definition.GetManufacturerCodeThird(), FourCharCode("Vlnr")},
+        {"maker code, second", definition.GetManufacturerCodeSecond(), Util::FourCharCode("Vlnr")},
+        {"maker code, third", definition.GetManufacturerCodeThird(), Util::FourCharCode("Vlnr")},
         {"component type", definition.GetComponentType(), 0x61756678u},  // 'aufx'
         {"version", static_cast<uint32_t>(definition.GetVersionNumber()), 1100},
         {"build", static_cast<uint32_t>(definition.GetBuildNumber()), 109},

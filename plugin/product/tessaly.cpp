@@ -1,5 +1,6 @@
 #include "plugin/product/tessaly.h"
 
+#include <cassert>
 #include <span>
 #include <stdexcept>
 
@@ -11,6 +12,11 @@ namespace DSP::TessalyElements {
 namespace {
 
 using namespace HarmonizerParams;
+
+// The pool block of one call's dry copy: a pointer per channel, then every channel's `frames` floats.
+uint32_t DryCopyBytes(uint32_t frames, uint32_t channels) {
+    return frames * channels * 4 + channels * 8 + 12;
+}
 
 // Halves away from zero.
 [[nodiscard]] uint32_t RoundToNearest(float x) noexcept {
@@ -88,13 +94,16 @@ void Tessaly::Reset() {
 uint32_t Tessaly::GetOwnProcessingMemoryNeeded() const {
     const uint32_t m = GetMaxBlockSize();
     const uint32_t c = GetNumChannels();
-    return (m + 2) * c * 8 + (m > 0 ? 8 * m + 32 : 24);
+    // The stated estimate, which leaves room beyond the dry copy of a largest block.
+    const uint32_t estimate = (m + 2) * c * 8 + (m > 0 ? 8 * m + 32 : 24);
+    assert(estimate >= DryCopyBytes(m, c));
+    return estimate;
 }
 
-void Tessaly::ProcessStreamBlock(uint32_t /*stream*/, uint32_t frames, float** buffers) {
+void Tessaly::ProcessStreamBlock(uint32_t /*stream*/, uint32_t frames, float** buffers) noexcept {
     const uint32_t channels = GetNumChannels();
     ElementHost& host = *GetHost();
-    const uint32_t bytes = frames * channels * 4 + channels * 8 + 12;
+    const uint32_t bytes = DryCopyBytes(frames, channels);
     void* scratch = host.Allocate(bytes);
     if (scratch == nullptr) {
         // No room for the dry copy: process without the bypass mix rather than fail the block.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dsp/framework/buffers/channel_delay_line.h"
+#include "dsp/framework/buffers/channel_limit.h"
 #include "dsp/framework/dispatch/element_dispatcher.h"
 #include "dsp/framework/elements/bypass_crossfade.h"
 #include "plugin/product/harmonizer.h"
@@ -27,7 +28,7 @@ namespace DSP::TessalyElements {
 class Tessaly final : public ElementDispatcher {
 public:
     /// The most channels a block may carry.
-    static constexpr uint32_t kMaxChannels = 24;
+    static constexpr uint32_t kMaxChannels = DSP::kMaxChannels;
 
     /// Throws std::invalid_argument for a rate that is not finite and positive or a layout of 0 or more than
     /// kMaxChannels channels (as the harmonizer does for a missing generator); std::bad_alloc.
@@ -52,7 +53,7 @@ protected:
     [[nodiscard]] uint32_t ComputeTailLength(Side side) const override {
         return harmonizer->GetTailLength(side);
     }
-    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) override;
+    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) noexcept override;
 
 private:
     void OnSolo(bool on);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dsp/engines/harmony/auto_harmonize.h"
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"
 #include "plugin/product/harmony_engine_params.h"

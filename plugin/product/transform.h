@@ -30,9 +30,8 @@ public:
 
     [[nodiscard]] DSPSetBase* GetDSPSet() override { return set.get(); }
     [[nodiscard]] DSPSet& GetSet() const noexcept { return *set; }
-    /// Every element's latency counts, in either context.
-    [[nodiscard]] bool CountsTowardLatency(int /*context*/,
-                                           const ElementMap::value_type& /*entry*/) override {
+    /// Every element's latency counts, on either side.
+    [[nodiscard]] bool CountsTowardLatency(Side /*side*/, const ElementMap::value_type& /*entry*/) override {
         return true;
     }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"
 #include "platform/sigkit/fft.h"
 #include "plugin/product/harmony_engine_params.h"

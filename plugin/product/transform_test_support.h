@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/profiler_test_support.h"
+#include "dsp/framework/buffers/channel_limit.h"
 #include "dsp/framework/elements/channel_layout.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 #include "dsp/framework/transforms/transform_host.h"
@@ -38,7 +39,7 @@ private:
 
 class TransformRig {
 public:
-    static constexpr size_t kMaxChannels = 24;
+    static constexpr size_t kMaxChannels = DSP::kMaxChannels;
 
     /// Loads the embedded archive into the rig's own reader; the transform is built by Make.
     TransformRig() {

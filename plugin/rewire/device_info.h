@@ -2,7 +2,7 @@
 
 // The ReWire device-information record (8288 bytes) filled from the product definition. Any thread.
 
-#include "plugin/host/plugin_definition.h"
+#include "plugin/host/host_definition.h"
 
 namespace ReWire {
 

@@ -140,12 +140,9 @@ void ReWireDevice::WritePendingEvents(void* out) noexcept {
         pendingValueEventFlag = false;
         pendingValueEvent.reset();
     }
-    if (pendingType15) {
-        write({15, 0, 0, 0});
-        pendingType15 = false;
-    } else if (pendingType16) {
-        write({16, 0, 0, 0});
-        pendingType16 = false;
+    if (pendingRequestEvent) {
+        write({*pendingRequestEvent, 0, 0, 0});
+        pendingRequestEvent.reset();
     }
     if (pendingPositionRequest) {
         write({11, SamplesToTicks(positionRequest.value_or(0), rate, beatTempo), 0, 0});
@@ -175,12 +172,10 @@ void ReWireDevice::ReadPanelMessages() noexcept {
                 pendingValueEventFlag = true;
                 break;
             case 1:
-                pendingType15 = true;
-                pendingType16 = false;
+                pendingRequestEvent = 15;
                 break;
             case 2:
-                pendingType16 = true;
-                pendingType15 = false;
+                pendingRequestEvent = 16;
                 break;
             case 3:
                 positionRequest = message.first;

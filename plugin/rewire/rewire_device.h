@@ -111,7 +111,7 @@ private:
     std::optional<int32_t> pendingValueEvent;
     std::optional<float> songPositionSamples;
     bool pendingValueEventFlag = false;
-    bool pendingType15 = false, pendingType16 = false;  // never both set
+    std::optional<uint16_t> pendingRequestEvent;  // event type 15 or 16, from panel messages 1 and 2
     bool pendingRangeRequest = false;
     bool pendingPositionRequest = false;
     std::optional<int32_t> positionRequest;

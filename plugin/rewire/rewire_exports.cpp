@@ -6,7 +6,7 @@
 #include "platform/kernel/clock.h"
 #include "plugin/host/describe_plugin.h"
 #include "plugin/host/host_abi.h"
-#include "plugin/host/plugin_factory.h"
+#include "plugin/host/instance_factory.h"
 #include "plugin/rewire/device_info.h"
 #include "plugin/rewire/engine_library.h"
 
@@ -23,7 +23,7 @@ uint32_t SystemTicks() noexcept {
 }
 
 const Host::DefinitionValues& Definition() {
-    return Host::GetPluginFactory().GetDefinition().GetValues();
+    return Host::GetInstanceFactory().GetDefinition().GetValues();
 }
 
 /// Runs a call that may throw (a definition text copy allocates); a failure leaves the buffer as it was.

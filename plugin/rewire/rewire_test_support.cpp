@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "plugin/host/host_abi.h"
-#include "plugin/host/plugin_factory.h"
+#include "plugin/host/instance_factory.h"
 
 namespace RewireTest {
 
@@ -14,14 +14,14 @@ namespace {
 
 std::atomic<uint32_t> manualTicks{0};
 
-class Definition final : public Host::PluginDefinition {
+class Definition final : public Host::HostDefinition {
 public:
     const Host::DefinitionValues& GetValues() const override { return Values(); }
 };
 
-class Factory final : public Host::PluginFactory {
+class Factory final : public Host::InstanceFactory {
 public:
-    const Host::PluginDefinition& GetDefinition() const override { return definition; }
+    const Host::HostDefinition& GetDefinition() const override { return definition; }
     std::expected<std::unique_ptr<Host::PluginCore>, Host::Status> CreatePlugin(
         const Host::CreationArgs&) override {
         return std::unexpected(Host::Status::Unsupported);
@@ -126,7 +126,7 @@ void DriveRecords::ClearOutput() {
 
 namespace Host {
 
-PluginFactory& GetPluginFactory() {
+InstanceFactory& GetInstanceFactory() {
     static RewireTest::Factory factory;
     return factory;
 }

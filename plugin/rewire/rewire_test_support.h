@@ -1,6 +1,6 @@
 #pragma once
 
-// Test support: the definition the device exports read (GetPluginFactory is defined here), a manual tick
+// Test support: the definition the device exports read (GetInstanceFactory is defined here), a manual tick
 // clock, the stand-in engine copied into a private folder, and the stand-in's panel-side controls.
 
 #include <dlfcn.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "plugin/host/plugin_definition.h"
+#include "plugin/host/host_definition.h"
 #include "plugin/rewire/records.h"
 #include "plugin/rewire/standin_engine/standin_control.h"
 

@@ -13,13 +13,8 @@ namespace StandaloneHost {
 namespace {
 
 constexpr const char* kHostName = "SA";
-constexpr int32_t kHostFormat = 0;
-constexpr std::size_t kDescriptionSize = 9592;
-constexpr uint64_t kUISide = 1, kProcessingSide = 0;
-
-// Host parameter record (4392 bytes).
-constexpr std::size_t kRecordSize = 4392, kName = 256, kUnitText = 1280, kKind = 4352, kMinimum = 4372,
-                      kMaximum = 4376, kDefault = 4380;
+constexpr int32_t kHostFormat = Host::ToInt(Host::HostFormat::Standalone);
+constexpr Host::Side kUISide = Host::Side::UI, kProcessingSide = Host::Side::Processing;
 
 int32_t AnswerNothing(int32_t, uint32_t, uint64_t, uint64_t, void*) {
     return 0;  // the standalone host has no automation, transport or editor to report
@@ -33,7 +28,7 @@ std::string TextAt(const std::vector<std::byte>& bytes, std::size_t offset, std:
 }  // namespace
 
 ModuleClient::~ModuleClient() {
-    if (core != nullptr) (void)Call(7, 0, nullptr);
+    if (core != nullptr) (void)Call(Host::Opcode::Delete, kProcessingSide, nullptr);
     if (library != nullptr) dlclose(library);
 }
 
@@ -52,24 +47,26 @@ std::expected<void, LoadError> ModuleClient::Load(const std::string& path) {
     return {};
 }
 
-int32_t ModuleClient::Call(uint32_t opcode, uint64_t selector, void* block) const {
-    return entry(Host::kMagic, opcode, selector, core, block);
+int32_t ModuleClient::Call(Host::Opcode opcode, Host::Side side, void* block) const {
+    return entry(Host::kMagic, Host::ToInt(opcode), Host::ToSelector(side), core, block);
 }
 
 Description ModuleClient::Describe() const {
     using namespace Host::DescribeBlock;
-    std::vector<std::byte> record(kDescriptionSize, std::byte{0});
+    std::vector<std::byte> record(Host::DescriptionRecord::kSize, std::byte{0});
     std::array<std::byte, kRecord + 8> block{};
     std::memcpy(block.data() + kHostText, kHostName, std::strlen(kHostName));
     Host::Store<int32_t>(block.data(), kFormatCode, kHostFormat);
     Host::Store<void*>(block.data(), kRecord, record.data());
     Description description;
-    if (entry(Host::kMagic, 0, 0, nullptr, block.data()) != 0) return description;
-    description.maker = TextAt(record, 64, 512);
-    description.product = TextAt(record, 640, 64);
-    description.version = TextAt(record, 1732, 64);
-    description.versionNumber = Host::Load<uint32_t>(record.data(), 1796);
-    description.buildNumber = Host::Load<uint32_t>(record.data(), 1800);
+    if (entry(Host::kMagic, Host::ToInt(Host::Opcode::Describe), 0, nullptr, block.data()) != 0)
+        return description;
+    using namespace Host::DescriptionRecord;
+    description.maker = TextAt(record, kMakerFullName, kMakerFullNameSize);
+    description.product = TextAt(record, kProductName, kProductNameSize);
+    description.version = TextAt(record, kVersionText, kVersionTextSize);
+    description.versionNumber = Host::Load<uint32_t>(record.data(), kVersionNumber);
+    description.buildNumber = Host::Load<uint32_t>(record.data(), kBuildNumber);
     return description;
 }
 
@@ -83,7 +80,7 @@ int32_t ModuleClient::Create(float sampleRate, bool stereo) {
     Host::Store<void**>(block.data(), kResult, &created);
     Host::Store<float>(block.data(), kSampleRate, sampleRate);
     Host::Store<int32_t>(block.data(), kLayout, stereo ? 1 : 0);
-    const int32_t status = entry(Host::kMagic, 1, 0, nullptr, block.data());
+    const int32_t status = entry(Host::kMagic, Host::ToInt(Host::Opcode::Create), 0, nullptr, block.data());
     if (status == 0 && created == nullptr) return Host::ToInt(Host::Status::Unsupported);
     if (status == 0) core = created;
     return status;
@@ -91,51 +88,53 @@ int32_t ModuleClient::Create(float sampleRate, bool stereo) {
 
 std::vector<HostParameter> ModuleClient::Parameters() const {
     uint32_t count = 0;
-    if (Call(8, kUISide, &count) != 0 || count == 0) return {};
-    std::vector<std::byte> records(kRecordSize * count, std::byte{0});
+    if (Call(Host::Opcode::HostParameterCount, kUISide, &count) != 0 || count == 0) return {};
+    using namespace Host::ParameterRecord;
+    std::vector<std::byte> records(kHostSize * count, std::byte{0});
     std::array<std::byte, 16> block{};
     Host::Store<uint32_t>(block.data(), Host::DescribeParamsBlock::kCount, count);
     Host::Store<void*>(block.data(), Host::DescribeParamsBlock::kRecords, records.data());
-    if (Call(9, kUISide, block.data()) != 0) return {};
+    if (Call(Host::Opcode::DescribeHostParameters, kUISide, block.data()) != 0) return {};
     std::vector<HostParameter> list;
     for (uint32_t i = 0; i < count; ++i) {
-        const std::size_t base = kRecordSize * i;
+        const std::size_t base = kHostSize * i;
         HostParameter parameter;
         parameter.index = i;
-        parameter.name = TextAt(records, base + kName, 1024);
-        parameter.unit = TextAt(records, base + kUnitText, 1024);
+        parameter.name = TextAt(records, base + kName, kNameSize);
+        parameter.unit = TextAt(records, base + kUnitText, kUnitTextSize);
         parameter.kind = Host::Load<int32_t>(records.data(), base + kKind);
-        parameter.minimum = Host::Load<float>(records.data(), base + kMinimum);
-        parameter.maximum = Host::Load<float>(records.data(), base + kMaximum);
-        parameter.defaultValue = Host::Load<float>(records.data(), base + kDefault);
+        parameter.minimum = Host::Load<float>(records.data(), base + kHostTail + kMinimum);
+        parameter.maximum = Host::Load<float>(records.data(), base + kHostTail + kMaximum);
+        parameter.defaultValue = Host::Load<float>(records.data(), base + kHostTail + kDefault);
         list.push_back(std::move(parameter));
     }
     return list;
 }
 
 int32_t ModuleClient::SetParameter(uint32_t index, float value) const {
-    for (uint64_t side : {kUISide, kProcessingSide}) {
+    for (const Host::Side side : {kUISide, kProcessingSide}) {
         std::array<std::byte, 8> block{};
         Host::Store<uint32_t>(block.data(), Host::ValueBlock::kIndex, index);
         Host::Store<float>(block.data(), Host::ValueBlock::kValue, value);
-        if (const int32_t status = Call(11, side, block.data()); status != 0) return status;
+        if (const int32_t status = Call(Host::Opcode::SetHostParameterValue, side, block.data()); status != 0)
+            return status;
     }
     return 0;
 }
 
 uint32_t ModuleClient::Latency() const {
     uint32_t latency = 0;
-    (void)Call(18, kUISide, &latency);
+    (void)Call(Host::Opcode::GetLatency, kUISide, &latency);
     return latency;
 }
 
 void ModuleClient::Start() const {
-    (void)Call(22, 0, nullptr);
-    (void)Call(5, 0, nullptr);
+    (void)Call(Host::Opcode::Reset, kProcessingSide, nullptr);
+    (void)Call(Host::Opcode::ProcessingStart, kProcessingSide, nullptr);
 }
 
 void ModuleClient::Stop() const {
-    (void)Call(6, 0, nullptr);
+    (void)Call(Host::Opcode::ProcessingStop, kProcessingSide, nullptr);
 }
 
 int32_t ModuleClient::Process(float* const* channels, uint32_t frames) const {
@@ -145,7 +144,7 @@ int32_t ModuleClient::Process(float* const* channels, uint32_t frames) const {
     Host::Store<uint32_t>(block.data(), kFrames, frames);
     Host::Store<float* const*>(block.data(), kChannels, channels);
     Host::Store<const void*>(block.data(), kTransport, transport.data());
-    return Call(23, kProcessingSide, block.data());
+    return Call(Host::Opcode::Process, kProcessingSide, block.data());
 }
 
 bool ModuleClient::RestoreState(const std::vector<std::byte>& chunk) const {
@@ -155,7 +154,7 @@ bool ModuleClient::RestoreState(const std::vector<std::byte>& chunk) const {
     Host::Store<uint32_t>(block.data(), kSub, 3);
     Host::Store<uint32_t>(block.data(), kSize, static_cast<uint32_t>(copy.size()));
     Host::Store<void*>(block.data(), kChunk, copy.data());
-    const int32_t status = Call(32, kUISide, block.data());
+    const int32_t status = Call(Host::Opcode::StateChunk, kUISide, block.data());
     return status == 0 && Host::Load<uint8_t>(block.data(), kFailed) == 0;
 }
 
@@ -163,14 +162,16 @@ std::vector<std::byte> ModuleClient::SaveState() const {
     using namespace Host::StateBlock;
     std::array<std::byte, kBlockSize> block{};
     Host::Store<uint32_t>(block.data(), kSub, 0);
-    if (Call(32, kUISide, block.data()) != 0) return {};
+    if (Call(Host::Opcode::StateChunk, kUISide, block.data()) != 0) return {};
     std::vector<std::byte> chunk(Host::Load<uint32_t>(block.data(), kSize));
     if (chunk.empty()) return {};
     block = {};
     Host::Store<uint32_t>(block.data(), kSub, 2);
     Host::Store<uint32_t>(block.data(), kSize, static_cast<uint32_t>(chunk.size()));
     Host::Store<void*>(block.data(), kChunk, chunk.data());
-    if (Call(32, kUISide, block.data()) != 0 || Host::Load<uint8_t>(block.data(), kFailed) != 0) return {};
+    if (Call(Host::Opcode::StateChunk, kUISide, block.data()) != 0 ||
+        Host::Load<uint8_t>(block.data(), kFailed) != 0)
+        return {};
     return chunk;
 }
 

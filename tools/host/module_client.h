@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/host/host_abi.h"
+
 namespace StandaloneHost {
 
 /// Why a module could not be loaded.
@@ -53,7 +55,7 @@ public:
     [[nodiscard]] std::vector<std::byte> SaveState() const;
 
 private:
-    int32_t Call(uint32_t opcode, uint64_t selector, void* block) const;
+    int32_t Call(Host::Opcode opcode, Host::Side side, void* block) const;
 
     void* library = nullptr;
     using Entry = int32_t (*)(int32_t, uint32_t, uint64_t, void*, void*);

@@ -1,21 +1,21 @@
 // A module that describes itself but refuses every instance, as a module does for a rate or layout it
 // cannot take: the host's answer to a refused creation does not depend on which formats the effect takes.
 
-#include "plugin/host/plugin_factory.h"
+#include "plugin/host/instance_factory.h"
 
 namespace Host {
 
 namespace {
 
-class RefusingFactory final : public PluginFactory {
+class RefusingFactory final : public InstanceFactory {
 public:
-    const PluginDefinition& GetDefinition() const override { return definition; }
+    const HostDefinition& GetDefinition() const override { return definition; }
     std::expected<std::unique_ptr<PluginCore>, Status> CreatePlugin(const CreationArgs&) override {
         return std::unexpected(Status::Unsupported);
     }
 
 private:
-    struct Definition final : PluginDefinition {
+    struct Definition final : HostDefinition {
         const DefinitionValues& GetValues() const override { return values; }
         DefinitionValues values;
     } definition;
@@ -23,7 +23,7 @@ private:
 
 }  // namespace
 
-PluginFactory& GetPluginFactory() {
+InstanceFactory& GetInstanceFactory() {
     static RefusingFactory factory;
     return factory;
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 
 namespace {
 

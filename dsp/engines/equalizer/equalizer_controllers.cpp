@@ -168,12 +168,17 @@ void BandController::EndEdit() {
 
 ControllerSet::ControllerSet(DSP::Shared::EqualizerIIR::EqualizerIIR* element)
     : ElementDispatcherControllerSet(element) {
-    for (std::uint32_t i = 1; i <= element->GetBandCount(); ++i) {
-        BoolParam* enable = GetBoolController(String("Band %1 Enable").ArgUInt(i));
-        EnumParam* shape = GetEnumController(String("Band %1 Shape").ArgUInt(i));
-        FloatParam* q = GetFloatController(String("Band %1 Q").ArgUInt(i));
-        FloatParam* gain = GetFloatController(String("Band %1 Gain").ArgUInt(i));
-        FloatParam* frequency = GetFloatController(String("Band %1 Frequency").ArgUInt(i));
+    using DSP::Shared::EqualizerIIR::BandParam;
+    // The element's own table names each band parameter; the controllers look them up by that name.
+    const auto name = [element](BandParam kind, std::uint32_t band) {
+        return element->GetParamName(element->GetBandParamIndex(kind, band));
+    };
+    for (std::uint32_t b = 0; b < element->GetBandCount(); ++b) {
+        BoolParam* enable = GetBoolController(name(BandParam::kEnable, b));
+        EnumParam* shape = GetEnumController(name(BandParam::kShape, b));
+        FloatParam* q = GetFloatController(name(BandParam::kQ, b));
+        FloatParam* gain = GetFloatController(name(BandParam::kGain, b));
+        FloatParam* frequency = GetFloatController(name(BandParam::kFrequency, b));
         if (!enable || !shape || !q || !gain || !frequency)
             throw std::logic_error("equalizer band parameter missing");
         bands.push_back(std::make_shared<BandController>(*frequency, *gain, *q, *shape, *enable));

@@ -22,6 +22,15 @@ const char* const kBandParamNames[EqualizerIIR::kKindsPerBand] = {
     "Band %1 Saturation Asymmetry",
 };
 
+// The two pool blocks one call takes for `frames` frames: the channel table with every channel's 64-bit
+// samples, and the interleaved samples of the saturating bands. Each has 8 bytes spare for the alignment.
+std::uint32_t ChannelBlockBytes(std::uint32_t channels, std::uint32_t frames) {
+    return 8 * channels * (frames + 1) + 8;
+}
+std::uint32_t InterleavedBytes(std::uint32_t channels, std::uint32_t frames) {
+    return 8 * channels * frames + 8;
+}
+
 String BandName(BandParam kind, std::uint32_t band) {
     return String(kBandParamNames[static_cast<std::uint32_t>(kind) - EqualizerIIR::kGlobalCount])
         .ArgUInt(band + 1);
@@ -112,14 +121,14 @@ bool EqualizerIIR::IsActive(Side side) const {
 
 std::uint32_t EqualizerIIR::GetOwnProcessingMemoryNeeded() const {
     const std::uint32_t c = GetNumChannels(), m = GetMaxBlockSize();
-    return 8 * c * (m + 1) + (c * m > 0 ? 8 * c * m + 16 : 8);
+    return ChannelBlockBytes(c, m) + (c * m > 0 ? InterleavedBytes(c, m) : 0);
 }
 
 std::unique_ptr<Controller::ControllerSet> EqualizerIIR::CreateControllerSet() {
     return std::make_unique<Controller::Equalizer::ControllerSet>(this);
 }
 
-void EqualizerIIR::ResetState() {
+void EqualizerIIR::ResetState() noexcept {
     audio.ResetAllBands();
 }
 
@@ -132,7 +141,7 @@ namespace {
 
 }  // namespace
 
-void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) {
+void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) noexcept {
     if (initialisePending) {
         audio.UpdateAllBands();
         initialisePending = false;
@@ -142,7 +151,7 @@ void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) {
     if (audio.PassesThrough()) return;
     const std::uint32_t channels = GetNumChannels();
     // One block: the channel table, then every channel's 64-bit samples.
-    const std::uint32_t blockBytes = 8 * channels * (frames + 1) + 8;
+    const std::uint32_t blockBytes = ChannelBlockBytes(channels, frames);
     // The pool answers 4-byte alignment when a float block was taken before; each block has 8 bytes spare.
     void* block = GetHost()->Allocate(blockBytes);
     auto* table = static_cast<double**>(AlignTo8(block));
@@ -151,7 +160,7 @@ void EqualizerIIR::ProcessBlock(std::uint32_t frames, float** buffers) {
         table[c] = samples + std::size_t{c} * frames;
         std::copy_n(buffers[c], frames, table[c]);
     }
-    const std::uint32_t interleavedBytes = 8 * channels * frames + 8;
+    const std::uint32_t interleavedBytes = InterleavedBytes(channels, frames);
     void* interleavedBlock = audio.AnySaturating() ? GetHost()->Allocate(interleavedBytes) : nullptr;
     audio.Process(frames, table, static_cast<double*>(AlignTo8(interleavedBlock)));
     if (interleavedBlock != nullptr) GetHost()->Free(interleavedBlock, interleavedBytes);

@@ -70,7 +70,7 @@ public:
     }
     [[nodiscard]] std::uint32_t GetBandCount() const noexcept { return bandCount; }
 
-    /// True while "Bypass" of that side (0 audio, otherwise GUI) is off.
+    /// True while "Bypass" of that side is off.
     [[nodiscard]] bool IsActive(Side side) const override;
     /// Bytes one block takes from the processing pool: 8·C·(M + 1), plus 8·C·M + 16 (8 when C·M = 0).
     [[nodiscard]] std::uint32_t GetOwnProcessingMemoryNeeded() const override;
@@ -103,8 +103,8 @@ public:
     [[nodiscard]] const PrecomputedDesign& GetGuiDesign(std::uint32_t band) const { return guiDesigns[band]; }
 
 protected:
-    void ResetState() override;
-    void ProcessBlock(std::uint32_t frames, float** buffers) override;
+    void ResetState() noexcept override;
+    void ProcessBlock(std::uint32_t frames, float** buffers) noexcept override;
     /// Refreshes the GUI-side design of every band whose parameters are not all waiting for a command.
     void ParamChangesDispatched(bool anyChanged) override;
 

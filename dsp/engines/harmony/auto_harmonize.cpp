@@ -166,12 +166,12 @@ uint32_t AutoHarmonize::GetOwnProcessingMemoryNeeded() const {
                     KeyDetector::ScratchBytes(delegate->GetKeyFrameLength(), KeyDetector::kBinsPerSemitone));
 }
 
-void AutoHarmonize::ResetState() {
+void AutoHarmonize::ResetState() noexcept {
     delegate->GetEngine().Reset();
     delegate->ResetKeyLearning();
 }
 
-void AutoHarmonize::ProcessBlock(uint32_t frames, float** buffers) {
+void AutoHarmonize::ProcessBlock(uint32_t frames, float** buffers) noexcept {
     const uint32_t channels = GetNumChannels();
     if (channels == 0) return;
     if (delegate->GetValues().learnKey) LearnKey(frames, buffers, channels);

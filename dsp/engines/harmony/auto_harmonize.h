@@ -90,8 +90,8 @@ protected:
     [[nodiscard]] uint32_t ComputeTailLength(Side side) const override;
     /// The mixer's scratch or the key detector's, whichever is larger.
     [[nodiscard]] uint32_t GetOwnProcessingMemoryNeeded() const override;
-    void ResetState() override;
-    void ProcessBlock(uint32_t frames, float** buffers) override;
+    void ResetState() noexcept override;
+    void ProcessBlock(uint32_t frames, float** buffers) noexcept override;
 
 private:
     void RegisterVoiceParams(uint32_t voice);

@@ -12,7 +12,6 @@ namespace DSP::AutoHarmonize {
 
 namespace Detail {
 constexpr float kLogOffset = 1065292800.0f;  // the bits of 1.0f less the mean error of the linear log2
-constexpr int32_t kLogOffsetBits = 1065292800;
 }  // namespace Detail
 
 /// 2^23 / ln 2: FastExp's scale of y into the exponent field.

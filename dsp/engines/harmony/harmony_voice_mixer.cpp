@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/framework/buffers/channel_limit.h"
+
 namespace DSP::AutoHarmonize {
 
 float DbToGain(float db) noexcept {
@@ -188,7 +190,7 @@ void HarmonyVoiceMixer::MixVoices(uint32_t frames, std::span<const float* const>
     }
 
     if (postProcessor != nullptr) {
-        std::array<float*, 24> channelPointers{};  // the framework's channel limit
+        std::array<float*, kMaxChannels> channelPointers{};
         for (uint32_t c = 0; c < channelCount && c < channelPointers.size(); ++c)
             channelPointers[c] = scratch + static_cast<std::size_t>(c) * frames;
         postProcessor->Process(frames, channelPointers.data());

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"
 
 namespace DSP::Orvane {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 
 #include "dsp/engines/pitch/section_design.h"
 #include "dsp/engines/pitch/section_test_support.h"

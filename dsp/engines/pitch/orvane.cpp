@@ -128,7 +128,7 @@ struct Orvane::Core {
         estimator.SetCostSmoother(hops);
         estimator.ConfigureLags((minLag + 3) / sizes.decimation, maxLag / sizes.decimation, sizes.hop);
         UpdateReadPosition();
-        element.GetHost()->OnLatencyChanged(static_cast<int>(kAudioSide));
+        element.GetHost()->OnLatencyChanged(kAudioSide);
     }
 
     void UpdateReadPosition() {
@@ -401,7 +401,7 @@ public:
     bool ExecuteOnGUI() override {
         if (editor != value) {
             editor = value;
-            host->OnLatencyChanged(static_cast<int>(kGuiSide));
+            host->OnLatencyChanged(kGuiSide);
         }
         return false;
     }
@@ -455,7 +455,7 @@ Orvane::Orvane(ElementHost* host, float sampleRate, int channelLayout, Correctio
                        [&k](float value, ChangeTag) { k.estimator.SetNoteSensitivity(value); });
     RegisterBoolParam(kBypass, "Bypass", false, &p.bypass, [this](bool, ChangeTag) {
         Reset();
-        GetHost()->OnLatencyChanged(static_cast<int>(kAudioSide));
+        GetHost()->OnLatencyChanged(kAudioSide);
     });
     RegisterBoolParam(kAnalyze, "Analyze", false, &p.analyze,
                       [&k](bool, ChangeTag) { k.ApplyAnalysisSwitch(); });
@@ -512,11 +512,11 @@ std::uint32_t Orvane::ComputeMaxLatency() const {
     return MaxLatency(core->sampleRate, core->sizes.hop, core->sizes.decimation);
 }
 
-void Orvane::ResetState() {
+void Orvane::ResetState() noexcept {
     core->ResetState();
 }
 
-void Orvane::ProcessBlock(std::uint32_t frames, float** buffers) {
+void Orvane::ProcessBlock(std::uint32_t frames, float** buffers) noexcept {
     // Blocks beyond the buffers' size (the framework never sends them) are taken in pieces.
     const std::uint32_t most = std::min({core->blockCapacity, GranularSynthLent::kScratchFrames});
     for (std::uint32_t done = 0; done < frames;) {

@@ -84,8 +84,8 @@ public:
 protected:
     [[nodiscard]] std::uint32_t ComputeLatency(Side side) const override;
     [[nodiscard]] std::uint32_t ComputeMaxLatency() const override;
-    void ResetState() override;
-    void ProcessBlock(std::uint32_t frames, float** buffers) override;
+    void ResetState() noexcept override;
+    void ProcessBlock(std::uint32_t frames, float** buffers) noexcept override;
 
 private:
     struct Core;

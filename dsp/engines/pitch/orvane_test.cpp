@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/engines/pitch/orvane_test_support.h"
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/engines/pitch/section_design.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 #include "dsp/framework/kernels/allocation_counter.h"

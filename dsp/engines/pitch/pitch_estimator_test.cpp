@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/engines/pitch/iir_filter.h"
-#include "dsp/engines/pitch/pitch_test_signals.h"
+#include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 
 namespace DSP::Orvane {
 namespace {

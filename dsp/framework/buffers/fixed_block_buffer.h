@@ -26,7 +26,7 @@ public:
     FixedBlockBuffer(uint32_t numChannels, uint32_t blockLength)
         : FixedBlockBuffer(numChannels, blockLength, Options{blockLength}) {}
     /// A hop of 0 or beyond the block length is taken as the block length. Throws std::bad_alloc past
-    /// 24 channels.
+    /// kMaxChannels channels.
     FixedBlockBuffer(uint32_t numChannels, uint32_t blockLength, Options options)
         : blockLength(std::max(blockLength, 1u)),
           hop(options.hop == 0 || options.hop > this->blockLength ? this->blockLength : options.hop),

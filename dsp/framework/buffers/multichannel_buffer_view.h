@@ -8,6 +8,8 @@
 #include <new>
 #include <type_traits>
 
+#include "dsp/framework/buffers/channel_limit.h"
+
 namespace DSP {
 
 namespace multichannel_buffer_detail {
@@ -31,7 +33,7 @@ class MultichannelBufferView : public multichannel_buffer_detail::view_canary {
     static_assert(std::is_same_v<std::remove_const_t<T>, float>);
 
 public:
-    static constexpr uint32_t kMaxChannels = 24;
+    static constexpr uint32_t kMaxChannels = DSP::kMaxChannels;
 
     /// One channel's samples; a cleared view keeps the frame count with a null pointer.
     struct ChannelSpan {

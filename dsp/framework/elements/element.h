@@ -144,7 +144,7 @@ public:
     /// Resets as Reset does, and runs ResetState even when nothing was processed since.
     virtual void HardReset() = 0;
     /// ProcessStream for stream 0.
-    virtual void Process(uint32_t frames, float** buffers) = 0;
+    virtual void Process(uint32_t frames, float** buffers) noexcept = 0;
     /// The audio entry point: `frames` of each channel in place, at most the host's maximum block size.
     virtual void ProcessStream(uint32_t stream, uint32_t frames, float** buffers) = 0;
     /// Whether the processed output is wanted; false means bypass.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "dsp/framework/params/change_tag.h"
 #include "vnbase/util/critical_section.h"
 #include "vnbase/util/string.h"
 
@@ -74,8 +75,8 @@ public:
     [[nodiscard]] virtual bool GetProcessFlagFirst() const { return false; }
     [[nodiscard]] virtual bool GetProcessFlagSecond() const { return false; }
     virtual void OnHostReady() = 0;
-    /// The latency of a context (0 processing, 1 UI) changed.
-    virtual void OnLatencyChanged(int context) = 0;
+    /// The latency of one side changed.
+    virtual void OnLatencyChanged(Side side) = 0;
     /// True while the instance builds or rebuilds its element tree.
     [[nodiscard]] virtual bool IsRebuilding() const = 0;
     virtual void OnHostIdle() {}

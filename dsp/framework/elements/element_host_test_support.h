@@ -39,7 +39,7 @@ public:
     [[nodiscard]] bool IsProcessingLive() const override { return live; }
     [[nodiscard]] Atomic::CriticalSection* GetProcessingLock() override { return &processingLock; }
     void OnHostReady() override {}
-    void OnLatencyChanged(int context) override { latencyChanges.push_back(context); }
+    void OnLatencyChanged(Side side) override { latencyChanges.push_back(side); }
     [[nodiscard]] bool IsRebuilding() const override { return rebuilding; }
     [[nodiscard]] bool IsNotOnProcessingThread() const override { return true; }
     [[nodiscard]] bool CanProcessNow() const override { return !live; }
@@ -73,7 +73,7 @@ public:
 
     // Recorded (UI thread).
     uint64_t commandsFinished = 0;
-    std::vector<int> latencyChanges;
+    std::vector<Side> latencyChanges;
 
 private:
     // Commands finish mostly in posting order: entries before firstOutstanding are finished ones.

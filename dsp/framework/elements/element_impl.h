@@ -114,7 +114,7 @@ public:
     void HardReset() override;
     /// Resets every fixed-block adapter under the processing lock, then calls OnRebufferingReset.
     void ResetRebuffering();
-    void Process(uint32_t frames, float** buffers) override { ProcessStream(0, frames, buffers); }
+    void Process(uint32_t frames, float** buffers) noexcept override { ProcessStream(0, frames, buffers); }
     void ProcessStream(uint32_t stream, uint32_t frames, float** buffers) override;
     /// The stream's adapter, for elements that switch it to fixed blocks.
     [[nodiscard]] FixedBlockAdapter& GetAdapter(uint32_t stream) { return *adapters[stream]; }
@@ -143,11 +143,11 @@ protected:
     [[nodiscard]] virtual uint32_t ComputeTailLength(Side /*side*/) const { return 0; }
     [[nodiscard]] virtual uint32_t ComputeRenderStepFrames() const { return 0; }
     /// Clears the subclass's processing state.
-    virtual void ResetState() {}
+    virtual void ResetState() noexcept {}
     /// The audio routine for one block, in place.
-    virtual void ProcessBlock(uint32_t /*frames*/, float** /*buffers*/) {}
+    virtual void ProcessBlock(uint32_t /*frames*/, float** /*buffers*/) noexcept {}
     /// ProcessBlock for stream 0; other streams do nothing.
-    virtual void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) {
+    virtual void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) noexcept {
         if (stream == 0) ProcessBlock(frames, buffers);
     }
     virtual void OnFormatChanged() {}

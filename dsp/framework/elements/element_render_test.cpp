@@ -86,7 +86,7 @@ public:
 
 protected:
     [[nodiscard]] uint32_t ComputeLatency(Side) const override { return static_cast<uint32_t>(line.size()); }
-    void ProcessStreamBlock(uint32_t, uint32_t frames, float** buffers) override {
+    void ProcessStreamBlock(uint32_t, uint32_t frames, float** buffers) noexcept override {
         for (uint32_t i = 0; i < frames; ++i) {
             const float in = buffers[0][i] * factor;
             if (line.empty()) {
@@ -189,7 +189,7 @@ TEST_F(RenderTest, LatencyIsFlushedAndSkipped) {
 
     protected:
         [[nodiscard]] uint32_t ComputeLatency(Side) const override { return 100; }
-        void ProcessStreamBlock(uint32_t, uint32_t frames, float** buffers) override {
+        void ProcessStreamBlock(uint32_t, uint32_t frames, float** buffers) noexcept override {
             for (uint32_t i = 0; i < frames; ++i) {
                 const float in = buffers[0][i];
                 buffers[0][i] = line[position % 100];

@@ -220,7 +220,7 @@ public:
 
 protected:
     float** GetExtraInputBuffers() override { return extraInputs; }
-    void ProcessStreamBlock(uint32_t, uint32_t, float** buffers) override {
+    void ProcessStreamBlock(uint32_t, uint32_t, float** buffers) noexcept override {
         seen.assign(buffers, buffers + 4);
     }
 };

@@ -62,8 +62,8 @@ protected:
     [[nodiscard]] uint32_t ComputeLatency(Side) const override { return latency; }
     [[nodiscard]] uint32_t ComputeMaxLatency() const override { return maxLatency; }
     [[nodiscard]] uint32_t ComputeTailLength(Side) const override { return tail; }
-    void ResetState() override { ++resetStateCalls; }
-    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) override {
+    void ResetState() noexcept override { ++resetStateCalls; }
+    void ProcessStreamBlock(uint32_t stream, uint32_t frames, float** buffers) noexcept override {
         if (blockCallCount < blockCalls.size())
             blockCalls[blockCallCount] = {stream, frames, buffers[0], GetSampleOffset()};
         ++blockCallCount;

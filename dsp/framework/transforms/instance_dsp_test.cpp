@@ -51,7 +51,9 @@ public:
         : StudioTransformBase(host, {"DSP/Tessaly.txt"}, resources, profilers), set(&host.elementHost) {}
 
     [[nodiscard]] DSP::DSPSetBase* GetDSPSet() override { return &set; }
-    [[nodiscard]] bool CountsTowardLatency(int, const DSP::ElementMap::value_type&) override { return true; }
+    [[nodiscard]] bool CountsTowardLatency(DSP::Side, const DSP::ElementMap::value_type&) override {
+        return true;
+    }
 
     MacroSet set;
 

@@ -45,7 +45,7 @@ public:
     static inline int constructions = 0;
 
 protected:
-    void ResetState() override { ++resetStates; }
+    void ResetState() noexcept override { ++resetStates; }
 
 private:
     float amount = 0.0f, width = 0.0f, humanize = 0.0f;
@@ -128,7 +128,9 @@ public:
           log(log) {}
 
     [[nodiscard]] DSP::DSPSetBase* GetDSPSet() override { return hasSet ? &set : nullptr; }
-    [[nodiscard]] bool CountsTowardLatency(int, const DSP::ElementMap::value_type&) override { return true; }
+    [[nodiscard]] bool CountsTowardLatency(DSP::Side, const DSP::ElementMap::value_type&) override {
+        return true;
+    }
 
     FakeSet set;
     bool hasSet = true;

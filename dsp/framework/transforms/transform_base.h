@@ -61,8 +61,8 @@ public:
 
     // UI thread
 
-    /// Whether an element's latency is added to the latency of a context (0 processing, 1 UI).
-    [[nodiscard]] virtual bool CountsTowardLatency(int context, const ElementMap::value_type& entry) = 0;
+    /// Whether an element's latency is added to the latency of a side.
+    [[nodiscard]] virtual bool CountsTowardLatency(Side side, const ElementMap::value_type& entry) = 0;
     /// The latency reported when the plug-in's latency override applies.
     [[nodiscard]] virtual int GetFixedLatency() = 0;
     virtual void OnStart() = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The process-wide factory through which the entry point describes the product and creates instances.
-// GetPluginFactory is defined by whatever links the boundary into a module: the product in the shipped
+// GetInstanceFactory is defined by whatever links the boundary into a module: the product in the shipped
 // module, a test factory in the tests. Any thread.
 
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "plugin/host/host_abi.h"
+#include "plugin/host/host_definition.h"
 #include "plugin/host/plugin_core.h"
-#include "plugin/host/plugin_definition.h"
 
 namespace Host {
 
@@ -26,16 +26,16 @@ struct CreationArgs {
     bool allocationLogging = false;
 };
 
-class PluginFactory {
+class InstanceFactory {
 public:
-    virtual ~PluginFactory() = default;
-    [[nodiscard]] virtual const PluginDefinition& GetDefinition() const = 0;
+    virtual ~InstanceFactory() = default;
+    [[nodiscard]] virtual const HostDefinition& GetDefinition() const = 0;
     /// The new instance, or the status the wrapper gets (6: cannot create, or bad rate or layout).
     [[nodiscard]] virtual std::expected<std::unique_ptr<PluginCore>, Status> CreatePlugin(
         const CreationArgs& args) = 0;
 };
 
 /// The process's factory; lives as long as the module.
-[[nodiscard]] PluginFactory& GetPluginFactory();
+[[nodiscard]] InstanceFactory& GetInstanceFactory();
 
 }  // namespace Host

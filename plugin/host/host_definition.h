@@ -15,14 +15,6 @@
 
 namespace Host {
 
-/// A four-character code: the first character in the most significant byte ('VNTS' = 0x564E5453).
-[[nodiscard]] constexpr uint32_t FourCharCode(const char (&code)[5]) noexcept {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
-}
-
 /// The definition's values, named after the description-record field they fill. Fields the record only
 /// carries for the wrapper ("definition flag/number/text") are named by their record offset.
 struct DefinitionValues {
@@ -77,13 +69,15 @@ struct DefinitionData {
     std::vector<uint8_t> bytes;
 };
 
-class PluginDefinition {
+class HostDefinition {
 public:
-    virtual ~PluginDefinition() = default;
+    virtual ~HostDefinition() = default;
 
     [[nodiscard]] virtual const DefinitionValues& GetValues() const = 0;
     /// The table that translates parameter and value names shown to the host; null without one.
-    [[nodiscard]] virtual std::shared_ptr<const Util::Translations> GetTranslations() const { return nullptr; }
+    [[nodiscard]] virtual std::shared_ptr<const Util::Translations> GetTranslations() const {
+        return nullptr;
+    }
 
     // ---- the wrapper's definition queries (opcode 34) ---------------------------------------------------
     [[nodiscard]] virtual uint32_t GetQueryNumber() const { return 0; }
