@@ -16,6 +16,7 @@
 #include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/host_window_test_support.h"
+#include "ui/native/host/host_window_tool_tip_test_support.h"
 #include "ui/native/host/platform_support_factory.h"
 
 namespace UI::Native {
@@ -38,8 +39,7 @@ protected:
     CanvasOverHeadlessTest() { previous = PlatformSupportFactoryImpl::SetInstance(&factory); }
     ~CanvasOverHeadlessTest() override {
         canvas->tickTimer.reset();
-        canvas->toolTipWindow = nullptr;
-        canvas->toolTipHost.reset();
+        RemoveToolTipHost(*canvas);
         windows.clear();
         canvas.reset();
         PlatformSupportFactoryImpl::SetInstance(previous);
@@ -160,18 +160,7 @@ TEST_F(CanvasOverHeadlessTest, TheTipHostGoesBelowThePointerOnTheWorkAreaAboveTh
         panel->SetToolTip("about the panel");
         main.Open(nullptr, nullptr, "main", c.mainRect, true, kPopup, false);
 
-        LayerHostWindow& tipHost = Make("Tool Tip");
-        UI::Frame& tipFrame = *tipHost.GetFrame();
-        tipFrame.paintEnabled = true;
-        auto* tip = new UI::Testing::ProbeWindow(&tipFrame, nullptr, "tip", &log);
-        tip->SetGeometry(0, 0, 40, 12);
-        tip->color = 0xFFE890;
-        tip->Hide();
-        tipHost.Open(nullptr, nullptr, "tip", {0, 39, 0, 11}, false, kPopup, false);
-        factory.PreparePopupWindow(tipHost);
-        canvas->toolTipWindow = tip;
-        canvas->toolTipHost.reset(windows.back().release());
-        windows.pop_back();
+        LayerHostWindow& tipHost = InstallToolTipHost(factory, *canvas, &log);
         Dispatch();
 
         const UI::Point pointer{c.mainRect.left + c.pointerInMain.x, c.mainRect.top + c.pointerInMain.y};
@@ -186,7 +175,7 @@ TEST_F(CanvasOverHeadlessTest, TheTipHostGoesBelowThePointerOnTheWorkAreaAboveTh
         EXPECT_TRUE(tipHost.IsVisible());
         const UI::Point onTip{c.expectedTip.left + 1, c.expectedTip.top + 1};
         EXPECT_EQ(factory.WindowFromPoint(onTip), tipHost.GetNativeWindow());  // above the main window
-        EXPECT_EQ(Shown(tipHost), std::vector<uint32_t>(40 * 12, 0xFFFFE890));
+        EXPECT_EQ(Shown(tipHost), std::vector<uint32_t>(kTipWidth * kTipHeight, 0xFF000000u | kTipColour));
 
         if (const char* folder = std::getenv("VN_PNG_DIR")) {
             // What a person sees: the main window, the tip over it, the pointer as a white pixel.
@@ -219,8 +208,7 @@ TEST_F(CanvasOverHeadlessTest, TheTipHostGoesBelowThePointerOnTheWorkAreaAboveTh
         canvas->OnTick();
         EXPECT_FALSE(tipHost.IsVisible());
 
-        canvas->toolTipWindow = nullptr;
-        canvas->toolTipHost.reset();
+        RemoveToolTipHost(*canvas);
         windows.clear();
         canvas->hiddenAt.reset();
         canvas->lastLeaveCheck.reset();

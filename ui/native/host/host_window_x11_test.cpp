@@ -9,6 +9,7 @@
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/host_window_test_support.h"
+#include "ui/native/host/host_window_tool_tip_test_support.h"
 #include "ui/native/host/platform_support_factory.h"
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
@@ -250,19 +251,7 @@ TEST_F(HostWindowX11Test, TheToolTipHostShowsBelowThePointerAboveTheWindowWithou
                true, options, false);
     ASSERT_TRUE(WaitFor([&] { return factory->X11().FocusedWindow() == host->WindowId(); }));
 
-    std::unique_ptr<LayerHostWindow> tipHost(static_cast<LayerHostWindow*>(
-        factory->CreateHostWindow(canvas.get(), "Tool Tip", nullptr, nullptr).release()));
-    UI::Frame& tipFrame = *tipHost->GetFrame();
-    tipFrame.paintEnabled = true;
-    auto* tip = new UI::Testing::ProbeWindow(&tipFrame, nullptr, "tip", &log);
-    tip->SetGeometry(0, 0, 40, 12);
-    tip->color = 0xFFE890;
-    tip->Hide();
-    tipHost->Open(nullptr, nullptr, "tip", {0, 39, 0, 11}, false, HostWindowOptions{.popup = true}, false);
-    factory->PreparePopupWindow(*tipHost);
-    LayerHostWindow& shownTip = *tipHost;
-    canvas->toolTipWindow = tip;
-    canvas->toolTipHost = std::move(tipHost);
+    LayerHostWindow& shownTip = InstallToolTipHost(*factory, *canvas, &log);
 
     // The pointer rests on the panel for the delay.
     const Windowing::Point pointer = factory->X11().ClientToScreen(host->WindowId(), {30, 40});
@@ -273,28 +262,27 @@ TEST_F(HostWindowX11Test, TheToolTipHostShowsBelowThePointerAboveTheWindowWithou
     canvas->OnTick();
     ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(shownTip.WindowId()); }));
     EXPECT_EQ(canvas->toolTipTarget, panel);
-    const UI::Rect expected{pointer.x, pointer.x + 39, pointer.y + 20, pointer.y + 31};
+    const UI::Rect expected{pointer.x, pointer.x + kTipWidth - 1, pointer.y + 20, pointer.y + 20 + kTipHeight - 1};
     EXPECT_EQ(shownTip.GetGeometry(), expected);
     EXPECT_EQ(factory->WindowFromPoint({pointer.x + 5, pointer.y + 25}), shownTip.GetNativeWindow());
     EXPECT_EQ(factory->X11().FocusedWindow(), host->WindowId());
-    const auto tipPixels = [&] { return factory->X11().ReadPixels(shownTip.WindowId(), {0, 0, 40, 12}); };
-    ASSERT_TRUE(WaitFor([&] { return tipPixels() == std::vector<uint32_t>(40 * 12, 0xFFFFE890u); }));
+    const auto tipPixels = [&] { return factory->X11().ReadPixels(shownTip.WindowId(), {0, 0, kTipWidth, kTipHeight}); };
+    ASSERT_TRUE(WaitFor([&] { return tipPixels() == std::vector<uint32_t>(kTipWidth * kTipHeight, 0xFF000000u | kTipColour); }));
 
     // What a person sees: the client area with the tip over it where the server put it.
     std::vector<uint32_t> picture = Shown();
     const Windowing::Point client = factory->X11().ClientToScreen(host->WindowId(), {0, 0});
     const auto tipShown = tipPixels();
-    for (int32_t y = 0; y < 12; ++y)
-        for (int32_t x = 0; x < 40; ++x) {
+    for (int32_t y = 0; y < kTipHeight; ++y)
+        for (int32_t x = 0; x < kTipWidth; ++x) {
             const int32_t px = expected.left - client.x + x, py = expected.top - client.y + y;
             if (px >= 0 && px < 160 && py >= 0 && py < 100)
-                picture[static_cast<std::size_t>(py) * 160 + px] = tipShown[static_cast<std::size_t>(y) * 40 + x];
+                picture[static_cast<std::size_t>(py) * 160 + px] = tipShown[static_cast<std::size_t>(y * kTipWidth + x)];
         }
     EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_tool_tip.png",
                                                 picture, 160, 100));
 
-    canvas->toolTipWindow = nullptr;
-    canvas->toolTipHost.reset();
+    RemoveToolTipHost(*canvas);
 }
 
 }  // namespace
