@@ -1,9 +1,11 @@
 #pragma once
 
 // What a frame needs of the native host window that owns it: its display scale, its animation service, the
-// update request, whether the pointer is over it, and the drop types to register. The host window proper
+// update request, whether the pointer is over it, and the drop types to register; what the canvas needs to
+// place its tool-tip host. The host window proper
 // (geometry, signals, size limits) extends this class. UI thread only.
 
+#include <cstdint>
 #include <set>
 
 #include "vnbase/util/string.h"
@@ -36,6 +38,10 @@ public:
     [[nodiscard]] virtual UI::Frame* GetFrame() const { return nullptr; }
     [[nodiscard]] virtual bool IsShown() const { return false; }
     virtual void Hide() {}
+    /// Moves the window to the screen rect's left, top and size.
+    virtual void SetGeometry(int32_t /*x*/, int32_t /*y*/, int32_t /*width*/, int32_t /*height*/) {}
+    /// Raises the window above its siblings; `show` shows it too, `activate` gives it the focus as well.
+    virtual void BringToFront(bool /*show*/, bool /*activate*/) {}
 };
 
 }  // namespace UI::Native

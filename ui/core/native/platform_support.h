@@ -6,6 +6,7 @@
 // with SetInstance. UI thread only, except PostMessage, which a back end must accept from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@
 
 namespace UI {
 class Canvas;
+class CanvasUICodeToken;
 class Frame;
 class Window;
 }
@@ -53,6 +55,12 @@ struct DragInfo {
     static constexpr uint32_t kCopy = 1, kMove = 2, kLink = 4;
     uint32_t allowedEffects = 0;
     std::vector<String> types;
+};
+
+/// A periodic callback made by the back end; destroying it stops the callback, also from inside it.
+class Timer {
+public:
+    virtual ~Timer() = default;
 };
 
 /// The styles a host window is created with.
@@ -180,6 +188,17 @@ public:
     }
 
     // ---- time -------------------------------------------------------------------------------------------
+    /// Calls `callback` every `periodMs` on the calling thread's loop under the owner's lock (a failed try
+    /// drops the tick when `nonBlocking`); mode 0 ticks on the loop's own timer, mode 1 from a timer thread
+    /// that never queues a tick behind a loop silent for longer than the heartbeat limit. Null when the back
+    /// end has no timers.
+    [[nodiscard]] virtual std::unique_ptr<Timer> CreateTimer(std::function<void()>&& /*callback*/,
+                                                             uint32_t /*periodMs*/, bool /*nonBlocking*/,
+                                                             const std::shared_ptr<UI::CanvasUICodeToken>& /*owner*/,
+                                                             int /*mode*/,
+                                                             const std::optional<uint32_t>& /*heartbeatLimitMs*/) {
+        return nullptr;
+    }
     /// Milliseconds of the monotonic clock, 32 bits, wrapping; compare readings only by difference.
     [[nodiscard]] virtual uint32_t GetTickCount();
 };

@@ -54,6 +54,7 @@ class Splitter;
 class SliderGroupBase;
 namespace Native {
 class HostWindow;
+class Timer;
 }
 
 /// The eleven standard factories; every canvas copies the one static table. An empty slot makes nothing.
@@ -182,12 +183,19 @@ public:
     uint32_t AddTimer(Window* window, uint32_t period, bool oneShot);
     /// An unknown id changes nothing; safe inside any timer's callback.
     void RemoveTimer(uint32_t id);
+    /// When tick timer wanted is set, starts the tick timer at the tick period (replacing the one before),
+    /// through the platform's timers, under the owner token's lock; it ticks until the canvas goes. Without
+    /// timers from the platform there is no tick.
+    void StartTickTimer();
     /// What the tick timer runs: nothing while the tick hook runs, else the hook, then OnTick.
     void TickFromTimer();
     /// One tick: every frame's animator, live design and focus indicator, the due timers, the tool-tip and
     /// the dynamic help.
     void OnTick();
     void UpdateToolTip();
+    /// Puts the tool-tip host the size of the tool-tip window 20 pixels below the pointer, inside the work
+    /// area of the nearest monitor, and shows it in front without taking the focus.
+    void PlaceToolTipHost();
     void UpdateDynamicHelp();
     /// The frame whose native window is under the pointer, or null.
     [[nodiscard]] Frame* FindFrameUnderCursor() const;
@@ -205,6 +213,7 @@ public:
         bool oneShot = false;
     };
     [[nodiscard]] const std::vector<TimerRecord>& GetTimers() const noexcept { return timers; }
+    std::unique_ptr<Native::Timer> tickTimer;
     std::function<void()> tickHook;
     uint32_t tickPeriod = 0;
     bool tickTimerWanted = false;

@@ -6,6 +6,7 @@
 
 #include "ui/core/helpers/command_manager.h"
 #include "ui/core/helpers/rect_ops.h"
+#include "ui/core/helpers/window_system.h"
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
@@ -84,6 +85,14 @@ void Canvas::RemoveTimer(uint32_t id) {
 
 // ---- the tick
 // ---------------------------------------------------------------------------------------------------
+
+void Canvas::StartTickTimer() {
+    if (!tickTimerWanted) return;
+    // The timer thread's mode: steady ticks while the loop runs, none piling up behind a stalled one.
+    constexpr int kQueueMode = 1;
+    tickTimer = Native::Platform().CreateTimer([this] { TickFromTimer(); }, tickPeriod, false, ownerToken,
+                                               kQueueMode, std::nullopt);
+}
 
 void Canvas::TickFromTimer() {
     // A tick from a nested message loop inside the hook would re-enter the hook and the windows.
@@ -182,6 +191,18 @@ Window* Canvas::FindToolTipWindow(Frame& frame, Window* window, const Point& poi
     return nullptr;
 }
 
+void Canvas::PlaceToolTipHost() {
+    // Below the pointer so the tip does not hide what it is about, and kept whole on the pointer's monitor.
+    constexpr int32_t kBelowPointer = 20;
+    const Point pointer = Native::Platform().GetCursorScreenPos().value_or(Point{0, 0});
+    const Rect wanted{pointer.x, pointer.x + toolTipWindow->Width() - 1, pointer.y + kBelowPointer,
+                      pointer.y + kBelowPointer + toolTipWindow->Height() - 1};
+    const Rect placed = ClampRectToWorkArea(wanted);
+    toolTipHost->SetGeometry(placed.left, placed.top, Width(placed), Height(placed));
+    // A tip never takes the focus from the window it describes.
+    toolTipHost->BringToFront(true, false);
+}
+
 void Canvas::UpdateToolTip() {
     if (toolTipWindow == nullptr || !toolTipHost) return;
     const uint32_t now = Now();
@@ -204,10 +225,12 @@ void Canvas::UpdateToolTip() {
             if (std::exchange(tipCancel, std::nullopt).value_or(false)) return;
             toolTipTarget = lastToolTipWindow = answer;
             toolTipText = answer->GetToolTip();
-            if (toolTipText.IsEmpty())
+            if (toolTipText.IsEmpty()) {
                 toolTipWindow->Hide();
-            else
+            } else {
                 toolTipWindow->Show();
+                PlaceToolTipHost();
+            }
         }
     }
     if (toolTipTarget != nullptr && (!lastLeaveCheck || Elapsed(now, *lastLeaveCheck, 1000))) {

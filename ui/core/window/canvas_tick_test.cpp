@@ -218,5 +218,44 @@ TEST_F(ToolTipTest, TheSameHelpWindowIsAnnouncedOnce) {
     EXPECT_EQ(announced, (std::vector<std::string>{"AHelp", "BHelp"}));
 }
 
+struct PlacementCase {
+    const char* name;
+    std::optional<Point> pointer;  ///< on the screen; nothing when the query fails
+    std::optional<Rect> workArea;
+    Rect expected;
+};
+
+TEST_F(ToolTipTest, TheHostGoesBelowThePointerInsideTheWorkAreaAndIsRaisedWithoutFocus) {
+    tip->SetGeometry(300, 300, 100, 30);
+    const Rect screen{0, 999, 0, 599};
+    const PlacementCase cases[] = {
+        {"below the pointer", Point{50, 50}, screen, {50, 149, 70, 99}},
+        {"pushed left at the right edge", Point{950, 50}, screen, {900, 999, 70, 99}},
+        {"pushed up at the bottom edge", Point{50, 590}, screen, {50, 149, 570, 599}},
+        {"pointer unknown counts as 0,0", std::nullopt, screen, {0, 99, 20, 49}},
+        {"narrower work area: cut to its width", Point{50, 50}, Rect{0, 79, 0, 599}, {0, 79, 70, 99}},
+        {"second monitor to the left", Point{-300, 50}, Rect{-1280, -1, 0, 1023}, {-300, -201, 70, 99}},
+        {"no work area: left as wanted", Point{950, 590}, std::nullopt, {950, 1049, 610, 639}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& host = static_cast<Testing::RecordingHostWindow&>(*canvas.toolTipHost);
+        host.raises.clear();
+        host.geometry.reset();
+        canvas.lastToolTipWindow = nullptr;
+        f.platform.workArea = c.workArea;
+        f.platform.cursorInFrame = {10, 10};
+        f.platform.cursorScreen = c.pointer;
+        canvas.hoverStart = f.platform.now;
+        TickAfter(750);
+        EXPECT_EQ(host.geometry, c.expected);
+        ASSERT_EQ(host.raises.size(), 1U);
+        EXPECT_TRUE(host.raises[0].show);
+        EXPECT_FALSE(host.raises[0].activate);  // the described window keeps the focus
+        canvas.HideToolTip();
+        f.platform.Advance(2000);  // past the quick re-show
+    }
+}
+
 }  // namespace
 }  // namespace UI

@@ -91,8 +91,21 @@ public:
     void ClearUpdateRequested() override {}
     bool IsMouseOver() override { return mouseOver; }
     void SetDropTypes(const std::set<String>& types) override { dropTypes = types; }
+    bool IsShown() const override { return shown; }
+    void Hide() override { shown = false; }
+    void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        geometry = Rect{x, x + width - 1, y, y + height - 1};
+    }
+    void BringToFront(bool show, bool activate) override {
+        raises.push_back({show, activate});
+        shown = shown || show;
+    }
 
     float scale = 1.0f;
+    bool shown = false;
+    std::optional<Rect> geometry;  ///< the last SetGeometry, inclusive
+    struct Raise { bool show, activate; };
+    std::vector<Raise> raises;
     int updateRequests = 0;
     bool mouseOver = false;
     std::set<String> dropTypes;

@@ -12,6 +12,7 @@
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/host_window_test_support.h"
+#include "ui/native/host/host_window_tool_tip_test_support.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/native/opengl/glx_child_window.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
@@ -338,6 +339,55 @@ TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes
     auto after = make("After", nullptr);
     after->Open(nullptr, nullptr, "after", {0, 99, 0, 99}, true, {}, false);  // no server: no window
     EXPECT_EQ(after->GetNativeWindow(), nullptr);
+}
+
+TEST_F(HostWindowX11Test, TheToolTipHostShowsBelowThePointerAboveTheWindowWithoutTakingTheFocus) {
+    host.reset(static_cast<LayerHostWindow*>(
+        factory->CreateHostWindow(canvas.get(), "Main", nullptr, nullptr).release()));
+    UI::Frame& frame = *host->GetFrame();
+    frame.paintEnabled = true;
+    frame.backgroundColor = 0xFF202830;
+    auto* panel = new UI::Testing::ProbeWindow(&frame, nullptr, "panel", &log);
+    panel->SetGeometry(10, 10, 140, 80);
+    panel->color = 0x3050A0;
+    panel->SetToolTip("about the panel");
+    const HostWindowOptions options{};
+    host->Open(nullptr, nullptr, "Main", factory->ClientToWindowRect({100, 259, 100, 199}, false, options, ""),
+               true, options, false);
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().FocusedWindow() == host->WindowId(); }));
+
+    LayerHostWindow& shownTip = InstallToolTipHost(*factory, *canvas, &log);
+
+    // The pointer rests on the panel for the delay.
+    const Windowing::Point pointer = factory->X11().ClientToScreen(host->WindowId(), {30, 40});
+    XTestFakeMotionEvent(display, 0, pointer.x, pointer.y, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(WaitFor([&] { return factory->GetCursorScreenPos() == UI::Point{pointer.x, pointer.y}; }));
+    canvas->hoverStart = factory->GetTickCount() - canvas->toolTipDelayMs;
+    canvas->OnTick();
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(shownTip.WindowId()); }));
+    EXPECT_EQ(canvas->toolTipTarget, panel);
+    const UI::Rect expected{pointer.x, pointer.x + kTipWidth - 1, pointer.y + 20, pointer.y + 20 + kTipHeight - 1};
+    EXPECT_EQ(shownTip.GetGeometry(), expected);
+    EXPECT_EQ(factory->WindowFromPoint({pointer.x + 5, pointer.y + 25}), shownTip.GetNativeWindow());
+    EXPECT_EQ(factory->X11().FocusedWindow(), host->WindowId());
+    const auto tipPixels = [&] { return factory->X11().ReadPixels(shownTip.WindowId(), {0, 0, kTipWidth, kTipHeight}); };
+    ASSERT_TRUE(WaitFor([&] { return tipPixels() == std::vector<uint32_t>(kTipWidth * kTipHeight, 0xFF000000u | kTipColour); }));
+
+    // What a person sees: the client area with the tip over it where the server put it.
+    std::vector<uint32_t> picture = Shown();
+    const Windowing::Point client = factory->X11().ClientToScreen(host->WindowId(), {0, 0});
+    const auto tipShown = tipPixels();
+    for (int32_t y = 0; y < kTipHeight; ++y)
+        for (int32_t x = 0; x < kTipWidth; ++x) {
+            const int32_t px = expected.left - client.x + x, py = expected.top - client.y + y;
+            if (px >= 0 && px < 160 && py >= 0 && py < 100)
+                picture[static_cast<std::size_t>(py) * 160 + px] = tipShown[static_cast<std::size_t>(y * kTipWidth + x)];
+        }
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_tool_tip.png",
+                                                picture, 160, 100));
+
+    RemoveToolTipHost(*canvas);
 }
 
 }  // namespace

@@ -82,6 +82,10 @@ public:
 
     /// The loop's clock, so a manual clock drives every timing of the GUI.
     uint32_t GetTickCount() override;
+    /// A UI::SimpleTimer on the calling thread's loop.
+    std::unique_ptr<Timer> CreateTimer(std::function<void()>&& callback, uint32_t periodMs, bool nonBlocking,
+                                       const std::shared_ptr<UI::CanvasUICodeToken>& owner, int mode,
+                                       const std::optional<uint32_t>& heartbeatLimitMs) override;
 
 private:
     Windowing::WindowSystem& system;
