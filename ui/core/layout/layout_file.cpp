@@ -239,9 +239,16 @@ PrintedLayout PrintLayout(const FilePath& folder, Frame& frame, DesignInterface*
     }
     TiXmlPrinter printer;
     printer.SetIndent("    ");
-    printer.SetLineBreak("\r\n");  // the files' Windows-made peers end their lines so
     document.Accept(&printer);
-    printed.text = printer.Str();
+    // The files' Windows-made peers end their lines with CR LF. The printer's own "\n" becomes that here:
+    // TinyXML escapes control characters inside values, so every "\n" is a line end (and setting the
+    // printer's line break instead trips GCC 12's -O3 string warnings inside TinyXML's header).
+    const std::string& lines = printer.Str();
+    printed.text.reserve(lines.size() + lines.size() / 16);
+    for (const char c : lines) {
+        if (c == '\n') printed.text += '\r';
+        printed.text += c;
+    }
     return printed;
 }
 
