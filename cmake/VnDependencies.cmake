@@ -10,6 +10,8 @@ find_package(ZLIB REQUIRED)
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
 # JsonCpp's headers live under jsoncpp/; the imported target brings them in as system includes.
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+# TinyXML 2.6 reads and prints the layout files.
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 
 if(VN_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)

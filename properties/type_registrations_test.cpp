@@ -13,6 +13,7 @@
 
 #include "controller/key_value_coding.h"
 #include "controller/memory_params.h"
+#include "controller/persistent_params_holder.h"
 #include "properties/classic_value_types.h"
 #include "properties/controller_references.h"
 #include "properties/property_test_support.h"
@@ -202,6 +203,10 @@ TEST_F(Registered, TextsReadAndWriteBack) {
         {"Enum: FlexDirection", "ROW", "Row"},
         {"Enum: FlexDirection", "Row ", std::nullopt},
         {"Enum: FlexWrap", "NoWrap", "Nowrap"},
+        {"Optional: Enum: FlexWrap", "nullopt ", std::nullopt},
+        {"Optional: Enum: FlexWrap", "nullopt", "nullopt"},
+        {"Enum: FlexDirection", "Column", "Column"},  // not the longer ColumnReverse
+        {"Enum: FlexDirection", "columnreverse", "ColumnReverse"},
         {"Enum: FlexPosition", "absolute", "Absolute"},
         {"Optional: Int", "nullopt", "nullopt"},
         {"Optional: Int", "NULLOPT", std::nullopt},
@@ -356,6 +361,64 @@ TEST_F(Registered, ControllerTypesBindToReportersOfTheirValueType) {
     (void)holder.AddProperty<Controller::FloatParam*>("Controller", "FloatController", nullptr);
     { (void)serializer.DeserializeProperty(holder, "Controller", "FloatController", "$react(reporter)"); }
     EXPECT_EQ(holder.GetProperty<Controller::FloatParam*>("Controller"), &floatParam);
+}
+
+TEST_F(Registered, OnlyValueReportersOfTheExactTypeBind) {
+    // The element parameters of a real controller tree come out as their own pointer types, not as
+    // reporters, so a "$react(" naming one binds nothing and leaves the property alone.
+    Controller::PersistentParamsHolder params;
+    params.AddFloatParam("AMOUNT", &floatParam);
+    Controller::KeyValueCodingMap dsp;
+    dsp["Tessaly"] = std::any(static_cast<Controller::KeyValueCoding*>(&params));
+    root["dsp"] = std::any(static_cast<Controller::KeyValueCoding*>(&dsp));
+    ASSERT_NE(Controller::HeldPointer<Controller::FloatParam>(root.ValueForKeyPath("dsp.Tessaly.AMOUNT")), nullptr);
+
+    Util::PropertyHolder holder;
+    (void)holder.AddProperty<Controller::FloatParam*>("Controller", "FloatController", nullptr);
+    (void)holder.AddProperty<std::optional<float>>("Size", "Optional: Float", std::nullopt);
+    EXPECT_FALSE(
+        serializer.DeserializeProperty(holder, "Controller", "FloatController", "$react(dsp.Tessaly.AMOUNT)")
+            .Succeeded());
+    EXPECT_EQ(holder.GetProperty<Controller::FloatParam*>("Controller"), nullptr);
+    EXPECT_FALSE(
+        serializer.DeserializeProperty(holder, "Size", "Optional: Float", "$react(dsp.Tessaly.AMOUNT)").Succeeded());
+    // A float parameter reports plain floats, never optional ones.
+    EXPECT_FALSE(serializer.CanBind("Optional: Float", std::any(static_cast<KVCObject*>(&floatParam))));
+    EXPECT_FALSE(serializer.DeserializeProperty(holder, "Size", "Optional: Float", "$react(float)").Succeeded());
+    const auto size = holder.GetProperty<std::optional<float>>("Size");
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(*size, std::nullopt);
+}
+
+TEST_F(Registered, BindingAgainWritesTheNewSourceThenDropsTheOld) {
+    Controller::FloatParamMemory secondParam{0.25F, {0.0F, 1.0F}, ""};
+    Controller::FloatParamMemory thirdParam{0.75F, {0.0F, 1.0F}, ""};
+    Util::Testing::TestReporter<Controller::FloatParam*> second{&secondParam};
+    root["second"] = std::any(static_cast<KVCObject*>(&second));
+    Util::PropertyHolder holder;
+    const auto handle = holder.AddProperty<Controller::FloatParam*>("Controller", "FloatController", nullptr);
+    ASSERT_TRUE(serializer.DeserializeProperty(holder, "Controller", "FloatController", "$react(reporter)")
+                    .Succeeded());
+    const auto* scratch = std::any_cast<Util::ScratchSpaceForConnectedValueReporter>(&handle.entry->scratch);
+    ASSERT_NE(scratch, nullptr);
+    auto* oldBinding = dynamic_cast<DestructorObserver*>(scratch->binding.get());
+    ASSERT_NE(oldBinding, nullptr);
+
+    struct Receiver : Trackable {
+    } receiver;
+    std::vector<std::string> events;
+    handle.entry->changedSignal.Connect(receiver, [&] {
+        events.push_back(*holder.GetProperty<Controller::FloatParam*>("Controller") == &secondParam ? "second"
+                                                                                                      : "other");
+    });
+    oldBinding->GetDestroyedSignal().Connect(receiver, [&] { events.push_back("old dropped"); });
+    ASSERT_TRUE(
+        serializer.DeserializeProperty(holder, "Controller", "FloatController", "$react(second)").Succeeded());
+    ASSERT_GE(events.size(), 2U);
+    EXPECT_EQ(events[0], "second");
+    EXPECT_EQ(events[1], "old dropped");
+    reporter.Set(&thirdParam);  // the old source no longer reaches the property
+    EXPECT_EQ(holder.GetProperty<Controller::FloatParam*>("Controller"), &secondParam);
 }
 
 // Part of the button's typed setter family: the optional button interaction.

@@ -48,7 +48,7 @@ public:
 
 private:
     void ConnectToSource(ValueReporter<T>& source) {
-        source.GetDestroyedSignal().Connect(*this, [this] { active = false; });
+        source.GetDestroyedSignal().Connect(*this, [this] { OnSourceDestroyed(); });
         ValueReporter<T>* const sourcePointer = &source;
         // The carried value is not used: a queued delivery writes what the source holds when it arrives.
         source.GetChangedSignal().Connect(
@@ -62,6 +62,9 @@ private:
         result = applied;
         changedSignal->Emit(result);
     }
+
+    // The property keeps the last value written; the binding stays until its owner drops it.
+    void OnSourceDestroyed() noexcept { active = false; }
 
     F function;
     int result = 0;

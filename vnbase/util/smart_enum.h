@@ -28,15 +28,15 @@
 
 namespace SmartEnum {
 
-/// True for the bytes that end a name inside an entry: "=", blank, TAB and newline.
-[[nodiscard]] constexpr bool EndsName(char c) noexcept {
-    return c == '=' || c == ' ' || c == '\t' || c == '\n';
+/// True for the bytes that end a name inside an entry: "=", blank, TAB, newline and the terminating zero.
+[[nodiscard]] constexpr bool IsNameEnd(char c) noexcept {
+    return c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\0';
 }
 
 /// The length of the name at the start of `entry`: up to the first "=", blank, TAB, newline or its end.
 [[nodiscard]] constexpr std::size_t NameLength(std::string_view entry) noexcept {
     std::size_t length = 0;
-    while (length < entry.size() && !EndsName(entry[length]))
+    while (length < entry.size() && !IsNameEnd(entry[length]))
         ++length;
     return length;
 }
@@ -47,7 +47,7 @@ namespace SmartEnum {
 
 /// True when `text` is, as a whole, the name of `entry`, ASCII letters compared without regard to case and
 /// every other byte exactly.
-[[nodiscard]] constexpr bool NameMatches(std::string_view entry, std::string_view text) noexcept {
+[[nodiscard]] constexpr bool NameEquals(std::string_view entry, std::string_view text) noexcept {
     const std::string_view name = entry.substr(0, NameLength(entry));
     return name.size() == text.size() &&
            std::ranges::equal(name, text, [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
@@ -126,6 +126,12 @@ inline void EnsureNames(std::atomic<bool>& initialised, std::span<const char* co
     initialised.store(true, std::memory_order_release);  // publishes the names with the flag
 }
 
+/// The enumeration parse of any smart enumeration E: its first enumerator whose name is the whole text.
+template <class E>
+[[nodiscard]] constexpr std::optional<E> FromName(std::string_view text) noexcept {
+    return E::FromName(text);
+}
+
 }  // namespace SmartEnum
 
 // Applies macro to every argument, separated by commas (up to 256 arguments).
@@ -199,7 +205,7 @@ inline void EnsureNames(std::atomic<bool>& initialised, std::span<const char* co
         /** The first enumerator whose name is the whole text, ASCII case ignored; empty when none. */      \
         [[nodiscard]] static constexpr std::optional<Name> FromName(std::string_view text) noexcept {       \
             for (std::size_t i = 0; i < kCount; ++i) {                                                      \
-                if (::SmartEnum::NameMatches(kRawEntries[i], text)) return Name(kValues[i]);                \
+                if (::SmartEnum::NameEquals(kRawEntries[i], text)) return Name(kValues[i]);                \
             }                                                                                               \
             return std::nullopt;                                                                            \
         }                                                                                                   \

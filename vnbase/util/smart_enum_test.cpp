@@ -48,6 +48,7 @@ TEST(SmartEnumFromName, MatchesTheWholeNameIgnoringAsciiCase) {
         {"lower case", "row", Direction::Row},
         {"upper case", "ROW", Direction::Row},
         {"longer name sharing the start", "rowreverse", Direction::RowReverse},
+        {"shorter name is not the longer one", "Column", Direction::Column},
         {"trailing blank", "Row ", std::nullopt},
         {"prefix of a name", "Ro", std::nullopt},
         {"name with its initialiser", "Row = kEngineRow", std::nullopt},
@@ -61,6 +62,12 @@ TEST(SmartEnumFromName, MatchesTheWholeNameIgnoringAsciiCase) {
         const std::optional<Direction::Value> value =
             found ? std::optional<Direction::Value>(*found) : std::nullopt;
         EXPECT_EQ(value, c.expected);
+        if (c.text != nullptr) {
+            const auto parsed = SmartEnum::FromName<Direction>(c.text);
+            const std::optional<Direction::Value> free =
+                parsed ? std::optional<Direction::Value>(*parsed) : std::nullopt;
+            EXPECT_EQ(free, c.expected);
+        }
     }
 }
 
@@ -77,12 +84,14 @@ struct MatchCase {
     bool expected;
 };
 
-TEST(SmartEnumNameMatches, FoldsOnlyAsciiLetters) {
+TEST(SmartEnumNameEquals, FoldsOnlyAsciiLetters) {
     const MatchCase cases[] = {
         {"letters fold", "MouseDown", "mOUSEdOWN", true},
         {"name ends at TAB", "Tabbed\tx", "tabbed", true},
         {"name ends at newline", "Lined\nx", "LINED", true},
         {"name ends at '='", "Eq=1", "eq", true},
+        {"text stops inside the name", "ColumnReverse = 1", "Column", false},
+        {"text runs past the name", "Column = 0", "ColumnReverse", false},
         {"'@' is not an upper-case '`'", "A@", "a`", false},  // folding by OR 0x20 would match these
         {"'[' is not an upper-case '{'", "[", "{", false},
         {"UTF-8 bytes compared exactly", "\xC3\x80", "\xC3\xA0", false},  // no locale folding of À and à
@@ -90,7 +99,7 @@ TEST(SmartEnumNameMatches, FoldsOnlyAsciiLetters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SmartEnum::NameMatches(c.entry, c.text), c.expected);
+        EXPECT_EQ(SmartEnum::NameEquals(c.entry, c.text), c.expected);
     }
 }
 

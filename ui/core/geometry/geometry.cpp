@@ -26,6 +26,24 @@ Point Point::Scale(float factor) const noexcept {
     return {RoundHalfAway(static_cast<float>(x) * factor), RoundHalfAway(static_cast<float>(y) * factor)};
 }
 
+void Rect::CenterOn(const Point& centre) noexcept {
+    // 64-bit steps: a rectangle spanning most of the 32-bit range must not overflow while it moves.
+    const int64_t width = int64_t{right} - left + 1;
+    const int64_t height = int64_t{bottom} - top + 1;
+    const int64_t newLeft = centre.x - width / 2;
+    const int64_t newTop = centre.y - height / 2;
+    right = static_cast<int32_t>(newLeft + (int64_t{right} - left));
+    bottom = static_cast<int32_t>(newTop + (int64_t{bottom} - top));
+    left = static_cast<int32_t>(newLeft);
+    top = static_cast<int32_t>(newTop);
+}
+
+int32_t MapRangeRounded(int32_t value, int32_t fromLow, int32_t fromHigh, int32_t toLow, int32_t toHigh) noexcept {
+    if (fromLow == fromHigh) return toLow;
+    const auto f = [](int32_t v) { return static_cast<float>(v); };
+    return RoundHalfAway((f(value) - f(fromLow)) / (f(fromHigh) - f(fromLow)) * (f(toHigh) - f(toLow)) + f(toLow));
+}
+
 Rect Rect::Scale(float factor) const noexcept {
     if (factor == 1.0f) return *this;
     if (!std::isfinite(factor) || factor <= 0.0f) return {};

@@ -39,7 +39,17 @@ struct Rect {
     /// (right + 1, bottom + 1) ceiled, so every partly covered pixel is in. A non-finite or non-positive
     /// factor gives the empty rectangle.
     [[nodiscard]] Rect Scale(float factor) const noexcept;
+
+    /// Moves the rectangle so that its centre (the left of the two middle pixels for an even size) lies on
+    /// `centre`, keeping its size.
+    void CenterOn(const Point& centre) noexcept;
 };
+
+/// Maps `value` linearly from [fromLow, fromHigh] onto [toLow, toHigh] in single precision and rounds half
+/// away from zero. No clamping: a value outside the source range lands outside the target. An empty source
+/// range (fromLow == fromHigh) gives toLow.
+[[nodiscard]] int32_t MapRangeRounded(int32_t value, int32_t fromLow, int32_t fromHigh, int32_t toLow,
+                                      int32_t toHigh) noexcept;
 
 /// A colour is 0xAARRGGBB in an unsigned.
 using Colour = uint32_t;

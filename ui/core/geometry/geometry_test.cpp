@@ -63,5 +63,49 @@ TEST(RoundHalfAway, SaturatesInsteadOfOverflowing) {
     EXPECT_EQ(RoundHalfAway(-0.5f), -1);
 }
 
+struct CenterOnCase {
+    const char* name;
+    Rect rect;
+    Point centre;
+    Rect expected;
+};
+
+const CenterOnCase kCenterOnCases[] = {
+    {"10 x 5", {0, 9, 0, 4}, {100, 50}, {95, 104, 48, 52}},
+    {"single pixel", {7, 7, 3, 3}, {-4, 11}, {-4, -4, 11, 11}},
+    {"empty keeps its size", {0, -1, 0, -1}, {10, 10}, {10, 9, 10, 9}},
+};
+
+TEST(RectCenterOn, KeepsTheSizeAndPutsTheMiddleOnThePoint) {
+    for (const auto& c : kCenterOnCases) {
+        SCOPED_TRACE(c.name);
+        Rect r = c.rect;
+        r.CenterOn(c.centre);
+        EXPECT_EQ(r, c.expected);
+    }
+}
+
+struct MapRangeCase {
+    const char* name;
+    int32_t value, fromLow, fromHigh, toLow, toHigh;
+    int32_t expected;
+};
+
+constexpr MapRangeCase kMapRangeCases[] = {
+    {"1.5 rounds up", 5, 0, 10, 0, 3, 2},
+    {"-1.5 rounds away from zero", -5, 0, 10, 0, 3, -2},
+    {"empty source range gives the low target", 7, 4, 4, 10, 20, 10},
+    {"reversed target, low end", 0, 0, 10, 100, 0, 100},
+    {"reversed target, high end", 10, 0, 10, 100, 0, 0},
+    {"no clamping outside the source", 20, 0, 10, 0, 100, 200},
+};
+
+TEST(MapRangeRounded, MapsLinearlyAndRoundsHalfAwayFromZero) {
+    for (const auto& c : kMapRangeCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MapRangeRounded(c.value, c.fromLow, c.fromHigh, c.toLow, c.toHigh), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace UI

@@ -26,6 +26,7 @@ public:
     UI::Point cursorInFrame;
     std::optional<UI::Rect> workArea;
     uint32_t now = 0;  ///< the manual clock, ms
+    NativeWindow windowAtPoint = nullptr;  ///< what WindowFromPoint answers
     bool canCreateCursors = true;
     /// The calling thread's windows and whether each is enabled; a window erased here no longer exists.
     std::map<NativeWindow, bool> threadWindows;
@@ -56,7 +57,7 @@ public:
     UI::Point GetCursorPosInFrame(const UI::Frame&) override { return cursorInFrame; }
     UI::Point GetFrameScreenOrigin(const UI::Frame&) override { return {}; }
     std::optional<UI::Point> GetCursorScreenPos() override { return cursorScreen; }
-    NativeWindow WindowFromPoint(const UI::Point&) override { return nullptr; }
+    NativeWindow WindowFromPoint(const UI::Point&) override { return windowAtPoint; }
     NativeWindow GetActiveWindow() override { return focused; }
     void SetCapture(NativeWindow window) override { captured = window; }
     void ReleaseCapture() override { captured = nullptr; }

@@ -74,10 +74,11 @@ Canvas::~Canvas() {
 }
 
 void Canvas::HideToolTip() {
+    // Cancelled even without a target: a tool-tip request handler hides the tip before it is shown.
+    tipCancel = true;
     if (toolTipTarget == nullptr) return;
     toolTipTarget = nullptr;
     hiddenAt = Native::Platform().GetTickCount();
-    tipCancel = true;
     if (toolTipHost && toolTipHost->IsShown()) toolTipHost->Hide();
 }
 

@@ -24,6 +24,7 @@
 #include "ui/core/helpers/command_manager.h"
 #include "ui/core/native/host_window.h"
 #include "ui/core/window/design_interface.h"
+#include "ui/core/window/window_factory.h"
 // Fonts are only held here; their header (and the renderers behind it) stays with canvas.cpp.
 #include "ui/native/text/font_host.h"
 #include "ui/native/text/freetype_library.h"
@@ -172,6 +173,43 @@ public:
     [[nodiscard]] Util::EmbeddedResources& GetResources() noexcept { return *resources; }
     /// Why the last stylesheet read failed; empty after a success or a missing file.
     [[nodiscard]] const String& GetStyleSheetError() const noexcept { return styleSheetError; }
+    /// The window types layout files create by name.
+    [[nodiscard]] WindowFactory& GetWindowFactory() noexcept { return windowFactory; }
+
+    // ---- tick, window timers, tool-tips and help (canvas_tick.cpp) --------------------------------------------
+    /// A timer of `period` ms for the window (TimerFired with the id); ids start at 1, the lowest free first.
+    /// A timer added while timers fire waits for the next tick.
+    uint32_t AddTimer(Window* window, uint32_t period, bool oneShot);
+    /// An unknown id changes nothing; safe inside any timer's callback.
+    void RemoveTimer(uint32_t id);
+    /// What the tick timer runs: nothing while the tick hook runs, else the hook, then OnTick.
+    void TickFromTimer();
+    /// One tick: every frame's animator, live design and focus indicator, the due timers, the tool-tip and
+    /// the dynamic help.
+    void OnTick();
+    void UpdateToolTip();
+    void UpdateDynamicHelp();
+    /// The frame whose native window is under the pointer, or null.
+    [[nodiscard]] Frame* FindFrameUnderCursor() const;
+    /// The deepest window at the frame point with a tool-tip text, or one that blocks mouse clicks.
+    [[nodiscard]] Window* FindToolTipWindow(Frame& frame, Window* window, const Point& point) const;
+    [[nodiscard]] Window* FindHelpWindow(Window* window, const Point& point) const;
+    [[nodiscard]] static bool IsCoveredAt(Frame& frame, Window* window, const Point& point);
+
+    struct TimerRecord {
+        uint32_t id = 0;
+        uint32_t period = 0;
+        uint32_t lastFire = 0;
+        Window* window = nullptr;
+        bool active = false;
+        bool oneShot = false;
+    };
+    [[nodiscard]] const std::vector<TimerRecord>& GetTimers() const noexcept { return timers; }
+    std::function<void()> tickHook;
+    uint32_t tickPeriod = 0;
+    bool tickTimerWanted = false;
+    /// The text the tool-tip window shows last.
+    String toolTipText;
 
     // ---- tool-tip state (the frames' mouse handling feeds it; the tick searches and shows) --------------------
     /// Hides the tip of the target: no target, the hide time noted, the tip cancelled.
@@ -225,6 +263,11 @@ private:
     std::unique_ptr<Controller::StringParamConfigFile> overridePath;
     std::shared_ptr<Util::StyleSheet> styleSheet;
     String styleSheetError;
+    WindowFactory windowFactory;
+    std::vector<TimerRecord> timers;  // ascending ids
+    std::optional<std::size_t> currentTimer;
+    std::optional<std::size_t> nextTimer;
+    bool inTickHook = false;
 };
 
 }  // namespace UI

@@ -118,6 +118,17 @@ public:
     /// Takes a window and its subtree out of the tab order.
     void RemoveFromTabOrder(Window* window);
 
+    // ---- layout files (defined with them, in ui/core/layout) ------------------------------------------------
+    /// Writes the top-level windows into the file of the frame's layout key in the override folder; false
+    /// without a key or an override folder, or when any file could not be written.
+    bool SaveLayout();
+    /// Reads the layout of the frame's key onto its top-level windows.
+    bool LoadLayout();
+
+    // ---- the canvas's tick (canvas_tick.cpp) ----------------------------------------------------------------
+    /// Hides the focus indicator once it has shown for focusIndicatorTimeout ms, when it times out.
+    void ExpireFocusIndicator(uint32_t now);
+
     // ---- mouse ------------------------------------------------------------------------------------------
     bool HandleMouse(int type, const Point& clientPoint, unsigned modifiers, float dx = 0, float dy = 0);
     bool DispatchMouse(int type, Window* window, const Point& localPoint, unsigned modifiers, float dx = 0,

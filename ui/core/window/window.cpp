@@ -32,6 +32,7 @@ Window::Window(Frame* frame, Window* parent, String name, std::unique_ptr<Tamsel
         if (Native::AccessibilityServerRoot* root = frame->FindAccessibilityRoot()) root->WindowTreeChanged();
     if (parent != nullptr) PropagateInheritedAlpha(parent->inheritedAlpha);
     UpdateFrameOrigin();
+    AddWindowProperties();
 }
 
 Window::~Window() {
@@ -68,6 +69,9 @@ Rect Window::GetFocusRect() {
     if (const NamedEntry* entry = FindProperty("Focus Rect Override")) {
         if (const Rect* r = std::any_cast<Rect>(&entry->second.value); r != nullptr && IsValid(*r))
             return Offset(*r, frameOrigin);
+        // The window's own property holds a checked rect.
+        if (const auto* r = std::any_cast<checked_value<Rect>>(&entry->second.value); r != nullptr && r->IsValid())
+            return Offset(r->Value(), frameOrigin);
     }
     return GetFrameRect();
 }

@@ -36,7 +36,7 @@ class Frame;
 
 class Window : public Object, public Util::PropertyHolder {
 public:
-    enum class LayoutSaveMode : int32_t { Save = 0, DontSave = 1, SaveChildrenSeparately = 2, SaveChildrenOnly = 3 };
+    using LayoutSaveMode = UI::LayoutSaveMode;
     enum class TraversalControl : int32_t { Stop = 0, Continue = 1 };
 
     Window(Frame* frame, Window* parent, String name);
@@ -75,9 +75,9 @@ public:
     virtual void EnabledChanged(bool /*enabled*/) {}
     /// After every change of position or size.
     virtual void Resized() {}
-    /// Re-read the "Color" and "Alpha" properties into the cached values; the window properties supply them.
-    virtual void UpdateColor() {}
-    virtual void UpdateAlpha() {}
+    /// Re-read the "Color" and "Alpha" properties into the cached values (window_properties.cpp).
+    virtual void UpdateColor();
+    virtual void UpdateAlpha();
     virtual void ColorChanged() {}
     virtual void AlphaChanged() {}
     virtual void PaletteChanged() {}
@@ -157,6 +157,32 @@ public:
     /// Sets the "ToolTip" text (adding the property when the window has none).
     void SetToolTip(const String& text);
 
+    // ---- the window's own properties (window_properties.cpp) ------------------------------------------------
+    [[nodiscard]] Colour GetColor() const;
+    void SetColor(Colour colour);
+    /// Writes "Alpha"; the own alpha takes its low 8 bits.
+    void SetAlpha(uint8_t alpha);
+    /// The "ToolTip" of the tool-tip source (this window without one): present and not empty.
+    [[nodiscard]] bool HasToolTip() const;
+    [[nodiscard]] String GetToolTip() const;
+    [[nodiscard]] String GetUndoPrefix() const;
+    [[nodiscard]] String GetUndoUnits() const;
+    /// "SaveWidth" and "SaveHeight" become false while they still follow the stylesheet.
+    void ClearSaveSize();
+    /// Stores the cursor (none for the arrow) and shows it when the pointer is over this window.
+    void SetCursor(const CursorSpec& spec, bool force);
+    void ResetCursor();
+
+    // ---- layout files (defined with them, in ui/core/layout) ------------------------------------------------
+    /// Writes the window's own layout file into the override folder; false without a key or an override
+    /// folder, or when any file of it could not be written. `all` also writes this window's geometry and
+    /// properties.
+    bool SaveLayout(bool all);
+    /// Reads the layout of the window's own key (LoadLayoutFrom).
+    bool LoadLayout();
+    /// Reads the layout of `key` onto this window: the override folder's file first, then the resources.
+    bool LoadLayoutFrom(const String& key);
+
     // ---- painting ---------------------------------------------------------------------------------------
     /// Adds the rect (own coordinates, or frame coordinates) or the whole window to the frame's dirty
     /// region; nothing when the window or an ancestor is hidden, unless forced.
@@ -233,6 +259,14 @@ public:
 
 private:
     friend class Frame;
+    // The fifteen properties every window has, with their change handlers.
+    void AddWindowProperties();
+    void BindEnableController();
+    void ApplyEnableValue(bool value);
+    void ApplyCursorProperty();
+    ScopedConnection enableParamConnection;
+    ScopedConnection invertEnableConnection;
+
     void InvalidateFrameRect(const Rect& frameRect);
 
     Frame* frame;

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/core/window/window_test_support.h"
+
+namespace UI {
+namespace {
+
+using Testing::FrameFixture;
+
+// Logs the ids it fires and runs `during` inside the callback.
+class TimerWindow : public Window {
+public:
+    TimerWindow(Frame* frame, std::vector<uint32_t>* fired)
+        : Window(frame, nullptr, "Timers"), fired(fired) {}
+    void TimerFired(uint32_t id) override {
+        fired->push_back(id);
+        if (const auto found = during.find(id); found != during.end()) {
+            auto fn = found->second;
+            fn();
+        }
+    }
+    std::map<uint32_t, std::function<void()>> during;
+
+private:
+    std::vector<uint32_t>* fired;
+};
+
+std::vector<uint32_t> Ids(const Canvas& canvas) {
+    std::vector<uint32_t> ids;
+    for (const auto& record : canvas.GetTimers())
+        ids.push_back(record.id);
+    return ids;
+}
+
+struct TimerTest : ::testing::Test {
+    FrameFixture f;
+    std::vector<uint32_t> fired;
+    TimerWindow* window = new TimerWindow(f.frame.get(), &fired);
+    Canvas& canvas = *f.canvas;
+
+    std::vector<uint32_t> Tick() {
+        fired.clear();
+        canvas.OnTick();
+        return fired;
+    }
+};
+
+TEST_F(TimerTest, IdsStartAtOneAndTheLowestFreeComesBackInPlace) {
+    EXPECT_EQ(canvas.AddTimer(window, 10, false), 1U);
+    EXPECT_EQ(canvas.AddTimer(window, 10, false), 2U);
+    EXPECT_EQ(canvas.AddTimer(window, 10, false), 3U);
+    canvas.RemoveTimer(2);
+    canvas.RemoveTimer(7);  // unknown: nothing
+    EXPECT_EQ(canvas.AddTimer(window, 10, false), 2U);
+    EXPECT_EQ(Ids(canvas), (std::vector<uint32_t>{1, 2, 3}));
+}
+
+TEST_F(TimerTest, FiresAfterItsPeriodAcrossTheCounterWrap) {
+    f.platform.now = 0xFFFFFF00U;
+    (void)canvas.AddTimer(window, 0x200, false);
+    f.platform.now = 0xFFFFFF10U;  // the sum of start and period wraps, the time does not yet
+    EXPECT_TRUE(Tick().empty());
+    f.platform.now = 0xFFU;
+    EXPECT_TRUE(Tick().empty());
+    f.platform.now = 0x100U;
+    EXPECT_EQ(Tick(), (std::vector<uint32_t>{1}));
+    EXPECT_TRUE(Tick().empty());  // restarts from its last fire
+}
+
+TEST_F(TimerTest, CallbacksThatAddOrRemoveTimersKeepTheDispatchOnItsRecords) {
+    // 1 one-shot removes itself, 2 removes 3, 4 adds a timer at period 0 in the free slot below it.
+    for (int i = 0; i < 5; ++i)
+        (void)canvas.AddTimer(window, 0, i == 0);
+    canvas.RemoveTimer(5);
+    (void)canvas.AddTimer(window, 0, false);  // id 5 again, last
+    window->during[1] = [&] { canvas.RemoveTimer(1); };
+    window->during[2] = [&] { canvas.RemoveTimer(3); };
+    uint32_t added = 0;
+    window->during[4] = [&] {
+        if (added == 0) added = canvas.AddTimer(window, 0, false);
+    };
+    EXPECT_EQ(Tick(), (std::vector<uint32_t>{1, 2, 4, 5}));
+    EXPECT_EQ(added, 1U);                                      // the lowest free id, below the timer firing
+    EXPECT_EQ(Tick(), (std::vector<uint32_t>{1, 2, 4, 5}));    // the added one fires from the next tick on
+    EXPECT_EQ(Ids(canvas), (std::vector<uint32_t>{2, 4, 5}));  // and, as id 1, removed itself
+}
+
+TEST_F(TimerTest, ADestroyedWindowTakesItsTimersAlong) {
+    std::vector<uint32_t> otherFired;
+    auto* other = new TimerWindow(f.frame.get(), &otherFired);
+    (void)canvas.AddTimer(window, 0, false);
+    (void)canvas.AddTimer(other, 0, false);
+    (void)canvas.AddTimer(window, 0, true);
+    other->during[2] = [&] { delete window; };
+    (void)Tick();
+    EXPECT_EQ(otherFired, (std::vector<uint32_t>{2}));
+    EXPECT_EQ(Ids(canvas), (std::vector<uint32_t>{2}));
+    delete other;
+    EXPECT_TRUE(canvas.GetTimers().empty());
+    canvas.OnTick();
+}
+
+TEST_F(TimerTest, ATickDuringTheHookDoesNothing) {
+    (void)canvas.AddTimer(window, 0, false);
+    int hooks = 0;
+    canvas.tickHook = [&] {
+        ++hooks;
+        canvas.TickFromTimer();  // as a nested message loop would
+    };
+    canvas.TickFromTimer();
+    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(fired, (std::vector<uint32_t>{1}));
+}
+
+// A frame under the pointer with a tool-tip window and host, windows with tips and the manual clock.
+struct ToolTipTest : ::testing::Test {
+    FrameFixture f{Rect{0, 199, 0, 199}};
+    Canvas& canvas = *f.canvas;
+    Window* tip = f.Make(nullptr, "Tip", {300, 309, 300, 309});
+    Window* a = f.Make(nullptr, "A", {0, 49, 0, 49});
+    Window* b = f.Make(nullptr, "B", {100, 149, 0, 49});
+
+    ToolTipTest() {
+        tip->Hide();
+        canvas.toolTipWindow = tip;
+        canvas.toolTipHost = std::make_unique<Testing::RecordingHostWindow>();
+        a->SetToolTip("about A");
+        b->SetToolTip("about B");
+        f.platform.windowAtPoint = f.native;
+    }
+    void PointAt(Point p) {
+        f.platform.cursorInFrame = p;
+        f.platform.cursorScreen = p;
+        canvas.hoverStart = f.platform.now;
+    }
+    Window* TickAfter(uint32_t ms) {
+        f.platform.Advance(ms);
+        canvas.OnTick();
+        return canvas.toolTipTarget;
+    }
+};
+
+TEST_F(ToolTipTest, ShowsAfterTheDelayAndAtOnceRightAfterATipWasHidden) {
+    PointAt({10, 10});
+    EXPECT_EQ(TickAfter(749), nullptr);
+    EXPECT_EQ(TickAfter(1), a);
+    EXPECT_EQ(canvas.toolTipText, "about A");
+    EXPECT_TRUE(tip->IsVisible());
+
+    canvas.HideToolTip();
+    PointAt({110, 10});
+    EXPECT_EQ(TickAfter(1000), b);  // hidden 1000 ms ago: no delay
+    canvas.HideToolTip();
+    PointAt({10, 10});
+    f.platform.Advance(1001);
+    canvas.hoverStart = f.platform.now;
+    EXPECT_EQ(TickAfter(0), nullptr);  // hidden longer ago: the full delay again
+    EXPECT_EQ(TickAfter(750), a);
+}
+
+TEST_F(ToolTipTest, AWindowBlockingClicksEndsTheSearchButItsChildrenShowTheirs) {
+    Window* blocker = f.Make(nullptr, "Blocker", {0, 49, 0, 49});
+    blocker->blockMouseClicks = true;
+    Window* inner = f.Make(blocker, "Inner", {0, 9, 0, 9});
+    inner->SetToolTip("inner");
+    PointAt({20, 20});
+    EXPECT_EQ(TickAfter(750), nullptr);
+    PointAt({5, 5});
+    EXPECT_EQ(TickAfter(750), inner);
+}
+
+TEST_F(ToolTipTest, AHandlerThatHidesTheTipShowsNothing) {
+    struct Receiver : Trackable {
+    } receiver;
+    a->windowSignal.Connect(receiver, [&](Window*) { canvas.HideToolTip(); });
+    PointAt({10, 10});
+    EXPECT_EQ(TickAfter(750), nullptr);
+    EXPECT_FALSE(tip->IsVisible());
+}
+
+TEST_F(ToolTipTest, TheSameHelpWindowIsAnnouncedOnce) {
+    struct Receiver : Trackable {
+    } receiver;
+    std::vector<std::string> announced;
+    canvas.GetCommandManager()
+        .GetCommandSignal("Set Dynamic Help Layout Key")
+        .Connect(receiver, [&](const Command::CommandInvocation& invocation, bool* handled) {
+            const auto& help = dynamic_cast<const Command::SetDynamicHelpLayoutCommand&>(invocation);
+            announced.push_back(help.helpLayoutKey.Utf8());
+            *handled = true;
+        });
+    for (Window* w : {a, b})
+        (void)w->SetProperty<String>("HelpLayoutKey", w->GetName() + "Help");
+    PointAt({10, 10});
+    (void)TickAfter(1);
+    (void)TickAfter(1);
+    PointAt({110, 10});
+    (void)TickAfter(1);
+    EXPECT_EQ(announced, (std::vector<std::string>{"AHelp", "BHelp"}));
+}
+
+}  // namespace
+}  // namespace UI
