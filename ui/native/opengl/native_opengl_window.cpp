@@ -249,7 +249,7 @@ void NativeOpenGLWindow::ShowUnsupportedMessage(const String& version) {
     const std::string message = "Your OpenGL graphics drivers are only version " + version.ToStdString() +
                                 ".\nVersion 2.0 or later is required.";
     auto* text = new UnsupportedText(GetFrame(), this, String(message));
-    text->layoutSaveMode = LayoutSaveMode::DontSave;
+    text->layoutSaveMode = LayoutSaveMode::NoSave;
     const int32_t width = Width() / 2;
     const int32_t height = std::max(1, UnsupportedText::HeightFor(GetCanvas(), String(message), width));
     text->SetGeometry(Width() / 2 - width / 2, Height() / 2 - height / 2, width, height);
