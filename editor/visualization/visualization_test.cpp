@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "dsp/framework/meters/meter_set.h"
+#include "controller/memory_params.h"
 #include "editor/visualization/circle_geometry.h"
+#include "editor/visualization/circle_interaction_view.h"
 #include "editor/visualization/meter_ui.h"
 #include "plugin/product/meter_result.h"
 #include "plugin/product/meter_result_delegate.h"
@@ -365,6 +367,171 @@ TEST(CirclePad, NodeSitsOnTheSpokeWithItsSpriteOffsets) {
         EXPECT_EQ(p.x, c.expected.x);
         EXPECT_EQ(p.y, c.expected.y);
     }
+}
+
+// ---- the pad on the window tree ------------------------------------------------------------------------
+
+/// Counts its edit brackets: every write the pad makes must be one whole edit.
+class CountingParam : public Controller::FloatParamMemory {
+public:
+    CountingParam(float value) : FloatParamMemory(value, {0, 100}, "%") {}
+    int begins = 0;
+    int ends = 0;
+
+protected:
+    void BeginEdit() override { ++begins; }
+    void EndEdit() override { ++ends; }
+};
+
+class Pad : public testing::Test {
+protected:
+    explicit Pad(bool withHumanize = true) {
+        if (withHumanize) tessaly["HUMANIZE"] = std::any(static_cast<Controller::KVCObject*>(&humanize));
+        tessaly["WIDTH"] = std::any(static_cast<Controller::KVCObject*>(&width));
+        dsp["Tessaly"] = std::any(static_cast<Controller::KeyValueCoding*>(&tessaly));
+        ui.canvas->SetKeyValueChild("dsp", std::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+        width.SetValue(0);
+        humanize.SetValue(50);
+        width.SetDefault(20);
+        humanize.SetDefault(30);
+        pad = new UI::CircleInteractionView(ui.frame.get(), "Tessaly Circle Interaction");
+        pad->SetGeometry(0, 0, 321, 321);
+        pad->hoverSignal.Connect(*pad, [this](std::optional<uint32_t> i) { signals.push_back(Name("hover", i)); });
+        pad->dragSignal.Connect(*pad, [this](std::optional<uint32_t> i) { signals.push_back(Name("drag", i)); });
+        width.begins = width.ends = humanize.begins = humanize.ends = 0;
+    }
+    ~Pad() override { delete pad; }
+
+    static std::string Name(const char* what, std::optional<uint32_t> i) {
+        return std::string(what) + (i ? " " + std::to_string(*i) : " none");
+    }
+    bool Mouse(int type, UI::Point p, unsigned modifiers = 0) { return ui.frame->HandleMouse(type, p, modifiers); }
+    UI::Rect NodeRect() const { return pad->GetNodes().at(0)->GetRect(); }
+    UI::Point NodeCentre() const { return {NodeRect().left + 12, NodeRect().top + 12}; }
+
+    UI::Testing::FrameFixture ui{UI::Rect{0, 320, 0, 320}};
+    CountingParam width{0};
+    CountingParam humanize{50};
+    Controller::KeyValueCodingMap tessaly;
+    Controller::KeyValueCodingMap dsp;
+    UI::CircleInteractionView* pad = nullptr;
+    std::vector<std::string> signals;
+};
+
+TEST_F(Pad, PlacesTheNodeFromWidthAndHumanize) {
+    ASSERT_EQ(pad->GetNodes().size(), 1u);
+    EXPECT_EQ(pad->GetNodes()[0]->GetName(), String("Harmonizer_Node"));
+    EXPECT_EQ(NodeRect(), (UI::Rect{168, 168 + 23, 143, 143 + 23}));
+    width.SetValue(100);
+    humanize.SetValue(0);
+    EXPECT_EQ(NodeRect().left, 148);
+    EXPECT_EQ(NodeRect().top, 78);
+}
+
+TEST_F(Pad, DraggingTheNodeSetsWidthThenHumanizeEachMoveOneEdit) {
+    ASSERT_TRUE(Mouse(UI::MouseEvent::kLeftDown, NodeCentre(), UI::Modifier::kLeftButton));
+    EXPECT_EQ(signals, std::vector<std::string>{"drag 0"});
+    // One drag through the rows in order: the left half keeps the value it was left with near the line.
+    struct Case {
+        const char* name;
+        UI::Point pointer;
+        float width, humanize;
+    };
+    const Case cases[] = {
+        {"right axis, 25 px", {185, 160}, 0, 50},
+        {"right axis, 70 px", {230, 160}, 100, 50},
+        {"beyond 70", {300, 160}, 100, 50},
+        {"1 right, 30 up", {161, 130}, 11.1481f, 1.0606f},
+        {"1 right, 30 down", {161, 190}, 11.1481f, 98.9394f},
+        {"left, 40 above", {120, 120}, 70.1523f, 0},
+        {"left, 19 below keeps", {100, 179}, 84.3033f, 0},
+        {"left, 21 below", {100, 181}, 85.7086f, 100},
+        {"inside 25", {150, 150}, 0, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        width.begins = width.ends = humanize.begins = humanize.ends = 0;
+        EXPECT_TRUE(Mouse(UI::MouseEvent::kMove, c.pointer, UI::Modifier::kLeftButton));
+        EXPECT_NEAR(width.GetValue(), c.width, 1e-3f);
+        EXPECT_NEAR(humanize.GetValue(), c.humanize, 1e-3f);
+        EXPECT_EQ(width.begins, 1);
+        EXPECT_EQ(width.ends, 1);
+        EXPECT_EQ(humanize.begins, 1);
+        EXPECT_EQ(humanize.ends, 1);
+    }
+    // The node followed: WIDTH 0, HUMANIZE 100 is straight down 25 px, lifted 10.
+    EXPECT_EQ(NodeRect().left, 148);
+    EXPECT_EQ(NodeRect().top, 163);
+
+    signals.clear();
+    EXPECT_TRUE(Mouse(UI::MouseEvent::kLeftUp, {160, 175}));
+    EXPECT_EQ(signals, (std::vector<std::string>{"hover 0", "drag none"}));
+    EXPECT_EQ(ui.frame->GetCaptureWindow(), nullptr);
+    const float before = width.GetValue();
+    Mouse(UI::MouseEvent::kMove, {300, 300});
+    EXPECT_EQ(width.GetValue(), before);  // no drag after the release
+}
+
+TEST_F(Pad, APressBesideTheNodeCapturesButDragsNothing) {
+    EXPECT_FALSE(Mouse(UI::MouseEvent::kLeftDown, {20, 20}, UI::Modifier::kLeftButton));
+    EXPECT_EQ(ui.frame->GetCaptureWindow(), pad);
+    Mouse(UI::MouseEvent::kMove, {230, 160}, UI::Modifier::kLeftButton);
+    EXPECT_EQ(width.GetValue(), 0);
+    EXPECT_FALSE(Mouse(UI::MouseEvent::kLeftUp, {230, 160}));
+    EXPECT_EQ(ui.frame->GetCaptureWindow(), nullptr);
+    EXPECT_TRUE(signals.empty());
+}
+
+TEST_F(Pad, ResetsOnDoubleClickOrAltClickUnlessTheNodeIsDisabled) {
+    struct Case {
+        const char* name;
+        int type;
+        unsigned modifiers;
+        bool enabled;
+        bool resets;
+    };
+    const Case cases[] = {
+        {"double click", UI::MouseEvent::kLeftDoubleClick, UI::Modifier::kLeftButton, true, true},
+        {"Alt+click", UI::MouseEvent::kLeftDown, UI::Modifier::kLeftButton | UI::Modifier::kAlt, true, true},
+        {"double click, disabled", UI::MouseEvent::kLeftDoubleClick, UI::Modifier::kLeftButton, false, false},
+        {"Alt+click, disabled", UI::MouseEvent::kLeftDown, UI::Modifier::kLeftButton | UI::Modifier::kAlt, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        width.SetValue(0);
+        humanize.SetValue(50);
+        signals.clear();
+        pad->GetNodes()[0]->SetEnabled(c.enabled);
+        Mouse(c.type, NodeCentre(), c.modifiers);
+        Mouse(UI::MouseEvent::kLeftUp, NodeCentre());
+        EXPECT_EQ(width.GetValue(), c.resets ? 20 : 0);
+        EXPECT_EQ(humanize.GetValue(), c.resets ? 30 : 50);
+        EXPECT_TRUE(signals.empty());  // a reset is no drag
+    }
+    // A disabled node starts no drag either.
+    Mouse(UI::MouseEvent::kLeftDown, NodeCentre(), UI::Modifier::kLeftButton);
+    Mouse(UI::MouseEvent::kMove, {230, 160}, UI::Modifier::kLeftButton);
+    Mouse(UI::MouseEvent::kLeftUp, {230, 160});
+    EXPECT_EQ(width.GetValue(), 0);
+}
+
+TEST_F(Pad, EnteringAndLeavingTheNodeReportHover) {
+    ui.frame->pointerInside = true;
+    Mouse(UI::MouseEvent::kMove, NodeCentre());
+    Mouse(UI::MouseEvent::kMove, {10, 10});
+    EXPECT_EQ(signals, (std::vector<std::string>{"hover 0", "hover none"}));
+}
+
+class PadWithoutHumanize : public Pad {
+protected:
+    PadWithoutHumanize() : Pad(false) {}
+};
+
+TEST_F(PadWithoutHumanize, HasNoNode) {
+    EXPECT_TRUE(pad->GetNodes().empty());
+    EXPECT_FALSE(Mouse(UI::MouseEvent::kLeftDown, {180, 155}, UI::Modifier::kLeftButton));
+    EXPECT_TRUE(Mouse(UI::MouseEvent::kLeftDoubleClick, {180, 155}));
 }
 
 }  // namespace
