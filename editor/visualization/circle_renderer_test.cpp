@@ -2,7 +2,9 @@
 
 #include <EGL/egl.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "controller/memory_params.h"
+#include "editor/visualization/circle_visualization.h"
+#include "plugin/product/meter_result_delegate.h"
+#include "plugin/product/meter_test_support.h"
+#include "ui/core/window/window_test_support.h"
 #include "ui/native/opengl/egl_headless_window.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
 
@@ -309,36 +316,13 @@ uint32_t Fixture(int sprite, int32_t x, int32_t y, int32_t size) {
     }
 }
 
-TEST(CircleMesa, AFrameShowsDiscRingArcAndNode) {
-    constexpr int32_t kSize = 321;
-    auto window = Flarion::EglHeadlessWindow::Create({kSize, kSize}, false);
-    if (!window) GTEST_SKIP() << "no EGL context: " << window.error().versionText;
-    ASSERT_TRUE((*window)->MakeCurrent());
-    const std::optional<UI::CircleGL> gl = UI::LoadCircleGL(&EglProc);
-    ASSERT_TRUE(gl.has_value());
-    // The OpenGL window sets the viewport on every resize; here the test does.
-    reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei)>(EglProc("glViewport"))(0, 0, kSize, kSize);
+constexpr int32_t kSize = 321;
 
-    CircleRenderer renderer;
-    renderer.Initialize(*gl, Sprites(64, Fixture));
-    renderer.SetWidth(100);
-    renderer.SetHumanize(100);
-    renderer.SetAmount(50);
-    renderer.SetBypass(false);
-    renderer.SetSolo(false);
-    renderer.ApplyLooks();
-    renderer.Render(*gl);  // the first frame clears to black: the clear colour applies from the next
-    renderer.Render(*gl);
-    std::vector<uint32_t> rgba(static_cast<size_t>(kSize) * kSize);
-    gl->ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // GL rows run bottom up in R, G, B, A bytes; the picture rows top down in 0xAARRGGBB.
-    std::vector<uint32_t> picture(rgba.size());
-    for (int32_t y = 0; y < kSize; ++y)
-        for (int32_t x = 0; x < kSize; ++x) {
-            const uint32_t p = rgba[static_cast<size_t>(kSize - 1 - y) * kSize + x];
-            picture[y * kSize + x] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
-        }
-    if (const char* folder = std::getenv("VN_PNG_DIR")) Flarion::Testing::WritePng(picture, kSize, kSize, folder, "circle");
+/// WIDTH 100, HUMANIZE 100, AMOUNT 50, neither bypassed nor solo, with the fixture sprites; written as a
+/// PNG under VN_PNG_DIR.
+void ExpectCirclePicture(const std::vector<uint32_t>& picture, const char* pngName) {
+    ASSERT_EQ(picture.size(), static_cast<size_t>(kSize) * kSize);
+    if (const char* folder = std::getenv("VN_PNG_DIR")) Flarion::Testing::WritePng(picture, kSize, kSize, folder, pngName);
 
     const auto at = [&](int32_t x, int32_t y) { return picture[y * kSize + x] & 0xFFFFFF; };
     const auto near = [](uint32_t a, uint32_t b, int tolerance) {
@@ -370,7 +354,120 @@ TEST(CircleMesa, AFrameShowsDiscRingArcAndNode) {
         SCOPED_TRACE(p.name);
         EXPECT_TRUE(near(at(p.x, p.y), p.expected, 2)) << std::hex << at(p.x, p.y);
     }
+}
+
+TEST(CircleMesa, AFrameShowsDiscRingArcAndNode) {
+    auto window = Flarion::EglHeadlessWindow::Create({kSize, kSize}, false);
+    if (!window) GTEST_SKIP() << "no EGL context: " << window.error().versionText;
+    ASSERT_TRUE((*window)->MakeCurrent());
+    const std::optional<UI::CircleGL> gl = UI::LoadCircleGL(&EglProc);
+    ASSERT_TRUE(gl.has_value());
+    // The OpenGL window sets the viewport on every resize; here the test does.
+    reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei)>(EglProc("glViewport"))(0, 0, kSize, kSize);
+
+    CircleRenderer renderer;
+    renderer.Initialize(*gl, Sprites(64, Fixture));
+    renderer.SetWidth(100);
+    renderer.SetHumanize(100);
+    renderer.SetAmount(50);
+    renderer.SetBypass(false);
+    renderer.SetSolo(false);
+    renderer.ApplyLooks();
+    renderer.Render(*gl);  // the first frame clears to black: the clear colour applies from the next
+    renderer.Render(*gl);
+    std::vector<uint32_t> rgba(static_cast<size_t>(kSize) * kSize);
+    gl->ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL rows run bottom up in R, G, B, A bytes; the picture rows top down in 0xAARRGGBB.
+    std::vector<uint32_t> picture(rgba.size());
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x) {
+            const uint32_t p = rgba[static_cast<size_t>(kSize - 1 - y) * kSize + x];
+            picture[y * kSize + x] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+        }
+    ExpectCirclePicture(picture, "circle");
     renderer.Shutdown();
+}
+
+// ---- the window on the headless back end ----------------------------------------------------------------
+
+class CircleWindow : public testing::Test, public UI::Testing::FrameFixture {
+protected:
+    /// Binds the parameters up to, not including, `missing` (none when null).
+    explicit CircleWindow(const char* missing = nullptr) : FrameFixture({0, kSize - 1, 0, kSize - 1}) {
+        const std::pair<const char*, Controller::KVCObject*> params[] = {
+            {"WIDTH", &width}, {"HUMANIZE", &humanize}, {"AMOUNT", &amount}, {"BYPASS", &bypass}, {"SOLO", &solo}};
+        for (const auto& [key, param] : params)
+            if (missing == nullptr || std::string(key) != missing) tessaly[key] = std::any(param);
+        dsp["Tessaly"] = std::any(static_cast<Controller::KeyValueCoding*>(&tessaly));
+        meterTessaly["HarmonizerModuleMFCC"] = std::any(static_cast<Controller::KVCObject*>(&delegate));
+        meters["Tessaly"] = std::any(static_cast<Controller::KeyValueCoding*>(&meterTessaly));
+        canvas->SetKeyValueChild("dsp", std::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+        canvas->SetKeyValueChild("meter", std::any(static_cast<Controller::KeyValueCoding*>(&meters)));
+        UI::NativeOpenGLWindow::SetSurfaceFactory(
+            [this](UI::Native::NativeWindow parent, const UI::Rect& rect, bool multisample)
+                -> std::expected<std::unique_ptr<Flarion::GLChildWindow>, Flarion::GLCheckResult> {
+                multisampleAsked = multisample;
+                auto made = UI::NativeOpenGLWindow::HeadlessSurfaceFactory(false)(parent, rect, multisample);
+                if (made) child = static_cast<Flarion::EglHeadlessWindow*>(made->get());
+                return made;
+            });
+        visualization = new UI::CircleVisualization(frame.get(), "Tessaly Visualization", Sprites(64, Fixture));
+        visualization->SetGeometry(0, 0, kSize, kSize);
+    }
+    ~CircleWindow() override {
+        delete visualization;
+        UI::NativeOpenGLWindow::SetSurfaceFactory({});
+    }
+
+    /// Paints until a frame is read back from the EGL child.
+    std::vector<uint32_t> PaintAndCapture() {
+        frame->Invalidate(nullptr, {0, kSize - 1, 0, kSize - 1}, true);
+        frame->Paint(true);  // makes the child
+        if (child == nullptr) return {};
+        auto captured = std::async(std::launch::async, [this] { return child->CaptureFrame(0, 3000); });
+        for (int i = 0; i < 100 && captured.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready; ++i) {
+            visualization->Tick();
+            frame->Paint(true);
+        }
+        return captured.get();
+    }
+
+    Controller::FloatParamMemory width{0, {0, 100}, "%"};
+    Controller::FloatParamMemory humanize{0, {0, 100}, "%"};
+    Controller::FloatParamMemory amount{50, {0, 100}, "%"};
+    Controller::BoolParamMemory bypass{false};
+    Controller::BoolParamMemory solo{false};
+    Controller::KeyValueCodingMap tessaly, dsp, meterTessaly, meters;
+    DSP::MeterTestRig rig;
+    DSP::Meter::MeterResultDelegate<DSP::ModuleFeaturesResult> delegate{rig.element, String("HarmonizerModuleMFCC")};
+    UI::CircleVisualization* visualization = nullptr;
+    Flarion::EglHeadlessWindow* child = nullptr;
+    bool multisampleAsked = false;
+};
+
+TEST_F(CircleWindow, BindsEverythingAndShowsTheParametersThroughMesa) {
+    EXPECT_TRUE(visualization->AreParametersBound());
+    EXPECT_EQ(delegate.GetSubscriberCount(), 1u);
+    ASSERT_EQ(canvas->GetTimers().size(), 1u);
+    EXPECT_EQ(visualization->GetModeColor(), 0xFFF8A529u);
+    width.SetValue(100);
+    humanize.SetValue(100);
+    const auto picture = PaintAndCapture();
+    if (child == nullptr) GTEST_SKIP() << "no EGL context";
+    EXPECT_TRUE(multisampleAsked);
+    ExpectCirclePicture(picture, "circle_window");
+}
+
+class CircleWindowWithoutSolo : public CircleWindow {
+protected:
+    CircleWindowWithoutSolo() : CircleWindow("SOLO") {}
+};
+
+TEST_F(CircleWindowWithoutSolo, LeavesTheLooksOffAndAsksForNoMultisampling) {
+    EXPECT_FALSE(visualization->AreParametersBound());
+    PaintAndCapture();
+    if (child == nullptr) GTEST_SKIP() << "no EGL context";
+    EXPECT_FALSE(multisampleAsked);
 }
 
 }  // namespace
