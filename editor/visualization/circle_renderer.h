@@ -62,6 +62,7 @@ public:
 
     [[nodiscard]] const std::vector<GLuint>& GetTextures() const noexcept { return textures; }
     [[nodiscard]] const Circle::CurveGeometry& GetGeometry() const noexcept { return geometry; }
+    [[nodiscard]] float GetFeatureTarget(int index) const noexcept { return featureSmoothers.at(index).target; }
 
     // Sizes in window halves, as the picture is laid out.
     static constexpr float kNodeScale = 0.6f;

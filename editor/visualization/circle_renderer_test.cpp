@@ -458,6 +458,36 @@ TEST_F(CircleWindow, BindsEverythingAndShowsTheParametersThroughMesa) {
     ExpectCirclePicture(picture, "circle_window");
 }
 
+TEST_F(CircleWindow, TicksOnItsTimerAndTakesTheNewestResultOfNineValues) {
+    const auto before = visualization->GetRenderer().GetGeometry().control;
+    host.updateRequests = 0;
+    platform.Advance(29);
+    canvas->TickFromTimer();
+    EXPECT_EQ(visualization->GetRenderer().GetGeometry().control, before) << "not yet 30 ms";
+    platform.Advance(1);
+    canvas->TickFromTimer();
+    EXPECT_NE(visualization->GetRenderer().GetGeometry().control, before);
+    EXPECT_GT(host.updateRequests, 0);
+
+    struct Case {
+        const char* name;
+        std::vector<float> last;
+        float expected;  // feature 8's target after the batch
+    };
+    const Case cases[] = {
+        {"nine values", std::vector<float>(9, 7.0f), 7.0f},
+        {"eight values change nothing", std::vector<float>(8, 3.0f), 7.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DSP::ModuleFeaturesResult> results(3);
+        results.back().values = c.last;
+        std::vector<DSP::ModuleFeaturesResult*> batch{&results[0], &results[1], &results[2]};
+        delegate.Results.Emit(&delegate.GetHolder(), batch);
+        EXPECT_EQ(visualization->GetRenderer().GetFeatureTarget(8), c.expected);
+    }
+}
+
 class CircleWindowWithoutSolo : public CircleWindow {
 protected:
     CircleWindowWithoutSolo() : CircleWindow("SOLO") {}

@@ -41,6 +41,7 @@ public:
 
     [[nodiscard]] bool AreParametersBound() const noexcept { return parametersBound; }
     [[nodiscard]] uint32_t GetModeColor() const noexcept { return modeColor; }
+    [[nodiscard]] const CircleRenderer& GetRenderer() const noexcept { return renderer; }
     [[nodiscard]] MeterUI<DSP::ModuleFeaturesResult>& GetMeterClient() noexcept { return *meter; }
 
 protected:
