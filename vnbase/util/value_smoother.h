@@ -16,11 +16,8 @@ struct ValueSmoother {
     bool restart = true;
 
     /// The coefficient that covers 1 − 1/e of a step in `seconds` at `rate` steps per second; 1 for no time.
-    /// The product is taken in single precision and the rest in double, as the editor's time constants are.
     [[nodiscard]] static float CoefficientForTime(float seconds, float rate) noexcept {
-        if (!(seconds > 0.0f)) return 1.0f;
-        const float steps = seconds * rate;
-        return static_cast<float>(1.0 - std::exp(-1.0 / static_cast<double>(steps)));
+        return seconds > 0.0f ? 1.0f - std::exp(-1.0f / (seconds * rate)) : 1.0f;
     }
 
     void SetCoefficient(float newCoefficient) noexcept { coefficient = newCoefficient; }

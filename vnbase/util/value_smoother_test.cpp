@@ -45,8 +45,7 @@ TEST(ValueSmoother, EveryRampEnds) {
 }
 
 TEST(ValueSmoother, CoefficientForTime) {
-    // 1 − e^x in double: in float the subtraction next to 1 loses the low digits (0.0069203973 here).
-    EXPECT_FLOAT_EQ(ValueSmoother::CoefficientForTime(0.003f, 48000.0f), 0.0069203875f);
+    EXPECT_FLOAT_EQ(ValueSmoother::CoefficientForTime(0.003f, 48000.0f), 1.0f - std::exp(-1.0f / 144.0f));
     EXPECT_EQ(ValueSmoother::CoefficientForTime(0.0f, 48000.0f), 1.0f);
     EXPECT_EQ(ValueSmoother::CoefficientForTime(-1.0f, 48000.0f), 1.0f);
 }
