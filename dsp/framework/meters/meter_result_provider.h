@@ -33,6 +33,8 @@ public:
     Signal<MeterDSPHolder*, const std::vector<T*>&> Results;
     /// Emitted when the provider stops delivering for good.
     Signal<> Stopped;
+    /// Emitted when the provider restarts: its subscribers drop their subscriptions and subscribe afresh.
+    Signal<> Reset;
 };
 
 /// The provider of that name and result type registered with the element; null when there is none or its

@@ -131,6 +131,8 @@ void NativeOpenGLWindow::CreateGLWindow() {
             surface = std::move(*made);
             WillMakeCurrent();
             if (surface->MakeCurrent()) {
+                // A new context's viewport is its first surface's size, which a headless one lacks.
+                surface->GetGL().Viewport(0, 0, Width(), Height());
                 InitializeGL();
                 surface->Release();
                 succeeded = true;

@@ -1,0 +1,105 @@
+#pragma once
+
+// The circle visualization's picture: a glowing disc with three wobbling closed curves shaped by the
+// harmonizer's features, a ring with a half-circle track and a value arc for HUMANIZE, a node on a spoke
+// whose angle follows HUMANIZE and whose distance WIDTH, and a centre sprite that follows BYPASS and SOLO.
+// Every animated quantity is a smoother stepped once per frame (the features once per tick).
+//
+// Parameter handlers, Tick and Render on the UI thread; Initialize, Render and Shutdown with the context
+// current. Drawing uses the identity matrices: the window spans -1 … 1 in x and y (y up).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "editor/visualization/circle_geometry.h"
+#include "editor/visualization/circle_gl.h"
+#include "vnbase/util/value_smoother.h"
+
+namespace UI {
+
+class CircleRenderer {
+public:
+    static constexpr int kSpriteCount = 8;
+    enum Sprite : int {
+        kOuterCircle = 0, kMask, kCenterCircle, kEffectOnlyCenter, kGlow, kNode, kNodeActive, kNodeDisabled,
+    };
+    /// Rows from the top in 0xAARRGGBB words; an empty image stands for one that failed to load.
+    struct Image {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint32_t> pixels;
+    };
+
+    /// lineWidth: the curves' width in pixels (2 × the display scale).
+    explicit CircleRenderer(float lineWidth = 2.0f);
+
+    // ---- context current ----
+    /// Blending on; uploads every sprite once (0 for an empty one, whose quads are then left out).
+    void Initialize(const CircleGL& gl, std::span<const Image, kSpriteCount> sprites);
+    /// Forgets the textures, which go with the context.
+    void Shutdown() { textures.clear(); }
+    /// One frame; nothing before Initialize. The caller presents it.
+    void Render(const CircleGL& gl);
+
+    // ---- UI thread ----
+    /// Steps the feature smoothers and deforms the curves for `seconds` of the monotonic clock.
+    void Tick(double seconds);
+    /// The newest result's values; a count other than 9 changes nothing.
+    void SetFeatures(std::span<const float> values);
+    void SetWidth(float width) { widthSmoother.SetTarget(width); }
+    void SetHumanize(float humanize);
+    void SetAmount(float amount);
+    void SetBypass(bool bypassed);
+    void SetSolo(bool solo);
+    /// The looks of the current BYPASS, SOLO and AMOUNT, once every parameter is bound.
+    void ApplyLooks();
+    /// The pad's node being dragged (its index), which shows the active sprite.
+    void SetPadDrag(std::optional<uint32_t> node) { padDrag = node; }
+    void SetPadHover(std::optional<uint32_t> node) { padHover = node; }
+
+    [[nodiscard]] const std::vector<GLuint>& GetTextures() const noexcept { return textures; }
+    [[nodiscard]] const Circle::CurveGeometry& GetGeometry() const noexcept { return geometry; }
+    [[nodiscard]] float GetFeatureTarget(int index) const noexcept { return featureSmoothers.at(index).target; }
+
+    // Sizes in window halves, as the picture is laid out.
+    static constexpr float kNodeScale = 0.6f;
+    static constexpr float kQuadHalf = 1.0f;
+    static constexpr float kCenterHalf = 0.48f;
+    static constexpr float kNodeSize = 0.4f;
+
+private:
+    void UpdateAmountLook(float amount, bool bypassed);
+    void UpdateStateLook();
+    void Quad(const CircleGL& gl, Sprite sprite, float alpha, float left, float bottom, float right, float top,
+              float z);
+    void DrawCurves(const CircleGL& gl, float scale, float angle);
+    void DrawCurve(const CircleGL& gl, const std::array<float, 3>& colour, float alpha, float zOffset);
+    void DrawCenter(const CircleGL& gl);
+    void DrawArc(const CircleGL& gl, float radius, float sweep, int segments, float width, uint32_t colour);
+    void DrawNode(const CircleGL& gl, float angle, float radius);
+
+    std::array<Util::ValueSmoother, Circle::kPointCount> featureSmoothers{};
+    Util::ValueSmoother widthSmoother;
+    Util::ValueSmoother scaleSmoother;
+    std::vector<GLuint> textures;
+    bool bypass = false;
+    bool effectOnly = false;
+    Circle::CurveGeometry geometry = Circle::BuildCurveGeometry();
+    float lineWidth;
+    float wobbleGain = 0.5f;
+    float pushGain = 0.5f;
+    Util::ValueSmoother amount;
+    Util::ValueSmoother curveAngle;
+    Util::ValueSmoother arcSweep;
+    Util::ValueSmoother glowAlpha;
+    Util::ValueSmoother curveAlpha;
+    Util::ValueSmoother centerAlpha;
+    Util::ValueSmoother effectOnlyAlpha;
+    std::optional<uint32_t> padHover;
+    std::optional<uint32_t> padDrag;
+};
+
+}  // namespace UI
