@@ -146,16 +146,21 @@ TEST_F(SimpleTimerTest, QueueModeNeverPilesUpTicksBehindAStalledLoop) {
     loop.DispatchOnce();
     EXPECT_EQ(ticks, 2);
 
-    // The loop stalls for 751 ms of its clock: the heartbeat is stale and nothing is queued.
+    // The loop stalls for 751 ms of its clock: the heartbeat is stale, so nothing new is queued. The thread
+    // may have posted one tick just before the stall (it runs on its own); never more than that one.
     clock->Advance(751);
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(loop.PendingPostCount(), 0u);
+    const std::size_t queuedAtStall = loop.PendingPostCount();
+    EXPECT_LE(queuedAtStall, 1u);
+    std::this_thread::sleep_for(20ms);  // ten more periods behind the stale heartbeat
+    EXPECT_EQ(loop.PendingPostCount(), queuedAtStall);
 
-    loop.DispatchOnce();  // the heartbeat again, once for all the missed periods
-    EXPECT_EQ(ticks, 2);
+    loop.DispatchOnce();  // that tick if any, and the heartbeat again, once for all the missed periods
+    const int ticksAfterStall = 2 + static_cast<int>(queuedAtStall);
+    EXPECT_EQ(ticks, ticksAfterStall);
     ASSERT_TRUE(WaitForPosts(1));
     loop.DispatchOnce();
-    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(ticks, ticksAfterStall + 1);
 }
 
 TEST_F(SimpleTimerTest, QueueModeHonoursAGivenHeartbeatLimit) {
