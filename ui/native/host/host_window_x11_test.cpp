@@ -15,7 +15,6 @@
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/native/opengl/glx_child_window.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
-#include "ui/native/dialogs/in_place_edit.h"
 #include "ui/widgets/basic/edit.h"
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
@@ -342,23 +341,6 @@ TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes
     after->Open(nullptr, nullptr, "after", {0, 99, 0, 99}, true, {}, false);  // no server: no window
     EXPECT_EQ(after->GetNativeWindow(), nullptr);
 }
-
-// The in-place entry of the headless back end: its events are given in advance.
-class GivenInPlaceEvents final : public InPlaceEditBackend {
-public:
-    explicit GivenInPlaceEvents(std::vector<InPlaceEvent> events) : queue(std::move(events)) {}
-    bool Open(NativeWindow, const InPlaceEditGeometry&, const InPlaceEditFont&, const String&) override { return true; }
-    std::optional<InPlaceEvent> Peek() override {
-        return next < queue.size() ? std::optional<InPlaceEvent>(queue[next]) : std::nullopt;
-    }
-    void Consume() override { ++next; }
-    void Show(const String&, uint32_t, uint32_t) override {}
-    void Close() override {}
-
-private:
-    std::vector<InPlaceEvent> queue;
-    std::size_t next = 0;
-};
 
 // A framed edit field on a dark frame; the same tree on either back end.
 UI::Edit& AddEditTree(UI::Frame& frame) {
