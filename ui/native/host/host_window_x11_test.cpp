@@ -294,54 +294,6 @@ TEST_F(HostWindowX11Test, TheAcceleratedLayerAndAnOpenGLWindowShowInGLXChildrenO
     EXPECT_EQ(host->GetAnimationLayer(), nullptr);
 }
 
-TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes) {
-    struct Receiver : Trackable {
-    } receiver;
-    std::vector<std::string> destroyed;
-    const auto make = [&](const char* name, Util::ConfigFile* settings) {
-        std::unique_ptr<LayerHostWindow> w(static_cast<LayerHostWindow*>(
-            factory->CreateHostWindow(canvas.get(), name, nullptr, settings).release()));
-        w->destroyedSignal.Connect(receiver,
-                                   [&destroyed, name](HostWindowBase*) { destroyed.push_back(name); });
-        return w;
-    };
-
-    // The host's window, on a connection of its own as a host would make it.
-    Display* hostDisplay = XOpenDisplay(server->DisplayName().c_str());
-    ASSERT_NE(hostDisplay, nullptr);
-    const ::Window hostWindow =
-        XCreateSimpleWindow(hostDisplay, DefaultRootWindow(hostDisplay), 100, 100, 400, 300, 0, 0, 0);
-    XMapWindow(hostDisplay, hostWindow);
-    XSync(hostDisplay, False);
-    auto editor = make("Editor", nullptr);
-    editor->Open(nullptr, ToNative(hostWindow), "editor", {0, 199, 0, 99}, true, {.popup = true}, true);
-    ASSERT_NE(editor->GetNativeWindow(), nullptr);
-
-    MemorySettings settings;
-    auto tool = make("Tool", &settings);
-    tool->RestoreGeometry(nullptr, "tool", {500, 699, 100, 249}, DefaultHostWindowOptions(), false);
-    tool->Show(false);
-    ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(tool->WindowId()); }));
-
-    XDestroyWindow(hostDisplay, hostWindow);
-    XSync(hostDisplay, False);
-    ASSERT_TRUE(WaitFor([&] { return editor->GetNativeWindow() == nullptr; }));
-    EXPECT_EQ(editor->GetFrame()->GetNativeWindow(), nullptr);
-    EXPECT_EQ(destroyed, (std::vector<std::string>{"Editor"}));
-    XCloseDisplay(hostDisplay);
-
-    // The server goes: the tool window closes, keeps its placement, and the process carries on.
-    server->Stop();
-    ASSERT_TRUE(Windowing::Testing::WaitUntil([&] { return tool->GetNativeWindow() == nullptr; },
-                                              [&] { loop.DispatchOnce(5); }));
-    EXPECT_EQ(destroyed, (std::vector<std::string>{"Editor", "Tool"}));
-    EXPECT_EQ(settings.strings["HostWindowGeometry/Tool.Geometry"], "[(500,100)-(699,249) 200x150]");
-    EXPECT_EQ(tool->GetFrame()->GetNativeWindow(), nullptr);
-    auto after = make("After", nullptr);
-    after->Open(nullptr, nullptr, "after", {0, 99, 0, 99}, true, {}, false);  // no server: no window
-    EXPECT_EQ(after->GetNativeWindow(), nullptr);
-}
-
 // A framed edit field on a dark frame; the same tree on either back end.
 UI::Edit& AddEditTree(UI::Frame& frame) {
     frame.paintEnabled = true;
@@ -432,6 +384,54 @@ TEST_F(HostWindowX11Test, AClickOnAnEditTypesInItsOwnEntryAndShowsWhatTheHeadles
         std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_edit_headless.png", reference, kWidth, kHeight));
     EXPECT_TRUE(same);
     EXPECT_NE(shown, before);  // "7" became "42"
+}
+
+TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes) {
+    struct Receiver : Trackable {
+    } receiver;
+    std::vector<std::string> destroyed;
+    const auto make = [&](const char* name, Util::ConfigFile* settings) {
+        std::unique_ptr<LayerHostWindow> w(static_cast<LayerHostWindow*>(
+            factory->CreateHostWindow(canvas.get(), name, nullptr, settings).release()));
+        w->destroyedSignal.Connect(receiver,
+                                   [&destroyed, name](HostWindowBase*) { destroyed.push_back(name); });
+        return w;
+    };
+
+    // The host's window, on a connection of its own as a host would make it.
+    Display* hostDisplay = XOpenDisplay(server->DisplayName().c_str());
+    ASSERT_NE(hostDisplay, nullptr);
+    const ::Window hostWindow =
+        XCreateSimpleWindow(hostDisplay, DefaultRootWindow(hostDisplay), 100, 100, 400, 300, 0, 0, 0);
+    XMapWindow(hostDisplay, hostWindow);
+    XSync(hostDisplay, False);
+    auto editor = make("Editor", nullptr);
+    editor->Open(nullptr, ToNative(hostWindow), "editor", {0, 199, 0, 99}, true, {.popup = true}, true);
+    ASSERT_NE(editor->GetNativeWindow(), nullptr);
+
+    MemorySettings settings;
+    auto tool = make("Tool", &settings);
+    tool->RestoreGeometry(nullptr, "tool", {500, 699, 100, 249}, DefaultHostWindowOptions(), false);
+    tool->Show(false);
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(tool->WindowId()); }));
+
+    XDestroyWindow(hostDisplay, hostWindow);
+    XSync(hostDisplay, False);
+    ASSERT_TRUE(WaitFor([&] { return editor->GetNativeWindow() == nullptr; }));
+    EXPECT_EQ(editor->GetFrame()->GetNativeWindow(), nullptr);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"Editor"}));
+    XCloseDisplay(hostDisplay);
+
+    // The server goes: the tool window closes, keeps its placement, and the process carries on.
+    server->Stop();
+    ASSERT_TRUE(Windowing::Testing::WaitUntil([&] { return tool->GetNativeWindow() == nullptr; },
+                                              [&] { loop.DispatchOnce(5); }));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"Editor", "Tool"}));
+    EXPECT_EQ(settings.strings["HostWindowGeometry/Tool.Geometry"], "[(500,100)-(699,249) 200x150]");
+    EXPECT_EQ(tool->GetFrame()->GetNativeWindow(), nullptr);
+    auto after = make("After", nullptr);
+    after->Open(nullptr, nullptr, "after", {0, 99, 0, 99}, true, {}, false);  // no server: no window
+    EXPECT_EQ(after->GetNativeWindow(), nullptr);
 }
 
 }  // namespace
