@@ -38,6 +38,8 @@ public:
     void Sync();
     /// Whether the window presents through shared memory (false after a fallback for good).
     [[nodiscard]] bool PresentsThroughSharedMemory(WindowId window) const;
+    /// Handles an event another event loop (an in-place edit, a menu) took off the connection but does not own.
+    void HandleForeignEvent(XEvent& event) { Handle(event); }
 
     // WindowSystem.
     RunLoop& Loop() override { return loop; }

@@ -234,6 +234,15 @@ struct TreeFixture : Testing::FrameFixture {
     std::shared_ptr<AccessibilityServer> ServerOf(Window* w) { return root->ServerForId(root->IdFor(w)); }
 };
 
+TEST(AccessibilityTree, AWindowLeavingAfterTheRootWasLetGoEndsTheTreeCleanly) {
+    TreeFixture f;
+    auto* slider = new Widget(f.frame.get(), nullptr, "Gain Slider", K::Slider, {10, 49, 10, 29});
+    f.MakeRoot();
+    ASSERT_TRUE(f.ServerOf(slider));
+    f.root.reset();  // only the tree still holds the root
+    delete slider;   // its removal drops that last hold while the root's own handler runs
+}
+
 TEST(AccessibilityTree, MirrorsControlsAndPrunesEmptyContainers) {
     TreeFixture f;
     auto* box = new Widget(f.frame.get(), nullptr, "box", K::OtherWindow, {0, 99, 0, 99});

@@ -520,6 +520,8 @@ int32_t AccessibilityServerRootInProcess::IdFor(Window* shown) {
     ids.emplace(shown, id);
     // The id lives as long as the window: a later window at the same address gets a new one.
     idLifetimes[shown] = shown->destroyedSignal.Connect(*this, [this, shown] {
+        // Removing the window can drop the last hold on this root (a child server's parent link).
+        const std::shared_ptr<AccessibilityServer> keep = weak_from_this().lock();
         WindowRemoved(shown);
         ids.erase(shown);
         idLifetimes.erase(shown);

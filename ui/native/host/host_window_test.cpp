@@ -18,6 +18,10 @@
 #include "ui/native/host/frame_snapshot.h"
 #include "ui/native/host/host_window_test_support.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/native/a11y/accessibility_server.h"
+#include "ui/native/menus/popup_menu.h"
+#include "ui/native/menus/scripted_menu_presenter.h"
+#include "ui/widgets/basic/edit.h"
 #include "ui/native/opengl/egl_headless_window.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
 #include "ui/native/opengl/native_opengl_window.h"
@@ -577,6 +581,89 @@ TEST_F(HostWindowLayerTest, PlatformAnswersForFramesScreensAndKeys) {
     EXPECT_EQ((std::vector<uint32_t>(shown->image.begin(), shown->image.begin() + 3)),
               (std::vector<uint32_t>{0xFFFFFFFF, 0xFF000000, 0}));
     factory.DestroyCursor(cursor);
+}
+
+TEST_F(HostWindowLayerTest, PlatformShowsMenusRunsEntriesAndMakesTheAccessibilityRoot) {
+    // Menus: none shown without a presenter; the scripted one chooses by text.
+    auto popup = Platform().CreatePopupMenu();
+    auto* presented = dynamic_cast<PresentedPopupMenu*>(popup.get());
+    ASSERT_NE(presented, nullptr);
+    int fired = 0;
+    presented->AppendItem("Undo");
+    presented->AppendItem("Bypass")->Connect(*presented, [&fired] { ++fired; });
+    EXPECT_EQ(presented->Track(nullptr, {10, 10}), std::nullopt);
+    ScriptedMenuPresenter scripted;
+    factory.SetMenuPresenter(&scripted);
+    popup = Platform().CreatePopupMenu();
+    presented = static_cast<PresentedPopupMenu*>(popup.get());
+    presented->AppendItem("Undo");
+    presented->AppendItem("Bypass")->Connect(*presented, [&fired] { ++fired; });
+    scripted.Choose("Bypass");
+    EXPECT_EQ(presented->Track(nullptr, {10, 10}), 1);  // numbered from 1, minus 1
+    EXPECT_EQ(fired, 1);
+    factory.SetMenuPresenter(nullptr);
+    EXPECT_NE(dynamic_cast<PresentedMenu*>(Platform().CreateMenu().get()), nullptr);
+
+    // Entries run over the installed edit; none installed cancels.
+    LayerHostWindow& w = Make();
+    w.Open(nullptr, nullptr, "Entry", {50, 249, 50, 149}, true, DefaultHostWindowOptions(), true);
+    UI::Frame& frame = *w.GetFrame();
+    using K = InPlaceEvent::Kind;
+    struct Case {
+        const char* name;
+        std::vector<InPlaceEvent> events;
+        bool taken;
+        const char* text;
+        unsigned key;
+    };
+    const Case cases[] = {
+        {"typed, a forbidden character replaced", {{K::Character, 0, String("a/b")}, {K::KeyDown, 13, {}}}, true,
+         "a-b", 0},
+        {"escape", {{K::Character, 0, String("a")}, {K::KeyDown, 27, {}}}, false, "old", 0},
+        {"a key captured", {{K::KeyDown, 65, {}}}, true, "old", 65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GivenInPlaceEvents given(c.events);
+        InPlaceEditBackend* before = InPlaceEditBackend::SetInstance(&given);
+        if (c.key == 0) {
+            String text("old");
+            EXPECT_EQ(Platform().EditTextInPlace(frame, {20, 20}, text, 80, "/", 0), c.taken);
+            EXPECT_EQ(text, String(c.text));
+        } else {
+            bool ctrl = true, shift = true, alt = true, windowsKey = true;
+            unsigned key = 0;
+            EXPECT_EQ(Platform().CaptureKeyInPlace(frame, {20, 20}, ctrl, shift, alt, windowsKey, key, 80), c.taken);
+            EXPECT_EQ(key, c.key);
+            EXPECT_FALSE(ctrl || shift || alt || windowsKey);
+        }
+        InPlaceEditBackend::SetInstance(before);
+    }
+    String untouched("old");
+    EXPECT_FALSE(Platform().EditTextInPlace(frame, {20, 20}, untouched, 80, "", 0));
+
+    // The accessibility root names the host window and syncs through the loop's posts.
+    w.SetTitle("Entry Window");
+    new UI::SimpleEdit(&frame, nullptr, "first", "1");
+    auto root = std::dynamic_pointer_cast<AccessibilityServerRootInProcess>(Platform().CreateAccessibilityRoot(frame));
+    ASSERT_NE(root, nullptr);
+    String name;
+    EXPECT_EQ(root->GetName(Variant::Self(), &name), kOk);
+    EXPECT_EQ(name, String("Entry Window"));
+    int32_t count = -1;
+    ASSERT_EQ(root->GetChildCount(&count), kOk);
+    EXPECT_EQ(count, 1);
+    auto* second = new UI::SimpleEdit(&frame, nullptr, "second", "2");
+    root->RequestSync(second);
+    ASSERT_EQ(root->GetChildCount(&count), kOk);
+    EXPECT_EQ(count, 1);  // not before the post runs
+    Dispatch();
+    ASSERT_EQ(root->GetChildCount(&count), kOk);
+    EXPECT_EQ(count, 2);
+    // A sync posted before the root is let go stays harmless.
+    root->RequestSync(new UI::SimpleEdit(&frame, nullptr, "third", "3"));
+    root.reset();
+    Dispatch();
 }
 
 }  // namespace

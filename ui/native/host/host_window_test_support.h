@@ -11,11 +11,29 @@
 
 #include "controller/config_file.h"
 
+#include "ui/native/dialogs/in_place_edit.h"
 #include "ui/native/host/host_window_core.h"
 #include "ui/native/host/simple_timer_test_support.h"
 #include "ui/native/opengl/native_opengl_window.h"
 
 namespace UI::Native {
+
+// The in-place entry of the headless back end: its events are given in advance.
+class GivenInPlaceEvents final : public InPlaceEditBackend {
+public:
+    explicit GivenInPlaceEvents(std::vector<InPlaceEvent> events) : queue(std::move(events)) {}
+    bool Open(NativeWindow, const InPlaceEditGeometry&, const InPlaceEditFont&, const String&) override { return true; }
+    std::optional<InPlaceEvent> Peek() override {
+        return next < queue.size() ? std::optional<InPlaceEvent>(queue[next]) : std::nullopt;
+    }
+    void Consume() override { ++next; }
+    void Show(const String&, uint32_t, uint32_t) override {}
+    void Close() override {}
+
+private:
+    std::vector<InPlaceEvent> queue;
+    std::size_t next = 0;
+};
 
 // A frame that records what reaches it.
 class RecordingFrame final : public HostFrame {

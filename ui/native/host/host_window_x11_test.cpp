@@ -16,10 +16,12 @@
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/native/opengl/glx_child_window.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
+#include "ui/widgets/basic/edit.h"
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
 
+#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -291,6 +293,98 @@ TEST_F(HostWindowX11Test, TheAcceleratedLayerAndAnOpenGLWindowShowInGLXChildrenO
     host->Destroy();
     EXPECT_EQ(glLog, (std::vector<std::string>{"shutdown"}));
     EXPECT_EQ(host->GetAnimationLayer(), nullptr);
+}
+
+// A framed edit field on a dark frame; the same tree on either back end.
+UI::Edit& AddEditTree(UI::Frame& frame) {
+    frame.paintEnabled = true;
+    frame.backgroundColor = 0xFF202830;
+    auto* edit = new UI::SimpleEdit(&frame, nullptr, "value", "7");
+    edit->SetGeometry(20, 16, 120, 24);
+    (void)edit->SetProperty<uint32_t>("Background Color", 0xFFF0F0F0u);
+    (void)edit->SetProperty<uint32_t>("Border Color", 0xFF3070C0u);
+    return *edit;
+}
+
+TEST_F(HostWindowX11Test, AClickOnAnEditTypesInItsOwnEntryAndShowsWhatTheHeadlessBackEndShows) {
+    constexpr int32_t kWidth = 160, kHeight = 56;
+    const HostWindowOptions options{};
+    // The headless back end first: the same click, the typed text and Enter given to its entry.
+    std::vector<uint32_t> reference;
+    {
+        PlatformSupportFactoryHeadless headless;
+        PlatformSupportFactoryImpl::SetInstance(&headless);
+        auto made = headless.CreateHostWindow(canvas.get(), "Headless Edit", nullptr, nullptr);
+        auto* window = static_cast<LayerHostWindow*>(made.get());
+        UI::Edit& edit = AddEditTree(*window->GetFrame());
+        window->Open(nullptr, nullptr, "Edit",
+                     headless.ClientToWindowRect({40, 40 + kWidth - 1, 40, 40 + kHeight - 1}, false, options, ""),
+                     true, options, true);
+        GivenInPlaceEvents given({{InPlaceEvent::Kind::Character, 0, String("42")},
+                                  {InPlaceEvent::Kind::KeyDown, 13, {}}});
+        InPlaceEditBackend* before = InPlaceEditBackend::SetInstance(&given);
+        headless.Headless().InjectMouse(window->WindowId(), Windowing::EventType::LButtonDown, {60, 28});
+        while (headless.Headless().Loop().DispatchOnce()) {
+        }
+        InPlaceEditBackend::SetInstance(before);
+        EXPECT_EQ(edit.GetText(), String("42"));
+        const Windowing::Rect client = headless.Headless().GetGeometry(window->WindowId());
+        reference = headless.Headless().ReadPixels(window->WindowId(), {0, 0, client.width, client.height});
+        made.reset();
+        PlatformSupportFactoryImpl::SetInstance(factory.get());
+    }
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(kWidth * kHeight));
+
+    host.reset(static_cast<LayerHostWindow*>(
+        factory->CreateHostWindow(canvas.get(), "Edit Host Window", nullptr, nullptr).release()));
+    UI::Edit& edit = AddEditTree(*host->GetFrame());
+    host->Open(nullptr, nullptr, "Edit",
+               factory->ClientToWindowRect({40, 40 + kWidth - 1, 40, 40 + kHeight - 1}, false, options, ""), true,
+               options, true);
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(host->WindowId()); }));
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().FocusedWindow() == host->WindowId(); }));
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(WaitFor([&] {
+        before = Shown();
+        return before.size() == reference.size() && before[28 * kWidth + 60] == 0xFFF0F0F0u;  // the field's fill
+    }));
+
+    // The entry runs its own loop inside the click, so a second connection types once the entry's own
+    // window holds the focus.
+    const ::Window hostWindow = static_cast<::Window>(host->WindowId());
+    std::thread typist([name = server->DisplayName(), hostWindow] {
+        Display* keyboard = XOpenDisplay(name.c_str());
+        if (keyboard == nullptr) return;
+        (void)Windowing::Testing::WaitUntil(
+            [&] {
+                ::Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(keyboard, &focus, &revert);
+                return focus != hostWindow && focus > PointerRoot;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+        for (const KeySym key : {KeySym{XK_4}, KeySym{XK_2}, KeySym{XK_Return}}) {
+            XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, key), True, CurrentTime);
+            XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, key), False, CurrentTime);
+        }
+        XSync(keyboard, False);
+        XCloseDisplay(keyboard);
+    });
+    Click({60, 28});
+    const bool committed = WaitFor([&] { return edit.GetText() == String("42"); });
+    typist.join();
+    ASSERT_TRUE(committed) << edit.GetText().CStr();
+    std::vector<uint32_t> shown;
+    const bool same = WaitFor([&] {
+        shown = Shown();
+        return shown == reference;
+    });
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(
+        std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_edit_committed.png", shown, kWidth, kHeight));
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(
+        std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_edit_headless.png", reference, kWidth, kHeight));
+    EXPECT_TRUE(same);
+    EXPECT_NE(shown, before);  // "7" became "42"
 }
 
 TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes) {

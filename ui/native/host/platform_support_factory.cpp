@@ -4,7 +4,11 @@
 
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/a11y/accessibility_server.h"
+#include "ui/native/dialogs/in_place_edit.h"
+#include "ui/native/host/host_window_base.h"
 #include "ui/native/host/host_window_layer.h"
+#include "ui/native/menus/popup_menu.h"
 #include "ui/native/opengl/gl_loader.h"
 #include "ui/native/opengl/native_opengl_window.h"
 
@@ -258,6 +262,77 @@ std::unique_ptr<HostWindow> PlatformSupportFactoryHeadless::CreateHostWindow(UI:
     UI::NativeOpenGLWindow::SetSurfaceFactory(
         UI::NativeOpenGLWindow::HeadlessSurfaceFactory(Flarion::RefusesSoftwareOpenGL(settings)));
     return std::make_unique<HostWindowHeadless>(*this, canvas, name, frame, settings);
+}
+
+// ---- interaction services -------------------------------------------------------------------------------
+
+std::unique_ptr<Menu> PlatformSupportFactoryLayer::CreateMenu() { return std::make_unique<PresentedMenu>(); }
+
+std::unique_ptr<PopupMenu> PlatformSupportFactoryLayer::CreatePopupMenu() {
+    return std::make_unique<PresentedPopupMenu>(MenuPresenterForMenus());
+}
+
+std::unique_ptr<InPlaceEditBackend> PlatformSupportFactoryLayer::MakeInPlaceEdit(UI::Frame& /*frame*/) {
+    return nullptr;
+}
+
+namespace {
+
+// Installs a back end's own edit window for one entry and puts the previous one back.
+class ScopedInPlaceEdit {
+public:
+    explicit ScopedInPlaceEdit(std::unique_ptr<InPlaceEditBackend> own) : own(std::move(own)) {
+        if (this->own) previous = InPlaceEditBackend::SetInstance(this->own.get());
+    }
+    ~ScopedInPlaceEdit() {
+        if (own) InPlaceEditBackend::SetInstance(previous);
+    }
+    ScopedInPlaceEdit(const ScopedInPlaceEdit&) = delete;
+    ScopedInPlaceEdit& operator=(const ScopedInPlaceEdit&) = delete;
+
+private:
+    std::unique_ptr<InPlaceEditBackend> own;
+    InPlaceEditBackend* previous = nullptr;
+};
+
+}  // namespace
+
+bool PlatformSupportFactoryLayer::EditTextInPlace(UI::Frame& frame, const UI::Point& point, String& text,
+                                                  std::optional<int32_t> width, const String& forbiddenCharacters,
+                                                  int32_t alignment) {
+    ScopedInPlaceEdit backend(MakeInPlaceEdit(frame));
+    return RunInPlaceEdit(frame, point, text, width, forbiddenCharacters, alignment);
+}
+
+bool PlatformSupportFactoryLayer::CaptureKeyInPlace(UI::Frame& frame, const UI::Point& point, bool& ctrl,
+                                                    bool& shift, bool& alt, bool& windowsKey, unsigned& key,
+                                                    std::optional<int32_t> width) {
+    ScopedInPlaceEdit backend(MakeInPlaceEdit(frame));
+    const std::optional<CapturedKey> captured = RunInPlaceKeyCapture(frame, point, width, false);
+    if (!captured) return false;
+    ctrl = captured->ctrl, shift = captured->shift, alt = captured->alt, windowsKey = captured->windowsKey;
+    key = captured->key;
+    return true;
+}
+
+std::shared_ptr<AccessibilityServerRoot> PlatformSupportFactoryLayer::CreateAccessibilityRoot(UI::Frame& frame) {
+    // No assistive-technology bridge yet: events go nowhere; the root is filled for in-process readers.
+    auto weak = std::make_shared<std::weak_ptr<AccessibilityServerRootInProcess>>();
+    Windowing::RunLoop& loop = system.Loop();
+    auto root = AccessibilityServerRootInProcess::Create(
+        frame,
+        [weak, &loop] {
+            loop.Post([weak] {
+                if (auto live = weak->lock()) live->Sync();
+            });
+        },
+        {},
+        [&frame] {
+            auto* host = dynamic_cast<HostWindowBase*>(frame.GetHostWindow());
+            return host != nullptr ? host->GetTitle() : String("");
+        });
+    *weak = root;
+    return root;
 }
 
 }  // namespace UI::Native

@@ -19,7 +19,17 @@ namespace Windowing {
 class X11WindowSystem;
 }
 
+namespace UI {
+class FontHost;
+class Font;
+}
+
 namespace UI::Native {
+
+class MenuPresenter;
+class InPlaceEditBackend;
+class X11MenuPresenter;
+class PlainFontHost;
 
 /// A window of the layer as the window core stores it, and back.
 [[nodiscard]] inline NativeWindow ToNative(Windowing::WindowId id) noexcept {
@@ -87,6 +97,26 @@ public:
                                        const std::shared_ptr<UI::CanvasUICodeToken>& owner, int mode,
                                        const std::optional<uint32_t>& heartbeatLimitMs) override;
 
+    // ---- interaction services --------------------------------------------------------------------------
+    std::unique_ptr<Menu> CreateMenu() override;
+    /// A popup shown by MenuPresenterForMenus() (none: Track answers nothing).
+    std::unique_ptr<PopupMenu> CreatePopupMenu() override;
+    /// The entry runs in the back end's own edit window when it has one, else in the installed one.
+    bool EditTextInPlace(UI::Frame& frame, const UI::Point& point, String& text, std::optional<int32_t> width,
+                         const String& forbiddenCharacters, int32_t alignment) override;
+    bool CaptureKeyInPlace(UI::Frame& frame, const UI::Point& point, bool& ctrl, bool& shift, bool& alt,
+                           bool& windowsKey, unsigned& key, std::optional<int32_t> width) override;
+    /// The in-process tree; its syncs are posted to the loop and run only while the root lives.
+    std::shared_ptr<AccessibilityServerRoot> CreateAccessibilityRoot(UI::Frame& frame) override;
+    /// Menus made from now on are shown by `presenter` (not owned; null: the back end's own).
+    void SetMenuPresenter(MenuPresenter* presenter) noexcept { menuPresenter = presenter; }
+
+protected:
+    [[nodiscard]] virtual MenuPresenter* MenuPresenterForMenus() { return menuPresenter; }
+    /// The back end's own edit window for an entry over `frame`; null where it has none.
+    [[nodiscard]] virtual std::unique_ptr<InPlaceEditBackend> MakeInPlaceEdit(UI::Frame& /*frame*/);
+    MenuPresenter* menuPresenter = nullptr;
+
 private:
     Windowing::WindowSystem& system;
     HostWindowDispatcher dispatcher;
@@ -114,8 +144,17 @@ public:
                                                  Util::ConfigFile* settings) override;
     [[nodiscard]] Windowing::X11WindowSystem& X11() noexcept { return *owned; }
 
+protected:
+    MenuPresenter* MenuPresenterForMenus() override;
+    std::unique_ptr<InPlaceEditBackend> MakeInPlaceEdit(UI::Frame& frame) override;
+
 private:
     explicit PlatformSupportFactoryX11(std::unique_ptr<Windowing::X11WindowSystem> system);
+
+    // The menus' own fonts (they have no canvas), made with the first menu shown.
+    std::unique_ptr<PlainFontHost> menuFonts;
+    std::unique_ptr<UI::Font> menuFont;
+    std::unique_ptr<X11MenuPresenter> x11Presenter;
 };
 
 class PlatformSupportFactoryHeadless final
