@@ -31,6 +31,16 @@ std::mutex& PlannerMutex() {
 // Plans alive, under the planner mutex.
 std::size_t livePlans = 0;
 
+// The plans of each order, shared by every setup of that order (an instance plans the same sizes several
+// times): a heuristic plan depends only on the size, and new-array execution never writes to a plan, so
+// one pair serves all. Under the planner mutex; a pair is destroyed with the last setup that uses it.
+struct SharedPlans {
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+    std::size_t users = 0;
+};
+SharedPlans sharedPlans[kMaxFftOrder + 1];
+
 // Heuristic plans: a measured plan can run faster, but it is chosen by timing, so two processes could pick
 // different algorithms and render the same input and state differently in the last bits. A render must
 // be reproducible, and heuristic planning also keeps creating an instance quick.
@@ -105,27 +115,38 @@ RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuff
     const int n = static_cast<int>(size);
     {
         const std::lock_guard lock(PlannerMutex());
-        setup->forward =
-            fftwf_plan_dft_r2c_1d(n, real, reinterpret_cast<fftwf_complex*>(packed), kPlannerFlags);
-        setup->inverse =
-            fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(packed), real, kPlannerFlags);
-        livePlans += (setup->forward != nullptr ? 1 : 0) + (setup->inverse != nullptr ? 1 : 0);
-    }
-    if (setup->forward == nullptr || setup->inverse == nullptr) {
-        ReleaseRealFft(setup);
-        return nullptr;
+        SharedPlans& shared = sharedPlans[order];
+        if (shared.users == 0) {
+            shared.forward =
+                fftwf_plan_dft_r2c_1d(n, real, reinterpret_cast<fftwf_complex*>(packed), kPlannerFlags);
+            shared.inverse =
+                fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(packed), real, kPlannerFlags);
+            if (shared.forward == nullptr || shared.inverse == nullptr) {
+                for (fftwf_plan plan : {shared.forward, shared.inverse})
+                    if (plan != nullptr) fftwf_destroy_plan(plan);
+                shared = {};
+                setup->~RealFftSetup();
+                return nullptr;
+            }
+            livePlans += 2;
+        }
+        ++shared.users;
+        setup->forward = shared.forward;
+        setup->inverse = shared.inverse;
     }
     return setup;
 }
 
 void ReleaseRealFft(RealFftSetup* setup) noexcept {
     if (setup == nullptr) return;
-    {
+    if (setup->forward != nullptr) {
         const std::lock_guard lock(PlannerMutex());
-        for (fftwf_plan plan : {setup->forward, setup->inverse}) {
-            if (plan == nullptr) continue;
-            fftwf_destroy_plan(plan);
-            --livePlans;
+        SharedPlans& shared = sharedPlans[setup->order];
+        if (--shared.users == 0) {
+            fftwf_destroy_plan(shared.forward);
+            fftwf_destroy_plan(shared.inverse);
+            livePlans -= 2;
+            shared = {};
         }
     }
     setup->~RealFftSetup();

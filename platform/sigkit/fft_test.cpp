@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -101,6 +102,27 @@ TEST(RealFft, PlannerIsReleasedOnlyWhenNoPlanLives) {
     again.Inverse(packed.data(), back.data());
     for (std::size_t i = 0; i < x.size(); ++i)
         ASSERT_NEAR(back[i], x[i], 1e-5) << i;
+}
+
+// Setups of one order share their plans: one released early leaves the other transforming as before, and
+// the planner stays until the last is gone.
+TEST(RealFft, SetupsOfOneOrderOutliveEachOther) {
+    const auto x = Noise(256, 8);
+    std::vector<float> first(258), later(258), back(256);
+    {
+        auto early = std::make_unique<PlannedFft>(8);
+        const PlannedFft kept(8);
+        ASSERT_NE(early->setup, nullptr);
+        ASSERT_NE(kept.setup, nullptr);
+        kept.Forward(x.data(), first.data());
+        early.reset();
+        EXPECT_FALSE(ReleasePlannerWhenIdle());
+        kept.Forward(x.data(), later.data());
+        EXPECT_EQ(std::memcmp(first.data(), later.data(), later.size() * sizeof(float)), 0);
+        kept.Inverse(later.data(), back.data());
+        EXPECT_NEAR(back[200], x[200], 1e-5);
+    }
+    EXPECT_TRUE(ReleasePlannerWhenIdle());
 }
 
 TEST(RealFft, PackedSpectrumOfEightSamplesTakesTenFloats) {
