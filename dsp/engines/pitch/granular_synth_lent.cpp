@@ -93,7 +93,8 @@ void GranularSynthLent::SetPeriod(float value) noexcept {
 
 void GranularSynthLent::SetVoiceEnabled(std::uint32_t v, bool enabled) noexcept {
     Voice& voice = voices[v];
-    if (enabled && !voice.enabled) {
+    if (voice.enabled == enabled) return;  // called every sample; mostly nothing changes
+    if (enabled) {
         voice.hasNextTime = false;
         voice.hasLastPosition = false;
     }
