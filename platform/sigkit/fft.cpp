@@ -34,12 +34,23 @@ std::size_t livePlans = 0;
 // The plans of each order, shared by every setup of that order (an instance plans the same sizes several
 // times): a heuristic plan depends only on the size, and new-array execution never writes to a plan, so
 // one pair serves all. Under the planner mutex; a pair is destroyed with the last setup that uses it.
-struct SharedPlans {
-    fftwf_plan forward = nullptr;
-    fftwf_plan inverse = nullptr;
+struct SharedPlan {
+    fftwf_plan plan = nullptr;
     std::size_t users = 0;
 };
+struct SharedPlans {
+    SharedPlan forward;
+    SharedPlan inverse;
+};
 SharedPlans sharedPlans[kMaxFftOrder + 1];
+
+// Under the planner mutex: one user fewer, the plan destroyed with the last.
+void Drop(SharedPlan& slot) {
+    if (--slot.users != 0) return;
+    fftwf_destroy_plan(slot.plan);
+    slot.plan = nullptr;
+    --livePlans;
+}
 
 // Heuristic plans: a measured plan can run faster, but it is chosen by timing, so two processes could pick
 // different algorithms and render the same input and state differently in the last bits. A render must
@@ -99,7 +110,8 @@ std::optional<RealFftSizes> QueryRealFftSizes(std::uint32_t order) noexcept {
     return sizes;
 }
 
-RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuffer) noexcept {
+RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuffer,
+                          FftDirections directions) noexcept {
     const auto sizes = QueryRealFftSizes(order);
     if (!sizes || setupBuffer == nullptr || initBuffer == nullptr) return nullptr;
     void* place = setupBuffer;
@@ -116,23 +128,32 @@ RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuff
     {
         const std::lock_guard lock(PlannerMutex());
         SharedPlans& shared = sharedPlans[order];
-        if (shared.users == 0) {
-            shared.forward =
-                fftwf_plan_dft_r2c_1d(n, real, reinterpret_cast<fftwf_complex*>(packed), kPlannerFlags);
-            shared.inverse =
-                fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(packed), real, kPlannerFlags);
-            if (shared.forward == nullptr || shared.inverse == nullptr) {
-                for (fftwf_plan plan : {shared.forward, shared.inverse})
-                    if (plan != nullptr) fftwf_destroy_plan(plan);
-                shared = {};
-                setup->~RealFftSetup();
-                return nullptr;
+        // Plans (or shares) one direction; false when FFTW cannot plan it.
+        const auto take = [&](SharedPlan& slot, auto&& plan) {
+            if (slot.users == 0) {
+                slot.plan = plan();
+                if (slot.plan == nullptr) return false;
+                ++livePlans;
             }
-            livePlans += 2;
+            ++slot.users;
+            return true;
+        };
+        if (!take(shared.forward, [&] {
+                return fftwf_plan_dft_r2c_1d(n, real, reinterpret_cast<fftwf_complex*>(packed), kPlannerFlags);
+            })) {
+            setup->~RealFftSetup();
+            return nullptr;
         }
-        ++shared.users;
-        setup->forward = shared.forward;
-        setup->inverse = shared.inverse;
+        if (directions == FftDirections::kBoth &&
+            !take(shared.inverse, [&] {
+                return fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(packed), real, kPlannerFlags);
+            })) {
+            Drop(shared.forward);
+            setup->~RealFftSetup();
+            return nullptr;
+        }
+        setup->forward = shared.forward.plan;
+        setup->inverse = directions == FftDirections::kBoth ? shared.inverse.plan : nullptr;
     }
     return setup;
 }
@@ -142,12 +163,8 @@ void ReleaseRealFft(RealFftSetup* setup) noexcept {
     if (setup->forward != nullptr) {
         const std::lock_guard lock(PlannerMutex());
         SharedPlans& shared = sharedPlans[setup->order];
-        if (--shared.users == 0) {
-            fftwf_destroy_plan(shared.forward);
-            fftwf_destroy_plan(shared.inverse);
-            livePlans -= 2;
-            shared = {};
-        }
+        Drop(shared.forward);
+        if (setup->inverse != nullptr) Drop(shared.inverse);
     }
     setup->~RealFftSetup();
 }
@@ -197,6 +214,7 @@ FftStatus InverseRealFromPacked(const float* source, float* destination, const R
         destination[0] = source[0];
         return FftStatus::kOk;
     }
+    if (setup->inverse == nullptr) return FftStatus::kNoPlan;
     // FFTW's complex-to-real transform overwrites its input: it always runs on a copy.
     const WorkLayout staging = SplitWork(work, setup->order);
     std::memcpy(staging.input, source, (n + 2) * sizeof(float));
