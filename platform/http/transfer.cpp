@@ -5,8 +5,10 @@
 #include <charconv>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 namespace Platform::Http {
 namespace {
@@ -14,14 +16,70 @@ namespace {
 // How long one wait for socket activity may last before the abort flag is looked at again.
 constexpr int kAbortCheckMs = 50;
 
+// libcurl and the thirty libraries it needs are loaded on the first transfer, not with the module: a host
+// that never goes online (a command-line render, say) does not pay for loading and relocating them.
+struct CurlApi {
+    bool loaded = false;
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+CurlApi LoadCurl() noexcept {
+    CurlApi api;
+    // Never closed: handles and libcurl's global state live until the process ends.
+    void* const library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return api;
+    bool all = true;
+    const auto find = [&](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        all = all && function != nullptr;
+    };
+    find(api.global_init, "curl_global_init");
+    find(api.easy_init, "curl_easy_init");
+    find(api.easy_cleanup, "curl_easy_cleanup");
+    find(api.easy_setopt, "curl_easy_setopt");
+    find(api.easy_getinfo, "curl_easy_getinfo");
+    find(api.easy_strerror, "curl_easy_strerror");
+    find(api.multi_init, "curl_multi_init");
+    find(api.multi_cleanup, "curl_multi_cleanup");
+    find(api.multi_add_handle, "curl_multi_add_handle");
+    find(api.multi_remove_handle, "curl_multi_remove_handle");
+    find(api.multi_perform, "curl_multi_perform");
+    find(api.multi_poll, "curl_multi_poll");
+    find(api.multi_info_read, "curl_multi_info_read");
+    find(api.slist_append, "curl_slist_append");
+    find(api.slist_free_all, "curl_slist_free_all");
+    api.loaded = all;
+    return api;
+}
+
+// Only called once InitialiseOnce has succeeded, which needs every function.
+const CurlApi& Curl() noexcept {
+    static const CurlApi api = LoadCurl();
+    return api;
+}
+
 struct EasyDeleter {
-    void operator()(CURL* easy) const noexcept { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const noexcept { Curl().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* multi) const noexcept { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const noexcept { Curl().multi_cleanup(multi); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const noexcept { Curl().slist_free_all(list); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
@@ -41,7 +99,7 @@ struct Exchange {
 
 bool InitialiseOnce() noexcept {
     // libcurl 7.88 initialises thread-safely, but only once is needed; it is never cleaned up.
-    static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const bool ok = Curl().loaded && Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return ok;
 }
 
@@ -97,7 +155,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     }
     if (TrimSpace(line).empty()) {
         long status = 0;
-        curl_easy_getinfo(exchange.easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(exchange.easy, CURLINFO_RESPONSE_CODE, &status);
         exchange.status = static_cast<int>(status);
         if (status >= 100 && status < 200) return bytes;
         exchange.headDone = true;
@@ -167,7 +225,7 @@ bool Configure(CURL* easy, const Request& request, curl_slist* headers, Exchange
     const std::string agent(kUserAgent);
     bool ok = true;
     const auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+        ok = ok && Curl().easy_setopt(easy, option, value) == CURLE_OK;
     };
     set(CURLOPT_ERRORBUFFER, errorText);
     set(CURLOPT_URL, request.url.c_str());
@@ -200,7 +258,7 @@ std::expected<Response, Error> Run(const Request& request, const std::atomic<boo
         return std::unexpected(Error{failure, status, std::move(detail)});
     };
     if (abort.load()) return fail(Failure::Aborted);
-    if (!InitialiseOnce()) return fail(Failure::Setup, 0, "curl_global_init failed");
+    if (!InitialiseOnce()) return fail(Failure::Setup, 0, "libcurl could not be loaded or initialised");
 
     // libcurl would guess a scheme for a URL without one, and would speak others; only these two count.
     const std::string_view url = request.url;
@@ -210,7 +268,7 @@ std::expected<Response, Error> Run(const Request& request, const std::atomic<boo
 
     HeaderList headers;
     const auto append = [&headers](const char* line) {
-        curl_slist* const list = curl_slist_append(headers.get(), line);
+        curl_slist* const list = Curl().slist_append(headers.get(), line);
         if (list == nullptr) return false;
         headers.release();
         headers.reset(list);
@@ -226,14 +284,14 @@ std::expected<Response, Error> Run(const Request& request, const std::atomic<boo
         if (!append(std::string(kFormContentType).c_str()) || !append("Expect:")) return fail(Failure::Setup);
     }
 
-    const EasyHandle easy(curl_easy_init());
-    const MultiHandle multi(curl_multi_init());
+    const EasyHandle easy(Curl().easy_init());
+    const MultiHandle multi(Curl().multi_init());
     if (!easy || !multi) return fail(Failure::Setup, 0, "curl handle");
     Exchange exchange{.request = request, .easy = easy.get()};
     char errorText[CURL_ERROR_SIZE] = {};
     if (!Configure(easy.get(), request, headers.get(), exchange, errorText))
         return fail(Failure::Setup, 0, "curl option");
-    if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
+    if (Curl().multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
         return fail(Failure::Setup, 0, "curl multi");
 
     // The multi interface lets this loop wake at short intervals, so a set abort flag ends the exchange at
@@ -241,24 +299,24 @@ std::expected<Response, Error> Run(const Request& request, const std::atomic<boo
     std::optional<CURLcode> result;
     while (!result) {
         int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+        if (Curl().multi_perform(multi.get(), &running) != CURLM_OK) break;
         int queued = 0;
-        while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        while (const CURLMsg* message = Curl().multi_info_read(multi.get(), &queued)) {
             if (message->msg == CURLMSG_DONE) result = message->data.result;
         }
         if (result || running == 0) break;
         if (abort.load()) {
-            curl_multi_remove_handle(multi.get(), easy.get());
+            Curl().multi_remove_handle(multi.get(), easy.get());
             return fail(Failure::Aborted);
         }
-        if (curl_multi_poll(multi.get(), nullptr, 0, kAbortCheckMs, nullptr) != CURLM_OK) break;
+        if (Curl().multi_poll(multi.get(), nullptr, 0, kAbortCheckMs, nullptr) != CURLM_OK) break;
     }
-    curl_multi_remove_handle(multi.get(), easy.get());
+    Curl().multi_remove_handle(multi.get(), easy.get());
 
     if (!result) return fail(Failure::Setup, exchange.status, "curl multi loop");
     if (*result != CURLE_OK || exchange.stoppedBy) {
         const Failure failure = Classify(*result, exchange);
-        return fail(failure, exchange.status, errorText[0] != '\0' ? errorText : curl_easy_strerror(*result));
+        return fail(failure, exchange.status, errorText[0] != '\0' ? errorText : Curl().easy_strerror(*result));
     }
     if (!exchange.headDone) return fail(Failure::NoResponse, exchange.status);
     if (exchange.contentLength && exchange.body.size() != *exchange.contentLength)

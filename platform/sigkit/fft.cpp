@@ -31,6 +31,27 @@ std::mutex& PlannerMutex() {
 // Plans alive, under the planner mutex.
 std::size_t livePlans = 0;
 
+// The plans of each order, shared by every setup of that order (an instance plans the same sizes several
+// times): a heuristic plan depends only on the size, and new-array execution never writes to a plan, so
+// one pair serves all. Under the planner mutex; a pair is destroyed with the last setup that uses it.
+struct SharedPlan {
+    fftwf_plan plan = nullptr;
+    std::size_t users = 0;
+};
+struct SharedPlans {
+    SharedPlan forward;
+    SharedPlan inverse;
+};
+SharedPlans sharedPlans[kMaxFftOrder + 1];
+
+// Under the planner mutex: one user fewer, the plan destroyed with the last.
+void Drop(SharedPlan& slot) {
+    if (--slot.users != 0) return;
+    fftwf_destroy_plan(slot.plan);
+    slot.plan = nullptr;
+    --livePlans;
+}
+
 // Heuristic plans: a measured plan can run faster, but it is chosen by timing, so two processes could pick
 // different algorithms and render the same input and state differently in the last bits. A render must
 // be reproducible, and heuristic planning also keeps creating an instance quick.
@@ -89,7 +110,8 @@ std::optional<RealFftSizes> QueryRealFftSizes(std::uint32_t order) noexcept {
     return sizes;
 }
 
-RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuffer) noexcept {
+RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuffer,
+                          FftDirections directions) noexcept {
     const auto sizes = QueryRealFftSizes(order);
     if (!sizes || setupBuffer == nullptr || initBuffer == nullptr) return nullptr;
     void* place = setupBuffer;
@@ -105,28 +127,44 @@ RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuff
     const int n = static_cast<int>(size);
     {
         const std::lock_guard lock(PlannerMutex());
-        setup->forward =
-            fftwf_plan_dft_r2c_1d(n, real, reinterpret_cast<fftwf_complex*>(packed), kPlannerFlags);
-        setup->inverse =
-            fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(packed), real, kPlannerFlags);
-        livePlans += (setup->forward != nullptr ? 1 : 0) + (setup->inverse != nullptr ? 1 : 0);
-    }
-    if (setup->forward == nullptr || setup->inverse == nullptr) {
-        ReleaseRealFft(setup);
-        return nullptr;
+        SharedPlans& shared = sharedPlans[order];
+        // Plans (or shares) one direction; false when FFTW cannot plan it.
+        const auto take = [&](SharedPlan& slot, auto&& plan) {
+            if (slot.users == 0) {
+                slot.plan = plan();
+                if (slot.plan == nullptr) return false;
+                ++livePlans;
+            }
+            ++slot.users;
+            return true;
+        };
+        if (!take(shared.forward, [&] {
+                return fftwf_plan_dft_r2c_1d(n, real, reinterpret_cast<fftwf_complex*>(packed), kPlannerFlags);
+            })) {
+            setup->~RealFftSetup();
+            return nullptr;
+        }
+        if (directions == FftDirections::kBoth &&
+            !take(shared.inverse, [&] {
+                return fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(packed), real, kPlannerFlags);
+            })) {
+            Drop(shared.forward);
+            setup->~RealFftSetup();
+            return nullptr;
+        }
+        setup->forward = shared.forward.plan;
+        setup->inverse = directions == FftDirections::kBoth ? shared.inverse.plan : nullptr;
     }
     return setup;
 }
 
 void ReleaseRealFft(RealFftSetup* setup) noexcept {
     if (setup == nullptr) return;
-    {
+    if (setup->forward != nullptr) {
         const std::lock_guard lock(PlannerMutex());
-        for (fftwf_plan plan : {setup->forward, setup->inverse}) {
-            if (plan == nullptr) continue;
-            fftwf_destroy_plan(plan);
-            --livePlans;
-        }
+        SharedPlans& shared = sharedPlans[setup->order];
+        Drop(shared.forward);
+        if (setup->inverse != nullptr) Drop(shared.inverse);
     }
     setup->~RealFftSetup();
 }
@@ -176,6 +214,7 @@ FftStatus InverseRealFromPacked(const float* source, float* destination, const R
         destination[0] = source[0];
         return FftStatus::kOk;
     }
+    if (setup->inverse == nullptr) return FftStatus::kNoPlan;
     // FFTW's complex-to-real transform overwrites its input: it always runs on a copy.
     const WorkLayout staging = SplitWork(work, setup->order);
     std::memcpy(staging.input, source, (n + 2) * sizeof(float));

@@ -32,7 +32,11 @@ struct RealFftSetup;
 enum class FftStatus {
     kOk,
     kNullArgument,  // no setup, source, destination or work buffer
+    kNoPlan,        // an inverse transform on a setup planned for the forward direction only
 };
+
+/// Which transforms a setup plans: most users only ever go forward, and planning costs start-up time.
+enum class FftDirections { kBoth, kForwardOnly };
 
 /// The three buffer sizes for an order, or nothing above kMaxFftOrder.
 [[nodiscard]] std::optional<RealFftSizes> QueryRealFftSizes(std::uint32_t order) noexcept;
@@ -40,7 +44,9 @@ enum class FftStatus {
 /// Plans the transforms of `order` into `setupBuffer` (setupBytes, any alignment, zero-filled by convention)
 /// with `initBuffer` (initBytes, any alignment) as scratch. Returns the setup inside the buffer, or nullptr
 /// when the order is too large, a buffer is missing, or FFTW cannot plan. Not for the audio path.
-[[nodiscard]] RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuffer) noexcept;
+/// With kForwardOnly no inverse is planned, and InverseRealFromPacked answers kNoPlan.
+[[nodiscard]] RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuffer,
+                                        FftDirections directions = FftDirections::kBoth) noexcept;
 
 /// Destroys the plans of a setup from InitRealFft; nullptr is ignored. Not for the audio path.
 void ReleaseRealFft(RealFftSetup* setup) noexcept;

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,39 @@ TEST(RealFft, PlannerIsReleasedOnlyWhenNoPlanLives) {
     again.Inverse(packed.data(), back.data());
     for (std::size_t i = 0; i < x.size(); ++i)
         ASSERT_NEAR(back[i], x[i], 1e-5) << i;
+}
+
+// Setups of one order share their plans: one released early leaves the others transforming as before,
+// whichever directions each planned, and the planner stays until the last is gone. A forward-only setup
+// refuses the inverse and leaves the destination alone.
+TEST(RealFft, SetupsOfOneOrderOutliveEachOther) {
+    const auto x = Noise(256, 8);
+    for (const auto& [early, kept] : {std::pair{FftDirections::kBoth, FftDirections::kBoth},
+                                     std::pair{FftDirections::kBoth, FftDirections::kForwardOnly},
+                                     std::pair{FftDirections::kForwardOnly, FftDirections::kBoth}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(early) << " released before " << static_cast<int>(kept));
+        std::vector<float> first(258), later(258), back(256, 7.0f);
+        {
+            auto released = std::make_unique<PlannedFft>(8, early);
+            const PlannedFft staying(8, kept);
+            ASSERT_NE(released->setup, nullptr);
+            ASSERT_NE(staying.setup, nullptr);
+            staying.Forward(x.data(), first.data());
+            released.reset();
+            EXPECT_FALSE(ReleasePlannerWhenIdle());
+            staying.Forward(x.data(), later.data());
+            EXPECT_EQ(std::memcmp(first.data(), later.data(), later.size() * sizeof(float)), 0);
+            if (kept == FftDirections::kBoth) {
+                staying.Inverse(later.data(), back.data());
+                EXPECT_NEAR(back[200], x[200], 1e-5);
+            } else {
+                EXPECT_EQ(InverseRealFromPacked(later.data(), back.data(), staying.setup, staying.work.get()),
+                          FftStatus::kNoPlan);
+                EXPECT_EQ(back[200], 7.0f);
+            }
+        }
+        EXPECT_TRUE(ReleasePlannerWhenIdle());
+    }
 }
 
 TEST(RealFft, PackedSpectrumOfEightSamplesTakesTenFloats) {

@@ -13,14 +13,14 @@ namespace SigKit {
 
 class PlannedFft {
 public:
-    explicit PlannedFft(std::uint32_t order) {
+    explicit PlannedFft(std::uint32_t order, FftDirections directions = FftDirections::kBoth) {
         const auto sizes = QueryRealFftSizes(order);
         if (!sizes) return;
         setupBuffer.reset(Malloc(sizes->setupBytes));
         AlignedPtr<void> init{Malloc(sizes->initBytes)};
         work.reset(Malloc(sizes->workBytes));
         std::memset(setupBuffer.get(), 0, sizes->setupBytes);
-        setup = InitRealFft(order, setupBuffer.get(), init.get());
+        setup = InitRealFft(order, setupBuffer.get(), init.get(), directions);
     }
     ~PlannedFft() { ReleaseRealFft(setup); }
     PlannedFft(const PlannedFft&) = delete;

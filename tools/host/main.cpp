@@ -313,23 +313,34 @@ int Process(const Options& options) {
         if (fromFile > 0 && sf_readf_float(in.get(), interleaved.data(), static_cast<sf_count_t>(fromFile)) !=
                                 static_cast<sf_count_t>(fromFile))
             return failWith(kBadInput, "cannot read all of " + inPath);
-        for (std::size_t i = 0; i < count; ++i)
-            for (int c = 0; c < outChannels; ++c)
-                channels[c][i] =
-                    i < fromFile ? interleaved[i * inInfo.channels + std::min(c, inInfo.channels - 1)] : 0.0f;
+        // Channel by channel, so that each loop walks one array (this runs for every sample of the file).
+        const auto stride = static_cast<std::size_t>(inInfo.channels);
+        for (int c = 0; c < outChannels; ++c) {
+            float* const to = channels[c].data();
+            const float* const from = interleaved.data() + std::min(c, inInfo.channels - 1);
+            for (std::size_t i = 0; i < fromFile; ++i)
+                to[i] = from[i * stride];
+            std::fill(to + fromFile, to + count, 0.0f);
+        }
         if (const int32_t status = client.Process(pointers.data(), static_cast<uint32_t>(count)); status != 0)
             return failWith(kRefusedFormat,
                             "the module refused to process (status " + std::to_string(status) + ")");
         // Output frames before `latency` answer no input frame yet.
         const std::size_t skip = done < latency ? std::min(count, latency - done) : 0;
         const std::size_t keep = count - skip;
-        for (std::size_t i = 0; i < keep; ++i)
-            for (int c = 0; c < outChannels; ++c) {
-                const float sample = channels[c][skip + i];
-                interleaved[i * outChannels + c] = sample;
-                peak = std::max(peak, std::fabs(sample));
-                if (clips && std::fabs(sample) > 1.0f) ++clipped;
+        // The peak and the count of clipped samples do not depend on the order the samples are visited in.
+        const auto outStride = static_cast<std::size_t>(outChannels);
+        for (int c = 0; c < outChannels; ++c) {
+            const float* const from = channels[c].data() + skip;
+            float* const to = interleaved.data() + c;
+            for (std::size_t i = 0; i < keep; ++i) {
+                const float sample = from[i];
+                to[i * outStride] = sample;
+                const float magnitude = std::fabs(sample);
+                peak = std::max(peak, magnitude);
+                if (clips && magnitude > 1.0f) ++clipped;
             }
+        }
         if (keep > 0 && sf_writef_float(out.get(), interleaved.data(), static_cast<sf_count_t>(keep)) !=
                             static_cast<sf_count_t>(keep))
             return failWith(kWriteFailed, "cannot write " + outPath);

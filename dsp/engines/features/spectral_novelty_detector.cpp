@@ -35,8 +35,8 @@ SpectralNoveltyDetector::SpectralNoveltyDetector(float sampleRate, uint32_t fram
       fineBins(frameLength / 2 + 1),
       coarseBins(subFrameLength / 2 + 1),
       pool(pool) {
-    fineFft.SetSize(frameLength);
-    coarseFft.SetSize(subFrameLength);
+    fineFft.SetSize(frameLength, SigKit::FftDirections::kForwardOnly);
+    coarseFft.SetSize(subFrameLength, SigKit::FftDirections::kForwardOnly);
     fineWindow.assign(frameLength, 1.0f);
     KaiserWindow(fineWindow, 12.0, true);
     coarseWindow.assign(subFrameLength, 1.0f);

@@ -13,7 +13,7 @@ void PowerSpectrum::Prepare(uint32_t newChannels, float, uint32_t newFrameSize, 
     channels = newChannels;
     frameSize = newFrameSize;
     binCount = newFrameSize / 2 + 1;
-    fft.SetSize(frameSize);
+    fft.SetSize(frameSize, SigKit::FftDirections::kForwardOnly);
     transformSize = fft.GetState() != nullptr ? 1u << fft.GetOrder() : 0;
     complex.assign(std::max(transformSize, frameSize) + 2, 0.0f);
     window.resize(frameSize);

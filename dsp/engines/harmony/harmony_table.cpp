@@ -133,10 +133,13 @@ void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
         ComputeTargets(frequency);
     }
     pitchLfos.Advance();
-    for (uint32_t e = 0; e < kVoiceCount; ++e) {
-        if (voices[e].smootherRestart) {
-            lanes.smoothedLogRatio[e] = targetLogRatios[e];
-            voices[e].smootherRestart = false;
+    if (restartPending) {
+        restartPending = false;
+        for (uint32_t e = 0; e < kVoiceCount; ++e) {
+            if (voices[e].smootherRestart) {
+                lanes.smoothedLogRatio[e] = targetLogRatios[e];
+                voices[e].smootherRestart = false;
+            }
         }
     }
     // Per lane: s = (target − s) c + s, flushed to 0 below 1e-18; ratio = FastExp(s + LFO × depth) × detune.
@@ -193,6 +196,7 @@ void HarmonyTable::Reset() noexcept {
         pitchLfos.Restart(e);
         timeLfos.Restart(e);
     }
+    restartPending = true;
     valid = false;
 }
 

@@ -131,6 +131,7 @@ private:
     std::array<float, kVoiceCount> pitchOverrides{};  // the stored "Pitch Override" values, Hz
     std::array<bool, kVoiceCount> overrideEnabled{};
     std::array<Voice, kVoiceCount> voices;
+    bool restartPending = true;  // some voice's smootherRestart is set
     Oscillators pitchLfos;
     Oscillators timeLfos;
     Trajectories lanes;

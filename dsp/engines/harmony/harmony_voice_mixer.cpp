@@ -115,9 +115,13 @@ void HarmonyVoiceMixer::DelayLead(uint32_t frames, std::span<float* const> outpu
         // Exchanging the block with the line's oldest samples delays it by the line's length.
         float* samples = outputs[c];
         uint32_t position = line.position;
-        for (uint32_t i = 0; i < frames; ++i) {
-            std::swap(samples[i], line.samples[position]);
-            position = position + 1 == length ? 0 : position + 1;
+        // In runs up to the line's end, then from its start.
+        for (uint32_t i = 0; i < frames;) {
+            const uint32_t run = std::min(frames - i, length - position);
+            std::swap_ranges(samples + i, samples + i + run, line.samples.data() + position);
+            i += run;
+            position += run;
+            if (position == length) position = 0;
         }
         line.position = position;
     }

@@ -26,7 +26,7 @@ void Autocorr::Prepare(std::uint32_t n, std::uint32_t maxLag, std::uint32_t flag
     const std::uint64_t span = std::uint64_t{n} + (maxLag == kFrameLengthLag ? n : maxLag);
     fftLength = FftLengthFor(static_cast<std::uint32_t>(std::min<std::uint64_t>(span, 1u << 30)));
     bins = fftLength / 2 + 1;
-    fftFull.SetSize(fftLength);
+    fftFull.SetSize(fftLength, SigKit::FftDirections::kForwardOnly);
     (void)cosine.Setup(fftLength / 2 + 1);  // L/2 is a power of two of at least 4
 
     window.resize(n);

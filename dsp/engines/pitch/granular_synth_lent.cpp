@@ -1,6 +1,7 @@
 #include "dsp/engines/pitch/granular_synth_lent.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "dsp/framework/kernels/numeric_helpers.h"
@@ -92,11 +93,16 @@ void GranularSynthLent::SetPeriod(float value) noexcept {
 
 void GranularSynthLent::SetVoiceEnabled(std::uint32_t v, bool enabled) noexcept {
     Voice& voice = voices[v];
-    if (enabled && !voice.enabled) {
+    if (voice.enabled == enabled) return;  // called every sample; mostly nothing changes
+    if (enabled) {
         voice.hasNextTime = false;
         voice.hasLastPosition = false;
     }
     voice.enabled = enabled;
+    if (v < 64) {
+        const std::uint64_t bit = std::uint64_t{1} << v;
+        enabledVoices = enabled ? enabledVoices | bit : enabledVoices & ~bit;
+    }
 }
 
 void GranularSynthLent::SetVoiceDelay(std::uint32_t v, float delay) noexcept {
@@ -236,8 +242,14 @@ void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
         if (++historyWrite == history.size()) historyWrite = 0;
     }
     ++sampleCount;
-    for (std::uint32_t v = 0; v < voiceCount; ++v) {
-        if (voices[v].enabled) ScheduleVoice(v, i);
+    if (voiceCount <= 64) {
+        // The enabled voices in voice order, as the loop below visits them.
+        for (std::uint64_t left = enabledVoices; left != 0; left &= left - 1)
+            ScheduleVoice(static_cast<std::uint32_t>(std::countr_zero(left)), i);
+    } else {
+        for (std::uint32_t v = 0; v < voiceCount; ++v) {
+            if (voices[v].enabled) ScheduleVoice(v, i);
+        }
     }
     ++blockFrame;
 }

@@ -89,7 +89,7 @@ public:
     }
     void Reset() noexcept override;
 
-    /// The engine writes the formant exponent and factor directly.
+    /// The engine writes the formant exponent and factor directly; enabling goes through SetVoiceEnabled.
     [[nodiscard]] Voice& GetVoice(std::uint32_t voice) noexcept { return voices[voice]; }
     /// Marks come from the peak detector (true) or at period spacing; false also forgets the last mark.
     void SetUsePeaks(bool on) noexcept;
@@ -153,6 +153,8 @@ private:
     PeakDetector peaks;
     std::vector<Grain> grains;
     std::vector<Voice> voices;
+    // Bit v set while voice v (of the first 64) is enabled, so that each sample visits only those.
+    std::uint64_t enabledVoices = 0;
     std::vector<float> fade;
     std::vector<float> window;
     std::vector<std::vector<float>> scratch;

@@ -28,7 +28,7 @@ inline __m128 LoadFirst(const float* p, std::uint32_t n) noexcept {
 }
 
 // Σ a[i] b[i] as DotProduct answers it, inlined into the reads.
-inline float Dot(std::uint32_t count, const float* a, const float* b) noexcept {
+[[gnu::always_inline]] inline float Dot(std::uint32_t count, const float* a, const float* b) noexcept {
     // Sixteen lanes in four vectors (0-3, 4-7, 8-11, 12-15), added in the order of a plain loop over
     // float lanes[16]: GCC gathers such a loop lane by lane.
     __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), l2 = _mm_setzero_ps(), l3 = _mm_setzero_ps();
@@ -50,6 +50,14 @@ inline float Dot(std::uint32_t count, const float* a, const float* b) noexcept {
     // (q0 + q1) + (q2 + q3)
     const __m128 pairs = _mm_add_ps(quads, _mm_shuffle_ps(quads, quads, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
+}
+
+// Dot with the tap counts of our banks (all but one phase of each has 6 or 16) as constants, so that its
+// loops unroll away; the same operations in the same order.
+inline float DotOfBank(std::uint32_t count, const float* a, const float* b) noexcept {
+    if (count == 16) return Dot(16, a, b);
+    if (count == 6) return Dot(6, a, b);
+    return Dot(count, a, b);
 }
 
 }  // namespace
@@ -176,7 +184,7 @@ void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::
             const float* taps = record.coefficients.data();
             const auto n = static_cast<std::uint32_t>(record.coefficients.size());
             for (std::uint32_t c = 0; c < channels; ++c) {
-                output[c][k] = Dot(n, input[c] + (s.integer - record.offset), taps);
+                output[c][k] = DotOfBank(n, input[c] + (s.integer - record.offset), taps);
             }
         }
         return;

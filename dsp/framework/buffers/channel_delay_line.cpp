@@ -42,18 +42,14 @@ void ChannelDelayLine::Process(std::span<const float> input, std::span<float> ou
         crossfadeWeight = 0.0f;
         fading = secondReadIndex != readIndex;
     }
-    for (size_t i = 0; i < input.size(); ++i) {
+    size_t i = 0;
+    for (; i < input.size() && fading; ++i) {
         buffer[writeIndex] = input[i];
-        if (fading) {
-            output[i] =
-                (1.0f - crossfadeWeight) * buffer[readIndex] + crossfadeWeight * buffer[secondReadIndex];
-            crossfadeWeight += crossfadeStep;
-            if (crossfadeWeight >= 1.0f) {
-                fading = false;
-                readIndex = secondReadIndex;
-            }
-        } else {
-            output[i] = buffer[readIndex];
+        output[i] = (1.0f - crossfadeWeight) * buffer[readIndex] + crossfadeWeight * buffer[secondReadIndex];
+        crossfadeWeight += crossfadeStep;
+        if (crossfadeWeight >= 1.0f) {
+            fading = false;
+            readIndex = secondReadIndex;
         }
         // A compare instead of a division per sample: indices never pass capacity.
         if (++writeIndex == capacity) writeIndex = 0;
@@ -63,6 +59,22 @@ void ChannelDelayLine::Process(std::span<const float> input, std::span<float> ou
         else if (++secondReadIndex == capacity)
             secondReadIndex = 0;
     }
+    // Without a fade the rest is a plain ring copy, the second read index following the first: runs that
+    // wrap neither index, written before they are read. A run stops short of the read index when it lies
+    // ahead of the write index, so no value is overwritten before the sample-by-sample form would read it.
+    if (i == input.size()) return;
+    while (i < input.size()) {
+        size_t run = std::min({input.size() - i, size_t{capacity - writeIndex}, size_t{capacity - readIndex}});
+        if (readIndex > writeIndex) run = std::min(run, size_t{readIndex - writeIndex});
+        std::copy_n(input.data() + i, run, buffer.data() + writeIndex);
+        std::copy_n(buffer.data() + readIndex, run, output.data() + i);
+        i += run;
+        writeIndex += static_cast<uint32_t>(run);
+        readIndex += static_cast<uint32_t>(run);
+        if (writeIndex == capacity) writeIndex = 0;
+        if (readIndex == capacity) readIndex = 0;
+    }
+    secondReadIndex = readIndex;
 }
 
 void ChannelDelayLine::Reset() noexcept {

@@ -21,16 +21,24 @@ std::vector<float> Delayed(DSP::ChannelDelayLine& line, const std::vector<float>
     return output;
 }
 
+// Calls of several sizes, so that reads and writes wrap at every offset, also with the read index just
+// ahead of the write index (the longest delay).
 TEST(ChannelDelayLine, DelaysByTheSetAmountFromTheFirstSampleWhileFresh) {
-    for (uint32_t delay : {0u, 1u, 7u, 16u}) {
-        SCOPED_TRACE(delay);
-        DSP::ChannelDelayLine line(16);
-        ASSERT_TRUE(line.SetDelay(delay));
-        const auto input = Ramp(40);
-        const auto output = Delayed(line, input);
-        for (size_t i = 0; i < input.size(); ++i)
-            EXPECT_EQ(output[i], i < delay ? 0.0f : input[i - delay]);
-        EXPECT_EQ(line.GetDelay(), delay);
+    for (uint32_t delay : {0u, 1u, 7u, 15u, 16u}) {
+        for (const size_t callFrames : {1u, 5u, 16u, 40u}) {
+            SCOPED_TRACE(testing::Message() << "delay " << delay << ", calls of " << callFrames);
+            DSP::ChannelDelayLine line(16);
+            ASSERT_TRUE(line.SetDelay(delay));
+            const auto input = Ramp(40);
+            std::vector<float> output(input.size());
+            for (size_t start = 0; start < input.size(); start += callFrames) {
+                const size_t frames = std::min(callFrames, input.size() - start);
+                line.Process({input.data() + start, frames}, {output.data() + start, frames});
+            }
+            for (size_t i = 0; i < input.size(); ++i)
+                EXPECT_EQ(output[i], i < delay ? 0.0f : input[i - delay]) << i;
+            EXPECT_EQ(line.GetDelay(), delay);
+        }
     }
 }
 

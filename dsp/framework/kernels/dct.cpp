@@ -18,7 +18,7 @@ bool DCT::Setup(std::uint32_t newPointCount) {
     const std::uint32_t newN = newPointCount - 1;
     if (!std::has_single_bit(newN)) return false;
 
-    fft.SetSize(newN);
+    fft.SetSize(newN, SigKit::FftDirections::kForwardOnly);
     spectrum.assign(newN + 2, 0.0f);
     sineTable.resize(newN / 2);
     cosineTable.resize(newN / 2);

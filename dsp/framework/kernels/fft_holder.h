@@ -18,7 +18,9 @@ public:
     /// and work buffer are released and, for a size other than 0, a state of order 1 (size ≤ 2) or of the
     /// smallest order with 2^order ≥ size is created (1000 and 1024 give 10, 1025 gives 11). Throws
     /// std::bad_alloc when the kit cannot make it, leaving the holder empty with size 0.
-    void SetSize(std::uint32_t size);
+    /// With kForwardOnly no inverse is planned (Inverse then leaves the destination as it is); asking again
+    /// for the stored size with other directions re-creates the state.
+    void SetSize(std::uint32_t size, SigKit::FftDirections directions = SigKit::FftDirections::kBoth);
 
     /// The state, or null before the first SetSize (and after SetSize(0)).
     [[nodiscard]] const FFTState_Float* GetState() const noexcept { return state.get(); }
@@ -38,6 +40,7 @@ public:
 
 private:
     std::uint32_t size = 0;
+    SigKit::FftDirections directions = SigKit::FftDirections::kBoth;
     std::unique_ptr<FFTState_Float> state;
     SigKit::AlignedPtr<unsigned char[]> work;
 };

@@ -14,14 +14,14 @@ SigKit::AlignedPtr<unsigned char[]> ZeroedBytes(std::uint32_t bytes) {
 
 }  // namespace
 
-std::unique_ptr<FFTState_Float> CreateFFTState(std::uint32_t order) {
+std::unique_ptr<FFTState_Float> CreateFFTState(std::uint32_t order, SigKit::FftDirections directions) {
     const auto sizes = SigKit::QueryRealFftSizes(order);
     if (!sizes) return nullptr;
     auto state = std::make_unique<FFTState_Float>();
     state->setupBuffer = ZeroedBytes(sizes->setupBytes);
     const auto init = ZeroedBytes(sizes->initBytes);
     if (!state->setupBuffer || !init) return nullptr;
-    state->setup = SigKit::InitRealFft(order, state->setupBuffer.get(), init.get());
+    state->setup = SigKit::InitRealFft(order, state->setupBuffer.get(), init.get(), directions);
     if (state->setup == nullptr) return nullptr;
     state->workSize = sizes->workBytes;
     return state;

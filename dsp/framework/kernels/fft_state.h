@@ -55,7 +55,9 @@ struct FFTState_Float {
 /// Creates the state of `order`: the kit's sizes, a zero-filled setup buffer, initialisation through a
 /// zero-filled temporary buffer. Null when the kit cannot plan the order (above SigKit::kMaxFftOrder) or
 /// its allocator fails. Not for the audio path.
-[[nodiscard]] std::unique_ptr<FFTState_Float> CreateFFTState(std::uint32_t order);
+/// A kForwardOnly state plans no inverse; its Inverse leaves the destination as it is.
+[[nodiscard]] std::unique_ptr<FFTState_Float> CreateFFTState(
+    std::uint32_t order, SigKit::FftDirections directions = SigKit::FftDirections::kBoth);
 
 }  // namespace IPP
 
