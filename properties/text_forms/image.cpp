@@ -47,12 +47,17 @@ std::string LowerCased(const std::string& path) {
 // "@2x" goes before the file name's extension, or at its end when it has none; folders stay.
 std::string VariantName(const std::string& path, float scale) {
     if (static_cast<int32_t>(scale) == 1) return path;
-    const std::string suffix = "@" + std::to_string(static_cast<int32_t>(scale)) + "x";
     const std::size_t slash = path.find_last_of('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.find_last_of('.');
     const std::size_t at = dot == std::string::npos || dot < nameStart ? path.size() : dot;
-    return path.substr(0, at) + suffix + path.substr(at);
+    // Appended piece by piece: GCC 12's -Wrestrict misreads a chain of string sums at -O3.
+    std::string name(path, 0, at);
+    name.push_back('@');
+    name.append(std::to_string(static_cast<int32_t>(scale)));
+    name.push_back('x');
+    name.append(path, at, std::string::npos);
+    return name;
 }
 
 std::span<const unsigned char> EmbeddedLookup(std::string name) {
