@@ -2,11 +2,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <png.h>
+
+#include <span>
 #include <string>
+#include <vector>
 
 #include "properties/text_forms/color_text.h"
 #include "properties/text_forms/flex_text.h"
 #include "properties/text_forms/geometry_text.h"
+#include "properties/text_forms/image.h"
 #include "properties/text_forms/typeface_text.h"
 
 namespace {
@@ -46,5 +51,24 @@ void ReadRect(benchmark::State& state) {
         benchmark::DoNotOptimize(Plexa::RectFromText(text));
 }
 BENCHMARK(ReadRect);
+
+// A layout names the same pictures many times: every load after the first is a cache hit per scale.
+void LoadCachedImage(benchmark::State& state) {
+    png_image header{};
+    header.version = PNG_IMAGE_VERSION;
+    header.width = 16;
+    header.height = 16;
+    header.format = PNG_FORMAT_RGBA;
+    const std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(header), 200);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&header, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::vector<unsigned char> png(size);
+    png_image_write_to_memory(&header, png.data(), &size, 0, pixels.data(), 0, nullptr);
+    const Plexa::ResourceLoader loader = [&](std::string) { return std::span<const unsigned char>(png); };
+    if (!Plexa::Image::Load("UI/png/bench.png", loader)) state.SkipWithError("no picture");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Plexa::Image::Load("UI/png/bench.png", loader));
+}
+BENCHMARK(LoadCachedImage);
 
 }  // namespace

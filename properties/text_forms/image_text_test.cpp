@@ -16,6 +16,8 @@
 namespace {
 
 using ::testing::ElementsAreArray;
+using Size = Plexa::Geometry::SizeType<float>;
+using Rect = Plexa::Geometry::RectType<float>;
 using Bytes = std::vector<unsigned char>;
 
 // A PNG of the given size and format, each pixel's bytes counting up from `seed`.
@@ -75,26 +77,167 @@ public:
     int calls = 0;
 };
 
-TEST(ImageLoad, DecodesPngIntoRgbaRows) {
+// The process cache keeps every path it decoded, so each test names its own files.
+Size PixelSize(const Raster2D::Image& bitmap) {
+    return {static_cast<float>(bitmap.Width()), static_cast<float>(bitmap.Height())};
+}
+
+TEST(ImageLoad, DecodesPngIntoPremultipliedPixels) {
     Resources resources;
     resources.files["UI/png/a.png"] = EncodePng(3, 2, PNG_FORMAT_RGBA, 10);
     resources.files["UI/png/gray.png"] = EncodePng(2, 1, PNG_FORMAT_GRAY, 100);
     const auto image = Plexa::Image::Load("UI/png/a.png", resources.Loader());
     ASSERT_TRUE(image.has_value());
-    EXPECT_EQ(image->GetWidth(), 3);
-    EXPECT_EQ(image->GetHeight(), 2);
-    ASSERT_EQ(image->GetPixels().size(), 24u);
-    EXPECT_EQ(image->GetPixels()[0], 10);
-    EXPECT_EQ(image->GetPixels()[23], 33);
-    // Copies share the pixels.
+    EXPECT_EQ(image->GetSize(), (Size{3, 2}));
+    ASSERT_EQ(image->GetVariants().size(), 1u);
+    // First pixel (10, 11, 12, 13) premultiplied by 13/255.
+    EXPECT_EQ(image->GetVariants().at(1).PixelAt(0, 0), Raster2D::Premultiply(Raster2D::ColorSetARGB(13, 10, 11, 12)));
+    // Copies share the bitmaps.
     const Plexa::Image copy = *image;
     EXPECT_EQ(copy, *image);
-    EXPECT_EQ(copy.GetPixels().data(), image->GetPixels().data());
 
     const auto gray = Plexa::Image::Load("UI/png/gray.png", resources.Loader());
     ASSERT_TRUE(gray.has_value());
-    EXPECT_THAT(std::vector<uint8_t>(gray->GetPixels().begin(), gray->GetPixels().end()),
-                ElementsAreArray({100, 100, 100, 255, 101, 101, 101, 255}));
+    EXPECT_EQ(gray->GetVariants().at(1).PixelAt(1, 0), Raster2D::ColorSetARGB(255, 101, 101, 101));
+}
+
+TEST(ImageLoad, FindsTheDoubleScaleTwin) {
+    Resources resources;
+    resources.files["UI/png/twin.png"] = EncodePng(4, 3);
+    resources.files["UI/png/twin@2x.png"] = EncodePng(8, 6);
+    resources.files["UI/noext"] = EncodePng(2, 2);
+    resources.files["UI/noext@2x"] = EncodePng(4, 4);
+    resources.files["UI/dot.d/noext@2x"] = EncodePng(4, 4);  // a dot in a folder is no extension
+    resources.files["UI/only@2x.png"] = EncodePng(5, 3);
+    resources.files["UI/mismatch.png"] = EncodePng(4, 4);
+    resources.files["UI/mismatch@2x.png"] = EncodePng(6, 6);
+    struct Case {
+        const char* name;
+        const char* path;
+        std::vector<float> scales;
+        Size size;
+    };
+    const Case cases[] = {
+        {"twin", "UI/png/twin.png", {1, 2}, {4, 3}},
+        {"no extension", "UI/noext", {1, 2}, {2, 2}},
+        {"dotted folder", "UI/dot.d/noext", {2}, {2, 2}},
+        {"only the twin: half its size, rounded up", "UI/only.png", {2}, {3, 2}},
+        {"mismatching twin kept, base size", "UI/mismatch.png", {1, 2}, {4, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = Plexa::Image::Load(c.path, resources.Loader());
+        ASSERT_TRUE(image.has_value());
+        std::vector<float> scales;
+        for (const auto& [scale, bitmap] : image->GetVariants()) scales.push_back(scale);
+        EXPECT_EQ(scales, c.scales);
+        EXPECT_EQ(image->GetSize(), c.size);
+    }
+}
+
+TEST(ImageLoad, CachesByPathFoldedToLowerCase) {
+    Resources resources;
+    resources.files["UI/Cache.png"] = EncodePng(2, 2);
+    resources.files["UI/Cache@2x.png"] = EncodePng(4, 4);
+    const auto first = Plexa::Image::Load("UI/Cache.png", resources.Loader());
+    ASSERT_TRUE(first.has_value());
+    const int calls = resources.calls;
+    // The same bitmaps for another letter case, with no look-up at all.
+    const auto again = Plexa::Image::Load("ui/cache.PNG", resources.Loader());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, *first);
+    EXPECT_EQ(resources.calls, calls);
+
+    // A failed decode caches nothing: the next load decodes again.
+    resources.files["UI/later.png"] = Bytes{'x'};
+    EXPECT_EQ(Plexa::Image::Load("UI/later.png", resources.Loader()).error().code,
+              Plexa::Image::Error::Code::DecodingFailed);
+    resources.files["UI/later.png"] = EncodePng(1, 1);
+    EXPECT_TRUE(Plexa::Image::Load("UI/later.png", resources.Loader()).has_value());
+}
+
+TEST(ImageLoad, ErrorsCarryTheirTexts) {
+    struct Case {
+        Plexa::Image::Error::Code code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Plexa::Image::Error::Code::ResourceNotFound, "Resource not found for path 'a/b.png' in bundled resources."},
+        {Plexa::Image::Error::Code::DecodingFailed, "Failed to decode 'a/b.png'."},
+        {Plexa::Image::Error::Code::Other, "Unknown error: a/b.png"},
+    };
+    for (const auto& c : cases) {
+        const Plexa::Image::Error error{c.code, "a/b.png"};
+        EXPECT_EQ(error.Message(), c.text);
+        const Plexa::Image::Exception exception(error);
+        EXPECT_STREQ(exception.what(), c.text);
+        EXPECT_EQ(exception.what(), exception.what());  // formatted once
+    }
+    Resources resources;
+    try {
+        const Plexa::Image image("UI/none.png", resources.Loader());
+        (void)image;
+        ADD_FAILURE() << "a missing image constructed";
+    } catch (const Plexa::Image::Exception& e) {
+        EXPECT_EQ(e.GetError().code, Plexa::Image::Error::Code::ResourceNotFound);
+        EXPECT_STREQ(e.what(), "Resource not found for path 'UI/none.png' in bundled resources.");
+    }
+}
+
+TEST(ImageGetSkImage, ResamplesTheLargestVariantOnceForAScaleWithout) {
+    Resources resources;
+    resources.files["UI/scaled.png"] = EncodePng(4, 4);
+    resources.files["UI/scaled@2x.png"] = EncodePng(8, 8);
+    auto image = Plexa::Image::Load("UI/scaled.png", resources.Loader());
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(*image->GetSkImage(2), image->GetVariants().at(2));
+    const auto at1_5 = image->GetSkImage(1.5f);
+    ASSERT_TRUE(at1_5.has_value());
+    EXPECT_EQ(PixelSize(*at1_5), (Size{6, 6}));  // the scale-2 bitmap at 0.75
+    EXPECT_EQ(*image->GetSkImage(1.5f), *at1_5);          // kept
+    const auto at1_25 = image->GetSkImage(1.25f);
+    EXPECT_EQ(PixelSize(*at1_25), (Size{5, 5}));
+    EXPECT_FALSE(*image->GetSkImage(1.5f) == *at1_5);  // the 1.25 copy replaced it
+    EXPECT_FALSE(image->GetSkImage(0).has_value());
+    EXPECT_FALSE(Plexa::Image().GetSkImage(1).has_value());
+}
+
+TEST(ImageCut, CutsEachVariantToTheBitmap) {
+    Resources resources;
+    resources.files["UI/sheet.png"] = EncodePng(4, 4, PNG_FORMAT_RGBA, 1);
+    resources.files["UI/sheet@2x.png"] = EncodePng(8, 8, PNG_FORMAT_RGBA, 2);
+    const auto sheet = Plexa::Image::Load("UI/sheet.png", resources.Loader());
+    ASSERT_TRUE(sheet.has_value());
+    struct Case {
+        const char* name;
+        Rect area;
+        bool cuts;
+        Size size;
+    };
+    const Case cases[] = {
+        {"inside", {{1, 1}, {2, 2}}, true, {2, 2}},
+        {"over the edge: cut to the bitmap", {{3, 3}, {5, 5}}, true, {1, 1}},
+        {"huge sizes saturate", {{2, 0}, {3e9f, 3e9f}}, true, {2, 4}},
+        {"outside: nothing left", {{10, 10}, {2, 2}}, false, {}},  // was an invalid bitmap
+        {"empty", {{1, 1}, {0, 0}}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cut = Plexa::Image::Cut(*sheet, c.area);
+        ASSERT_EQ(cut.has_value(), c.cuts);
+        if (!cut) {
+            EXPECT_EQ(cut.error().code, Plexa::Image::Error::Code::Other);
+            continue;
+        }
+        EXPECT_EQ(cut->GetSize(), c.size);
+        for (const auto& [scale, bitmap] : cut->GetVariants()) {
+            const auto x = static_cast<int32_t>(c.area.origin.x * scale);
+            const auto y = static_cast<int32_t>(c.area.origin.y * scale);
+            EXPECT_EQ(bitmap.PixelAt(0, 0), sheet->GetVariants().at(scale).PixelAt(x, y)) << scale;
+            EXPECT_EQ(PixelSize(bitmap), (Size{c.size.width * scale, c.size.height * scale}));
+        }
+    }
+    EXPECT_THROW(Plexa::Image(*sheet, Rect{{9, 9}, {1, 1}}), Plexa::Image::Exception);
 }
 
 struct LoadFailureCase {
@@ -131,14 +274,15 @@ TEST(ImageLoad, ReportsEachFailureAsItsCode) {
     const Plexa::ResourceLoader emptyResource = [](std::string) {
         return std::span<const unsigned char>(kNothing, 0);
     };
-    EXPECT_EQ(Plexa::Image::Load("x", emptyResource).error().code, Plexa::Image::Error::Code::DecodingFailed);
+    EXPECT_EQ(Plexa::Image::Load("zero-length resource", emptyResource).error().code, Plexa::Image::Error::Code::DecodingFailed);
 
     const Plexa::ResourceLoader throwing = [](std::string) -> std::span<const unsigned char> {
         throw std::runtime_error("store gone");
     };
-    EXPECT_EQ(Plexa::Image::Load("x", throwing).error().code, Plexa::Image::Error::Code::Other);
-    EXPECT_EQ(Plexa::Image::Load("x", Plexa::ResourceLoader()).error().code,
-              Plexa::Image::Error::Code::Other);
+    EXPECT_EQ(Plexa::Image::Load("throwing store", throwing).error().code, Plexa::Image::Error::Code::Other);
+    // No loader: the process's embedded resources, which hold no such file.
+    EXPECT_EQ(Plexa::Image::Load("UI/no such file.png", Plexa::ResourceLoader()).error().code,
+              Plexa::Image::Error::Code::ResourceNotFound);
 }
 
 TEST(ImageLoad, SurvivesCorruptedFiles) {
@@ -154,25 +298,24 @@ TEST(ImageLoad, SurvivesCorruptedFiles) {
         for (int e = 0; e < edits; ++e)
             corrupted[random() % corrupted.size()] = static_cast<unsigned char>(random());
         if (i % 5 == 0) corrupted.resize(random() % corrupted.size());
-        const auto image = Plexa::Image::Load("x", loader);
+        const auto image = Plexa::Image::Load("corrupt" + std::to_string(i), loader);
         if (image) {
-            EXPECT_EQ(image->GetPixels().size(), static_cast<std::size_t>(image->GetWidth()) *
-                                                     static_cast<std::size_t>(image->GetHeight()) * 4);
+            EXPECT_EQ(PixelSize(image->GetVariants().begin()->second), image->GetSize());
         }
     }
 }
 
 TEST(ImageFromText, LoadsTheWholeTextAsPath) {
     Resources resources;
-    resources.files["UI/png/a.png"] = EncodePng(2, 2);
+    resources.files["UI/png/text.png"] = EncodePng(2, 2);
     const Plexa::ResourceLoader loader = resources.Loader();
-    const auto reading = Plexa::ImageFromText("UI/png/a.png", &loader);
+    const auto reading = Plexa::ImageFromText("UI/png/text.png", &loader);
     ASSERT_TRUE(reading.has_value());
-    EXPECT_EQ(reading->source, "UI/png/a.png");
-    EXPECT_EQ(reading->image.GetWidth(), 2);
+    EXPECT_EQ(reading->source, "UI/png/text.png");
+    EXPECT_EQ(reading->image.GetSize().width, 2);
 
     EXPECT_FALSE(Plexa::ImageFromText("UI/png/missing.png", &loader).has_value());
-    EXPECT_FALSE(Plexa::ImageFromText("UI/png/a.png", nullptr).has_value());
+    EXPECT_FALSE(Plexa::ImageFromText("UI/png/text.png", nullptr).has_value());
     const int callsBefore = resources.calls;
     EXPECT_FALSE(Plexa::ImageFromText("", &loader).has_value());
     EXPECT_EQ(resources.calls, callsBefore);  // an empty text never reaches the loader
@@ -214,13 +357,13 @@ TEST(SpriteSheetFromText, ReadsTheLayoutFromTheName) {
     Resources resources;
     for (const char* name :
          {"knob[43,43,129].png", "knob[43,x,129].png", "knob[43,43,129].jpg", "knob[1,2,3,4].png", "knob.png",
-          "knob[1,2].png", "UI/png/knobs/dial[43,43,129].png"}) {
+          "knob[1,2].png", "UI/png/knobs/sheet[43,43,129].png"}) {
         resources.files[name] = EncodePng(43, 86);
     }
     const Plexa::ResourceLoader loader = resources.Loader();
     const SheetCase cases[] = {
         {"three numbers", "knob[43,43,129].png", true, 129, 43, 43},
-        {"folders", "UI/png/knobs/dial[43,43,129].png", true, 129, 43, 43},
+        {"folders", "UI/png/knobs/sheet[43,43,129].png", true, 129, 43, 43},
         {"unreadable dimension is zero", "knob[43,x,129].png", true, 129, 43, 0},
         {"letter left in the count", "knob[43,43,129].jpg", true, 0, 43, 43},
         {"fourth field ignored", "knob[1,2,3,4].png", true, 3, 1, 2},
@@ -237,7 +380,7 @@ TEST(SpriteSheetFromText, ReadsTheLayoutFromTheName) {
         EXPECT_EQ(reading->spriteSheet.frameCount, c.frameCount);
         EXPECT_EQ(reading->spriteSheet.firstDimension, c.firstDimension);
         EXPECT_EQ(reading->spriteSheet.secondDimension, c.secondDimension);
-        EXPECT_EQ(reading->spriteSheet.image.GetHeight(), 86);
+        EXPECT_EQ(reading->spriteSheet.image.GetSize().height, 86);
     }
     EXPECT_FALSE(Plexa::SpriteSheetFromText("knob[43,43,129].png", nullptr).has_value());
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "properties/property_holder.h"
+#include "vnbase/util/trackable.h"
 #include "properties/text_forms/flex_values.h"
 #include "views/core/view.h"
 #include "views/flex_enums.h"
@@ -22,9 +23,14 @@ class HasPropertiesBase {
 public:
     virtual ~HasPropertiesBase() = default;
     [[nodiscard]] Util::PropertyHolder& GetPropertyHolder() noexcept { return properties; }
+    /// What every change-handler connection of the view's property groups is tracked by.
+    [[nodiscard]] const Trackable& GetLifetimeToken() const noexcept { return lifetime; }
 
 private:
+    struct LifetimeToken : Trackable {};
+
     Util::PropertyHolder properties;
+    LifetimeToken lifetime;  // after the holder: the connections end before the holder goes
 };
 
 namespace Private {

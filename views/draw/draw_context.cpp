@@ -50,17 +50,6 @@ std::shared_ptr<const Raster2D::Typeface> Typeface::GetSkTypeface() const {
     return Raster2D::Typeface::MakeFromName("Arial", Raster2D::FontStyle{});
 }
 
-const Raster2D::Image* Image::GetImageForScale(float scale) {
-    if (auto it = variants.find(scale); it != variants.end()) return &it->second;
-    if (variants.empty() || !(scale > 0)) return nullptr;
-    const Raster2D::Image& largest = variants.rbegin()->second;
-    const auto w = static_cast<int32_t>(std::lround(size.width * scale));
-    const auto h = static_cast<int32_t>(std::lround(size.height * scale));
-    std::optional<Raster2D::Image> scaled = largest.Scaled(w, h);
-    if (!scaled) return nullptr;
-    return &variants.emplace(scale, std::move(*scaled)).first->second;
-}
-
 }  // namespace Plexa
 
 namespace Tamsel {
@@ -177,8 +166,8 @@ void DrawContext::DrawImage(Plexa::Image& image, const Plexa::Rect& source, cons
     auto* c = GetCanvas();
     if (c == nullptr || !(image.GetSize().width > 0)) return;
     const float d = classic.GetScale();
-    const Raster2D::Image* bitmap = image.GetImageForScale(d);
-    if (bitmap == nullptr) return;
+    const std::optional<Raster2D::Image> bitmap = image.GetSkImage(d);
+    if (!bitmap) return;
     const float ratio = static_cast<float>(bitmap->Width()) / image.GetSize().width;
     const Raster2D::Matrix kept = c->GetTotalMatrix();
     // The bitmap at its own density: a 2x variant on a 2x display is drawn pixel for pixel.

@@ -20,6 +20,7 @@
 #include "platform/raster2d/typeface.h"
 #include "properties/text_forms/color.h"
 #include "properties/text_forms/geometry.h"
+#include "properties/text_forms/image.h"
 
 namespace UI {
 class DrawContext;
@@ -51,27 +52,6 @@ struct FontDescription {
     /// A family name, else the generic family.
     std::optional<std::string> name;
     Generic generic = Generic::SansSerif;
-};
-
-/// An image of a view size with bitmaps for display scales; a tint and nine-patch insets when it has them.
-class Image {
-public:
-    struct Insets {
-        int32_t left = 0, top = 0, right = 0, bottom = 0;
-    };
-    Image(Size size, float scale, Raster2D::Image bitmap) : size(size) { variants.emplace(scale, std::move(bitmap)); }
-    void AddVariant(float scale, Raster2D::Image bitmap) { variants.insert_or_assign(scale, std::move(bitmap)); }
-    [[nodiscard]] const Size& GetSize() const noexcept { return size; }
-    /// The variant of exactly that scale, else the largest resampled to it once and kept.
-    [[nodiscard]] const Raster2D::Image* GetImageForScale(float scale);
-    [[nodiscard]] std::size_t VariantCount() const noexcept { return variants.size(); }
-
-    std::optional<Color> tint;
-    std::optional<Insets> ninePatch;
-
-private:
-    Size size;
-    std::map<float, Raster2D::Image> variants;
 };
 
 class DrawContext {

@@ -11,46 +11,21 @@
 
 #include "platform/fonts/test_fonts_test_support.h"
 #include "ui/native/draw/memory_draw_context.h"
-#include "views/core/view_test_support.h"
+#include "views/draw/draw_context_test_support.h"
 
 namespace Plexa {
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 
-// A logical w x h surface at a scale; pixels are premultiplied 0xAARRGGBB.
-struct Surface {
-    UI::OffscreenMemoryDrawContext classic{"test"};
-    Surface(int32_t w, int32_t h, float scale) {
-        classic.SetSize(UI::Size{w, h}, scale);
-        classic.Clear();
-    }
-    [[nodiscard]] int32_t Width() const { return classic.GetBitmap()->GetSize().width; }
-    [[nodiscard]] int32_t Height() const { return classic.GetBitmap()->GetSize().height; }
-    [[nodiscard]] uint32_t At(int32_t x, int32_t y) const {
-        const auto& b = *classic.GetBitmap();
-        return b.Bits()[y * b.Stride() + x];
-    }
-    /// Device pixels inside the rectangle (left, top inclusive; right, bottom exclusive) are `inside`, all
-    /// others transparent.
-    void ExpectOnly(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t inside) const {
-        int wrong = 0;
-        for (int32_t y = 0; y < Height(); ++y)
-            for (int32_t x = 0; x < Width(); ++x) {
-                const uint32_t want = x >= l && x < r && y >= t && y < b ? inside : 0;
-                if (At(x, y) != want && ++wrong <= 3)
-                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << At(x, y) << " not " << want;
-            }
-        EXPECT_EQ(wrong, 0);
-    }
-    void Png(const std::string& name) const {
-        const auto& b = *classic.GetBitmap();
-        Testing::WritePng(b.Bits(), Width(), Height(), b.Stride(), name);
-    }
-};
+using Testing::Surface;
 
 Raster2D::Image Solid(int32_t w, int32_t h, uint32_t colour) {
     return *Raster2D::Image::FromPixels(w, h, std::vector<Raster2D::PMColor>(static_cast<size_t>(w * h), colour));
+}
+
+Plexa::Image Pictured(float scale, Raster2D::Image bitmap) {
+    return *Plexa::Image::FromVariants({{scale, std::move(bitmap)}});
 }
 
 TEST(ColorConversion, RoundsHalfAwayAndClampsEveryComponent) {
@@ -182,7 +157,7 @@ TEST(DrawContext, ImagesDrawAtTheirPixelDensity) {
     // A source part drawn at a point gets the whole image's size.
     {
         Surface s(50, 50, 1);
-        Image image({40, 40}, 1, Solid(40, 40, kRed));
+        Image image = Pictured(1, Solid(40, 40, kRed));
         Tamsel::DrawContext dc(s.classic);
         dc.DrawImage(image, Rect{{0, 0}, {10, 10}}, Point{2, 3});
         s.ExpectOnly(2, 3, 42, 43, kRed);
@@ -190,11 +165,12 @@ TEST(DrawContext, ImagesDrawAtTheirPixelDensity) {
     // Only a 1x bitmap on a 2x surface: resampled once, drawn at its view size.
     {
         Surface s(20, 20, 2);
-        Image image({10, 10}, 1, Solid(10, 10, kBlue));
+        Image image = Pictured(1, Solid(10, 10, kBlue));
         Tamsel::DrawContext dc(s.classic);
         dc.DrawImage(image, Point{0, 0});
         dc.DrawImage(image, Point{0, 0});
-        EXPECT_EQ(image.VariantCount(), 2u);
+        EXPECT_EQ(image.GetVariants().size(), 1u);
+        EXPECT_EQ(image.GetSkImage(2), image.GetSkImage(2));  // the kept resample, not a new one
         s.ExpectOnly(0, 0, 20, 20, kBlue);
     }
     // A nine-patch (4, 4, 4, 4) of a 2x bitmap keeps 8-pixel corners and stretches the centre.
@@ -203,7 +179,7 @@ TEST(DrawContext, ImagesDrawAtTheirPixelDensity) {
         std::vector<Raster2D::PMColor> px(80 * 80, kBlue);
         for (int y = 8; y < 72; ++y)
             for (int x = 8; x < 72; ++x) px[static_cast<size_t>(y * 80 + x)] = kRed;
-        Image image({40, 40}, 2, *Raster2D::Image::FromPixels(80, 80, px));
+        Image image = Pictured(2, *Raster2D::Image::FromPixels(80, 80, px));
         image.ninePatch = Image::Insets{4, 4, 4, 4};
         Tamsel::DrawContext dc(s.classic);
         dc.DrawImage(image, Rect{{0, 0}, {40, 40}}, Rect{{0, 0}, {60, 60}});
