@@ -1,0 +1,204 @@
+// The buttons' pictures and looks: each drawn at display scales 1 and 2 into a memory context and compared
+// pixel for pixel with a reference built from the rectangles, colours and alphas derived by hand.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui/core/window/window_test_support.h"
+#include "ui/native/text/font.h"
+#include "ui/widgets/basic/borders.h"
+#include "ui/widgets/basic/widgets_draw_test_support.h"
+#include "ui/widgets/buttons/push_button.h"
+
+namespace UI {
+namespace {
+
+using namespace Testing;  // the picture helpers
+
+constexpr Colour kRed = 0xFFFF0000u;
+constexpr Colour kGrey = 0xFF888888u;
+constexpr Colour kPaper = 0xFFE0E0E0u;  // behind the simple buttons, so that their black shadow shows
+
+struct ButtonsDrawTest : ::testing::Test {
+    Testing::FrameFixture fixture{{0, 199, 0, 99}};
+    Frame* frame = fixture.frame.get();
+    Font* font = nullptr;
+
+    ButtonsDrawTest() {
+        FontDescription roboto(String("Roboto"), 12.0f);
+        fixture.canvas->SetFont(0, std::make_shared<Font>(*fixture.canvas, roboto));
+        font = fixture.canvas->GetFont(0u);
+    }
+
+    // The widget over `paper` against the reference, at both scales; both saved.
+    template <class Reference>
+    void Expect(Window& w, Colour paper, Reference&& reference, const std::string& name) {
+        for (float scale : kScales) {
+            SCOPED_TRACE(name + ScaleName(scale));
+            const Size size{w.Width(), w.Height()};
+            Picture actual(size, scale);
+            actual.FillRect({0, size.width - 1, 0, size.height - 1}, 1, paper, 255);
+            DrawWindow(actual, &w);
+            Picture expected(size, scale);
+            expected.FillRect({0, size.width - 1, 0, size.height - 1}, 1, paper, 255);
+            reference(expected);
+            Save(actual, name + ScaleName(scale));
+            EXPECT_EQ(actual.Pixels(), expected.Pixels());
+        }
+    }
+};
+
+TEST_F(ButtonsDrawTest, PushButtonFillsOutlinesAndCentresItsCaption) {
+    PushButton plain(frame, nullptr, "plain");
+    EXPECT_EQ(plain.GetRect(), (Rect{0, 99, 0, 19}));
+    EXPECT_EQ(plain.GetLabel(), nullptr);
+    EXPECT_EQ(plain.GetClassName(), String("PushButton"));
+    Expect(plain, kRed, [](Picture& p) {
+        p.FillRect({0, 99, 0, 19}, 1, kBlack, 255);
+        for (const Span& s : Outline({0, 99, 0, 19}, kWhite)) p.FillRect(s.rect, 1, s.colour, s.alpha);
+    }, "push-new");
+
+    // A caption in a half-transparent colour, offset; the top byte scales the alpha.
+    PushButton captioned(frame, nullptr, "captioned", String("Apply"), std::nullopt, 0xFF3060C0u, 0xFF202020u);
+    ASSERT_TRUE(captioned.SetProperty<Colour>("Caption Color", 0x80FFFF00u));
+    ASSERT_TRUE(captioned.SetProperty<Point>("Caption Offset", Point{3, -1}));
+    const int32_t tw = font->GetStringWidth("Apply", 1.0f);
+    EXPECT_EQ(captioned.GetCaptionTextWidth(), tw);
+    Expect(captioned, kBlack, [&](Picture& p) {
+        p.FillRect({0, 99, 0, 19}, 1, 0xFF202020u, 255);
+        for (const Span& s : Outline({0, 99, 0, 19}, 0xFF3060C0u)) p.FillRect(s.rect, 1, s.colour, s.alpha);
+        const int32_t w = font->GetStringWidth("Apply", p.GetScale());
+        p.DrawText(*font, {3 + (100 - w) / 2, -1 + (20 - font->GetLineHeight()) / 2}, "Apply", 0x80FFFF00u, 128);
+    }, "push-caption");
+    EXPECT_GT(tw, 20);
+}
+
+TEST_F(ButtonsDrawTest, PushButtonLabelSitsAboveAndFollows) {
+    Window parent(frame, nullptr, "parent");
+    parent.SetGeometry(0, 0, 200, 100);
+    PushButton button(frame, &parent, "Mix");
+    button.SetGeometry(20, 50, 100, 20);
+    ASSERT_TRUE(button.SetProperty<String>("Label Text", String("")));
+    EXPECT_EQ(button.GetLabel(), nullptr);  // an empty text creates nothing
+
+    ASSERT_TRUE(button.SetProperty<String>("Label Text", String("Amount")));
+    MultiText* label = button.GetLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetParent(), &parent);
+    EXPECT_EQ(label->GetName(), String("Mix Label Text"));
+    EXPECT_EQ(label->Width(), font->GetStringWidth("Amount", 1.0f));
+    EXPECT_EQ(label->GetRect().left, 21);
+    EXPECT_EQ(label->GetRect().bottom, 50 - 4);  // three empty rows above the button
+    EXPECT_EQ(label->GetColor(), kWhite);
+
+    button.SetGeometry(40, 60, 100, 20);
+    EXPECT_EQ(label->GetRect().left, 41);
+    EXPECT_EQ(label->GetRect().bottom, 56);
+    ASSERT_TRUE(button.SetProperty<Point>("Label Offset", Point{5, -2}));
+    EXPECT_EQ(label->GetRect().left, 46);
+    EXPECT_EQ(label->GetRect().bottom, 54);
+
+    button.SetEnabled(false);
+    EXPECT_EQ(button.GetOwnAlpha(), 135);
+    EXPECT_EQ(label->GetOwnAlpha(), 150);
+    button.SetEnabled(true);
+    EXPECT_EQ(button.GetOwnAlpha(), 255);
+    EXPECT_EQ(label->GetOwnAlpha(), 255);
+    button.Hide();
+    EXPECT_FALSE(label->IsVisible());
+    button.Show();
+    EXPECT_TRUE(label->IsVisible());
+    ASSERT_TRUE(button.SetProperty<Colour>("Label Color", kRed));
+    EXPECT_EQ(label->GetColor(), kRed);
+}
+
+TEST_F(ButtonsDrawTest, PushButtonPostsItsUndoTextOnRelease) {
+    struct Case {
+        const char* prefix;
+        const char* units;
+        std::vector<std::string> posted;
+    };
+    const Case cases[] = {
+        {"Mode", "", {"Mode: "}},
+        {"", "dB", {}},
+        {"A %2 B", "%1", {"A %2 B: %1"}},  // one pass: nothing is substituted twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        PushButton button(frame, nullptr, "button");
+        ASSERT_TRUE(button.SetProperty<String>("UndoPrefix", String(c.prefix)));
+        ASSERT_TRUE(button.SetProperty<String>("UndoUnits", String(c.units)));
+        std::vector<std::string> posted;
+        button.undoTextSignal.Connect(button, [&](String text) { posted.push_back(text.Utf8()); });
+        EXPECT_TRUE(button.MouseDown({5, 5}, 0));
+        EXPECT_TRUE(posted.empty());
+        EXPECT_TRUE(button.MouseUp({5, 5}, 0));
+        EXPECT_EQ(posted, c.posted);
+    }
+}
+
+// The simple button's reference: the rounded face and the border as stated, by the same drawing objects.
+void SimpleReference(Picture& p, Window& owner, Size s, bool down, Colour fill, uint8_t alpha) {
+    p.DrawRect({1, s.width - 4, 1, s.height - 4}, 2, 1, fill, alpha);
+    Borders border(&owner, down ? Borders::BorderStyle::RoundedRect : Borders::BorderStyle::RoundedRectShadowBottomRight,
+                   kBlack, down ? Rect{0, s.width - 3, 0, s.height - 3} : Rect{0, s.width - 1, 0, s.height - 1});
+    border.Draw(p);
+}
+
+TEST_F(ButtonsDrawTest, SimplePushButtonUpDownAndFaded) {
+    SimplePushButton button(frame, nullptr, "simple");
+    Window owner(frame, nullptr, "owner");  // the reference border's owner, at the button's alpha
+    const Size size{100, 20};
+    ASSERT_EQ(button.GetRect(), (Rect{0, 99, 0, 19}));
+    EXPECT_EQ(button.GetCaptionColor(), kBlack);
+    EXPECT_EQ(button.GetFillColor(), kGrey);
+    Expect(button, kPaper, [&](Picture& p) { SimpleReference(p, owner, size, false, kGrey, 255); }, "simple-up");
+
+    // The shadow: columns 98 and 99 and rows 18 and 19 darker than the paper when up, untouched when down.
+    const auto shadowed = [&](bool wantShadow) {
+        Picture p(size, 1.0f);
+        p.FillRect({0, 99, 0, 19}, 1, kPaper, 255);
+        DrawWindow(p, &button);
+        const std::vector<uint32_t> px = p.Pixels();
+        EXPECT_EQ(px[10 * 100 + 98] != kPaper, wantShadow);
+        EXPECT_EQ(px[18 * 100 + 50] != kPaper, wantShadow);
+        EXPECT_EQ(px[10 * 100 + 97], kBlack);  // the frame's right edge either way
+    };
+    shadowed(true);
+
+    ASSERT_TRUE(button.MouseDown({5, 5}, 0));  // held down
+    EXPECT_TRUE(button.LooksDown());
+    Expect(button, kPaper, [&](Picture& p) { SimpleReference(p, owner, size, true, kGrey, 255); }, "simple-down");
+    shadowed(false);
+    ASSERT_TRUE(button.MouseUp({5, 5}, 0));
+
+    // "Border Color" and "Border Type" change nothing; "Caption Color" colours the caption; alpha 128 fades
+    // the face, the frame and the caption.
+    ASSERT_TRUE(button.SetProperty<Colour>("Border Color", kRed));
+    ASSERT_TRUE(button.SetProperty<int32_t>("Border Type", 1));
+    ASSERT_TRUE(button.SetProperty<Colour>("Caption Color", kRed));
+    button.SetCaptionText("OK");
+    button.SetAlpha(128);
+    owner.SetAlpha(128);
+    ASSERT_EQ(button.GetEffectiveAlpha(), 128);
+    Expect(button, kPaper, [&](Picture& p) {
+        SimpleReference(p, owner, size, false, kGrey, 128);
+        const int32_t tw = font->GetStringWidth("OK", p.GetScale());
+        p.DrawText(*font, {(98 - tw) / 2, (18 - font->GetLineHeight()) / 2}, "OK", kRed, 128);
+    }, "simple-caption-faded");
+
+    // The toggle-on-press mode looks down only once the toggle has turned it on.
+    button.mode = Button::MODE_TOGGLEONMOUSEPRESS;
+    button.SetPressed(false);
+    frame->CaptureMouse(&button);
+    EXPECT_FALSE(button.LooksDown());
+    frame->ReleaseMouse();
+    ASSERT_TRUE(button.MouseDown({5, 5}, 0));
+    EXPECT_TRUE(button.LooksDown());
+}
+
+}  // namespace
+}  // namespace UI
