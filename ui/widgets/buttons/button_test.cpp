@@ -1,11 +1,15 @@
 #include "ui/widgets/buttons/button.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/text/font.h"
+#include "ui/widgets/buttons/check_box.h"
 
 namespace UI {
 namespace {
@@ -216,6 +220,133 @@ TEST_F(ButtonTest, ClicksRunTheCommand) {
     EXPECT_EQ(log, "CCC");
     b.SetGeometry(0, 0, 1, 1);  // the centre of a one-pixel button is (0, 0)
     EXPECT_TRUE(b.Click());
+}
+
+
+struct CheckBoxTest : ::testing::Test {
+    Testing::FrameFixture fixture{{0, 199, 0, 99}};
+    Frame* frame = fixture.frame.get();
+    Window parent{frame, nullptr, "parent"};
+    int32_t labelWidth = 0;
+
+    CheckBoxTest() {
+        FontDescription roboto(String("Roboto"), 12.0f);
+        fixture.canvas->SetFont(0, std::make_shared<Font>(*fixture.canvas, roboto));
+        labelWidth = fixture.canvas->GetFont(0u)->GetStringWidth("Label", 1.0f);
+        parent.SetGeometry(0, 0, 200, 100);
+    }
+};
+
+TEST_F(CheckBoxTest, FitsItselfToItsLabel) {
+    CheckBox right(frame, &parent, "right", "Label");
+    EXPECT_EQ(right.GetRect(), (Rect{0, 99, 0, 9}));  // no fit before the first change of "Label"
+    EXPECT_EQ(right.GetLabel().GetParent(), &parent);
+    EXPECT_EQ(right.GetLabel().GetName(), String("CheckBox right Label Text"));
+
+    right.SetGeometry(10, 20, 100, 10);
+    ASSERT_TRUE(right.SetProperty<String>("Label", String("Label")));
+    ASSERT_GT(labelWidth, 10);
+    EXPECT_EQ(right.GetRect(), (Rect{10, 10 + 10 + 4 + labelWidth - 1, 20, 29}));
+    const MultiText& label = right.GetLabel();
+    EXPECT_EQ(label.Width(), labelWidth);
+    EXPECT_EQ(label.GetRect().left, 10 + 10 + 4);
+    EXPECT_EQ(label.GetRect().top, 20 + 1 + (5 - label.Height() / 2));
+    right.SetSize(300, 40);  // locked
+    EXPECT_EQ(right.Width(), 10 + 4 + labelWidth);
+    EXPECT_EQ(right.Height(), 10);
+    // The box sits just above its label in the parent's order.
+    const auto& order = parent.GetChildren();
+    EXPECT_EQ(std::find(order.begin(), order.end(), &right) - std::find(order.begin(), order.end(), &label), 1);
+
+    ASSERT_TRUE(right.SetProperty<String>("Label", String("")));
+    EXPECT_EQ(right.Width(), right.Height());
+
+    CheckBox above(frame, &parent, "above", "Label", nullptr, {.labelPosition = 1});
+    above.SetGeometry(50, 60, 12, 12);
+    ASSERT_TRUE(above.SetProperty<String>("Label", String("Label")));
+    const int32_t lh = above.GetLabel().Height();
+    EXPECT_EQ(above.GetRect(), (Rect{50, 61, 71 - (12 + 4 + lh) + 1, 71}));  // bottom edge kept
+    EXPECT_EQ(above.GetLabel().GetRect().bottom, 71 - 12 - 4 + 1 - 1);
+    EXPECT_EQ(above.GetLabel().GetRect().left, 50 + 1 + (6 - labelWidth / 2));
+}
+
+TEST_F(CheckBoxTest, TogglesResetsAndPostsUndoTexts) {
+    CheckBox box(frame, &parent, "box", "Label");
+    ASSERT_TRUE(box.SetProperty<String>("UndoPrefix", String("P")));
+    std::vector<std::string> undo;
+    int toggled = 0, changed = 0;
+    box.undoTextSignal.Connect(box, [&](String t) { undo.push_back(t.Utf8()); });
+    box.userToggledSignal.Connect(box, [&] { ++toggled; });
+    box.checkedChangedSignal.Connect(box, [&] { ++changed; });
+
+    EXPECT_TRUE(box.Click());
+    EXPECT_TRUE(box.IsChecked());
+    EXPECT_TRUE(box.GetController()->GetValue());
+    EXPECT_TRUE(box.Click());
+    EXPECT_EQ(undo, (std::vector<std::string>{"P: On", "P: Off"}));
+
+    box.SetChecked(true);
+    EXPECT_EQ(changed, 3);
+    fixture.platform.alt = true;
+    EXPECT_TRUE(box.MouseDown({1, 1}, 0));  // Alt resets to the default
+    EXPECT_FALSE(box.IsChecked());
+    EXPECT_TRUE(box.MouseDown({1, 1}, 0));  // already at the default: nothing
+    fixture.platform.alt = false;
+    EXPECT_EQ(toggled, 3);
+    EXPECT_EQ(undo.size(), 3u);
+
+    // A click on the label toggles and focuses; a double click toggles twice; disabled, nothing.
+    box.GetLabel().mouseDownSignal.Emit();
+    EXPECT_TRUE(box.IsChecked());
+    EXPECT_EQ(frame->GetFocusWindow(), &box);
+    box.GetLabel().mouseDownSignal.Emit();
+    box.GetLabel().doubleClickSignal.Emit();
+    EXPECT_TRUE(box.IsChecked());
+    box.SetEnabled(false);
+    box.GetLabel().mouseDownSignal.Emit();
+    EXPECT_TRUE(box.IsChecked());
+    EXPECT_FALSE(box.GetLabel().IsEnabled());
+
+    // Without reset on Alt-click the box only takes the focus; the label still resets.
+    CheckBox noReset(frame, &parent, "noReset", "Label", nullptr, {.noResetOnAltClick = true});
+    noReset.SetChecked(true);
+    fixture.platform.alt = true;
+    EXPECT_TRUE(noReset.MouseDown({1, 1}, 0));
+    EXPECT_TRUE(noReset.IsChecked());
+    EXPECT_EQ(frame->GetFocusWindow(), &noReset);
+    noReset.GetLabel().mouseDownSignal.Emit();
+    EXPECT_FALSE(noReset.IsChecked());
+    fixture.platform.alt = false;
+
+    // The simple check box leaves the keys alone; the check box takes them as a button does.
+    SimpleCheckBox simple(frame, &parent, "simple", "Label");
+    EXPECT_FALSE(simple.KeyDown(Button::kKeypadEnter, 0, false));
+    EXPECT_EQ(simple.GetFocusRect(), (Rect{0, -1, 0, -1}));
+    EXPECT_TRUE(noReset.KeyDown(Button::kKeypadEnter, 0, false));
+    EXPECT_TRUE(noReset.IsChecked());
+}
+
+TEST_F(CheckBoxTest, PulsesAndSurvivesItsTimer) {
+    Controller::BoolParam* controller = nullptr;
+    for (const bool timerFirst : {true, false}) {
+        SCOPED_TRACE(timerFirst);
+        auto timer = std::make_unique<PulseOverlayTimer>(frame, "pulse");
+        auto box = std::make_unique<CheckBox>(frame, &parent, "box", "Label", controller);
+        box->checkedLabelColor = 0xFFFF0000u;
+        box->SetPulseTimer(timer.get());
+        box->SetChecked(true);
+        EXPECT_TRUE(box->IsPulsing());
+        EXPECT_EQ(box->GetPulseTimer(), timer.get());
+        EXPECT_TRUE(box->GetCurrentPulseColor().has_value());
+        if (timerFirst) {
+            timer.reset();
+            box->SetChecked(false);
+            box->SetChecked(true);
+            EXPECT_FALSE(box->IsPulsing());
+        } else {
+            box.reset();
+        }
+    }
 }
 
 }  // namespace

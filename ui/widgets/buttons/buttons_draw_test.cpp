@@ -11,6 +11,7 @@
 #include "ui/native/text/font.h"
 #include "ui/widgets/basic/borders.h"
 #include "ui/widgets/basic/widgets_draw_test_support.h"
+#include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
 
 namespace UI {
@@ -198,6 +199,47 @@ TEST_F(ButtonsDrawTest, SimplePushButtonUpDownAndFaded) {
     frame->ReleaseMouse();
     ASSERT_TRUE(button.MouseDown({5, 5}, 0));
     EXPECT_TRUE(button.LooksDown());
+}
+
+
+// The squares alone (empty labels), so the pictures hold nothing but the box.
+TEST_F(ButtonsDrawTest, CheckSquaresOutlineAndFill) {
+    constexpr Colour kInk = 0xFF30C060u;
+    SimpleCheckBox simple(frame, nullptr, "simple", "");
+    simple.SetColor(kInk);
+    simple.SetGeometry(0, 0, 14, 14);
+    const auto square = [&](uint8_t outline, std::optional<uint8_t> fill) {
+        return [=](Picture& p) {
+            p.FillRect({0, 13, 0, 13}, 0, kInk, outline);  // outline mode: it rounds its blend unlike spans
+            if (fill) p.FillRect({1, 12, 1, 12}, 1, kInk, *fill);
+        };
+    };
+    Expect(simple, kBlack, square(255, std::nullopt), "simple-check-off");
+    simple.SetChecked(true);
+    Expect(simple, kBlack, square(255, 255), "simple-check-on");
+    simple.SetEnabled(false);
+    EXPECT_EQ(simple.GetGroupAlpha(), 110);
+    EXPECT_EQ(simple.GetEffectiveAlpha(), 110);
+    Expect(simple, kBlack, square(190, 255), "simple-check-disabled");
+    simple.SetEnabled(true);
+    EXPECT_EQ(simple.GetEffectiveAlpha(), 255);
+
+    // The check box's own look: the mark 2 pixels inside, the label above gives the bottom square, and a
+    // disabled box draws at 68 whatever its alpha.
+    CheckBox above(frame, nullptr, "above", "", nullptr, {.labelPosition = 1});
+    above.SetColor(kInk);
+    above.SetGeometry(0, 0, 10, 16);
+    above.SetChecked(true);
+    const auto bottomSquare = [&](uint8_t alpha) {
+        return [=](Picture& p) {
+            p.FillRect({0, 9, 6, 15}, 0, kInk, alpha);
+            p.FillRect({2, 7, 8, 13}, 1, kInk, alpha);
+        };
+    };
+    Expect(above, kBlack, bottomSquare(255), "check-above-on");
+    above.SetAlpha(200);
+    above.SetEnabled(false);
+    Expect(above, kBlack, bottomSquare(68), "check-above-disabled");
 }
 
 }  // namespace
