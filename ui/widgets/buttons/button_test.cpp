@@ -9,7 +9,9 @@
 
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/text/font.h"
+#include "ui/native/draw/dib_bits.h"
 #include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/resize_button.h"
 
 namespace UI {
 namespace {
@@ -222,6 +224,58 @@ TEST_F(ButtonTest, ClicksRunTheCommand) {
     EXPECT_TRUE(b.Click());
 }
 
+
+// A 6 x 5 handle image; any other name does not load.
+std::shared_ptr<DIBits> HandleImages(const String& name) {
+    if (name != String("handle.png")) return nullptr;
+    return DIBits::Create({6, 5}, {0xFF406080u, true});
+}
+
+TEST_F(ButtonTest, ResizeButtonReportsItsDrag) {
+    Window parent(frame, nullptr, "parent");
+    parent.SetGeometry(0, 0, 100, 100);
+    LoggingButton before(frame, log);
+    before.SetParent(&parent);
+    ResizeButton handle(frame, &parent, "handle", "handle.png", "handle_hover.png", HandleImages);
+    LoggingButton after(frame, log);
+    after.SetParent(&parent);
+    handle.SetPosition(50, 50);
+    EXPECT_EQ(handle.GetRect(), (Rect{50, 55, 50, 54}));
+    std::vector<Point> offsets;
+    handle.draggedSignal.Connect(handle, [&](Point p) { offsets.push_back(p); });
+    int clicks = 0;
+    handle.clickedSignal.Connect(handle, [&] { ++clicks; });
+
+    EXPECT_FALSE(handle.MouseDown({7, 2}, 0));  // outside
+    EXPECT_FALSE(handle.MouseMove({3, 3}, 0));  // no press
+    EXPECT_FALSE(handle.resizing.GetValue());
+    EXPECT_TRUE(handle.MouseDown({2, 2}, 0));
+    EXPECT_TRUE(handle.resizing.GetValue());
+    EXPECT_TRUE(handle.MouseMove({12, -3}, 0));
+    EXPECT_FALSE(handle.IsPressed());  // moved off
+    EXPECT_TRUE(handle.MouseUp({12, -3}, 0));
+    EXPECT_FALSE(handle.resizing.GetValue());
+    EXPECT_FALSE(handle.IsDragging());
+    EXPECT_EQ(clicks, 0);  // released outside
+    ASSERT_EQ(offsets.size(), 1u);
+    EXPECT_EQ(offsets[0], (Point{10, -5}));
+
+    // An Alt press starts no drag: there is no release to end it.
+    fixture.platform.alt = true;
+    EXPECT_TRUE(handle.MouseDown({2, 2}, 0));
+    fixture.platform.alt = false;
+    EXPECT_FALSE(handle.resizing.GetValue());
+
+    // Traversal passes over it both ways.
+    EXPECT_EQ(handle.GetFocusRedirect(0), static_cast<Tamsel::CanFocus*>(&after));
+    EXPECT_EQ(handle.GetFocusRedirect(1), static_cast<Tamsel::CanFocus*>(&before));
+
+    // Without its image it has no area and cannot be pressed.
+    ResizeButton missing(frame, &parent, "missing", "absent.png", "absent_hover.png", HandleImages);
+    EXPECT_EQ(missing.Width(), 0);
+    EXPECT_FALSE(missing.MouseDown({0, 0}, 0));
+    EXPECT_FALSE(missing.resizing.GetValue());
+}
 
 struct CheckBoxTest : ::testing::Test {
     Testing::FrameFixture fixture{{0, 199, 0, 99}};

@@ -13,6 +13,8 @@
 #include "ui/widgets/basic/widgets_draw_test_support.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/buttons/resize_button.h"
+#include "ui/native/draw/dib_bits.h"
 
 namespace UI {
 namespace {
@@ -240,6 +242,23 @@ TEST_F(ButtonsDrawTest, CheckSquaresOutlineAndFill) {
     above.SetAlpha(200);
     above.SetEnabled(false);
     Expect(above, kBlack, bottomSquare(68), "check-above-disabled");
+}
+
+
+TEST_F(ButtonsDrawTest, ResizeButtonDrawsItsImage) {
+    // Each image has its twin for scale 2.
+    const auto source = [](const String& name) -> std::shared_ptr<DIBits> {
+        const std::string n = name.Utf8();
+        const bool twin = n.find("@2x") != std::string::npos;
+        auto bits = DIBits::Create(twin ? Size{12, 8} : Size{6, 4}, {n.starts_with("up") ? 0xFF406080u : 0xFFC08040u, true});
+        bits->scale = twin ? 2.0f : 1.0f;
+        return bits;
+    };
+    ResizeButton handle(frame, nullptr, "handle", "up.png", "hover.png", source);
+    Expect(handle, kBlack, [](Picture& p) { p.FillRect({0, 5, 0, 3}, 1, 0xFF406080u, 255); }, "resize");
+    handle.showSecondImage = true;
+    handle.SetAlpha(128);
+    Expect(handle, kBlack, [](Picture& p) { p.FillRect({0, 5, 0, 3}, 1, 0xFFC08040u, 128); }, "resize-second");
 }
 
 }  // namespace
