@@ -11,7 +11,9 @@
 #include "ui/native/text/font.h"
 #include "ui/native/draw/dib_bits.h"
 #include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/radio_button.h"
 #include "ui/widgets/buttons/resize_button.h"
+#include "controller/memory_params.h"
 
 namespace UI {
 namespace {
@@ -401,6 +403,72 @@ TEST_F(CheckBoxTest, PulsesAndSurvivesItsTimer) {
             box.reset();
         }
     }
+}
+
+
+TEST_F(CheckBoxTest, RadioButtonsShareOneController) {
+    Controller::EnumParamMemory mode({String("Low"), String("High")});
+    RadioButton first(frame, &parent, "first", "");
+    RadioButton second(frame, &parent, "second", "");
+    first.SetGeometry(0, 0, 14, 14);
+    second.SetGeometry(0, 20, 14, 14);
+    EXPECT_TRUE(first.IsChecked());  // fresh: number 0 on its default controller at 0
+    fixture.platform.alt = true;
+    EXPECT_TRUE(first.MouseDown({1, 1}, 0));  // Alt does nothing until a controller is bound
+    fixture.platform.alt = false;
+    ASSERT_TRUE(second.SetProperty<unsigned>("ButtonNumber", 1u));
+    first.SetController(&mode);
+    second.SetController(&mode);
+    EXPECT_TRUE(first.HasController());
+    ASSERT_TRUE(second.SetProperty<String>("UndoPrefix", String("Mode %2")));
+    std::vector<std::string> undo;
+    second.undoTextSignal.Connect(second, [&](String t) { undo.push_back(t.Utf8()); });
+    int selected = 0;
+    second.selectedSignal.Connect(second, [&] { ++selected; });
+
+    EXPECT_TRUE(second.Click());
+    EXPECT_EQ(mode.GetValue(), 1u);
+    EXPECT_TRUE(second.IsChecked());
+    EXPECT_FALSE(first.IsChecked());
+    EXPECT_TRUE(second.Click());  // the checked one: nothing
+    EXPECT_EQ(undo, (std::vector<std::string>{"Mode %2: High"}));
+    EXPECT_EQ(selected, 1);
+
+    fixture.platform.alt = true;  // Alt resets the bound controller
+    EXPECT_TRUE(second.MouseDown({1, 1}, 0));
+    fixture.platform.alt = false;
+    EXPECT_EQ(mode.GetValue(), 0u);
+    EXPECT_TRUE(first.IsChecked());
+
+    // Shift ignored on request; a number outside the range checks nothing.
+    ASSERT_TRUE(second.SetProperty<bool>("Ignore Shift Click", true));
+    fixture.platform.shift = true;
+    EXPECT_FALSE(second.MouseDown({1, 1}, 0));
+    fixture.platform.shift = false;
+    ASSERT_TRUE(second.SetProperty<unsigned>("ButtonNumber", 7u));
+    EXPECT_FALSE(second.IsChecked());
+}
+
+TEST_F(CheckBoxTest, RadioButtonPlacesItsLabelAndSizesItself) {
+    RadioButton radio(frame, &parent, "radio", "");
+    radio.SetGeometry(10, 20, 24, 24);
+    ASSERT_TRUE(radio.SetProperty<String>("ButtonText", String("Label")));
+    const Text& label = radio.GetLabel();
+    EXPECT_EQ(label.GetName(), String("RadioButton radio Label Text"));
+    EXPECT_EQ(label.GetParent(), &parent);
+    const int32_t lw = label.Width(), lh = label.Height();
+    ASSERT_EQ(lw, labelWidth);
+    ASSERT_LT(lh, 24);
+    EXPECT_EQ(radio.GetRect(), (Rect{10, 10 + 24 + 4 + lw - 1, 20, 20 + lh - 1}));
+    EXPECT_EQ(label.GetRect().left, 10 + lh + 4);
+    EXPECT_EQ(label.GetRect().top, 20 + 1 + lh / 2 - lh / 2);
+    radio.UpdateLabelLayout();  // now H is the label's height
+    EXPECT_EQ(radio.Width(), lh + 4 + lw);
+
+    radio.SetEnabled(false);
+    EXPECT_EQ(label.GetGroupAlpha(), 135);
+    radio.SetEnabled(true);
+    EXPECT_EQ(label.GetGroupAlpha(), 255);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/widgets/basic/widgets_draw_test_support.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/buttons/radio_button.h"
 #include "ui/widgets/buttons/resize_button.h"
 #include "ui/native/draw/dib_bits.h"
 
@@ -259,6 +260,25 @@ TEST_F(ButtonsDrawTest, ResizeButtonDrawsItsImage) {
     handle.showSecondImage = true;
     handle.SetAlpha(128);
     Expect(handle, kBlack, [](Picture& p) { p.FillRect({0, 5, 0, 3}, 1, 0xFFC08040u, 128); }, "resize-second");
+}
+
+
+// Without images the radio button draws palette squares; its alpha does not enter them.
+TEST_F(ButtonsDrawTest, RadioSquaresInPaletteColours) {
+    RadioButton radio(frame, nullptr, "radio", "");
+    radio.SetGeometry(0, 0, 14, 14);
+    radio.SetAlpha(60);
+    const auto squares = [](Colour outline, std::optional<Colour> selected) {
+        return [=](Picture& p) {
+            p.FillRect({0, 13, 0, 13}, 1, kBlack, 255);
+            p.FillRect({0, 13, 0, 13}, 0, outline, static_cast<uint8_t>(outline >> 24));
+            if (selected) p.FillRect({2, 11, 2, 11}, 1, *selected, static_cast<uint8_t>(*selected >> 24));
+        };
+    };
+    Expect(radio, kRed, squares(0xFFEEEEEEu, 0xFFEEEEEEu), "radio-checked");
+    ASSERT_TRUE(radio.SetProperty<unsigned>("ButtonNumber", 1u));
+    fixture.canvas->GetPalette().colours["RadioButtonOutlineColor"] = 0x80FF8000u;
+    Expect(radio, kRed, squares(0x80FF8000u, std::nullopt), "radio-unchecked");
 }
 
 }  // namespace
