@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/a11y/accessibility_rules.h"
 #include "ui/native/text/font.h"
+#include "ui/widgets/buttons/push_button.h"
 #include "ui/native/draw/dib_bits.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/radio_button.h"
@@ -469,6 +471,25 @@ TEST_F(CheckBoxTest, RadioButtonPlacesItsLabelAndSizesItself) {
     EXPECT_EQ(label.GetGroupAlpha(), 135);
     radio.SetEnabled(true);
     EXPECT_EQ(label.GetGroupAlpha(), 255);
+}
+
+
+TEST_F(CheckBoxTest, ButtonsAnswerTheAccessibilityLayer) {
+    SimplePushButton latching(frame, &parent, "latching", String("Bypass"));
+    latching.mode = Button::MODE_STICKY;
+    latching.Hide();
+    latching.SetEnabled(false);
+    EXPECT_EQ(Native::AccessibleState(&latching, frame), 0x8048);  // pressed, invisible, read-only
+    EXPECT_EQ(Native::KindOf(&latching), Native::AccessibleKind::PushButton);
+    EXPECT_EQ(latching.GetAccessibleText(), String("Bypass"));
+
+    CheckBox box(frame, &parent, "box", "Label");
+    EXPECT_EQ(Native::KindOf(&box), Native::AccessibleKind::CheckBox);
+    static_cast<Native::AccessibleWidget&>(box).SetChecked(true);
+    EXPECT_TRUE(box.GetController()->GetValue());
+    RadioButton radio(frame, &parent, "radio", "Wide");
+    EXPECT_EQ(Native::KindOf(&radio), Native::AccessibleKind::RadioButton);
+    EXPECT_EQ(radio.GetAccessibleLabel(), String("Wide"));
 }
 
 }  // namespace
