@@ -1,6 +1,7 @@
 // The buttons' pictures and looks: each drawn at display scales 1 and 2 into a memory context and compared
 // pixel for pixel with a reference built from the rectangles, colours and alphas derived by hand.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +280,36 @@ TEST_F(ButtonsDrawTest, RadioSquaresInPaletteColours) {
     ASSERT_TRUE(radio.SetProperty<unsigned>("ButtonNumber", 1u));
     fixture.canvas->GetPalette().colours["RadioButtonOutlineColor"] = 0x80FF8000u;
     Expect(radio, kRed, squares(0x80FF8000u, std::nullopt), "radio-unchecked");
+}
+
+
+TEST_F(ButtonsDrawTest, PushButtonPreRenderedCaption) {
+    PushButton button(frame, nullptr, "button", String("Apply"));
+    ASSERT_TRUE(button.SetProperty<Colour>("Caption Color", 0xFFFFFF00u));
+    ASSERT_TRUE(button.SetProperty<bool>("Enable Pre-rendered Caption Text", true));
+    const auto draw = [&](const std::string& name) {
+        Picture p({100, 20}, 1.0f);
+        DrawWindow(p, &button);
+        Save(p, name);
+        return p.Pixels();
+    };
+    const std::vector<uint32_t> plain = draw("push-prerendered@1x");
+    EXPECT_TRUE(button.HasPreRenderedCaption());
+    const auto count = [](const std::vector<uint32_t>& px, uint32_t rgb) {
+        return std::count_if(px.begin(), px.end(), [rgb](uint32_t p) { return (p & 0x00FFFFFFu) == rgb; });
+    };
+    EXPECT_GT(count(plain, 0xFFFF00u), 20);  // the text's full-coverage pixels
+
+    ASSERT_TRUE(button.SetProperty<Point>("Caption Offset", Point{7, 3}));
+    EXPECT_EQ(draw("push-prerendered-offset@1x"), plain);  // no offset for the bitmap
+
+    ASSERT_TRUE(button.SetProperty<Colour>("Caption Color", kRed));
+    EXPECT_FALSE(button.HasPreRenderedCaption());  // rebuilt at the next draw
+    const std::vector<uint32_t> red = draw("push-prerendered-red@1x");
+    EXPECT_EQ(count(red, 0xFFFF00u), 0);
+    EXPECT_EQ(count(red, 0xFF0000u), count(plain, 0xFFFF00u));
+    button.SetCaptionText("");
+    EXPECT_EQ(count(draw("push-prerendered-empty@1x"), 0xFF0000u), 0);
 }
 
 }  // namespace

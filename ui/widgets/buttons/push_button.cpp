@@ -8,6 +8,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/draw_context.h"
+#include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/text/font.h"
 #include "ui/widgets/basic/box.h"
 #include "ui/widgets/basic/text_template.h"
@@ -64,6 +65,7 @@ PushButton::PushButton(Frame* frame, Window* parent, String name, std::optional<
             if (!value || *value == this->*member) return;
             this->*member = *value;
             if (toLabel && label) label->SetColor(*value);
+            if (member == &PushButton::captionColour) DropPreRenderedCaption();
             Invalidate();
         });
     };
@@ -88,10 +90,42 @@ Font* PushButton::CaptionFont() const {
     return canvas != nullptr ? canvas->GetFont(0u) : nullptr;
 }
 
+float PushButton::DisplayScale() const { return GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f; }
+
 int32_t PushButton::GetCaptionTextWidth() const {
     Font* font = CaptionFont();
-    const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
-    return font != nullptr ? font->GetStringWidth(GetCaptionText(), scale) : 0;
+    return font != nullptr ? font->GetStringWidth(GetCaptionText(), DisplayScale()) : 0;
+}
+
+bool PushButton::IsPreRenderedCaptionEnabled() const { return GetProperty<bool>(kPreRendered).value_or(false); }
+
+void PushButton::BuildPreRenderedCaption() {
+    Font* font = CaptionFont();
+    const String caption = GetCaptionText();
+    const float s = DisplayScale();
+    if (caption.IsEmpty() || font == nullptr) {
+        preRendered.reset();
+        return;
+    }
+    OffscreenMemoryDrawContext context("Pre-rendered Caption");
+    const int32_t w = font->GetStringWidth(caption, s), h = font->GetLineHeight();
+    context.ResizeBuffer({w, h}, s);
+    context.SetClipRect({0, w - 1, 0, h - 1});
+    context.FillRect({0, w - 1, 0, h - 1}, 1, 0xFF000000u, 255);
+    context.DrawText(*font, {0, 0}, caption, 0xFFFFFFFFu, 255);
+    preRendered = std::make_shared<DIBits>();
+    context.Snapshot()->CopyTo(*preRendered);
+    preRendered->transparent = true;
+    const uint32_t rgb = captionColour & 0x00FFFFFFu;
+    for (int32_t y = 0; y < preRendered->size.height; ++y) {
+        uint32_t* row = preRendered->pixels.get() + std::size_t(y) * std::size_t(preRendered->stride);
+        for (int32_t x = 0; x < preRendered->size.width; ++x) row[x] = ((row[x] >> 16) & 0xFFu) << 24 | rgb;
+    }
+}
+
+void PushButton::ScaleChanged() {
+    DropPreRenderedCaption();
+    Invalidate();
 }
 
 void PushButton::SetCaptionText(const String& text) { (void)SetProperty<String>(kCaptionText, text); }
@@ -120,6 +154,7 @@ void PushButton::TextPropertyChanged(const char* property) {
     } else if (name == String(kLabelOffset)) {
         Resized();
     } else {
+        if (name != String(kCaptionOffset)) DropPreRenderedCaption();
         Invalidate();
     }
 }
@@ -139,6 +174,7 @@ void PushButton::PostUndoText() {
 }
 
 void PushButton::Draw(DrawContext& dc) {
+    if (IsPreRenderedCaptionEnabled() && !preRendered) BuildPreRenderedCaption();
     const Rect local{0, Width() - 1, 0, Height() - 1};
     dc.FillRect(local, 1, fillColour, static_cast<uint8_t>(fillColour >> 24));
     dc.FillRect(local, 0, borderColour, static_cast<uint8_t>(borderColour >> 24));
@@ -147,6 +183,17 @@ void PushButton::Draw(DrawContext& dc) {
 }
 
 void PushButton::DrawCaption(DrawContext& dc) {
+    if (IsPreRenderedCaptionEnabled()) {
+        // Centred on its logical size; the caption offset does not apply.
+        if (!preRendered) return;
+        const float s = preRendered->scale;
+        const int32_t pw = preRendered->size.width, ph = preRendered->size.height;
+        const auto lw = static_cast<int32_t>(pw / s), lh = static_cast<int32_t>(ph / s);
+        dc.DrawBitmap(*preRendered, {0, lw - 1, 0, lh - 1},
+                      {Width() / 2 - static_cast<int32_t>(pw / s * 0.5f), Height() / 2 - static_cast<int32_t>(ph / s * 0.5f)},
+                      GetEffectiveAlpha());
+        return;
+    }
     const String caption = GetCaptionText();
     Font* font = CaptionFont();
     if (caption.IsEmpty() || font == nullptr) return;
@@ -172,6 +219,7 @@ void PushButton::EnabledChanged(bool enabled) {
 }
 
 void PushButton::PaletteChanged() {
+    DropPreRenderedCaption();
     Invalidate();
     if (label) label->SetColor(labelColour);
 }

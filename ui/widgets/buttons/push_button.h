@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/native/draw/dib_bits.h"
 #include "ui/widgets/basic/borders.h"
 #include "ui/widgets/basic/multi_text.h"
 #include "ui/widgets/buttons/button.h"
@@ -30,6 +31,8 @@ public:
     [[nodiscard]] Point GetLabelOffset() const;
     /// The caption's width in the canvas's default font at the frame's display scale; 0 without a font.
     [[nodiscard]] int32_t GetCaptionTextWidth() const;
+    [[nodiscard]] bool IsPreRenderedCaptionEnabled() const;
+    [[nodiscard]] bool HasPreRenderedCaption() const noexcept { return preRendered != nullptr; }
     /// Null until a label text is given.
     [[nodiscard]] MultiText* GetLabel() const noexcept { return label.get(); }
 
@@ -49,24 +52,29 @@ public:
     void EnabledChanged(bool enabled) override;
     void Resized() override;
     void PaletteChanged() override;
-    void ScaleChanged() override { Invalidate(); }
+    void ScaleChanged() override;
 
     [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override { return Native::AccessibleKind::PushButton; }
     [[nodiscard]] String GetAccessibleText() const override { return GetCaptionText(); }
 
 protected:
     [[nodiscard]] Font* CaptionFont() const;
+    [[nodiscard]] float DisplayScale() const;
 
 private:
     void TextPropertyChanged(const char* property);
     void MakeLabel(const String& text);
     void PostUndoText();
+    /// White text on black, its red channel turned into the alpha of the caption colour.
+    void BuildPreRenderedCaption();
+    void DropPreRenderedCaption() { preRendered.reset(); }
 
     Colour captionColour = 0xFFFFFFFFu;
     Colour labelColour = 0xFFFFFFFFu;
     Colour borderColour;
     Colour fillColour;
     std::unique_ptr<MultiText> label;
+    std::shared_ptr<DIBits> preRendered;
 };
 
 class SimplePushButton : public PushButton {
