@@ -1,6 +1,5 @@
 // The basic widgets' pictures: each widget drawn at display scales 1 and 2 into a memory context and
 // compared pixel for pixel with a reference drawn from the rectangles, colours and alphas derived by hand.
-// With VN_DRAW_PICTURES set to a folder, every picture is also written there as PNG for a person to look at.
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,64 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/window/window_test_support.h"
-#include "ui/native/draw/dib_bits.h"
-#include "ui/native/draw/memory_draw_context.h"
-#include "ui/native/draw/planar_bitmap.h"
-#include "ui/native/draw/png_codec.h"
 #include "ui/widgets/basic/borders.h"
 #include "ui/widgets/basic/box.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/multi_text.h"
+#include "ui/widgets/basic/widgets_draw_test_support.h"
 #include "ui/native/text/font.h"
 
 namespace UI {
 namespace {
 
-constexpr Colour kWhite = 0xFFFFFFFFu;
-constexpr Colour kBlack = 0xFF000000u;
-constexpr float kScales[] = {1.0f, 2.0f};
-
-struct Picture : OffscreenMemoryDrawContext {
-    Picture(Size size, float scale) : OffscreenMemoryDrawContext("Picture") {
-        SetSize(size, scale);
-        SetClipRect({0, size.width - 1, 0, size.height - 1});
-    }
-    [[nodiscard]] std::vector<uint32_t> Pixels() const {
-        const auto snapshot = Snapshot();
-        const std::size_t count = std::size_t(snapshot->size.width) * std::size_t(snapshot->size.height);
-        return {snapshot->pixels.get(), snapshot->pixels.get() + count};
-    }
-};
-
-// Writes the picture magnified eight times, so that single device pixels show.
-void Save(const Picture& picture, const std::string& name) {
-    const char* folder = std::getenv("VN_DRAW_PICTURES");
-    if (folder == nullptr) return;
-    constexpr int kZoom = 8;
-    const auto snapshot = picture.Snapshot();
-    const int width = snapshot->size.width;
-    const int height = snapshot->size.height;
-    Bmp::Bitmap bitmap(uint32_t(width * kZoom), uint32_t(height * kZoom));
-    for (std::size_t i = 0; i < bitmap.red.size(); ++i) {
-        const std::size_t x = i % std::size_t(width * kZoom) / kZoom;
-        const std::size_t y = i / std::size_t(width * kZoom) / kZoom;
-        const uint32_t p = snapshot->pixels[y * std::size_t(width) + x];
-        bitmap.red[i] = float((p >> 16) & 0xFFu);
-        bitmap.green[i] = float((p >> 8) & 0xFFu);
-        bitmap.blue[i] = float(p & 0xFFu);
-    }
-    (void)EncodePNG(String(folder) + "/" + name.c_str() + ".png", bitmap, false, {});
-}
-
-std::string ScaleName(float scale) { return scale == 1.0f ? "@1x" : "@2x"; }
-
-// A logical rectangle with a colour and an alpha, as the reference draws it.
-struct Span {
-    Rect rect;
-    Colour colour;
-    uint8_t alpha;
-};
+using namespace Testing;  // the picture helpers
 
 struct DrawTest : ::testing::Test {
     Testing::FrameFixture fixture{{0, 39, 0, 39}};
@@ -89,14 +42,6 @@ struct DrawTest : ::testing::Test {
         }
     }
 };
-
-// The outline of r as four filled one-pixel spans.
-std::vector<Span> Outline(Rect r, Colour c, uint8_t a = 255) {
-    return {{{r.left, r.right, r.top, r.top}, c, a},
-            {{r.left, r.right, r.bottom, r.bottom}, c, a},
-            {{r.left, r.left, r.top + 1, r.bottom - 1}, c, a},
-            {{r.right, r.right, r.top + 1, r.bottom - 1}, c, a}};
-}
 
 TEST_F(DrawTest, BoxFillsOrOutlinesItsRectangleInItsColourAndAlpha) {
     Box filled(frame, nullptr, "filled", 0, 0xFF3366CCu, Rect{4, 13, 2, 7});
