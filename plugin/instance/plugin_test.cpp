@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 #include "platform/http/loopback_server_test_support.h"
 #include "plugin/instance/plugin_test_support.h"
 #include "plugin/product/transform.h"
