@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "diagnostics/analytics/analytics_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 #include "vnbase/util/user_decimal_separator.h"
 
 namespace Analytics {

@@ -233,7 +233,7 @@ int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
     auto boolStatus = [](bool ok) { return ok ? 0 : ToInt(Status::Unsupported); };
     switch (static_cast<Opcode>(opcode)) {
         case Opcode::AllocationLog:
-            return core.TakeAllocationLog(block);
+            return ToInt(core.TakeAllocationLog(block));
         case Opcode::HostMuteOn:
             core.SetHostMute(true);
             return 0;
@@ -247,31 +247,31 @@ int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
             core.OnProcessingStop();
             return 0;
         case Opcode::HostParameterCount:
-            return core.GetHostParameterCount(block);
+            return ToInt(core.GetHostParameterCount(block));
         case Opcode::DescribeHostParameters:
         case Opcode::DescribeElementParameters: {
             const auto count = Load<uint32_t>(block, DescribeParamsBlock::kCount);
             void* records = LoadPointer(block, DescribeParamsBlock::kRecords);
             if (records == nullptr) return ToInt(Status::NoBlock);
-            return opcode == ToInt(Opcode::DescribeHostParameters)
-                       ? core.DescribeHostParameters(count, records)
-                       : core.DescribeElementParameters(count, records);
+            return ToInt(opcode == ToInt(Opcode::DescribeHostParameters)
+                             ? core.DescribeHostParameters(count, records)
+                             : core.DescribeElementParameters(count, records));
         }
         case Opcode::GetHostParameterValue:
-            return core.GetHostParameterValue(side, block);
+            return ToInt(core.GetHostParameterValue(side, block));
         case Opcode::SetHostParameterValue:
         case Opcode::SetElementParameterValue:
             // Non-finite values never reach a parameter.
             if (!std::isfinite(Load<float>(block, ValueBlock::kValue))) return ToInt(Status::Unsupported);
-            return opcode == ToInt(Opcode::SetHostParameterValue)
-                       ? core.SetHostParameterValue(side, block)
-                       : core.SetElementParameterValue(side, block);
+            return ToInt(opcode == ToInt(Opcode::SetHostParameterValue)
+                             ? core.SetHostParameterValue(side, block)
+                             : core.SetElementParameterValue(side, block));
         case Opcode::ElementParameterCount:
-            return core.GetElementParameterCount(block);
+            return ToInt(core.GetElementParameterCount(block));
         case Opcode::GetElementParameterValue:
-            return core.GetElementParameterValue(side, block);
+            return ToInt(core.GetElementParameterValue(side, block));
         case Opcode::FindHostParameterAtPoint:
-            return core.FindHostParameterAtPoint(block);
+            return ToInt(core.FindHostParameterAtPoint(block));
         case Opcode::SetFormat: {
             const auto rate = Load<float>(block, FormatBlock::kSampleRate);
             if (!IsSupportedSampleRate(rate)) return ToInt(Status::Unsupported);
@@ -314,7 +314,7 @@ int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
         case Opcode::ExchangeTransformData:
             return Exchange(core, block);
         case Opcode::EditorCommand:
-            return core.HandleEditorCommand(block);
+            return ToInt(core.HandleEditorCommand(block));
         case Opcode::EditorKey:
             return core.OnEditorKeyEvent(block) ? 1 : 0;
         case Opcode::EditorMouse:
@@ -327,16 +327,16 @@ int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
                 Store<uint8_t>(block, TransformCommandBlock::kFailed, 1);
             return 0;
         case Opcode::DefinitionQuery:
-            return core.HandleDefinitionQuery(block);
+            return ToInt(core.HandleDefinitionQuery(block));
         case Opcode::QueryExtension:
             Store<uint32_t>(block, 0, 0);
-            return core.QueryExtension(block);
+            return ToInt(core.QueryExtension(block));
         case Opcode::QueryExtension2:
-            return core.QueryExtension2(block);
+            return ToInt(core.QueryExtension2(block));
         case Opcode::QueryExtension3:
-            return core.QueryExtension3(block);
+            return ToInt(core.QueryExtension3(block));
         case Opcode::ElementQuery:
-            return core.HandleElementQuery(block);
+            return ToInt(core.HandleElementQuery(block));
         case Opcode::SetHostValue:
             core.SetHostValue(block);
             return 0;
@@ -347,7 +347,8 @@ int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
             const auto size = Load<uint32_t>(block, MessageBlock::kSize);
             const void* data = LoadPointer(block, MessageBlock::kData);
             if (data == nullptr && size > 0) return ToInt(Status::NoBlock);
-            return core.HandleHostMessage(side, Load<uint32_t>(block, MessageBlock::kIdentifier), size, data);
+            return ToInt(
+                core.HandleHostMessage(side, Load<uint32_t>(block, MessageBlock::kIdentifier), size, data));
         }
         default:
             return ToInt(Status::OpcodeOutOfRange);

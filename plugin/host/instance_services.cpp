@@ -14,13 +14,13 @@
 
 namespace Host {
 
-int32_t TakeAllocationLogInto(AllocationLog& log, void* block) {
+Status TakeAllocationLogInto(AllocationLog& log, void* block) {
     using namespace AllocationLogBlock;
     auto* counter = static_cast<uint32_t*>(LoadPointer(block, kCounter));
     auto* constant = static_cast<uint32_t*>(LoadPointer(block, kConstant));
     auto* entryCount = static_cast<uint32_t*>(LoadPointer(block, kEntryCount));
     auto* entries = static_cast<uint64_t*>(LoadPointer(block, kEntries));
-    if (counter == nullptr || constant == nullptr || entryCount == nullptr) return ToInt(Status::NoBlock);
+    if (counter == nullptr || constant == nullptr || entryCount == nullptr) return Status::NoBlock;
     const uint32_t capacity = *entryCount;
     const auto count = static_cast<uint32_t>(log.entries.size());
     *counter = log.counter;
@@ -28,12 +28,12 @@ int32_t TakeAllocationLogInto(AllocationLog& log, void* block) {
     *entryCount = count;
     Store<uint64_t>(block, kCreationCaller, log.creationCaller);
     Store<uint64_t>(block, kEditorCaller, log.editorCaller);
-    if (entries == nullptr) return 0;
-    if (capacity < count) return ToInt(Status::Unsupported);
+    if (entries == nullptr) return Status::Success;
+    if (capacity < count) return Status::Unsupported;
     if (count > 0) std::memcpy(entries, log.entries.data(), count * sizeof(uint64_t));
     log.entries.clear();
     log.counter = 0;
-    return 0;
+    return Status::Success;
 }
 
 std::expected<std::vector<std::filesystem::path>, String> ReadTextLines(const std::filesystem::path& folder,

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "plugin/host/host_abi.h"
 #include "vnbase/util/executor_map.h"
 #include "vnbase/util/signal.h"
 #include "vnbase/util/string.h"
@@ -32,7 +33,7 @@ struct AllocationLog {
 /// is a size query: the counts are written and the log is kept. With a buffer, the entry-count field says
 /// on the way in how many entries the buffer holds; one too small gets nothing copied (6) and the log is
 /// kept; otherwise the entries are copied, and the log is handed over and emptied.
-[[nodiscard]] int32_t TakeAllocationLogInto(AllocationLog& log, void* block);
+[[nodiscard]] Status TakeAllocationLogInto(AllocationLog& log, void* block);
 
 // ---- re-instantiation watch -------------------------------------------------------------------------------
 

@@ -113,42 +113,42 @@ void FillElementRecord(const PluginParameterInfo& info, void* record, const Util
     if (linked) Store<uint32_t>(r, kHostTwinIndex, static_cast<uint32_t>(twin - hostList.begin()));
 }
 
-int32_t ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target, Side side,
-                         void* block) {
+Status ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target, Side side,
+                        void* block) {
     const auto index = Load<uint32_t>(block, ValueBlock::kIndex);
-    if (index >= list.size()) return ToInt(Status::Unsupported);
+    if (index >= list.size()) return Status::Unsupported;
     Store<float>(block, ValueBlock::kValue, ParameterToHostValue(target.Read(side, index)));
-    return 0;
+    return Status::Success;
 }
 
 ApplyResult ApplyValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target, Side side,
                               const void* block) {
     const auto index = Load<uint32_t>(block, ValueBlock::kIndex);
-    if (index >= list.size()) return {ToInt(Status::Unsupported), false};
+    if (index >= list.size()) return {Status::Unsupported, false};
     const Kernel::ScopedDenormalsOff denormalsOff;
     const auto value = HostValueToParameter(list[index], Load<float>(block, ValueBlock::kValue));
-    if (!value) return {ToInt(Status::Unsupported), false};
-    if (SameValue(target.Read(side, index), *value)) return {0, false};
+    if (!value) return {Status::Unsupported, false};
+    if (SameValue(target.Read(side, index), *value)) return {Status::Success, false};
     target.Write(side, index, *value);
-    return {0, true};
+    return {Status::Success, true};
 }
 
-int32_t DescribeHostList(std::span<const PluginParameterInfo> list, uint32_t count, void* records,
-                         const Util::Translations* translator) {
-    if (count != list.size()) return ToInt(Status::Unsupported);
+Status DescribeHostList(std::span<const PluginParameterInfo> list, uint32_t count, void* records,
+                        const Util::Translations* translator) {
+    if (count != list.size()) return Status::Unsupported;
     for (std::size_t i = 0; i < list.size(); ++i)
         FillHostRecord(list[i], static_cast<std::byte*>(records) + i * kHostRecordSize, translator);
-    return 0;
+    return Status::Success;
 }
 
-int32_t DescribeElementList(std::span<const PluginParameterInfo> list,
-                            std::span<const PluginParameterInfo> hostList, uint32_t count, void* records,
-                            const Util::Translations* translator) {
-    if (count != list.size()) return ToInt(Status::Unsupported);
+Status DescribeElementList(std::span<const PluginParameterInfo> list,
+                           std::span<const PluginParameterInfo> hostList, uint32_t count, void* records,
+                           const Util::Translations* translator) {
+    if (count != list.size()) return Status::Unsupported;
     for (std::size_t i = 0; i < list.size(); ++i)
         FillElementRecord(list[i], static_cast<std::byte*>(records) + i * kElementRecordSize, translator,
                           hostList);
-    return 0;
+    return Status::Success;
 }
 
 }  // namespace Host

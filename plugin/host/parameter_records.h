@@ -84,22 +84,22 @@ public:
 };
 
 struct ApplyResult {
-    int32_t status = 0;
+    Status status = Status::Success;
     bool changed = false;
 };
 
 /// Opcodes 10/14 on the value block: 6 for an index past the list, else the value at 4.
-[[nodiscard]] int32_t ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target,
-                                       Side side, void* block);
+[[nodiscard]] Status ReadValueByIndex(std::span<const PluginParameterInfo> list, ParameterTarget& target,
+                                      Side side, void* block);
 /// Opcodes 11/15: refuses an index past the list and a non-finite value (6); converts, compares and writes
 /// with denormals flushed. changed is false when the value was already there.
 [[nodiscard]] ApplyResult ApplyValueByIndex(std::span<const PluginParameterInfo> list,
                                             ParameterTarget& target, Side side, const void* block);
 /// Opcodes 9/13: 6 when count differs from the list size.
-[[nodiscard]] int32_t DescribeHostList(std::span<const PluginParameterInfo> list, uint32_t count,
-                                       void* records, const Util::Translations* translator);
-[[nodiscard]] int32_t DescribeElementList(std::span<const PluginParameterInfo> list,
-                                          std::span<const PluginParameterInfo> hostList, uint32_t count,
-                                          void* records, const Util::Translations* translator);
+[[nodiscard]] Status DescribeHostList(std::span<const PluginParameterInfo> list, uint32_t count,
+                                      void* records, const Util::Translations* translator);
+[[nodiscard]] Status DescribeElementList(std::span<const PluginParameterInfo> list,
+                                         std::span<const PluginParameterInfo> hostList, uint32_t count,
+                                         void* records, const Util::Translations* translator);
 
 }  // namespace Host

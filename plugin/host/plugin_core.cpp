@@ -223,33 +223,33 @@ int32_t ConstrainEditorLength(int32_t value, std::optional<int32_t> low,
     return size >= 2147483648.0f ? INT32_MAX : static_cast<int32_t>(size);
 }
 
-int32_t PluginCore::HandleEditorCommand(void* block) {
+Status PluginCore::HandleEditorCommand(void* block) {
     using namespace EditorBlock;
     switch (Load<uint32_t>(block, kSub)) {
         case 0:
             return OpenEditor(Load<uint64_t>(block, kParent), Load<int32_t>(block, kFirst),
                               Load<int32_t>(block, kSecond), Load<uint32_t>(block, kOpenValue),
                               Load<uint32_t>(block, kOpenFlag) != 0, Load<uint32_t>(block, kOpenFlag2) != 0)
-                       ? ToInt(Status::Success)
-                       : ToInt(Status::NoEditor);
+                       ? Status::Success
+                       : Status::NoEditor;
         case 1:
             CloseEditor(true);
-            return 0;
+            return Status::Success;
         case 2:
             OnEditorCommand2();
-            return 0;
+            return Status::Success;
         case 3:
             OnEditorCommand3();
-            return 0;
+            return Status::Success;
         case 4:
             OnEditorCommand4();
-            return 0;
+            return Status::Success;
         case 5:
             Store<uint32_t>(block, kFlagResult, QueryEditorFlag() ? 1 : 0);
-            return 0;
+            return Status::Success;
         case 6:
             Store<uint64_t>(block, kWindowHandle, GetEditorWindowHandle());
-            return 0;
+            return Status::Success;
         case 7:
             Store<uint32_t>(
                 block, kMessageResult,
@@ -257,13 +257,13 @@ int32_t PluginCore::HandleEditorCommand(void* block) {
                                           Load<uint32_t>(block, kParam2))
                     ? 1
                     : 0);
-            return 0;
+            return Status::Success;
         case 8:
             SetEditorOrigin(Load<int32_t>(block, kFirst), Load<int32_t>(block, kSecond));
-            return 0;
+            return Status::Success;
         case 9:
             SetEditorSize(Load<int32_t>(block, kWidth), Load<int32_t>(block, kHeight));
-            return 0;
+            return Status::Success;
         case 10: {
             // Minimum first, then maximum: here the maximum wins when the two cross.
             const DefinitionValues& values = definition.GetValues();
@@ -274,18 +274,18 @@ int32_t PluginCore::HandleEditorCommand(void* block) {
             Store<int32_t>(
                 block, kHeight,
                 constrain(Load<int32_t>(block, kHeight), values.minEditorHeight, values.maxEditorHeight));
-            return 0;
+            return Status::Success;
         }
         case 11:
             Store<uint32_t>(block, kCleared, 0);
             Store<uint32_t>(block, kFlagResult, 1);
-            return 0;
+            return Status::Success;
         default:
-            return ToInt(Status::Unsupported);
+            return Status::Unsupported;
     }
 }
 
-int32_t PluginCore::HandleDefinitionQuery(void* block) {
+Status PluginCore::HandleDefinitionQuery(void* block) {
     using namespace DefinitionBlock;
     const uint32_t index = Load<uint32_t>(block, kIndex);
     // The texts and bytes go into buffers of unstated size: copy exactly what the definition gives.
@@ -295,33 +295,33 @@ int32_t PluginCore::HandleDefinitionQuery(void* block) {
     switch (Load<uint32_t>(block, kSub)) {
         case 0:
             Store<uint32_t>(block, kFirstNumber, definition.GetQueryNumber());
-            return 0;
+            return Status::Success;
         case 1:
             Store<uint32_t>(block, kResult, definition.GetIndexedQuery1(index));
-            return 0;
+            return Status::Success;
         case 2:
             Store<uint32_t>(block, kResult, definition.GetIndexedQuery2(index));
-            return 0;
+            return Status::Success;
         case 3: {
             void* text = LoadPointer(block, kText);
             void* bytes = LoadPointer(block, kBytes);
-            if (text == nullptr || bytes == nullptr) return ToInt(Status::NoBlock);
+            if (text == nullptr || bytes == nullptr) return Status::NoBlock;
             const DefinitionData data = definition.GetIndexedData(index);
             copyText(text, data.text);
             if (!data.bytes.empty()) std::memcpy(bytes, data.bytes.data(), data.bytes.size());
-            return 0;
+            return Status::Success;
         }
         case 4:
             Store<uint32_t>(block, kResult, definition.GetSecondQueryNumber());
-            return 0;
+            return Status::Success;
         case 5: {
             void* text = LoadPointer(block, kText);
-            if (text == nullptr) return ToInt(Status::NoBlock);
+            if (text == nullptr) return Status::NoBlock;
             copyText(text, definition.GetQueryText());
-            return 0;
+            return Status::Success;
         }
         default:
-            return ToInt(Status::Unsupported);
+            return Status::Unsupported;
     }
 }
 

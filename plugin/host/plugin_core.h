@@ -113,16 +113,16 @@ public:
     virtual void OnProcessingStart() = 0;                                             // 11
     virtual void OnProcessingStop() = 0;                                              // 12
     /// The status of the allocation-log block (see TakeAllocationLogInto).
-    [[nodiscard]] virtual int32_t TakeAllocationLog(void* block) = 0;                            // 13
-    [[nodiscard]] virtual int32_t GetHostParameterCount(void* block) = 0;                        // 14
-    [[nodiscard]] virtual int32_t DescribeHostParameters(uint32_t count, void* records) = 0;     // 15
-    [[nodiscard]] virtual int32_t GetHostParameterValue(Side side, void* block) = 0;             // 16
-    [[nodiscard]] virtual int32_t SetHostParameterValue(Side side, void* block) = 0;             // 17
-    [[nodiscard]] virtual int32_t GetElementParameterCount(void* block) = 0;                     // 18
-    [[nodiscard]] virtual int32_t DescribeElementParameters(uint32_t count, void* records) = 0;  // 19
-    [[nodiscard]] virtual int32_t GetElementParameterValue(Side side, void* block) = 0;          // 20
-    [[nodiscard]] virtual int32_t SetElementParameterValue(Side side, void* block) = 0;          // 21
-    [[nodiscard]] virtual int32_t FindHostParameterAtPoint(void* block) = 0;                     // 22
+    [[nodiscard]] virtual Status TakeAllocationLog(void* block) = 0;                            // 13
+    [[nodiscard]] virtual Status GetHostParameterCount(void* block) = 0;                        // 14
+    [[nodiscard]] virtual Status DescribeHostParameters(uint32_t count, void* records) = 0;     // 15
+    [[nodiscard]] virtual Status GetHostParameterValue(Side side, void* block) = 0;             // 16
+    [[nodiscard]] virtual Status SetHostParameterValue(Side side, void* block) = 0;             // 17
+    [[nodiscard]] virtual Status GetElementParameterCount(void* block) = 0;                     // 18
+    [[nodiscard]] virtual Status DescribeElementParameters(uint32_t count, void* records) = 0;  // 19
+    [[nodiscard]] virtual Status GetElementParameterValue(Side side, void* block) = 0;          // 20
+    [[nodiscard]] virtual Status SetElementParameterValue(Side side, void* block) = 0;          // 21
+    [[nodiscard]] virtual Status FindHostParameterAtPoint(void* block) = 0;                     // 22
     /// False refuses an unknown layout or a rate that is not finite and positive (status 6).
     [[nodiscard]] virtual bool SetSampleRateAndChannelLayout(Side side, float sampleRate,
                                                              int32_t layout) = 0;  // 23
@@ -159,15 +159,15 @@ public:
                                                          uint32_t second) = 0;  // 46
     [[nodiscard]] virtual bool OnEditorKeyEvent(void* block) = 0;               // 47
     [[nodiscard]] virtual bool OnEditorMouseEvent(void* block) = 0;             // 48
-    [[nodiscard]] virtual int32_t QueryExtension(void* block) = 0;              // 49
-    [[nodiscard]] virtual int32_t QueryExtension2(void* block) = 0;             // 50
-    [[nodiscard]] virtual int32_t QueryExtension3(void* block) = 0;             // 51
+    [[nodiscard]] virtual Status QueryExtension(void* block) = 0;               // 49
+    [[nodiscard]] virtual Status QueryExtension2(void* block) = 0;              // 50
+    [[nodiscard]] virtual Status QueryExtension3(void* block) = 0;              // 51
     /// data is non-null whenever size > 0.
-    [[nodiscard]] virtual int32_t HandleHostMessage(Side side, uint32_t identifier, uint32_t size,
-                                                    const void* data) = 0;  // 52
+    [[nodiscard]] virtual Status HandleHostMessage(Side side, uint32_t identifier, uint32_t size,
+                                                   const void* data) = 0;  // 52
     /// Base: false.
     [[nodiscard]] virtual bool SendTransformCommand(uint32_t command, uint64_t value);  // 53
-    [[nodiscard]] virtual int32_t HandleElementQuery(void* block) = 0;                  // 54
+    [[nodiscard]] virtual Status HandleElementQuery(void* block) = 0;                   // 54
     virtual void SetHostValue(void* block) = 0;                                         // 55
     /// Editor sub-command 0: true when the editor opened.
     [[nodiscard]] virtual bool OpenEditor(uint64_t parent, int32_t first, int32_t second, uint32_t value,
@@ -175,9 +175,9 @@ public:
 
     // ---- served by the base for the entry point -----------------------------------------------------------
     /// Opcode 29 (UI section held).
-    [[nodiscard]] int32_t HandleEditorCommand(void* block);
+    [[nodiscard]] Status HandleEditorCommand(void* block);
     /// Opcode 34.
-    [[nodiscard]] int32_t HandleDefinitionQuery(void* block);
+    [[nodiscard]] Status HandleDefinitionQuery(void* block);
 
     // ---- host callbacks (the caller's thread) -------------------------------------------------------------
     /// Callback 1 on the UI selector; kind 0 begin, 1 value, 2 end.

@@ -192,57 +192,57 @@ void TestPlugin::OnProcessingStart() {
     (void)QueryStartAnswer();
 }
 
-int32_t TestPlugin::TakeAllocationLog(void* block) {
+Status TestPlugin::TakeAllocationLog(void* block) {
     Note();
     return TakeAllocationLogInto(allocationLog, block);
 }
 
-int32_t TestPlugin::GetHostParameterCount(void* block) {
+Status TestPlugin::GetHostParameterCount(void* block) {
     Note();
     Store<uint32_t>(block, 0, static_cast<uint32_t>(HostList().size()));
-    return 0;
+    return Status::Success;
 }
 
-int32_t TestPlugin::DescribeHostParameters(uint32_t count, void* records) {
+Status TestPlugin::DescribeHostParameters(uint32_t count, void* records) {
     Note();
     return DescribeHostList(HostList(), count, records, nullptr);
 }
 
-int32_t TestPlugin::GetHostParameterValue(Side side, void* block) {
+Status TestPlugin::GetHostParameterValue(Side side, void* block) {
     Note();
     return ReadValueByIndex(HostList(), *this, side, block);
 }
 
-int32_t TestPlugin::SetHostParameterValue(Side side, void* block) {
+Status TestPlugin::SetHostParameterValue(Side side, void* block) {
     Note();
     return ApplyValueByIndex(HostList(), *this, side, block).status;
 }
 
-int32_t TestPlugin::GetElementParameterCount(void* block) {
+Status TestPlugin::GetElementParameterCount(void* block) {
     Note();
     Store<uint32_t>(block, 0, static_cast<uint32_t>(ElementList().size()));
-    return 0;
+    return Status::Success;
 }
 
-int32_t TestPlugin::DescribeElementParameters(uint32_t count, void* records) {
+Status TestPlugin::DescribeElementParameters(uint32_t count, void* records) {
     Note();
     return DescribeElementList(ElementList(), HostList(), count, records, nullptr);
 }
 
-int32_t TestPlugin::GetElementParameterValue(Side side, void* block) {
+Status TestPlugin::GetElementParameterValue(Side side, void* block) {
     Note();
     return ReadValueByIndex(ElementList(), *this, side, block);
 }
 
-int32_t TestPlugin::SetElementParameterValue(Side side, void* block) {
+Status TestPlugin::SetElementParameterValue(Side side, void* block) {
     Note();
     return ApplyValueByIndex(ElementList(), *this, side, block).status;
 }
 
-int32_t TestPlugin::FindHostParameterAtPoint(void* block) {
+Status TestPlugin::FindHostParameterAtPoint(void* block) {
     Note();
     Store<uint32_t>(block, 12, 0);
-    return 0;
+    return Status::Success;
 }
 
 bool TestPlugin::SetSampleRateAndChannelLayout(Side, float rate, int32_t layout) {
@@ -296,35 +296,35 @@ bool TestPlugin::OnEditorMouseEvent(void* block) {
     return false;
 }
 
-int32_t TestPlugin::HandleHostMessage(Side, uint32_t identifier, uint32_t, const void*) {
+Status TestPlugin::HandleHostMessage(Side, uint32_t identifier, uint32_t, const void*) {
     Note();
-    if (identifier == kIgnoredMessage) return 0;
-    if (identifier == kConsoleText) return ToInt(Status::NoEditor);
-    return ToInt(Status::Unsupported);
+    if (identifier == kIgnoredMessage) return Status::Success;
+    if (identifier == kConsoleText) return Status::NoEditor;
+    return Status::Unsupported;
 }
 
-int32_t TestPlugin::HandleElementQuery(void* block) {
+Status TestPlugin::HandleElementQuery(void* block) {
     Note();
     using namespace ElementQueryBlock;
     constexpr uint32_t kElementCount = 1;
     switch (Load<uint32_t>(block, kSub)) {
         case 0:
             Store<uint32_t>(block, kCount, kElementCount);
-            return 0;
+            return Status::Success;
         case 1:
             if (Load<uint32_t>(block, kCount) != kElementCount ||
                 Load<uint32_t>(block, kIndex) >= kElementCount)
-                return ToInt(Status::Unsupported);
+                return Status::Unsupported;
             std::memcpy(static_cast<char*>(block) + kName, "Tessaly", 8);
             Store<uint64_t>(block, kHandle, 1);  // an index token, never a pointer into the instance
-            return 0;
+            return Status::Success;
         case 2:
         case 3:
         case 4:
         case 5:
-            return 0;
+            return Status::Success;
         default:
-            return ToInt(Status::Unsupported);
+            return Status::Unsupported;
     }
 }
 

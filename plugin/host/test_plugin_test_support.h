@@ -52,16 +52,16 @@ public:
     void OnParamEditValue(uint32_t, float) override {}
     void OnProcessingStart() override;
     void OnProcessingStop() override { Note(); }
-    int32_t TakeAllocationLog(void* block) override;
-    int32_t GetHostParameterCount(void* block) override;
-    int32_t DescribeHostParameters(uint32_t count, void* records) override;
-    int32_t GetHostParameterValue(Host::Side side, void* block) override;
-    int32_t SetHostParameterValue(Host::Side side, void* block) override;
-    int32_t GetElementParameterCount(void* block) override;
-    int32_t DescribeElementParameters(uint32_t count, void* records) override;
-    int32_t GetElementParameterValue(Host::Side side, void* block) override;
-    int32_t SetElementParameterValue(Host::Side side, void* block) override;
-    int32_t FindHostParameterAtPoint(void* block) override;
+    Host::Status TakeAllocationLog(void* block) override;
+    Host::Status GetHostParameterCount(void* block) override;
+    Host::Status DescribeHostParameters(uint32_t count, void* records) override;
+    Host::Status GetHostParameterValue(Host::Side side, void* block) override;
+    Host::Status SetHostParameterValue(Host::Side side, void* block) override;
+    Host::Status GetElementParameterCount(void* block) override;
+    Host::Status DescribeElementParameters(uint32_t count, void* records) override;
+    Host::Status GetElementParameterValue(Host::Side side, void* block) override;
+    Host::Status SetElementParameterValue(Host::Side side, void* block) override;
+    Host::Status FindHostParameterAtPoint(void* block) override;
     bool SetSampleRateAndChannelLayout(Host::Side side, float sampleRate, int32_t layout) override;
     void Reinitialize(Host::Side) override { Note(); }
     void RunProcessingHook(uint32_t, uint64_t, uint64_t) override { Note(); }
@@ -106,20 +106,21 @@ public:
     }
     bool OnEditorKeyEvent(void* block) override;
     bool OnEditorMouseEvent(void* block) override;
-    int32_t QueryExtension(void*) override {
+    Host::Status QueryExtension(void*) override {
         Note();
-        return 0;
+        return Host::Status::Success;
     }
-    int32_t QueryExtension2(void*) override {
+    Host::Status QueryExtension2(void*) override {
         Note();
-        return 6;
+        return Host::Status::Unsupported;
     }
-    int32_t QueryExtension3(void*) override {
+    Host::Status QueryExtension3(void*) override {
         Note();
-        return 6;
+        return Host::Status::Unsupported;
     }
-    int32_t HandleHostMessage(Host::Side side, uint32_t identifier, uint32_t size, const void* data) override;
-    int32_t HandleElementQuery(void* block) override;
+    Host::Status HandleHostMessage(Host::Side side, uint32_t identifier, uint32_t size,
+                                   const void* data) override;
+    Host::Status HandleElementQuery(void* block) override;
     void SetHostValue(void* block) override;
     bool OpenEditor(uint64_t, int32_t, int32_t, uint32_t, bool, bool) override {
         Note();

@@ -327,7 +327,7 @@ void Plugin::OnProcessingStop() {
     hostStoppedSignal.Emit();
 }
 
-int32_t Plugin::TakeAllocationLog(void* block) {
+Host::Status Plugin::TakeAllocationLog(void* block) {
     return Host::TakeAllocationLogInto(allocationLog, block);
 }
 
@@ -381,23 +381,24 @@ bool Plugin::OpenEditor(uint64_t, int32_t, int32_t, uint32_t, bool, bool) {
     return false;
 }
 
-int32_t Plugin::QueryExtension(void* block) {
+Host::Status Plugin::QueryExtension(void* block) {
     Host::Store<uint32_t>(block, 0, 0);
-    return 0;
+    return Host::Status::Success;
 }
 
-int32_t Plugin::QueryExtension2(void*) {
-    return Host::ToInt(Host::Status::Unsupported);
+Host::Status Plugin::QueryExtension2(void*) {
+    return Host::Status::Unsupported;
 }
 
-int32_t Plugin::QueryExtension3(void*) {
-    return Host::ToInt(Host::Status::Unsupported);
+Host::Status Plugin::QueryExtension3(void*) {
+    return Host::Status::Unsupported;
 }
 
-int32_t Plugin::HandleHostMessage(Host::Side, uint32_t identifier, uint32_t size, const void* data) {
-    if (identifier == Host::kIgnoredMessage) return 0;
-    if (identifier == Host::kConsoleText) return Host::ToInt(Host::Status::NoEditor);
-    return transform->HandleMessage(identifier, size, data) ? 0 : Host::ToInt(Host::Status::Unsupported);
+Host::Status Plugin::HandleHostMessage(Host::Side, uint32_t identifier, uint32_t size, const void* data) {
+    if (identifier == Host::kIgnoredMessage) return Host::Status::Success;
+    if (identifier == Host::kConsoleText) return Host::Status::NoEditor;
+    return transform->HandleMessage(identifier, size, data) ? Host::Status::Success
+                                                            : Host::Status::Unsupported;
 }
 
 void Plugin::SetHostValue(void* block) {

@@ -89,19 +89,19 @@ public:
     void OnHostCallEnd() override;
     void OnProcessingStart() override;
     void OnProcessingStop() override;
-    [[nodiscard]] int32_t TakeAllocationLog(void* block) override;
+    [[nodiscard]] Host::Status TakeAllocationLog(void* block) override;
 
     // ---- parameter lists (the selector's section) -----------------------------------------------------
-    [[nodiscard]] int32_t GetHostParameterCount(void* block) override;
-    [[nodiscard]] int32_t DescribeHostParameters(uint32_t count, void* records) override;
-    [[nodiscard]] int32_t GetHostParameterValue(Host::Side side, void* block) override;
-    [[nodiscard]] int32_t SetHostParameterValue(Host::Side side, void* block) override;
-    [[nodiscard]] int32_t GetElementParameterCount(void* block) override;
-    [[nodiscard]] int32_t DescribeElementParameters(uint32_t count, void* records) override;
-    [[nodiscard]] int32_t GetElementParameterValue(Host::Side side, void* block) override;
-    [[nodiscard]] int32_t SetElementParameterValue(Host::Side side, void* block) override;
+    [[nodiscard]] Host::Status GetHostParameterCount(void* block) override;
+    [[nodiscard]] Host::Status DescribeHostParameters(uint32_t count, void* records) override;
+    [[nodiscard]] Host::Status GetHostParameterValue(Host::Side side, void* block) override;
+    [[nodiscard]] Host::Status SetHostParameterValue(Host::Side side, void* block) override;
+    [[nodiscard]] Host::Status GetElementParameterCount(void* block) override;
+    [[nodiscard]] Host::Status DescribeElementParameters(uint32_t count, void* records) override;
+    [[nodiscard]] Host::Status GetElementParameterValue(Host::Side side, void* block) override;
+    [[nodiscard]] Host::Status SetElementParameterValue(Host::Side side, void* block) override;
     /// No editor: nothing is found.
-    [[nodiscard]] int32_t FindHostParameterAtPoint(void* block) override;
+    [[nodiscard]] Host::Status FindHostParameterAtPoint(void* block) override;
     /// A callable that may take host-parameter changes first: answering 1 for (side, index) takes it.
     void InstallHostParameterHook(std::function<int(Host::Side, uint32_t)> hook);
 
@@ -153,12 +153,12 @@ public:
     [[nodiscard]] bool HasEditor() const noexcept { return false; }
 
     // ---- extensions, messages and queries -----------------------------------------------------------
-    [[nodiscard]] int32_t QueryExtension(void* block) override;
-    [[nodiscard]] int32_t QueryExtension2(void* block) override;
-    [[nodiscard]] int32_t QueryExtension3(void* block) override;
-    [[nodiscard]] int32_t HandleHostMessage(Host::Side side, uint32_t identifier, uint32_t size,
-                                            const void* data) override;
-    [[nodiscard]] int32_t HandleElementQuery(void* block) override;
+    [[nodiscard]] Host::Status QueryExtension(void* block) override;
+    [[nodiscard]] Host::Status QueryExtension2(void* block) override;
+    [[nodiscard]] Host::Status QueryExtension3(void* block) override;
+    [[nodiscard]] Host::Status HandleHostMessage(Host::Side side, uint32_t identifier, uint32_t size,
+                                                 const void* data) override;
+    [[nodiscard]] Host::Status HandleElementQuery(void* block) override;
     void SetHostValue(void* block) override;
 
     // ---- the instance timer -------------------------------------------------------------------------
@@ -264,8 +264,8 @@ private:
     class HostParameterTarget;
     class ElementParameterTarget;
     void BuildParameterLists();
-    [[nodiscard]] int32_t SetValue(bool hostList, Host::Side side, void* block);
-    [[nodiscard]] int32_t GetValue(bool hostList, Host::Side side, void* block);
+    [[nodiscard]] Host::Status SetValue(bool hostList, Host::Side side, void* block);
+    [[nodiscard]] Host::Status GetValue(bool hostList, Host::Side side, void* block);
     /// Where an element sits: the set's element by name, then child positions below it.
     struct ElementPath {
         String setElement;

@@ -175,14 +175,14 @@ DSP::Element* Plugin::FindElement(const ElementPath& path, DSP::Side side) const
     return element;
 }
 
-int32_t Plugin::GetHostParameterCount(void* block) {
+Host::Status Plugin::GetHostParameterCount(void* block) {
     Host::Store<uint32_t>(block, 0, static_cast<uint32_t>(hostParameters.size()));
-    return 0;
+    return Host::Status::Success;
 }
 
-int32_t Plugin::GetElementParameterCount(void* block) {
+Host::Status Plugin::GetElementParameterCount(void* block) {
     Host::Store<uint32_t>(block, 0, static_cast<uint32_t>(elementParameters.size()));
-    return 0;
+    return Host::Status::Success;
 }
 
 const Util::Translations* Plugin::HostTranslations() {
@@ -198,15 +198,15 @@ const Util::Translations* Plugin::HostTranslations() {
     return translations.get();
 }
 
-int32_t Plugin::DescribeHostParameters(uint32_t count, void* records) {
+Host::Status Plugin::DescribeHostParameters(uint32_t count, void* records) {
     return Host::DescribeHostList(hostParameters, count, records, HostTranslations());
 }
 
-int32_t Plugin::DescribeElementParameters(uint32_t count, void* records) {
+Host::Status Plugin::DescribeElementParameters(uint32_t count, void* records) {
     return Host::DescribeElementList(elementParameters, hostParameters, count, records, HostTranslations());
 }
 
-int32_t Plugin::GetValue(bool hostList, Host::Side side, void* block) {
+Host::Status Plugin::GetValue(bool hostList, Host::Side side, void* block) {
     std::optional<ProcessingThreadScope> scope;
     if (side == Host::Side::Processing) scope.emplace(*this);
     HostParameterTarget hostTarget(*this);
@@ -215,18 +215,18 @@ int32_t Plugin::GetValue(bool hostList, Host::Side side, void* block) {
                     : Host::ReadValueByIndex(elementParameters, elementTarget, side, block);
 }
 
-int32_t Plugin::SetValue(bool hostList, Host::Side side, void* block) {
+Host::Status Plugin::SetValue(bool hostList, Host::Side side, void* block) {
     const auto index = Host::Load<uint32_t>(block, 0);
     const auto& list = hostList ? hostParameters : elementParameters;
-    if (index >= list.size()) return Host::ToInt(Host::Status::Unsupported);
-    if (hostList && hostParameterHook && hostParameterHook(side, index) == 1) return 0;
+    if (index >= list.size()) return Host::Status::Unsupported;
+    if (hostList && hostParameterHook && hostParameterHook(side, index) == 1) return Host::Status::Success;
     std::optional<ProcessingThreadScope> scope;
     if (side == Host::Side::Processing) scope.emplace(*this);
     HostParameterTarget hostTarget(*this);
     ElementParameterTarget elementTarget(*this);
     const Host::ApplyResult result = hostList ? Host::ApplyValueByIndex(list, hostTarget, side, block)
                                               : Host::ApplyValueByIndex(list, elementTarget, side, block);
-    if (result.status != 0) return result.status;
+    if (result.status != Host::Status::Success) return result.status;
     if (result.changed) {
         if (side == Host::Side::UI)
             PostEditorUpdate();
@@ -234,29 +234,29 @@ int32_t Plugin::SetValue(bool hostList, Host::Side side, void* block) {
             timer.RequestIdle();  // the timer dispatches the change to the editor side
     }
     latency.ResolvePendingLatency(ToElementSide(side));
-    return 0;
+    return Host::Status::Success;
 }
 
-int32_t Plugin::GetHostParameterValue(Host::Side side, void* block) {
+Host::Status Plugin::GetHostParameterValue(Host::Side side, void* block) {
     return GetValue(true, side, block);
 }
 
-int32_t Plugin::SetHostParameterValue(Host::Side side, void* block) {
+Host::Status Plugin::SetHostParameterValue(Host::Side side, void* block) {
     return SetValue(true, side, block);
 }
 
-int32_t Plugin::GetElementParameterValue(Host::Side side, void* block) {
+Host::Status Plugin::GetElementParameterValue(Host::Side side, void* block) {
     return GetValue(false, side, block);
 }
 
-int32_t Plugin::SetElementParameterValue(Host::Side side, void* block) {
+Host::Status Plugin::SetElementParameterValue(Host::Side side, void* block) {
     return SetValue(false, side, block);
 }
 
-int32_t Plugin::FindHostParameterAtPoint(void* block) {
+Host::Status Plugin::FindHostParameterAtPoint(void* block) {
     // Without an editor there are no controls under any point.
     Host::Store<uint32_t>(block, 12, 0);
-    return 0;
+    return Host::Status::Success;
 }
 
 void Plugin::InstallHostParameterHook(std::function<int(Host::Side, uint32_t)> hook) {

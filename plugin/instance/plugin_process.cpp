@@ -134,24 +134,24 @@ void Plugin::SetHostActiveState(Host::Side side, bool active, bool second) {
         transform->OnSwitch(active);
 }
 
-int32_t Plugin::HandleElementQuery(void* block) {
+Host::Status Plugin::HandleElementQuery(void* block) {
     using namespace Host::ElementQueryBlock;
     const DSP::ElementMap& elements = GetDSPSet().GetElements();
     const auto count = static_cast<uint32_t>(elements.size());
     switch (Host::Load<uint32_t>(block, kSub)) {
         case 0:
             Host::Store<uint32_t>(block, kCount, count);
-            return 0;
+            return Host::Status::Success;
         case 1: {
             const auto index = Host::Load<uint32_t>(block, kIndex);
             if (Host::Load<uint32_t>(block, kCount) != count || index >= count)
-                return Host::ToInt(Host::Status::Unsupported);
+                return Host::Status::Unsupported;
             auto it = elements.begin();
             std::advance(it, static_cast<std::ptrdiff_t>(index));
             Host::CopyTextField(static_cast<std::byte*>(block) + kName, kNameSize, it->first);
             // A token naming the position, never a pointer into the instance.
             Host::Store<uint64_t>(block, kHandle, uint64_t{index} + 1);
-            return 0;
+            return Host::Status::Success;
         }
         case 2: {
             DSP::ResetBracket bracket;
@@ -161,15 +161,15 @@ int32_t Plugin::HandleElementQuery(void* block) {
             bracket.useHardReset = Host::Load<uint8_t>(block, kTransformFlag) != 0;
             // No section is held here: the next reset takes the bracket over on the processing side.
             resetBracket.Publish(bracket);
-            return 0;
+            return Host::Status::Success;
         }
         case 3:
         case 4:
         case 5:
             // Process-wide editor switches; without an editor there is nothing that reads them.
-            return 0;
+            return Host::Status::Success;
         default:
-            return Host::ToInt(Host::Status::Unsupported);
+            return Host::Status::Unsupported;
     }
 }
 

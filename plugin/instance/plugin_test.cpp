@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 #include "platform/http/loopback_server_test_support.h"
 #include "plugin/instance/plugin_test_support.h"
 #include "plugin/product/transform.h"
@@ -36,15 +36,15 @@ int32_t SetHost(Instance::Plugin& plugin, Host::Side selector, uint32_t index, f
     std::array<std::byte, 8> block{};
     Host::Store<uint32_t>(block.data(), 0, index);
     Host::Store<float>(block.data(), 4, value);
-    return plugin.SetHostParameterValue(selector, block.data());
+    return Host::ToInt(plugin.SetHostParameterValue(selector, block.data()));
 }
 
 float GetValue(Instance::Plugin& plugin, bool host, Host::Side selector, uint32_t index) {
     std::array<std::byte, 8> block{};
     Host::Store<uint32_t>(block.data(), 0, index);
-    const int32_t status = host ? plugin.GetHostParameterValue(selector, block.data())
-                                : plugin.GetElementParameterValue(selector, block.data());
-    EXPECT_EQ(status, 0);
+    const Host::Status status = host ? plugin.GetHostParameterValue(selector, block.data())
+                                     : plugin.GetElementParameterValue(selector, block.data());
+    EXPECT_EQ(status, Host::Status::Success);
     return Host::Load<float>(block.data(), 4);
 }
 
@@ -338,7 +338,7 @@ TEST_F(PluginTest, ParameterSetsConvertTheHostValueToTheParametersKind) {
     EXPECT_EQ(SetHost(*plugin, kUI, 5, 1.0f), 6);  // past the list
     std::array<std::byte, 8> block{};
     Host::Store<uint32_t>(block.data(), 0, static_cast<uint32_t>(plugin->GetElementParameters().size()));
-    EXPECT_EQ(plugin->GetElementParameterValue(kUI, block.data()), 6);
+    EXPECT_EQ(plugin->GetElementParameterValue(kUI, block.data()), Host::Status::Unsupported);
 
     // A hook that takes a change leaves the parameter alone.
     plugin->InstallHostParameterHook([](Host::Side, uint32_t index) { return index == 0 ? 1 : 0; });

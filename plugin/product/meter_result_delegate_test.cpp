@@ -1,4 +1,4 @@
-#include "plugin/product/meter_result_delegate.h"
+#include "dsp/framework/meters/meter_result_delegate.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "dsp/engines/features/feature_processor.h"
 #include "dsp/engines/features/mfcc.h"
 #include "dsp/framework/elements/element_impl.h"
+#include "dsp/framework/meters/meter_result_delegate.h"
 #include "plugin/product/meter_result.h"
-#include "plugin/product/meter_result_delegate.h"
 
 namespace DSP {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 #include "plugin/product/meter_test_support.h"
 #include "vnbase/util/trackable.h"
 

@@ -11,7 +11,7 @@
 #include "dsp/engines/harmony/auto_harmonize.h"
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/framework/elements/element_host_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 #include "plugin/product/harmony_engine_params.h"
 #include "plugin/product/harmony_engine_test_support.h"
 #include "plugin/product/product_signals_test_support.h"

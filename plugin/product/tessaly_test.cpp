@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dsp/framework/elements/element_host_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 #include "plugin/product/harmony_engine_params.h"
 #include "plugin/product/harmony_engine_test_support.h"
 #include "plugin/product/tessaly_param.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 #include "platform/sigkit/fft.h"
 #include "plugin/product/harmony_engine_params.h"
 #include "plugin/product/product_signals_test_support.h"

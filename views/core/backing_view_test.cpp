@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/draw/memory_draw_context.h"
 #include "views/core/flex.h"
 #include "views/core/view.h"
 #include "views/core/view_controls.h"
@@ -17,7 +18,6 @@
 #include "views/core/view_events.h"
 #include "views/core/view_test_support.h"
 #include "views/draw/draw_context.h"
-#include "ui/native/draw/memory_draw_context.h"
 
 namespace Plexa {
 namespace {

@@ -10,7 +10,7 @@
 #include "dsp/engines/equalizer/equalizer_commands.h"
 #include "dsp/engines/equalizer/filter_test_support.h"
 #include "dsp/framework/elements/element_host_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP::Shared::EqualizerIIR {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "dsp/engines/equalizer/filter_test_support.h"
 #include "dsp/engines/equalizer/section_response.h"
-#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/kernels/biquad_design.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP::FeatureExtraction {
 namespace {

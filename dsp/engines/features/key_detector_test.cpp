@@ -14,7 +14,7 @@
 
 #include "dsp/engines/features/features_test_support.h"
 #include "dsp/framework/elements/element_host_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP::AutoHarmonize {
 namespace {

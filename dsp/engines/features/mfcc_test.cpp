@@ -8,7 +8,7 @@
 
 #include "dsp/engines/features/features_test_support.h"
 #include "dsp/engines/features/spectrum_features.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP::FeatureExtraction {
 namespace {

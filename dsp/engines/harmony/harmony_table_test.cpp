@@ -11,7 +11,7 @@
 
 #include "dsp/engines/harmony/fast_math.h"
 #include "dsp/engines/harmony/scale_holder.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP::AutoHarmonize {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 #include "vnbase/util/pool_allocator.h"
 
 namespace MIDI {

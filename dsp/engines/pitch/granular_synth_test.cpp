@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP::Orvane {
 namespace {

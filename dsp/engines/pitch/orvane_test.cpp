@@ -11,7 +11,7 @@
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/engines/pitch/section_design.h"
 #include "dsp/framework/elements/element_host_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP::Orvane {
 namespace {

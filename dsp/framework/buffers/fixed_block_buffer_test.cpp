@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace {
 

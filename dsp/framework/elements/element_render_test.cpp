@@ -9,8 +9,8 @@
 
 #include "dsp/framework/elements/element_host_test_support.h"
 #include "dsp/framework/elements/element_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/rendering/render_job_test_support.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP {
 namespace {

@@ -9,7 +9,7 @@
 #include "dsp/framework/elements/channel_layout.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 #include "dsp/framework/elements/element_test_support.h"
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace {
 

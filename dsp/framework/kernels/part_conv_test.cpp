@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/framework/kernels/allocation_counter.h"
 #include "dsp/framework/kernels/convolution_test_support.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 namespace {
 

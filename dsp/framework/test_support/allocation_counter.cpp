@@ -1,4 +1,4 @@
-#include "dsp/framework/kernels/allocation_counter.h"
+#include "dsp/framework/test_support/allocation_counter.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -21,9 +21,9 @@
 
 #include "dsp/framework/commands/dsp_command.h"
 #include "dsp/framework/elements/element_impl.h"
+#include "dsp/framework/meters/meter_dsp_holder_impl.h"
+#include "dsp/framework/meters/meter_result_base.h"
 #include "dsp/framework/meters/meter_result_provider.h"
-#include "plugin/product/meter_dsp_holder_impl.h"
-#include "plugin/product/meter_result.h"
 
 namespace DSP::Meter {
 

@@ -1,4 +1,4 @@
-#include "plugin/product/meter_result.h"
+#include "dsp/framework/meters/meter_result_base.h"
 
 namespace DSP::Meter {
 
