@@ -14,7 +14,7 @@
 
 #include "controller/memory_params.h"
 #include "editor/visualization/circle_visualization.h"
-#include "plugin/product/meter_result_delegate.h"
+#include "dsp/framework/meters/meter_result_delegate.h"
 #include "plugin/product/meter_test_support.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/opengl/egl_headless_window.h"

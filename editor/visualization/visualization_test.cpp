@@ -11,7 +11,7 @@
 #include "editor/visualization/circle_interaction_view.h"
 #include "editor/visualization/meter_ui.h"
 #include "plugin/product/meter_result.h"
-#include "plugin/product/meter_result_delegate.h"
+#include "dsp/framework/meters/meter_result_delegate.h"
 #include "plugin/product/meter_test_support.h"
 #include "ui/core/window/window_test_support.h"
 #include "vnbase/util/value_smoother.h"
