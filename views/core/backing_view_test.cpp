@@ -360,26 +360,33 @@ TEST_F(InputFixture, AThrowingViewLeavesInputUnhandledAndPaintsNothing) {
     EXPECT_TRUE(Mouse(ME::kLeftDown, 55, 5, kLeftButton));
 }
 
-// The frame's own routing (hover set, visitors) is the window core's; what the views add to a move is
-// measured here: each of the 50 nested backing windows turns it into an event and calls its listener.
+// A move routed by the frame through 50 nested backing views, each declining it so that it reaches the next
+// one out, with the pointer inside so the hover set is kept: once a first move has warmed up the frame's
+// reusable storage, a move makes no heap call.
 TEST_F(InputFixture, AMoveThroughFiftyViewsMakesNoHeapCall) {
     View* parent = root.get();
     std::vector<std::shared_ptr<Listener>> chain;
     for (int i = 0; i < 50; ++i) {
         chain.push_back(Add(RectF{{1, 1}, {150.0f - static_cast<float>(i), 90.0f - static_cast<float>(i)}}, parent));
-        chain.back()->ignore = true;  // declined, so a router would offer it to the next one out
+        chain.back()->ignore = true;
+        chain.back()->GetBackingWindow().wantsAllMouseMoves = true;  // all 50 stay in the hover set
         chain.back()->seen.reserve(4);
         parent = chain.back().get();
     }
+    ui.frame->pointerInside = true;
+    ui.platform.cursorsSet.reserve(4);  // the stand-in platform's own record of cursors
+    EXPECT_FALSE(Mouse(ME::kMove, 59, 59, kLeftButton));
     DSP::Testing::StartCountingAllocations();
-    int delivered = 0;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        delivered += (*it)->GetBackingWindow().MouseMove(UI::Point{10, 10}, kLeftButton) ? 0 : 1;
+    const bool handled = Mouse(ME::kMove, 60, 60, kLeftButton);
     const uint64_t calls = DSP::Testing::StopCountingAllocations();
     EXPECT_EQ(calls, 0u);
-    EXPECT_EQ(delivered, 50);
-    EXPECT_EQ(chain.front()->seen.at(0).position, (PointF{11, 11}));
-    EXPECT_EQ(chain.back()->seen.at(0).position, (PointF{60, 60}));
+    EXPECT_FALSE(handled);
+    for (const auto& v : chain) {
+        ASSERT_EQ(v->seen.size(), 3u);  // entered and moved on the first move, moved again
+        EXPECT_EQ(v->seen[0].call, "enter");
+        EXPECT_EQ(v->seen[2].call, "move");
+        EXPECT_EQ(v->seen[2].position, (PointF{60, 60}));  // in root coordinates
+    }
 }
 
 // A view that fills its bounds with one colour.

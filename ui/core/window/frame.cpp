@@ -1,6 +1,8 @@
 #include "ui/core/window/frame.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
 
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
@@ -10,8 +12,15 @@
 namespace UI {
 
 namespace {
-// Lets a routing step see a window die inside a hook it calls.
-struct LifeWatch : Trackable {};
+// Pops a walk's entries off the frame's walk stack however the walk ends.
+struct StackMark {
+    std::vector<Window*>& stack;
+    std::size_t base;
+    explicit StackMark(std::vector<Window*>& stack) noexcept : stack(stack), base(stack.size()) {}
+    ~StackMark() { stack.resize(base); }
+    StackMark(const StackMark&) = delete;
+    StackMark& operator=(const StackMark&) = delete;
+};
 }  // namespace
 
 Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
@@ -252,26 +261,28 @@ bool Frame::VisitWindow(Window* window, const Point& p, WindowVisitor& visitor) 
     if (visitor.VisitBeforeChildren(window) == VisitResult::Stop) return true;
     // A hook may delete this window (or a later sibling): a dead window ends the walk as if it took the
     // event, and only children still in the list are visited.
-    LifeWatch watch;
-    bool alive = true;
-    window->destroyedSignal.Connect(watch, [&alive] { alive = false; });
-    const std::vector<Window*> copy = window->GetChildren();
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
-        Window* child = *it;
+    WindowDeathWatch watch(window);
+    // The children as they were, read by index: a nested walk may move the stack's storage.
+    const StackMark mark(walkStack);
+    const auto& children = window->GetChildren();
+    walkStack.insert(walkStack.end(), children.begin(), children.end());
+    for (std::size_t i = walkStack.size(); i-- > mark.base;) {
+        Window* child = walkStack[i];
         const auto& now = window->GetChildren();
         if (std::find(now.begin(), now.end(), child) == now.end()) continue;
         if (!child->IsVisible() || !child->IsEnabled()) continue;
-        if (VisitWindow(child, p, visitor) || !alive) return true;
+        if (VisitWindow(child, p, visitor) || watch.Died()) return true;
     }
     return visitor.VisitAfterChildren(window) == VisitResult::Stop;
 }
 
 bool Frame::VisitWindowsAt(const Point& p, WindowVisitor& visitor) {
-    const std::vector<Window*> copy = topLevelWindows;
-    std::size_t end = copy.size();
+    const StackMark mark(walkStack);
+    walkStack.insert(walkStack.end(), topLevelWindows.begin(), topLevelWindows.end());
+    std::size_t end = walkStack.size() - mark.base;
     if (focusIndicator != nullptr && end > 0) --end;
     for (std::size_t i = end; i-- > 0;) {
-        Window* window = copy[i];
+        Window* window = walkStack[mark.base + i];
         if (window == nullptr || std::find(topLevelWindows.begin(), topLevelWindows.end(), window) == topLevelWindows.end())
             continue;
         if (!window->IsVisible() || !window->IsEnabled()) continue;
@@ -299,25 +310,29 @@ bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, 
         // The capture window may have died in its hook.
         if (captureWindow != target) target = nullptr;
     } else if (type != MouseEvent::kCursorUpdate) {
-        // Deaths during the walk are seen through the destroyed signal, so the cursor window never dangles.
-        Window* cursorWindow = nullptr;
-        LifeWatch watch;
-        FunctionWindowVisitor visitor(
-            [&](Window* w) {
-                return DispatchMouse(type, w, p - w->GetFrameOrigin(), modifiers, dx, dy) ? VisitResult::Stop
-                                                                                         : VisitResult::Continue;
-            },
-            [&](Window* w) {
-                if (w->hasOwnCursor && (cursorWindow == nullptr || w->IsWithin(cursorWindow))) {
-                    cursorWindow = w;
-                    w->destroyedSignal.Connect(watch, [&cursorWindow, w] {
-                        if (cursorWindow == w) cursorWindow = nullptr;
-                    });
-                }
+        // A plain visitor rather than std::function ones, whose captures would take the heap on every move.
+        struct Router final : WindowVisitor {
+            Frame& frame;
+            int type;
+            Point p;
+            unsigned modifiers;
+            float dx, dy;
+            // Deaths during the walk null it, so the cursor window never dangles.
+            WindowDeathWatch cursorWindow;
+            Router(Frame& frame, int type, Point p, unsigned modifiers, float dx, float dy)
+                : frame(frame), type(type), p(p), modifiers(modifiers), dx(dx), dy(dy) {}
+            VisitResult VisitBeforeChildren(Window* w) override {
+                Window* current = cursorWindow.Get();
+                if (w->hasOwnCursor && (current == nullptr || w->IsWithin(current))) cursorWindow.Watch(w);
                 return VisitResult::Continue;
-            });
-        handled = VisitWindowsAt(p, visitor);
-        target = cursorWindow;
+            }
+            VisitResult VisitAfterChildren(Window* w) override {
+                return frame.DispatchMouse(type, w, p - w->GetFrameOrigin(), modifiers, dx, dy) ? VisitResult::Stop
+                                                                                                : VisitResult::Continue;
+            }
+        } router(*this, type, p, modifiers, dx, dy);
+        handled = VisitWindowsAt(p, router);
+        target = router.cursorWindow.Get();
     }
     if (type == MouseEvent::kMove || type == MouseEvent::kCursorUpdate) {
         Native::NativeCursor cursor = target != nullptr && target->cursor ? target->cursor->GetNativeCursor()
@@ -352,11 +367,9 @@ bool Frame::DispatchMouse(int type, Window* window, const Point& local, unsigned
         case MouseEvent::kRightDoubleClick: return window->RightMouseDoubleClick(local, modifiers);
         case MouseEvent::kMove: {
             // Kept alive across UpdateHover: a leave hook may delete the window.
-            LifeWatch watch;
-            bool alive = true;
-            window->destroyedSignal.Connect(watch, [&alive] { alive = false; });
+            const WindowDeathWatch watch(window);
             UpdateHover(local + window->GetFrameOrigin(), modifiers, false);
-            if (!alive) return false;
+            if (watch.Died()) return false;
             if ((modifiers & (Modifier::kLeftButton | Modifier::kRightButton)) != 0 || window == captureWindow ||
                 window->wantsAllMouseMoves)
                 return window->MouseMove(local, modifiers);
@@ -367,33 +380,44 @@ bool Frame::DispatchMouse(int type, Window* window, const Point& local, unsigned
     }
 }
 
-void Frame::CollectHover(Window* window, const Point& p, std::set<Window*>& into) const {
+void Frame::CollectHover(Window* window, const Point& p, std::vector<Window*>& into) const {
     if (!window->IsVisible() || !window->IsEnabled() || !Contains(window->GetFrameRect(), p)) return;
-    if (window->wantsAllMouseMoves) into.insert(window);
+    if (window->wantsAllMouseMoves) into.push_back(window);
     for (Window* child : window->GetChildren()) CollectHover(child, p, into);
 }
 
 void Frame::UpdateHover(const Point& framePoint, unsigned modifiers, bool pointerLeft) {
     if (!hoverDirty) return;
     hoverDirty = false;
-    std::set<Window*> now;
+    // On the walk stack: the windows now under the pointer (sorted as the set is), then those that left, then
+    // those that entered, each in set order. The set changes (and allocates) only when the hover does.
+    const StackMark mark(walkStack);
     if (!pointerLeft)
         for (Window* window : topLevelWindows)
-            if (window != nullptr) CollectHover(window, framePoint, now);
-    std::vector<Window*> left, entered;
-    std::set_difference(hoveredWindows.begin(), hoveredWindows.end(), now.begin(), now.end(), std::back_inserter(left));
-    std::set_difference(now.begin(), now.end(), hoveredWindows.begin(), hoveredWindows.end(), std::back_inserter(entered));
-    hoveredWindows = now;
-    // Hooks may delete windows of either list; a deleted one leaves hoveredWindows through WindowRemoved,
-    // and windows no longer in the frame are skipped.
-    LifeWatch watch;
-    std::set<Window*> dead;
-    for (Window* w : left) w->destroyedSignal.Connect(watch, [&dead, w] { dead.insert(w); });
-    for (Window* w : entered) w->destroyedSignal.Connect(watch, [&dead, w] { dead.insert(w); });
-    for (Window* w : left)
-        if (!dead.contains(w)) w->MouseLeave(framePoint - w->GetFrameOrigin(), modifiers);
-    for (Window* w : entered)
-        if (!dead.contains(w)) w->MouseEnter(framePoint - w->GetFrameOrigin(), modifiers);
+            if (window != nullptr) CollectHover(window, framePoint, walkStack);
+    std::sort(walkStack.begin() + static_cast<std::ptrdiff_t>(mark.base), walkStack.end(), std::less<>());
+    walkStack.erase(std::unique(walkStack.begin() + static_cast<std::ptrdiff_t>(mark.base), walkStack.end()),
+                    walkStack.end());
+    const std::size_t nowEnd = walkStack.size();
+    for (Window* w : hoveredWindows)
+        if (!std::binary_search(walkStack.begin() + static_cast<std::ptrdiff_t>(mark.base),
+                                walkStack.begin() + static_cast<std::ptrdiff_t>(nowEnd), w, std::less<>()))
+            walkStack.push_back(w);
+    const std::size_t leftEnd = walkStack.size();
+    for (std::size_t i = mark.base; i < nowEnd; ++i) {
+        Window* w = walkStack[i];
+        if (!hoveredWindows.contains(w)) walkStack.push_back(w);
+    }
+    const std::size_t enteredEnd = walkStack.size();
+    for (std::size_t i = nowEnd; i < leftEnd; ++i) hoveredWindows.erase(walkStack[i]);
+    for (std::size_t i = leftEnd; i < enteredEnd; ++i) hoveredWindows.insert(hoveredWindows.end(), walkStack[i]);
+    // Hooks may delete windows of either list; the watch nulls their entries, a deleted one leaves
+    // hoveredWindows through WindowRemoved, and windows no longer in the frame are skipped.
+    const WindowDeathWatch dead(walkStack, nowEnd, enteredEnd);
+    for (std::size_t i = nowEnd; i < leftEnd; ++i)
+        if (Window* w = walkStack[i]) w->MouseLeave(framePoint - w->GetFrameOrigin(), modifiers);
+    for (std::size_t i = leftEnd; i < enteredEnd; ++i)
+        if (Window* w = walkStack[i]) w->MouseEnter(framePoint - w->GetFrameOrigin(), modifiers);
 }
 
 void Frame::PointerLeft(const Point& framePoint) {

@@ -237,7 +237,7 @@ private:
     bool VisitWindow(Window* window, const Point& p, WindowVisitor& visitor);
     /// The canvas's tool-tip bookkeeping for one mouse event at frame point p.
     void FeedToolTip(int type, const Point& p);
-    void CollectHover(Window* window, const Point& p, std::set<Window*>& into) const;
+    void CollectHover(Window* window, const Point& p, std::vector<Window*>& into) const;
     void KeepFocusIndicatorLast();
     /// The union of the windows' drop types, each name once; nothing while closing.
     void HandDropTypesToHost();
@@ -266,6 +266,9 @@ private:
     std::vector<Rect> dirtyRects;
     std::unique_ptr<Design> design;
     std::set<Window*> hoveredWindows;
+    /// Reused by the mouse walks as a stack (a walk started inside a hook pushes above the one it interrupts
+    /// and pops back), so a pointer move makes no heap call once it has grown.
+    std::vector<Window*> walkStack;
     std::multimap<Window*, String> windowDropTypes;
     bool contentDirty = true;
     bool fullBackgroundPending = true;

@@ -16,6 +16,42 @@ uint8_t CombineAlpha(int a, int b) { return static_cast<uint8_t>(std::clamp(a + 
 
 }  // namespace
 
+// ---- death watches ----------------------------------------------------------------------------------------
+
+namespace {
+thread_local WindowDeathWatch* deathWatches = nullptr;
+}  // namespace
+
+WindowDeathWatch::WindowDeathWatch(Window* window) noexcept : window(window) { Link(); }
+
+WindowDeathWatch::WindowDeathWatch(std::vector<Window*>& list, std::size_t from, std::size_t to) noexcept
+    : list(&list), from(from), to(to) {
+    Link();
+}
+
+void WindowDeathWatch::Link() noexcept {
+    next = deathWatches;
+    if (next != nullptr) next->prev = this;
+    deathWatches = this;
+}
+
+WindowDeathWatch::~WindowDeathWatch() {
+    if (prev != nullptr) prev->next = next;
+    else deathWatches = next;
+    if (next != nullptr) next->prev = prev;
+}
+
+void WindowDeathWatch::WindowDying(Window* w) noexcept {
+    for (WindowDeathWatch* watch = deathWatches; watch != nullptr; watch = watch->next) {
+        if (watch->window == w) watch->died = true;
+        if (watch->list != nullptr)
+            for (std::size_t i = watch->from; i < watch->to; ++i)
+                if ((*watch->list)[i] == w) (*watch->list)[i] = nullptr;
+    }
+}
+
+// ---- windows ----------------------------------------------------------------------------------------------
+
 Window::Window(Frame* frame, Window* parent, String name)
     : Window(frame, parent, std::move(name), nullptr) {
     designInterface = std::make_unique<Tamsel::DesignInterface>(this);
@@ -39,6 +75,7 @@ Window::~Window() {
     if (!dying) {
         if (frame != nullptr && IsVisibleOnScreen()) frame->Invalidate(this, GetFrameRect(), true);
         dying = true;
+        WindowDeathWatch::WindowDying(this);
         destroyedSignal.Emit();
         // From the top down; a child's destructor takes it out of the list, so walk a copy.
         const std::vector<Window*> copy = children;

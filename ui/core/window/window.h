@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <cstddef>
 #include <vector>
 
 #include "properties/property_holder.h"
@@ -33,6 +34,8 @@ namespace UI {
 class Canvas;
 class DrawContext;
 class Frame;
+
+class WindowDeathWatch;
 
 class Window : public Object, public Util::PropertyHolder {
 public:
@@ -289,6 +292,40 @@ private:
     uint8_t effectiveAlpha = 255;
     std::function<std::vector<Object*>(Point)> controllersAtPoint;
     std::function<void()> prePaintCallback;
+};
+
+/// Notes on the stack that windows died while routing code calls hooks that may delete them; unlike a
+/// destroyed-signal connection it takes no heap, so a pointer move stays allocation-free. Either one window
+/// (Died) or a range of a list, whose entries of a dying window become null; the list may grow meanwhile
+/// but must keep that range. UI thread only.
+class WindowDeathWatch {
+public:
+    explicit WindowDeathWatch(Window* window = nullptr) noexcept;
+    WindowDeathWatch(std::vector<Window*>& list, std::size_t from, std::size_t to) noexcept;
+    ~WindowDeathWatch();
+    WindowDeathWatch(const WindowDeathWatch&) = delete;
+    WindowDeathWatch& operator=(const WindowDeathWatch&) = delete;
+
+    /// Watches another window from now on.
+    void Watch(Window* w) noexcept {
+        window = w;
+        died = false;
+    }
+    /// The watched window, or null once it died.
+    [[nodiscard]] Window* Get() const noexcept { return died ? nullptr : window; }
+    [[nodiscard]] bool Died() const noexcept { return died; }
+
+private:
+    friend class Window;
+    void Link() noexcept;
+    static void WindowDying(Window* w) noexcept;
+
+    Window* window = nullptr;
+    bool died = false;
+    std::vector<Window*>* list = nullptr;
+    std::size_t from = 0, to = 0;
+    WindowDeathWatch* prev = nullptr;
+    WindowDeathWatch* next = nullptr;
 };
 
 /// Draws one window with its clip and origin set up, the canvas's drawing stack updated around it.
