@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "ui/core/window/window_test_support.h"
@@ -17,6 +18,10 @@
 #include "ui/native/opengl/glx_child_window.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
 #include "ui/widgets/basic/edit.h"
+#include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/push_button.h"
+#include "ui/native/text/font.h"
+#include "controller/memory_params.h"
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
@@ -100,6 +105,20 @@ protected:
     std::vector<uint32_t> Shown() {
         const Windowing::Rect client = factory->X11().GetGeometry(host->WindowId());
         return factory->X11().ReadPixels(host->WindowId(), {0, 0, client.width, client.height});
+    }
+
+    /// Waits until the server shows the headless picture and keeps both as "<name>_x11.png" and
+    /// "<name>_headless.png"; false when they still differ.
+    bool ShowsTheHeadlessPicture(const std::vector<uint32_t>& reference, int32_t width, int32_t height,
+                                 const std::string& name, std::vector<uint32_t>& shown) {
+        const bool same = WaitFor([&] {
+            shown = Shown();
+            return shown == reference;
+        });
+        const std::filesystem::path dir(VN_SCREENSHOT_DIR);
+        EXPECT_TRUE(Windowing::Testing::WriteRgbPng(dir / (name + "_x11.png"), shown, width, height));
+        EXPECT_TRUE(Windowing::Testing::WriteRgbPng(dir / (name + "_headless.png"), reference, width, height));
+        return same;
     }
 
     bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
@@ -375,16 +394,102 @@ TEST_F(HostWindowX11Test, AClickOnAnEditTypesInItsOwnEntryAndShowsWhatTheHeadles
     typist.join();
     ASSERT_TRUE(committed) << edit.GetText().CStr();
     std::vector<uint32_t> shown;
-    const bool same = WaitFor([&] {
-        shown = Shown();
-        return shown == reference;
-    });
-    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(
-        std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_edit_committed.png", shown, kWidth, kHeight));
-    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(
-        std::filesystem::path(VN_SCREENSHOT_DIR) / "host_window_edit_headless.png", reference, kWidth, kHeight));
-    EXPECT_TRUE(same);
+    EXPECT_TRUE(ShowsTheHeadlessPicture(reference, kWidth, kHeight, "host_window_edit", shown));
     EXPECT_NE(shown, before);  // "7" became "42"
+}
+
+// A push button that runs "Apply" above a check box bound to a memory parameter; the same tree on either
+// back end.
+struct ButtonsTree {
+    UI::SimplePushButton* apply;
+    UI::CheckBox* bypass;
+};
+ButtonsTree AddButtonsTree(UI::Frame& frame, Controller::BoolParam& parameter) {
+    frame.paintEnabled = true;
+    frame.backgroundColor = 0xFFD0D4D8;  // light: the label is black
+    auto* apply = new UI::SimplePushButton(&frame, nullptr, "apply", String("Apply"));
+    apply->SetPosition(16, 12);
+    (void)apply->SetProperty<String>("CommandID", String("Apply"));
+    auto* bypass = new UI::CheckBox(&frame, nullptr, "bypass", "Bypass", &parameter);
+    bypass->SetPosition(16, 44);
+    return {apply, bypass};
+}
+
+TEST_F(HostWindowX11Test, ClicksOnAPushButtonAndACheckBoxRunTheCommandAndToggleAsOnTheHeadlessBackEnd) {
+    constexpr int32_t kWidth = 140, kHeight = 64;
+    constexpr UI::Point kApply{66, 22}, kBypass{20, 48};  // the button's centre; inside the square
+    UI::FontDescription roboto(String("Roboto"), 12.0f);
+    canvas->SetFont(0, std::make_shared<UI::Font>(*canvas, roboto));
+    struct Receiver : Trackable {
+    } receiver;
+    int applied = 0;
+    canvas->GetCommandManager().GetCommandSignal(String("Apply")).Connect(
+        receiver, [&](const Command::CommandInvocation&, bool* handled) {
+            ++applied;
+            *handled = true;
+        });
+    const HostWindowOptions options{};
+    const UI::Rect placed{40, 40 + kWidth - 1, 40, 40 + kHeight - 1};
+
+    // The headless back end first: the same moves, presses and releases.
+    std::vector<uint32_t> reference;
+    {
+        PlatformSupportFactoryHeadless headless;
+        PlatformSupportFactoryImpl::SetInstance(&headless);
+        auto made = headless.CreateHostWindow(canvas.get(), "Headless Buttons", nullptr, nullptr);
+        auto* window = static_cast<LayerHostWindow*>(made.get());
+        Controller::BoolParamMemory parameter(false);
+        const ButtonsTree tree = AddButtonsTree(*window->GetFrame(), parameter);
+        window->Open(nullptr, nullptr, "Buttons", headless.ClientToWindowRect(placed, false, options, ""), true,
+                     options, true);
+        for (const UI::Point at : {kApply, kBypass}) {
+            for (const auto type : {Windowing::EventType::MouseMove, Windowing::EventType::LButtonDown,
+                                    Windowing::EventType::LButtonUp})
+                headless.Headless().InjectMouse(window->WindowId(), type, {at.x, at.y});
+            while (headless.Headless().Loop().DispatchOnce()) {
+            }
+        }
+        EXPECT_EQ(applied, 1);
+        EXPECT_TRUE(parameter.GetValue());
+        EXPECT_TRUE(tree.bypass->IsChecked());
+        EXPECT_FALSE(tree.apply->IsPressed());
+        const Windowing::Rect client = headless.Headless().GetGeometry(window->WindowId());
+        reference = headless.Headless().ReadPixels(window->WindowId(), {0, 0, client.width, client.height});
+        made.reset();
+        PlatformSupportFactoryImpl::SetInstance(factory.get());
+    }
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(kWidth * kHeight));
+    applied = 0;
+
+    host.reset(static_cast<LayerHostWindow*>(
+        factory->CreateHostWindow(canvas.get(), "Buttons Host Window", nullptr, nullptr).release()));
+    Controller::BoolParamMemory parameter(false);
+    const ButtonsTree tree = AddButtonsTree(*host->GetFrame(), parameter);
+    host->Open(nullptr, nullptr, "Buttons", factory->ClientToWindowRect(placed, false, options, ""), true, options,
+               true);
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(host->WindowId()); }));
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().FocusedWindow() == host->WindowId(); }));
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(WaitFor([&] {
+        before = Shown();
+        return before.size() == reference.size() && before[kApply.y * kWidth + kApply.x - 30] == 0xFF888888u;
+    }));
+
+    Click(kApply);
+    ASSERT_TRUE(WaitFor([&] { return applied == 1 && !tree.apply->IsPressed(); }));
+    EXPECT_FALSE(parameter.GetValue());
+    Click(kBypass);
+    ASSERT_TRUE(WaitFor([&] { return parameter.GetValue(); }));
+    EXPECT_TRUE(tree.bypass->IsChecked());
+    EXPECT_EQ(applied, 1);
+    std::vector<uint32_t> shown;
+    EXPECT_TRUE(ShowsTheHeadlessPicture(reference, kWidth, kHeight, "host_window_buttons", shown));
+    ASSERT_EQ(shown.size(), before.size());
+    const auto at = [&](const std::vector<uint32_t>& pixels, UI::Point p) { return pixels[p.y * kWidth + p.x]; };
+    EXPECT_EQ(at(before, kBypass), 0xFFD0D4D8u);  // an empty square
+    EXPECT_EQ(at(shown, kBypass), 0xFF000000u);   // its check
+    // The push button is up again: its rows look as before the click.
+    EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + 40 * kWidth, before.begin()));
 }
 
 TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes) {
