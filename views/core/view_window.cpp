@@ -54,9 +54,10 @@ void Window::Create(std::shared_ptr<UI::Canvas> canvas, const RectF& clientRect,
     record->canvas = std::move(canvas);
     record->host = std::move(host);
     record->frame = record->host ? record->host->GetFrame() : nullptr;
-    // The outer rectangle matters only to a host that still has to make its native window; ours come made.
-    (void)UI::Native::Platform().ClientToWindowRect(IntegerRect(clientRect), record->hasMenu, kHostOptions,
-                                                    record->title);
+    const UI::Rect windowRect = UI::Native::Platform().ClientToWindowRect(IntegerRect(clientRect), record->hasMenu,
+                                                                          kHostOptions, record->title);
+    if (record->host && record->frame != nullptr && !record->host->HasNativeWindow())
+        record->host->Open(record->title, windowRect, kHostOptions);
     if (record->host && record->frame == nullptr) {
         const UI::Rect r = IntegerRect({{0, 0}, clientRect.size});
         auto frame = std::make_unique<UI::Frame>(record->canvas.get(), UI::Point{0, 0}, r);
@@ -113,6 +114,35 @@ void Window::OnFrameResized() {
     const UI::Rect& client = frame->GetFrameRect();
     Resize({static_cast<float>(client.right - client.left + 1), static_cast<float>(client.bottom - client.top + 1)});
     rootView->SetLayoutDirty();
+}
+
+NativeViewHost::NativeViewHost(std::unique_ptr<UI::Native::HostWindow> window) : window(std::move(window)) {}
+
+std::shared_ptr<NativeViewHost> NativeViewHost::Make(UI::Canvas* canvas, const String& name) {
+    auto made = UI::Native::Platform().CreateHostWindow(canvas, name, nullptr, nullptr);
+    return made ? std::make_shared<NativeViewHost>(std::move(made)) : nullptr;
+}
+
+UI::Frame* NativeViewHost::GetFrame() {
+    UI::Frame* frame = window->GetFrame();
+    return frame != nullptr ? frame : ownFrame.get();
+}
+
+// The small host interface cannot take a frame; the door's host windows always come with one.
+void NativeViewHost::SetFrame(std::unique_ptr<UI::Frame> frame) { ownFrame = std::move(frame); }
+
+RectF NativeViewHost::GetRect() {
+    const UI::Rect client = window->GetClientRect();
+    const UI::Point origin = window->GetClientScreenOrigin();
+    return {{static_cast<float>(origin.x), static_cast<float>(origin.y)},
+            {static_cast<float>(client.right - client.left + 1), static_cast<float>(client.bottom - client.top + 1)}};
+}
+
+bool NativeViewHost::HasNativeWindow() { return window->GetNativeWindow() != nullptr; }
+
+void NativeViewHost::Open(const String& title, const UI::Rect& windowRect,
+                          const UI::Native::HostWindowOptions& options) {
+    window->Open(nullptr, nullptr, title, windowRect, true, options, true);
 }
 
 UI::Frame* Window::GetFrame() const noexcept { return record ? record->frame : nullptr; }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "ui/core/native/host_window.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "views/core/view.h"
@@ -24,6 +25,32 @@ public:
     virtual void SetFrame(std::unique_ptr<UI::Frame> frame) = 0;
     /// The client rectangle: its position and the client size.
     [[nodiscard]] virtual RectF GetRect() = 0;
+    /// False while a host with a frame still has to make its native window.
+    [[nodiscard]] virtual bool HasNativeWindow() { return true; }
+    /// Makes and shows the native window at the window rect, kept inside the work area.
+    virtual void Open(const String& /*title*/, const UI::Rect& /*windowRect*/,
+                      const UI::Native::HostWindowOptions& /*options*/) {}
+};
+
+/// A view host over a host window of the installed platform back end. The window opens its native window
+/// in Window::Create.
+class NativeViewHost : public ViewHost {
+public:
+    explicit NativeViewHost(std::unique_ptr<UI::Native::HostWindow> window);
+    /// A new host window (with its own frame) from the installed back end; null when it makes no windows.
+    [[nodiscard]] static std::shared_ptr<NativeViewHost> Make(UI::Canvas* canvas, const String& name);
+
+    UI::Frame* GetFrame() override;
+    void SetFrame(std::unique_ptr<UI::Frame> frame) override;
+    RectF GetRect() override;
+    bool HasNativeWindow() override;
+    void Open(const String& title, const UI::Rect& windowRect, const UI::Native::HostWindowOptions& options) override;
+    [[nodiscard]] UI::Native::HostWindow& GetHostWindow() noexcept { return *window; }
+
+private:
+    // Declared first so that it outlives the host window, whose native window may still paint it.
+    std::unique_ptr<UI::Frame> ownFrame;
+    std::unique_ptr<UI::Native::HostWindow> window;
 };
 
 class Window : public std::enable_shared_from_this<Window> {

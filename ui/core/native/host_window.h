@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 
+#include "ui/core/geometry/geometry.h"
 #include "vnbase/util/string.h"
 
 namespace Flarion {
@@ -19,6 +20,18 @@ class Frame;
 }
 
 namespace UI::Native {
+
+/// A native window of the back end; null is no window. The window core only stores and compares them.
+using NativeWindow = void*;
+
+/// The styles a host window is created with.
+struct HostWindowOptions {
+    bool popup = false;
+    bool toolWindow = false;
+    bool resizable = false;
+    bool minimizeBox = false;
+    bool maximizeBox = false;
+};
 
 class HostWindow {
 public:
@@ -42,6 +55,15 @@ public:
     virtual void SetGeometry(int32_t /*x*/, int32_t /*y*/, int32_t /*width*/, int32_t /*height*/) {}
     /// Raises the window above its siblings; `show` shows it too, `activate` gives it the focus as well.
     virtual void BringToFront(bool /*show*/, bool /*activate*/) {}
+    /// Makes the native window at `rect` (a window rect); nothing without a frame or when one exists. With
+    /// clamp and no parent the rect is first kept inside the nearest work area.
+    virtual void Open(NativeWindow /*owner*/, NativeWindow /*parent*/, const String& /*title*/, const UI::Rect& /*rect*/,
+                      bool /*show*/, const HostWindowOptions& /*options*/, bool /*clamp*/) {}
+    /// Null until the native window exists.
+    [[nodiscard]] virtual NativeWindow GetNativeWindow() const { return nullptr; }
+    /// The client area at (0, 0).
+    [[nodiscard]] virtual UI::Rect GetClientRect() const { return {}; }
+    [[nodiscard]] virtual UI::Point GetClientScreenOrigin() const { return {}; }
 };
 
 }  // namespace UI::Native

@@ -44,8 +44,6 @@ public:
     virtual void FrameClosing() = 0;
 };
 
-/// A native window of the back end; null is no window. The window core only stores and compares them.
-using NativeWindow = void*;
 /// A native cursor of the back end; null is no cursor.
 using NativeCursor = void*;
 
@@ -61,15 +59,6 @@ struct DragInfo {
 class Timer {
 public:
     virtual ~Timer() = default;
-};
-
-/// The styles a host window is created with.
-struct HostWindowOptions {
-    bool popup = false;
-    bool toolWindow = false;
-    bool resizable = false;
-    bool minimizeBox = false;
-    bool maximizeBox = false;
 };
 
 /// System cursors the back end can load, in the order of the window core's cursor shapes.

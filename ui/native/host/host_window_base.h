@@ -60,7 +60,7 @@ public:
     /// Makes the native window at `rect` (a window rect); nothing without a frame or when one exists. With
     /// clamp and no parent the rect is first kept inside the nearest work area.
     void Open(NativeWindow owner, NativeWindow parent, const String& title, const UI::Rect& rect, bool show,
-              const HostWindowOptions& options, bool clamp);
+              const HostWindowOptions& options, bool clamp) override;
     /// Makes the top-level native window at the saved placement, or at `defaultRect` when none reads back;
     /// nothing without a frame or settings, or when the native window exists. keepDefaultSize keeps only the
     /// saved position (and forgets the saved maximized state).
@@ -108,7 +108,7 @@ public:
     virtual void BringToFront(bool show, bool activate) = 0;
     virtual void SendToBack(bool show, bool activate) = 0;
     /// The screen position of the client area's top-left; (0, 0) without a native window.
-    [[nodiscard]] virtual UI::Point GetClientScreenOrigin() const = 0;
+    [[nodiscard]] UI::Point GetClientScreenOrigin() const override = 0;
     virtual void RequestClose() = 0;
     /// A modified document's window shows "*" after its title.
     virtual void SetTitle(const String& title, bool modified = false) = 0;
@@ -116,8 +116,8 @@ public:
     /// Sizes the frame to the client area at the display scale (not while minimized).
     virtual void ApplyClientSize() = 0;
     /// The client area, origin (0, 0), in device pixels; (0, -1, 0, -1) before there was one.
-    [[nodiscard]] virtual UI::Rect GetClientRect() const { return clientRect; }
-    [[nodiscard]] virtual NativeWindow GetNativeWindow() const = 0;
+    [[nodiscard]] UI::Rect GetClientRect() const override { return clientRect; }
+    [[nodiscard]] NativeWindow GetNativeWindow() const override = 0;
 
     // ---- HostWindow ---------------------------------------------------------------------------------------
     [[nodiscard]] bool IsMouseOver() override;
