@@ -36,7 +36,7 @@ public:
         dc.strokeWidth = 2;
         dc.StrokeRect({{bounds.origin.x + 1, bounds.origin.y + 1}, {bounds.size.width - 2, bounds.size.height - 2}});
         dc.strokeColor = {1, 1, 1, 1};
-        dc.DrawText(Typeface{{"Arial"}, 14, true}, label, {bounds.size.width / 2, 24}, TextAlignment::Center);
+        dc.DrawText(Typeface(FontName{"Arial"}, 14, FontWeight::Bold), label, {bounds.size.width / 2, 24}, TextAlignment::Center);
     }
     void MouseUp(Event&) override {
         colour = {1, 0.85f, 0.1f, 1};
