@@ -12,6 +12,7 @@
 #include "platform/flexlayout/flex_node.h"
 #include "views/controls/flex_item_properties.h"
 #include "views/controls/property_definitions.h"
+#include "views/controls/property_order_test_support.h"
 
 namespace Plexa {
 namespace {
@@ -65,14 +66,7 @@ public:
     std::map<std::string, int>& calls;
 };
 
-std::vector<std::string> InOrder(const Util::PropertyHolder& holder) {
-    std::vector<std::pair<int32_t, std::string>> entries;
-    for (const auto& [name, entry] : holder.GetProperties()) entries.emplace_back(entry.order, name.ToStdString());
-    std::sort(entries.begin(), entries.end());
-    std::vector<std::string> names;
-    for (const auto& [order, name] : entries) names.push_back(name);
-    return names;
-}
+using Testing::InOrder;
 
 TEST(HasProperties, RegistersEachGroupLastDeclaredFirstWithItsDefaults) {
     std::map<std::string, int> calls;
