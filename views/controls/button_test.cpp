@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controller/memory_params.h"
+#include "ui/core/window/window_test_support.h"
 #include "platform/flexlayout/flex_node.h"
 #include "platform/fonts/test_fonts_test_support.h"
 #include "views/controls/button.h"
@@ -259,6 +260,33 @@ TEST(PrimitiveButton, PressesByMouseAndKeypadCallBack) {
     EXPECT_TRUE(button->IsPressed());
     EXPECT_EQ(button->KeyUp(e), 1) << "without callbacks the press still shows";
     EXPECT_FALSE(button->IsPressed());
+}
+
+// Through the frame of the scripted window system: moves give the hover look, a press captures, and the
+// release outside calls back without a click.
+TEST(PrimitiveButton, FollowsThePointerThroughTheFrame) {
+    UI::Testing::FrameFixture ui{UI::Rect{0, 99, 0, 49}};
+    auto root = View::Make<View>(RectF{{0, 0}, {100, 50}});
+    root->SetFlexEnabled(false);
+    root->GetBackingWindow().SetParent(nullptr, ui.frame.get());
+    ui.frame->SetRootWindow(&root->GetBackingWindow());
+    auto button = View::Make<Primitive::Button>(RectF{{10, 10}, {40, 20}});
+    root->AddChild(button);
+    std::vector<std::string> calls;
+    button->SetActions(Primitive::Button::Actions{[&] { calls.push_back("press"); }, [&] { calls.push_back("click"); },
+                                                  [&] { calls.push_back("release"); }});
+    namespace ME = UI::MouseEvent;
+    ui.frame->pointerInside = true;  // the host reports the pointer over the window
+    ui.frame->HandleMouse(ME::kMove, UI::Point{20, 20}, 0);
+    EXPECT_TRUE(button->IsHovered());
+    EXPECT_EQ(button->CurrentBackgroundColor(), Rgb(108, 120, 130));
+    ui.frame->HandleMouse(ME::kLeftDown, UI::Point{20, 20}, UI::Modifier::kLeftButton);
+    EXPECT_EQ(button->CurrentMode(), Mode::HoverPressed);
+    ui.frame->HandleMouse(ME::kMove, UI::Point{80, 40}, UI::Modifier::kLeftButton);
+    ui.frame->HandleMouse(ME::kLeftUp, UI::Point{80, 40}, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"press", "release"}));
+    EXPECT_FALSE(button->IsPressed());
+    EXPECT_FALSE(button->IsHovered());
 }
 
 // ---- styled button -------------------------------------------------------------------------------------
