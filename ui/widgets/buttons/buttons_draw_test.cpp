@@ -2,6 +2,8 @@
 // pixel for pixel with a reference built from the rectangles, colours and alphas derived by hand.
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "ui/widgets/buttons/radio_button.h"
 #include "ui/widgets/buttons/resize_button.h"
 #include "ui/native/draw/dib_bits.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace UI {
 namespace {
@@ -282,6 +285,111 @@ TEST_F(ButtonsDrawTest, RadioSquaresInPaletteColours) {
     Expect(radio, kRed, squares(0x80FF8000u, std::nullopt), "radio-unchecked");
 }
 
+
+// A radio button's images come by resource name through the canvas's override folder: an 8 x 8 "on" image
+// whose last column is transparent, an "off" image whose last row is, each with its @2x twin.
+struct RadioImagesTest : ButtonsDrawTest {
+    static constexpr Colour kOn = 0xFF2080C0u, kOff = 0xFFC04020u;
+    ScratchFolder folder;
+
+    RadioImagesTest() {
+        WriteImage("Radio/on.png", 1, kOn, true);
+        WriteImage("Radio/on@2x.png", 2, kOn, true);
+        WriteImage("Radio/off.png", 1, kOff, false);
+        WriteImage("Radio/off@2x.png", 2, kOff, false);
+        fixture.canvas->GetResourceOverridePath().SetValue(String(folder.Root().string()));
+    }
+    ~RadioImagesTest() override { fixture.canvas->GetResourceOverridePath().SetValue(String("")); }
+
+    void WriteImage(const std::string& name, uint32_t scale, Colour colour, bool clearLastColumn) {
+        const uint32_t n = 8 * scale;
+        Bmp::Bitmap bitmap(n, n);
+        bitmap.AddAlpha(255.0f);
+        for (uint32_t i = 0; i < n * n; ++i) {
+            bitmap.red[i] = float((colour >> 16) & 0xFFu);
+            bitmap.green[i] = float((colour >> 8) & 0xFFu);
+            bitmap.blue[i] = float(colour & 0xFFu);
+            const uint32_t x = i % n, y = i / n;
+            if ((clearLastColumn ? x : y) >= n - scale) bitmap.alpha[i] = 0.0f;
+        }
+        std::filesystem::create_directories((folder.Root() / name).parent_path());
+        ASSERT_EQ(EncodePNG(String((folder.Root() / name).string()), bitmap, false, {}), PngEncodeResult::Written);
+    }
+};
+
+TEST_F(RadioImagesTest, DrawsItsImagesWithOverlaysHoverAndOffset) {
+    using Setup = std::function<void(RadioButton&)>;
+    struct Case {
+        const char* name;
+        Setup setup;
+        std::vector<Span> spans;  // over the paper, in order
+    };
+    const auto colour = [](const char* property, Colour c) {
+        return [=](RadioButton& r) { ASSERT_TRUE(r.SetProperty<checked_value<uint32_t>>(property, c)); };
+    };
+    const Rect onArea{0, 6, 0, 7}, offArea{0, 7, 0, 6};
+    const Case cases[] = {
+        {"radio-image-on", [](RadioButton&) {}, {{onArea, kOn, 255}}},  // fresh: number 0 on a controller at 0
+        {"radio-image-off", [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<unsigned>("ButtonNumber", 1u)); },
+         {{offArea, kOff, 255}}},
+        // The overlay takes the colour and keeps each pixel's alpha: the clear column stays clear.
+        {"radio-image-overlay", colour("Color Overlay Checked", 0xFF00FF00u), {{onArea, 0xFF00FF00u, 255}}},
+        {"radio-image-overlay-unchecked",
+         [&](RadioButton& r) {
+             colour("Color Overlay Unchecked", 0xFFFFFFFFu)(r);
+             colour("Color Overlay Checked", 0xFF00FF00u)(r);  // not the state shown
+             ASSERT_TRUE(r.SetProperty<unsigned>("ButtonNumber", 1u));
+         },
+         {{offArea, kWhite, 255}}},
+        {"radio-image-hover",
+         [&](RadioButton& r) {
+             colour("Color Overlay Checked", 0xFF00FF00u)(r);
+             colour("On State Hover Color", 0xFFFFFF00u)(r);
+             ASSERT_TRUE(r.SetProperty<bool>("Apply Color Overlays To Label", true));
+             r.OnMouseEnter({1, 1}, 0);
+         },
+         {{onArea, 0xFFFFFF00u, 255}}},
+        // A hover colour alone is no overlay.
+        {"radio-image-hover-without-overlay",
+         [&](RadioButton& r) {
+             colour("On State Hover Color", 0xFFFFFF00u)(r);
+             r.OnMouseEnter({1, 1}, 0);
+         },
+         {{onArea, kOn, 255}}},
+        {"radio-image-offset-faded",
+         [](RadioButton& r) {
+             ASSERT_TRUE(r.SetProperty<Point>("Bits Offset", Point{2, 1}));
+             r.SetAlpha(128);
+         },
+         // An image with clear pixels blends each channel as (Cs x 128 + Cd x 127 + 128) >> 8 over the
+         // paper 0xE0: 0x20 gives 0x7F, 0x80 gives 0xAF, 0xC0 gives 0xCF. The clear column falls outside.
+         {{{2, 7, 1, 7}, 0xFF7FAFCFu, 255}}},
+        // One image alone draws the squares.
+        {"radio-image-only-on",
+         [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<String>("Off Bits", String(""))); },
+         {{{0, 7, 0, 7}, kBlack, 255}, {{0, 7, 0, 0}, 0xFFEEEEEEu, 255}, {{0, 7, 7, 7}, 0xFFEEEEEEu, 255},
+          {{0, 0, 1, 6}, 0xFFEEEEEEu, 255}, {{7, 7, 1, 6}, 0xFFEEEEEEu, 255}, {{2, 5, 2, 5}, 0xFFEEEEEEu, 255}}},
+        // Both names set keep the image path: a name without a file draws nothing.
+        {"radio-image-missing",
+         [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<String>("On Bits", String("Radio/none.png"))); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RadioButton radio(frame, nullptr, "radio", "");
+        radio.SetGeometry(0, 0, 4, 3);
+        ASSERT_TRUE(radio.SetProperty<String>("On Bits", String("Radio/on.png")));
+        ASSERT_TRUE(radio.SetProperty<String>("Off Bits", String("Radio/off.png")));
+        EXPECT_EQ(radio.GetRect(), (Rect{0, 7, 0, 7}));  // grown to the image
+        c.setup(radio);
+        Expect(radio, kPaper, [&](Picture& p) {
+            for (const Span& s : c.spans) p.FillRect(s.rect, 1, s.colour, s.alpha);
+        }, c.name);
+        if (std::string(c.name) == "radio-image-hover") {
+            EXPECT_EQ(radio.GetLabel().GetColor(), 0xFFFFFF00u);
+        }
+    }
+}
 
 TEST_F(ButtonsDrawTest, PushButtonPreRenderedCaption) {
     PushButton button(frame, nullptr, "button", String("Apply"));
