@@ -318,6 +318,10 @@ TEST_F(CheckBoxTest, FitsItselfToItsLabel) {
 
     ASSERT_TRUE(right.SetProperty<String>("Label", String("")));
     EXPECT_EQ(right.Width(), right.Height());
+    // A text after the empty one still reads on one line (a zero-width label broke after every letter).
+    ASSERT_TRUE(right.SetProperty<String>("Label", String("Label")));
+    EXPECT_EQ(label.GetLines().size(), 1u);
+    EXPECT_EQ(right.Width(), 10 + 4 + labelWidth);
 
     CheckBox above(frame, &parent, "above", "Label", nullptr, {.labelPosition = 1});
     above.SetGeometry(50, 60, 12, 12);
