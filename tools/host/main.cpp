@@ -147,8 +147,8 @@ int Params(const Options& options) {
     ModuleClient client;
     if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
     if (const Host::Status status = client.Create(44100.0f, true); status != Host::Status::Success)
-        return Fail(kRefusedFormat,
-                    "the module refused to create an instance (status " + std::to_string(Host::ToInt(status)) + ")");
+        return Fail(kRefusedFormat, "the module refused to create an instance (status " +
+                                        std::to_string(Host::ToInt(status)) + ")");
     for (const auto& p : client.Parameters()) {
         const std::string range =
             p.kind == 1 ? "0 or 1" : FormatNumber(p.minimum) + " to " + FormatNumber(p.maximum);
@@ -325,8 +325,8 @@ int Process(const Options& options) {
         }
         if (const Host::Status status = client.Process(pointers.data(), static_cast<uint32_t>(count));
             status != Host::Status::Success)
-            return failWith(kRefusedFormat,
-                            "the module refused to process (status " + std::to_string(Host::ToInt(status)) + ")");
+            return failWith(kRefusedFormat, "the module refused to process (status " +
+                                                std::to_string(Host::ToInt(status)) + ")");
         // Output frames before `latency` answer no input frame yet.
         const std::size_t skip = done < latency ? std::min(count, latency - done) : 0;
         const std::size_t keep = count - skip;

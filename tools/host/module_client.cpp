@@ -22,7 +22,8 @@ int32_t AnswerNothing(int32_t, uint32_t, uint64_t, uint64_t, void*) {
 
 // Every opcode this host sends answers a status.
 Host::Status Send(Host::EntryFunction entry, Host::Opcode opcode, Host::Side side, void* core, void* block) {
-    return static_cast<Host::Status>(entry(Host::kMagic, Host::ToInt(opcode), Host::ToSelector(side), core, block));
+    return static_cast<Host::Status>(
+        entry(Host::kMagic, Host::ToInt(opcode), Host::ToSelector(side), core, block));
 }
 
 std::string TextAt(const std::vector<std::byte>& bytes, std::size_t offset, std::size_t limit) {
@@ -93,7 +94,8 @@ Host::Status ModuleClient::Create(float sampleRate, bool stereo) {
 
 std::vector<HostParameter> ModuleClient::Parameters() const {
     uint32_t count = 0;
-    if (Call(Host::Opcode::HostParameterCount, kUISide, &count) != Host::Status::Success || count == 0) return {};
+    if (Call(Host::Opcode::HostParameterCount, kUISide, &count) != Host::Status::Success || count == 0)
+        return {};
     using namespace Host::ParameterRecord;
     std::vector<std::byte> records(kHostSize * count, std::byte{0});
     std::array<std::byte, 16> block{};

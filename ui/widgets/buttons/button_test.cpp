@@ -411,7 +411,6 @@ TEST_F(CheckBoxTest, PulsesAndSurvivesItsTimer) {
     }
 }
 
-
 // A box bound to a parameter joins the timer when the parameter turns true from outside. Its label shows the
 // checked colour while the level is below 128 (the fade out's second half, the dark hold, the fade in's
 // first half) and the window colour otherwise; the hook runs once per phase change, not once per tick.

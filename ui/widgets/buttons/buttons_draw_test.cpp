@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/draw/dib_bits.h"
 #include "ui/native/text/font.h"
 #include "ui/widgets/basic/borders.h"
 #include "ui/widgets/basic/widgets_draw_test_support.h"
@@ -18,7 +19,6 @@
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/buttons/radio_button.h"
 #include "ui/widgets/buttons/resize_button.h"
-#include "ui/native/draw/dib_bits.h"
 #include "vnbase/util/scratch_folder_test_support.h"
 
 namespace UI {
@@ -285,7 +285,6 @@ TEST_F(ButtonsDrawTest, RadioSquaresInPaletteColours) {
     Expect(radio, kRed, squares(0x80FF8000u, std::nullopt), "radio-unchecked");
 }
 
-
 // Images come by resource name through the canvas's override folder, each with its @2x twin: the radio
 // button's 8 x 8 "on" image, whose last column is clear, and its "off" image, whose last row is; the resize
 // handle's two 6 x 4 images, whose names the editor uses and the archive lacks.
@@ -301,7 +300,8 @@ struct OverrideFolderTest : ButtonsDrawTest {
             WriteImage("Radio/on" + twin + ".png", {8, 8}, scale, kOn, Clear::LastColumn);
             WriteImage("Radio/off" + twin + ".png", {8, 8}, scale, kOff, Clear::LastRow);
             WriteImage("UI/png/resize_handle" + twin + ".png", {6, 4}, scale, kHandle, Clear::None);
-            WriteImage("UI/png/resize_handle_hover" + twin + ".png", {6, 4}, scale, kHandleHover, Clear::None);
+            WriteImage("UI/png/resize_handle_hover" + twin + ".png", {6, 4}, scale, kHandleHover,
+                       Clear::None);
         }
         fixture.canvas->GetResourceOverridePath().SetValue(String(folder.Root().string()));
     }
@@ -320,7 +320,8 @@ struct OverrideFolderTest : ButtonsDrawTest {
                 bitmap.alpha[i] = 0.0f;
         }
         std::filesystem::create_directories((folder.Root() / name).parent_path());
-        ASSERT_EQ(EncodePNG(String((folder.Root() / name).string()), bitmap, false, {}), PngEncodeResult::Written);
+        ASSERT_EQ(EncodePNG(String((folder.Root() / name).string()), bitmap, false, {}),
+                  PngEncodeResult::Written);
     }
 
     void UseImages(RadioButton& radio) {
@@ -341,8 +342,10 @@ TEST_F(OverrideFolderTest, RadioButtonDrawsItsImagesWithOverlaysHoverAndOffset) 
     };
     const Rect onArea{0, 6, 0, 7}, offArea{0, 7, 0, 6};
     const Case cases[] = {
-        {"radio-image-on", [](RadioButton&) {}, {{onArea, kOn, 255}}},  // fresh: number 0 on a controller at 0
-        {"radio-image-off", [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<unsigned>("ButtonNumber", 1u)); },
+        // Fresh: number 0 on a default controller at 0, so checked.
+        {"radio-image-on", [](RadioButton&) {}, {{onArea, kOn, 255}}},
+        {"radio-image-off",
+         [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<unsigned>("ButtonNumber", 1u)); },
          {{offArea, kOff, 255}}},
         // The overlay takes the colour and keeps each pixel's alpha: the clear column stays clear.
         {"radio-image-overlay", colour("Color Overlay Checked", 0xFF00FF00u), {{onArea, 0xFF00FF00u, 255}}},
@@ -379,8 +382,12 @@ TEST_F(OverrideFolderTest, RadioButtonDrawsItsImagesWithOverlaysHoverAndOffset) 
         // One image alone draws the squares.
         {"radio-image-only-on",
          [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<String>("Off Bits", String(""))); },
-         {{{0, 7, 0, 7}, kBlack, 255}, {{0, 7, 0, 0}, 0xFFEEEEEEu, 255}, {{0, 7, 7, 7}, 0xFFEEEEEEu, 255},
-          {{0, 0, 1, 6}, 0xFFEEEEEEu, 255}, {{7, 7, 1, 6}, 0xFFEEEEEEu, 255}, {{2, 5, 2, 5}, 0xFFEEEEEEu, 255}}},
+         {{{0, 7, 0, 7}, kBlack, 255},
+          {{0, 7, 0, 0}, 0xFFEEEEEEu, 255},
+          {{0, 7, 7, 7}, 0xFFEEEEEEu, 255},
+          {{0, 0, 1, 6}, 0xFFEEEEEEu, 255},
+          {{7, 7, 1, 6}, 0xFFEEEEEEu, 255},
+          {{2, 5, 2, 5}, 0xFFEEEEEEu, 255}}},
         // Both names set keep the image path: a name without a file draws nothing.
         {"radio-image-missing",
          [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<String>("On Bits", String("Radio/none.png"))); },
@@ -393,9 +400,13 @@ TEST_F(OverrideFolderTest, RadioButtonDrawsItsImagesWithOverlaysHoverAndOffset) 
         UseImages(radio);
         EXPECT_EQ(radio.GetRect(), (Rect{0, 7, 0, 7}));  // grown to the image
         c.setup(radio);
-        Expect(radio, kPaper, [&](Picture& p) {
-            for (const Span& s : c.spans) p.FillRect(s.rect, 1, s.colour, s.alpha);
-        }, c.name);
+        Expect(
+            radio, kPaper,
+            [&](Picture& p) {
+                for (const Span& s : c.spans)
+                    p.FillRect(s.rect, 1, s.colour, s.alpha);
+            },
+            c.name);
         if (std::string(c.name) == "radio-image-hover") {
             EXPECT_EQ(radio.GetLabel().GetColor(), 0xFFFFFF00u);
         }
@@ -443,7 +454,8 @@ TEST_F(OverrideFolderTest, GalleryShowsEveryStateAtBothScales) {
     // The widget at its cell's top left, below room for a label above it, at the given size or its own.
     const auto place = [&]<class W>(int32_t row, std::unique_ptr<W> w, std::optional<Size> size) -> W& {
         const int32_t column = int32_t(cells[row].size());
-        const Rect cell{column * kCellWidth, (column + 1) * kCellWidth - 1, row * kCellHeight, (row + 1) * kCellHeight - 1};
+        const Rect cell{column * kCellWidth, (column + 1) * kCellWidth - 1, row * kCellHeight,
+                        (row + 1) * kCellHeight - 1};
         cells[row].push_back(cell);
         const Size s = size.value_or(Size{w->Width(), w->Height()});
         w->SetGeometry(cell.left + 6, cell.top + 20, s.width, s.height);
@@ -453,7 +465,8 @@ TEST_F(OverrideFolderTest, GalleryShowsEveryStateAtBothScales) {
     };
 
     const auto push = [&](std::optional<String> caption) {
-        return std::make_unique<PushButton>(frame, &sheet, "push", caption, std::nullopt, 0xFF3060C0u, 0xFF202020u);
+        return std::make_unique<PushButton>(frame, &sheet, "push", caption, std::nullopt, 0xFF3060C0u,
+                                            0xFF202020u);
     };
     place(0, push(std::nullopt), Size{100, 20});
     place(0, push(String("Apply")), Size{100, 20});
@@ -467,7 +480,9 @@ TEST_F(OverrideFolderTest, GalleryShowsEveryStateAtBothScales) {
     ASSERT_TRUE(bitmap.SetProperty<Colour>("Caption Color", 0xFFFFFF00u));
     ASSERT_TRUE(bitmap.SetProperty<bool>("Enable Pre-rendered Caption Text", true));
 
-    const auto simple = [&] { return std::make_unique<SimplePushButton>(frame, &sheet, "simple", String("OK")); };
+    const auto simple = [&] {
+        return std::make_unique<SimplePushButton>(frame, &sheet, "simple", String("OK"));
+    };
     place(1, simple(), Size{100, 20});
     auto& down = place(1, simple(), Size{100, 20});
     ASSERT_TRUE(down.MouseDown({5, 5}, 0));
@@ -478,7 +493,8 @@ TEST_F(OverrideFolderTest, GalleryShowsEveryStateAtBothScales) {
     ASSERT_TRUE(red.SetProperty<Colour>("Caption Color", kRed));
 
     // Boxes fit themselves to their labels once "Label" changes.
-    const auto box = [&]<class B>(int32_t row, std::unique_ptr<B> b, std::optional<Size> size, const char* text, bool on,
+    const auto box = [&]<class B>(int32_t row, std::unique_ptr<B> b, std::optional<Size> size,
+                                  const char* text, bool on,
                                   std::optional<Colour> checkedLabel = std::nullopt) -> B& {
         B& placed = place(row, std::move(b), size);
         placed.checkedLabelColor = checkedLabel;  // read at the next change
@@ -489,7 +505,8 @@ TEST_F(OverrideFolderTest, GalleryShowsEveryStateAtBothScales) {
     };
     const auto simpleBox = [&] { return std::make_unique<SimpleCheckBox>(frame, &sheet, "simple box", ""); };
     const auto checkBox = [&](int32_t labelPosition = 0) {
-        return std::make_unique<CheckBox>(frame, &sheet, "box", "", nullptr, CheckBoxOptions{.labelPosition = labelPosition});
+        return std::make_unique<CheckBox>(frame, &sheet, "box", "", nullptr,
+                                          CheckBoxOptions{.labelPosition = labelPosition});
     };
     box(2, simpleBox(), Size{14, 14}, "Simple", false);
     box(2, simpleBox(), Size{14, 14}, "Simple", true);
@@ -549,7 +566,8 @@ TEST_F(OverrideFolderTest, GalleryShowsEveryStateAtBothScales) {
             for (std::size_t column = 0; column < cells[row].size(); ++column) {
                 SCOPED_TRACE(testing::Message() << "row " << row << ", cell " << column);
                 const std::vector<uint32_t> here = cellPixels(cells[row][column]);
-                EXPECT_TRUE(std::any_of(here.begin(), here.end(), [](uint32_t p) { return p != 0xFF505868u; }));
+                EXPECT_TRUE(
+                    std::any_of(here.begin(), here.end(), [](uint32_t p) { return p != 0xFF505868u; }));
                 if (column > 0) {
                     EXPECT_NE(here, cellPixels(cells[row][column - 1]));
                 }
