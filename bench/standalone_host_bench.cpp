@@ -126,7 +126,8 @@ double ModuleWorkSeconds(const char* module) {
     const auto started = std::chrono::steady_clock::now();
     {
         StandaloneHost::ModuleClient client;
-        if (!client.Load(module) || client.Create(static_cast<float>(kRate), true) != 0) return -1.0;
+        if (!client.Load(module) || client.Create(static_cast<float>(kRate), true) != Host::Status::Success)
+            return -1.0;
         const uint32_t latency = client.Latency();
         for (auto& channel : audio)
             channel.resize(channel.size() + latency, 0.0f);
@@ -137,7 +138,7 @@ double ModuleWorkSeconds(const char* module) {
             const auto count = static_cast<uint32_t>(std::min<std::size_t>(kBlock, total - done));
             pointers[0] = audio[0].data() + done;
             pointers[1] = audio[1].data() + done;
-            if (client.Process(pointers, count) != 0) return -1.0;
+            if (client.Process(pointers, count) != Host::Status::Success) return -1.0;
             done += count;
         }
         client.Stop();

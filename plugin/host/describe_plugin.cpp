@@ -119,15 +119,15 @@ void FillDescriptionRecord(void* record, const HostDefinition& definition, int32
     text(kRegistryRoot, kLongTextSize, v.registryRoot);
 }
 
-int32_t DescribePlugin(void* block) {
+Status DescribePlugin(void* block) {
     auto* bytes = static_cast<std::byte*>(block);
     bytes[DescribeBlock::kHostTextSize - 1] = std::byte{0};
     const auto formatCode = Load<int32_t>(block, DescribeBlock::kFormatCode);
     const HostDefinition& definition = GetInstanceFactory().GetDefinition();
     void* record = LoadPointer(block, DescribeBlock::kRecord);
-    if (record == nullptr) return ToInt(Status::NoBlock);
+    if (record == nullptr) return Status::NoBlock;
     FillDescriptionRecord(record, definition, formatCode, DetectHostApplication());
-    return ToInt(Status::Success);
+    return Status::Success;
 }
 
 }  // namespace Host

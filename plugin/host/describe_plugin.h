@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "plugin/host/host_abi.h"
 #include "plugin/host/host_definition.h"
 
 namespace Host {
@@ -22,7 +23,7 @@ void FillDescriptionRecord(void* record, const HostDefinition& definition, int32
                            int32_t hostApplication);
 
 /// Opcode 0 on the description block: forces a NUL at byte 1023 of the caller's text, then fills the record
-/// from the factory's definition for the running host. 5 when the record pointer is null.
-[[nodiscard]] int32_t DescribePlugin(void* block);
+/// from the factory's definition for the running host. NoBlock when the record pointer is null.
+[[nodiscard]] Status DescribePlugin(void* block);
 
 }  // namespace Host

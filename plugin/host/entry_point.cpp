@@ -130,10 +130,10 @@ const char* AfterLock(const char* checks) {
     return bar == nullptr ? "" : bar + 1;
 }
 
-int32_t Create(void* block) {
+Status Create(void* block) {
     using namespace CreateBlock;
     auto** result = static_cast<void**>(LoadPointer(block, kResult));
-    if (result == nullptr) return ToInt(Status::NoBlock);
+    if (result == nullptr) return Status::NoBlock;
     *result = nullptr;
     const auto* bytes = static_cast<const char*>(block);
     CreationArgs args;
@@ -146,20 +146,20 @@ int32_t Create(void* block) {
     args.layout = Load<int32_t>(block, kLayout);
     args.factoryFlag = Load<uint32_t>(block, kFactoryFlag) != 0;
     args.allocationLogging = Load<uint32_t>(block, kAllocationLogging) != 0;
-    if (!IsSupportedSampleRate(args.sampleRate)) return ToInt(Status::Unsupported);
+    if (!IsSupportedSampleRate(args.sampleRate)) return Status::Unsupported;
     auto created = GetInstanceFactory().CreatePlugin(args);
-    if (!created) return ToInt(created.error());
+    if (!created) return created.error();
     *result = created->release();
-    return ToInt(Status::Success);
+    return Status::Success;
 }
 
-int32_t ProcessBlockCall(PluginCore& core, void* block) {
+Status ProcessBlockCall(PluginCore& core, void* block) {
     using namespace ProcessBlock;
     const auto frames = Load<uint32_t>(block, kFrames);
-    if (frames == 0) return 0;
+    if (frames == 0) return Status::Success;
     auto* const* channels = static_cast<float* const*>(LoadPointer(block, kChannels));
     const void* transport = LoadPointer(block, kTransport);
-    if (channels == nullptr || transport == nullptr) return ToInt(Status::NoBlock);
+    if (channels == nullptr || transport == nullptr) return Status::NoBlock;
     // Counts index fixed tables of 16: a larger count from the wrapper is cut, never followed.
     const auto preCount = std::min<uint32_t>(Load<uint32_t>(block, kPreCount), kMaxEntries);
     const auto auxCount = std::min<uint32_t>(Load<uint32_t>(block, kAuxCount), kMaxEntries);
@@ -173,20 +173,20 @@ int32_t ProcessBlockCall(PluginCore& core, void* block) {
     core.Process(frames, channels, transport, Load<uint32_t>(block, kFirstFlag) != 0,
                  Load<uint32_t>(block, kSecondFlag) != 0, auxCount, aux.data(), auxValues.data());
     core.PostProcess();
-    return 0;
+    return Status::Success;
 }
 
-int32_t StateChunk(PluginCore& core, void* block) {
+Status StateChunk(PluginCore& core, void* block) {
     using namespace StateBlock;
     const auto sub = Load<uint32_t>(block, kSub);
-    if (sub > 4) return ToInt(Status::Unsupported);
+    if (sub > 4) return Status::Unsupported;
     if (sub == 0) {
         Store<uint32_t>(block, kSize, core.GetStateChunkSize());
-        return 0;
+        return Status::Success;
     }
     const auto size = Load<uint32_t>(block, kSize);
     void* chunk = LoadPointer(block, kChunk);
-    if (chunk == nullptr) return ToInt(Status::NoBlock);
+    if (chunk == nullptr) return Status::NoBlock;
     bool ok = false;
     switch (sub) {
         case 1:
@@ -212,10 +212,10 @@ int32_t StateChunk(PluginCore& core, void* block) {
             break;
     }
     if (!ok) Store<uint8_t>(block, kFailed, 1);
-    return 0;
+    return Status::Success;
 }
 
-int32_t Exchange(PluginCore& core, void* block) {
+Status Exchange(PluginCore& core, void* block) {
     using namespace ExchangeBlock;
     auto* bytes = static_cast<std::byte*>(block);
     uint8_t flag = Load<uint32_t>(block, kFlag) != 0 ? 1 : 0;
@@ -225,27 +225,29 @@ int32_t Exchange(PluginCore& core, void* block) {
                                    bytes + kInOut1, &flag, bytes + kInOut2);
     Store<uint32_t>(block, kFlag, flag != 0 ? 1 : 0);
     Store<uint32_t>(block, kResult, result ? 1 : 0);
-    return 0;
+    return Status::Success;
 }
 
-/// The action of an opcode whose guards passed, with its section held.
+/// The action of an opcode whose guards passed, with its section held: the host's number, a status for
+/// every opcode but the editor key and mouse events, which answer whether the editor took them.
 int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
-    auto boolStatus = [](bool ok) { return ok ? 0 : ToInt(Status::Unsupported); };
+    auto boolStatus = [](bool ok) { return ToInt(ok ? Status::Success : Status::Unsupported); };
+    constexpr int32_t kDone = ToInt(Status::Success);
     switch (static_cast<Opcode>(opcode)) {
         case Opcode::AllocationLog:
             return ToInt(core.TakeAllocationLog(block));
         case Opcode::HostMuteOn:
             core.SetHostMute(true);
-            return 0;
+            return kDone;
         case Opcode::HostMuteOff:
             core.SetHostMute(false);
-            return 0;
+            return kDone;
         case Opcode::ProcessingStart:
             core.OnProcessingStart();
-            return 0;
+            return kDone;
         case Opcode::ProcessingStop:
             core.OnProcessingStop();
-            return 0;
+            return kDone;
         case Opcode::HostParameterCount:
             return ToInt(core.GetHostParameterCount(block));
         case Opcode::DescribeHostParameters:
@@ -280,39 +282,39 @@ int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
         }
         case Opcode::GetLatency:
             Store<uint32_t>(block, 0, core.GetLatency(side));
-            return 0;
+            return kDone;
         case Opcode::GetTailLength:
             Store<uint32_t>(block, 0, core.GetTailLength(side));
-            return 0;
+            return kDone;
         case Opcode::UpdateLatency:
             Store<uint32_t>(block, 0, core.UpdateLatency(side));
-            return 0;
+            return kDone;
         case Opcode::SetActiveState:
             core.SetHostActiveState(side, Load<int32_t>(block, 0) != 0, Load<int32_t>(block, 4) != 0);
-            return 0;
+            return kDone;
         case Opcode::Reset:
             core.Reset();
-            return 0;
+            return kDone;
         case Opcode::Process:
-            return ProcessBlockCall(core, block);
+            return ToInt(ProcessBlockCall(core, block));
         case Opcode::ProcessingHook: {
             const auto count = Load<uint32_t>(block, HookBlock::kCount);
             if (count != 0)
                 core.RunProcessingHook(count, Load<uint64_t>(block, HookBlock::kFirst),
                                        Load<uint64_t>(block, HookBlock::kSecond));
-            return 0;
+            return kDone;
         }
         case Opcode::QueryTransform:
             Store<uint32_t>(block, 0, core.QueryTransform(Load<uint32_t>(block, 0)));
-            return 0;
+            return kDone;
         case Opcode::SetTransformValue:
             core.SetTransformValue(Load<float>(block, 0));
-            return 0;
+            return kDone;
         case Opcode::NotifyTransform:
             core.NotifyTransform();
-            return 0;
+            return kDone;
         case Opcode::ExchangeTransformData:
-            return Exchange(core, block);
+            return ToInt(Exchange(core, block));
         case Opcode::EditorCommand:
             return ToInt(core.HandleEditorCommand(block));
         case Opcode::EditorKey:
@@ -320,12 +322,12 @@ int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
         case Opcode::EditorMouse:
             return core.OnEditorMouseEvent(block) ? 1 : 0;
         case Opcode::StateChunk:
-            return StateChunk(core, block);
+            return ToInt(StateChunk(core, block));
         case Opcode::TransformCommand:
             if (!core.SendTransformCommand(Load<uint32_t>(block, TransformCommandBlock::kCommand),
                                            Load<uint64_t>(block, TransformCommandBlock::kValue)))
                 Store<uint8_t>(block, TransformCommandBlock::kFailed, 1);
-            return 0;
+            return kDone;
         case Opcode::DefinitionQuery:
             return ToInt(core.HandleDefinitionQuery(block));
         case Opcode::QueryExtension:
@@ -339,10 +341,10 @@ int32_t Act(uint32_t opcode, Side side, PluginCore& core, void* block) {
             return ToInt(core.HandleElementQuery(block));
         case Opcode::SetHostValue:
             core.SetHostValue(block);
-            return 0;
+            return kDone;
         case Opcode::CoreSignal:
             core.GetCoreSignal().Emit();
-            return 0;
+            return kDone;
         case Opcode::HostMessage: {
             const auto size = Load<uint32_t>(block, MessageBlock::kSize);
             const void* data = LoadPointer(block, MessageBlock::kData);
@@ -378,12 +380,12 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint64_t selectorSlot, void* co
         return ToInt(*failed);
     const Side side = SideOf(selector);
     const auto op = static_cast<Opcode>(opcode);
-    if (op == Opcode::Describe) return DescribePlugin(block);
-    if (op == Opcode::Create) return Create(block);
+    if (op == Opcode::Describe) return ToInt(DescribePlugin(block));
+    if (op == Opcode::Create) return ToInt(Create(block));
     auto& core = *static_cast<PluginCore*>(corePointer);
     if (op == Opcode::Delete) {
         delete &core;
-        return 0;
+        return ToInt(Status::Success);
     }
     Atomic::CriticalSection* section =
         op == Opcode::ElementQuery ? ElementQuerySection(core, block) : SectionFor(rule.rule, side, core);

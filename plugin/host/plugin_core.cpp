@@ -126,8 +126,8 @@ String PluginCore::GetHostInfoText() const {
     return TextOf(hostInfo.text);
 }
 
-int32_t PluginCore::CallHost(uint32_t opcode, Side side, void* block) {
-    if (!hostCallback) return kNoHostCallback;
+HostAnswer PluginCore::CallHost(uint32_t opcode, Side side, void* block) {
+    if (!hostCallback) return std::nullopt;
     return (*hostCallback)(kMagic, opcode, ToSelector(side), reference, block);
 }
 
@@ -139,7 +139,7 @@ void PluginCore::NotifyParameterEdit(int32_t kind, int32_t hostIndex, float valu
     (void)CallHost(HostOpcode::kParameterEdit, Side::UI, block.data());
 }
 
-int32_t PluginCore::NotifyLatencyChanged(Side side, uint32_t latency) {
+HostAnswer PluginCore::NotifyLatencyChanged(Side side, uint32_t latency) {
     uint32_t block = latency;
     return CallHost(HostOpcode::kLatencyChanged, side, &block);
 }
@@ -189,28 +189,28 @@ StartAnswer PluginCore::QueryStartAnswer() {
 bool PluginCore::SendGesture(const std::array<std::byte, GestureRecord::kSize>& record) {
     auto block = record;
     Store<uint32_t>(block.data(), GestureRecord::kAccepted, 0);
-    const int32_t result = CallHost(HostOpcode::kGesture, Side::UI, block.data());
+    const HostAnswer result = CallHost(HostOpcode::kGesture, Side::UI, block.data());
     return result == 0 && Load<uint32_t>(block.data(), GestureRecord::kAccepted) != 0;
 }
 
-int32_t PluginCore::SendHostSignal() {
+HostAnswer PluginCore::SendHostSignal() {
     return CallHost(HostOpcode::kSignal, Side::UI, nullptr);
 }
 
-int32_t PluginCore::SendHostByte(Side side, uint8_t value) {
+HostAnswer PluginCore::SendHostByte(Side side, uint8_t value) {
     return CallHost(HostOpcode::kByte, side, &value);
 }
 
-int32_t PluginCore::RequestReinstantiation() {
+HostAnswer PluginCore::RequestReinstantiation() {
     std::array<std::byte, HostMessageBlock::kBlockSize> block{};
     Store<uint32_t>(block.data(), HostMessageBlock::kIdentifier, kReinstantiateRequest);
     return CallHost(HostOpcode::kMessage, Side::UI, block.data());
 }
 
-int32_t PluginCore::NotifyUICodeBegin() {
+HostAnswer PluginCore::NotifyUICodeBegin() {
     return CallHost(HostOpcode::kUICodeBegin, Side::UI, nullptr);
 }
-int32_t PluginCore::NotifyUICodeEnd() {
+HostAnswer PluginCore::NotifyUICodeEnd() {
     return CallHost(HostOpcode::kUICodeEnd, Side::UI, nullptr);
 }
 

@@ -67,8 +67,9 @@ struct StartAnswer {
     int32_t second = 0;
 };
 
-/// The answer of a host callback that could not be sent because the wrapper gave none.
-inline constexpr int32_t kNoHostCallback = -1;
+/// The wrapper's answer to a host callback (its own number, 0 when it took the call); nothing when the
+/// wrapper gave no callback to send it to.
+using HostAnswer = std::optional<int32_t>;
 
 /// The name of a host-format code: 0 "SA" ... 11 "VST3", anything else "?".
 [[nodiscard]] String GetHostFormatName(int32_t code);
@@ -183,7 +184,7 @@ public:
     /// Callback 1 on the UI selector; kind 0 begin, 1 value, 2 end.
     void NotifyParameterEdit(int32_t kind, int32_t hostIndex, float value);
     /// Callback 2 on the side of the latency concerned; the wrapper's answer.
-    int32_t NotifyLatencyChanged(Side side, uint32_t latency);
+    HostAnswer NotifyLatencyChanged(Side side, uint32_t latency);
     /// Callback 10: whether the host can resize the editor.
     [[nodiscard]] bool IsHostFlagSet();
     /// Clamps to the definition's limits (the minimum wins over the maximum) and sends callback 11.
@@ -195,16 +196,16 @@ public:
     /// Callback 15; true when the wrapper answered 0 and set the accepted field.
     [[nodiscard]] bool SendGesture(const std::array<std::byte, GestureRecord::kSize>& record);
     /// Callback 3 on the UI selector, no block.
-    int32_t SendHostSignal();
+    HostAnswer SendHostSignal();
     /// Callback 17 on the given side; one byte.
-    int32_t SendHostByte(Side side, uint8_t value);
+    HostAnswer SendHostByte(Side side, uint8_t value);
     /// Callback 21: the re-instantiation request (0x800523BB, size 0, no data).
-    int32_t RequestReinstantiation();
+    HostAnswer RequestReinstantiation();
     /// Callbacks 5 and 4 that bracket UI code run outside a host call.
-    int32_t NotifyUICodeBegin();
-    int32_t NotifyUICodeEnd();
-    /// Any callback; kNoHostCallback when the wrapper gave none.
-    int32_t CallHost(uint32_t opcode, Side side, void* block);
+    HostAnswer NotifyUICodeBegin();
+    HostAnswer NotifyUICodeEnd();
+    /// Any callback.
+    HostAnswer CallHost(uint32_t opcode, Side side, void* block);
 
     // ---- state the entry point and the instance read ------------------------------------------------------
     [[nodiscard]] ThreadController& GetThreadController() const noexcept { return *threadController; }

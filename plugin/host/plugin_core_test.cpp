@@ -87,7 +87,7 @@ protected:
 
 TEST_F(CoreCallbacks, MissingCallbackIsNeverCalled) {
     auto plugin = Make(nullptr);
-    EXPECT_EQ(plugin->NotifyLatencyChanged(Host::Side::Processing, 10), Host::kNoHostCallback);
+    EXPECT_EQ(plugin->NotifyLatencyChanged(Host::Side::Processing, 10), std::nullopt);
     EXPECT_FALSE(plugin->IsHostFlagSet());
     plugin->QueryHostInfo();
     EXPECT_TRUE(plugin->GetHostInformationText().IsNull());

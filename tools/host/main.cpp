@@ -146,9 +146,9 @@ int Describe(const Options& options) {
 int Params(const Options& options) {
     ModuleClient client;
     if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
-    if (const int32_t status = client.Create(44100.0f, true); status != 0)
-        return Fail(kRefusedFormat,
-                    "the module refused to create an instance (status " + std::to_string(status) + ")");
+    if (const Host::Status status = client.Create(44100.0f, true); status != Host::Status::Success)
+        return Fail(kRefusedFormat, "the module refused to create an instance (status " +
+                                        std::to_string(Host::ToInt(status)) + ")");
     for (const auto& p : client.Parameters()) {
         const std::string range =
             p.kind == 1 ? "0 or 1" : FormatNumber(p.minimum) + " to " + FormatNumber(p.maximum);
@@ -179,7 +179,7 @@ int ApplySettings(const ModuleClient& client, const std::vector<std::string>& se
                             (isBool ? std::string("0 or 1")
                                     : FormatNumber(found->minimum) + " to " + FormatNumber(found->maximum)) +
                             ", not " + setting.substr(equals + 1));
-        if (client.SetParameter(found->index, *value) != 0)
+        if (client.SetParameter(found->index, *value) != Host::Status::Success)
             return Fail(kValueOutOfRange, "the module refused " + setting);
     }
     return kOk;
@@ -259,10 +259,11 @@ int Process(const Options& options) {
     if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
     const bool stereo = !options.mono || inInfo.channels == 2;
     const int outChannels = stereo ? 2 : 1;
-    if (const int32_t status = client.Create(static_cast<float>(inInfo.samplerate), stereo); status != 0)
+    if (const Host::Status status = client.Create(static_cast<float>(inInfo.samplerate), stereo);
+        status != Host::Status::Success)
         return Fail(kRefusedFormat, "the module refused " + std::to_string(inInfo.samplerate) + " Hz " +
-                                        (stereo ? "stereo" : "mono") + " (status " + std::to_string(status) +
-                                        ")");
+                                        (stereo ? "stereo" : "mono") + " (status " +
+                                        std::to_string(Host::ToInt(status)) + ")");
     if (state && !client.RestoreState(*state))
         return Fail(kCorruptState, "the module refused the state file " + options.statePath);
     if (const int code = ApplySettings(client, options.settings); code != kOk) return code;
@@ -322,9 +323,10 @@ int Process(const Options& options) {
                 to[i] = from[i * stride];
             std::fill(to + fromFile, to + count, 0.0f);
         }
-        if (const int32_t status = client.Process(pointers.data(), static_cast<uint32_t>(count)); status != 0)
-            return failWith(kRefusedFormat,
-                            "the module refused to process (status " + std::to_string(status) + ")");
+        if (const Host::Status status = client.Process(pointers.data(), static_cast<uint32_t>(count));
+            status != Host::Status::Success)
+            return failWith(kRefusedFormat, "the module refused to process (status " +
+                                                std::to_string(Host::ToInt(status)) + ")");
         // Output frames before `latency` answer no input frame yet.
         const std::size_t skip = done < latency ? std::min(count, latency - done) : 0;
         const std::size_t keep = count - skip;

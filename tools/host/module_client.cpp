@@ -20,6 +20,12 @@ int32_t AnswerNothing(int32_t, uint32_t, uint64_t, uint64_t, void*) {
     return 0;  // the standalone host has no automation, transport or editor to report
 }
 
+// Every opcode this host sends answers a status.
+Host::Status Send(Host::EntryFunction entry, Host::Opcode opcode, Host::Side side, void* core, void* block) {
+    return static_cast<Host::Status>(
+        entry(Host::kMagic, Host::ToInt(opcode), Host::ToSelector(side), core, block));
+}
+
 std::string TextAt(const std::vector<std::byte>& bytes, std::size_t offset, std::size_t limit) {
     const char* text = reinterpret_cast<const char*>(bytes.data() + offset);
     return std::string(text, strnlen(text, limit));
@@ -39,7 +45,7 @@ std::expected<void, LoadError> ModuleClient::Load(const std::string& path) {
         loadMessage = message != nullptr ? message : path;
         return std::unexpected(LoadError::Missing);
     }
-    entry = reinterpret_cast<Entry>(dlsym(library, "PluginCoreCallback"));
+    entry = reinterpret_cast<Host::EntryFunction>(dlsym(library, "PluginCoreCallback"));
     if (entry == nullptr) {
         loadMessage = path + " does not export PluginCoreCallback";
         return std::unexpected(LoadError::WrongSymbol);
@@ -47,8 +53,8 @@ std::expected<void, LoadError> ModuleClient::Load(const std::string& path) {
     return {};
 }
 
-int32_t ModuleClient::Call(Host::Opcode opcode, Host::Side side, void* block) const {
-    return entry(Host::kMagic, Host::ToInt(opcode), Host::ToSelector(side), core, block);
+Host::Status ModuleClient::Call(Host::Opcode opcode, Host::Side side, void* block) const {
+    return Send(entry, opcode, side, core, block);
 }
 
 Description ModuleClient::Describe() const {
@@ -59,7 +65,7 @@ Description ModuleClient::Describe() const {
     Host::Store<int32_t>(block.data(), kFormatCode, kHostFormat);
     Host::Store<void*>(block.data(), kRecord, record.data());
     Description description;
-    if (entry(Host::kMagic, Host::ToInt(Host::Opcode::Describe), 0, nullptr, block.data()) != 0)
+    if (Send(entry, Host::Opcode::Describe, kProcessingSide, nullptr, block.data()) != Host::Status::Success)
         return description;
     using namespace Host::DescriptionRecord;
     description.maker = TextAt(record, kMakerFullName, kMakerFullNameSize);
@@ -70,7 +76,7 @@ Description ModuleClient::Describe() const {
     return description;
 }
 
-int32_t ModuleClient::Create(float sampleRate, bool stereo) {
+Host::Status ModuleClient::Create(float sampleRate, bool stereo) {
     using namespace Host::CreateBlock;
     std::vector<std::byte> block(kSize, std::byte{0});
     void* created = nullptr;
@@ -80,21 +86,22 @@ int32_t ModuleClient::Create(float sampleRate, bool stereo) {
     Host::Store<void**>(block.data(), kResult, &created);
     Host::Store<float>(block.data(), kSampleRate, sampleRate);
     Host::Store<int32_t>(block.data(), kLayout, stereo ? 1 : 0);
-    const int32_t status = entry(Host::kMagic, Host::ToInt(Host::Opcode::Create), 0, nullptr, block.data());
-    if (status == 0 && created == nullptr) return Host::ToInt(Host::Status::Unsupported);
-    if (status == 0) core = created;
+    const Host::Status status = Send(entry, Host::Opcode::Create, kProcessingSide, nullptr, block.data());
+    if (status == Host::Status::Success && created == nullptr) return Host::Status::Unsupported;
+    if (status == Host::Status::Success) core = created;
     return status;
 }
 
 std::vector<HostParameter> ModuleClient::Parameters() const {
     uint32_t count = 0;
-    if (Call(Host::Opcode::HostParameterCount, kUISide, &count) != 0 || count == 0) return {};
+    if (Call(Host::Opcode::HostParameterCount, kUISide, &count) != Host::Status::Success || count == 0)
+        return {};
     using namespace Host::ParameterRecord;
     std::vector<std::byte> records(kHostSize * count, std::byte{0});
     std::array<std::byte, 16> block{};
     Host::Store<uint32_t>(block.data(), Host::DescribeParamsBlock::kCount, count);
     Host::Store<void*>(block.data(), Host::DescribeParamsBlock::kRecords, records.data());
-    if (Call(Host::Opcode::DescribeHostParameters, kUISide, block.data()) != 0) return {};
+    if (Call(Host::Opcode::DescribeHostParameters, kUISide, block.data()) != Host::Status::Success) return {};
     std::vector<HostParameter> list;
     for (uint32_t i = 0; i < count; ++i) {
         const std::size_t base = kHostSize * i;
@@ -111,15 +118,16 @@ std::vector<HostParameter> ModuleClient::Parameters() const {
     return list;
 }
 
-int32_t ModuleClient::SetParameter(uint32_t index, float value) const {
+Host::Status ModuleClient::SetParameter(uint32_t index, float value) const {
     for (const Host::Side side : {kUISide, kProcessingSide}) {
         std::array<std::byte, 8> block{};
         Host::Store<uint32_t>(block.data(), Host::ValueBlock::kIndex, index);
         Host::Store<float>(block.data(), Host::ValueBlock::kValue, value);
-        if (const int32_t status = Call(Host::Opcode::SetHostParameterValue, side, block.data()); status != 0)
+        if (const Host::Status status = Call(Host::Opcode::SetHostParameterValue, side, block.data());
+            status != Host::Status::Success)
             return status;
     }
-    return 0;
+    return Host::Status::Success;
 }
 
 uint32_t ModuleClient::Latency() const {
@@ -137,7 +145,7 @@ void ModuleClient::Stop() const {
     (void)Call(Host::Opcode::ProcessingStop, kProcessingSide, nullptr);
 }
 
-int32_t ModuleClient::Process(float* const* channels, uint32_t frames) const {
+Host::Status ModuleClient::Process(float* const* channels, uint32_t frames) const {
     using namespace Host::ProcessBlock;
     std::array<std::byte, kSize> block{};
     std::array<std::byte, kTransportSize> transport{};
@@ -154,22 +162,22 @@ bool ModuleClient::RestoreState(const std::vector<std::byte>& chunk) const {
     Host::Store<uint32_t>(block.data(), kSub, 3);
     Host::Store<uint32_t>(block.data(), kSize, static_cast<uint32_t>(copy.size()));
     Host::Store<void*>(block.data(), kChunk, copy.data());
-    const int32_t status = Call(Host::Opcode::StateChunk, kUISide, block.data());
-    return status == 0 && Host::Load<uint8_t>(block.data(), kFailed) == 0;
+    const Host::Status status = Call(Host::Opcode::StateChunk, kUISide, block.data());
+    return status == Host::Status::Success && Host::Load<uint8_t>(block.data(), kFailed) == 0;
 }
 
 std::vector<std::byte> ModuleClient::SaveState() const {
     using namespace Host::StateBlock;
     std::array<std::byte, kBlockSize> block{};
     Host::Store<uint32_t>(block.data(), kSub, 0);
-    if (Call(Host::Opcode::StateChunk, kUISide, block.data()) != 0) return {};
+    if (Call(Host::Opcode::StateChunk, kUISide, block.data()) != Host::Status::Success) return {};
     std::vector<std::byte> chunk(Host::Load<uint32_t>(block.data(), kSize));
     if (chunk.empty()) return {};
     block = {};
     Host::Store<uint32_t>(block.data(), kSub, 2);
     Host::Store<uint32_t>(block.data(), kSize, static_cast<uint32_t>(chunk.size()));
     Host::Store<void*>(block.data(), kChunk, chunk.data());
-    if (Call(Host::Opcode::StateChunk, kUISide, block.data()) != 0 ||
+    if (Call(Host::Opcode::StateChunk, kUISide, block.data()) != Host::Status::Success ||
         Host::Load<uint8_t>(block.data(), kFailed) != 0)
         return {};
     return chunk;

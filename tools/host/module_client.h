@@ -40,26 +40,25 @@ public:
     [[nodiscard]] std::string LoadMessage() const { return loadMessage; }
 
     [[nodiscard]] Description Describe() const;
-    /// Creates the one instance; answers the module's status (0 on success).
-    [[nodiscard]] int32_t Create(float sampleRate, bool stereo);
+    /// Creates the one instance; answers the module's status (Unsupported when it gave no instance).
+    [[nodiscard]] Host::Status Create(float sampleRate, bool stereo);
     [[nodiscard]] std::vector<HostParameter> Parameters() const;
     /// Writes a value to both sides of the instance; answers the module's status.
-    [[nodiscard]] int32_t SetParameter(uint32_t index, float value) const;
+    [[nodiscard]] Host::Status SetParameter(uint32_t index, float value) const;
     [[nodiscard]] uint32_t Latency() const;
     void Start() const;
     void Stop() const;
     /// Processes in place; channels holds one pointer per instance channel.
-    [[nodiscard]] int32_t Process(float* const* channels, uint32_t frames) const;
+    [[nodiscard]] Host::Status Process(float* const* channels, uint32_t frames) const;
     [[nodiscard]] bool RestoreState(const std::vector<std::byte>& chunk) const;
     /// The current state chunk; empty when the instance could not write it.
     [[nodiscard]] std::vector<std::byte> SaveState() const;
 
 private:
-    int32_t Call(Host::Opcode opcode, Host::Side side, void* block) const;
+    Host::Status Call(Host::Opcode opcode, Host::Side side, void* block) const;
 
     void* library = nullptr;
-    using Entry = int32_t (*)(int32_t, uint32_t, uint64_t, void*, void*);
-    Entry entry = nullptr;
+    Host::EntryFunction entry = nullptr;
     void* core = nullptr;
     std::string loadMessage;
 };

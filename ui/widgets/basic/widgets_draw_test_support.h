@@ -31,18 +31,17 @@ struct Picture : OffscreenMemoryDrawContext {
     }
 };
 
-// Writes the picture magnified eight times, so that single device pixels show.
-inline void Save(const Picture& picture, const std::string& name) {
+// Writes the picture magnified (eight times by default, so that single device pixels show).
+inline void Save(const Picture& picture, const std::string& name, int zoom = 8) {
     const char* folder = std::getenv("VN_DRAW_PICTURES");
     if (folder == nullptr) return;
-    constexpr int kZoom = 8;
     const auto snapshot = picture.Snapshot();
     const int width = snapshot->size.width;
     const int height = snapshot->size.height;
-    Bmp::Bitmap bitmap(uint32_t(width * kZoom), uint32_t(height * kZoom));
+    Bmp::Bitmap bitmap(uint32_t(width * zoom), uint32_t(height * zoom));
     for (std::size_t i = 0; i < bitmap.red.size(); ++i) {
-        const std::size_t x = i % std::size_t(width * kZoom) / kZoom;
-        const std::size_t y = i / std::size_t(width * kZoom) / kZoom;
+        const std::size_t x = i % std::size_t(width * zoom) / zoom;
+        const std::size_t y = i / std::size_t(width * zoom) / zoom;
         const uint32_t p = snapshot->pixels[y * std::size_t(width) + x];
         bitmap.red[i] = float((p >> 16) & 0xFFu);
         bitmap.green[i] = float((p >> 8) & 0xFFu);

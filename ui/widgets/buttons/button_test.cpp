@@ -318,6 +318,10 @@ TEST_F(CheckBoxTest, FitsItselfToItsLabel) {
 
     ASSERT_TRUE(right.SetProperty<String>("Label", String("")));
     EXPECT_EQ(right.Width(), right.Height());
+    // A text after the empty one still reads on one line (a zero-width label broke after every letter).
+    ASSERT_TRUE(right.SetProperty<String>("Label", String("Label")));
+    EXPECT_EQ(label.GetLines().size(), 1u);
+    EXPECT_EQ(right.Width(), 10 + 4 + labelWidth);
 
     CheckBox above(frame, &parent, "above", "Label", nullptr, {.labelPosition = 1});
     above.SetGeometry(50, 60, 12, 12);
@@ -407,6 +411,79 @@ TEST_F(CheckBoxTest, PulsesAndSurvivesItsTimer) {
     }
 }
 
+// A box bound to a parameter joins the timer when the parameter turns true from outside. Its label shows the
+// checked colour while the level is below 128 (the fade out's second half, the dark hold, the fade in's
+// first half) and the window colour otherwise; the hook runs once per phase change, not once per tick.
+TEST_F(CheckBoxTest, BoundBoxPulsesItsLabelInTheTimersPhases) {
+    struct CountingBox : CheckBox {
+        using CheckBox::CheckBox;
+        void PulseStateChanged() override { ++changes; }
+        int changes = 0;
+    };
+    constexpr Colour kInk = 0xFF30C060u, kChecked = 0xFFFF0000u;
+    Controller::BoolParamMemory param(false);
+    PulseOverlayTimer timer(frame, "pulse");
+    CountingBox box(frame, &parent, "box", "Label", &param);
+    box.SetColor(kInk);
+    box.checkedLabelColor = kChecked;
+    box.SetPulseTimer(&timer);
+    EXPECT_FALSE(box.IsPulsing());  // attaching only stores the timer
+
+    const auto runTo = [&](uint32_t ms) {
+        while (fixture.platform.now < ms) {
+            fixture.platform.Advance(10);
+            frame->GetAnimator().Tick();
+        }
+    };
+    param.SetValue(true);
+    ASSERT_TRUE(box.IsPulsing());
+    EXPECT_EQ(timer.GetState(), PulseOverlayTimer::BrightHold);  // joined bright: the off phase
+    EXPECT_EQ(box.GetLabel().GetColor(), kInk);
+    EXPECT_EQ(box.GetCurrentPulseColor(), kInk);
+    const int joined = box.changes;
+
+    struct Sample {
+        uint32_t ms;
+        int32_t state;
+        Colour label;
+        int changes;  ///< phase changes since joining
+    };
+    const uint32_t start = fixture.platform.now;
+    const Sample samples[] = {
+        {250, PulseOverlayTimer::BrightHold, kInk, 0},  {600, PulseOverlayTimer::FadeOut, kInk, 0},
+        {900, PulseOverlayTimer::FadeOut, kChecked, 1}, {1250, PulseOverlayTimer::DarkHold, kChecked, 1},
+        {1600, PulseOverlayTimer::FadeIn, kChecked, 1}, {1900, PulseOverlayTimer::FadeIn, kInk, 2},
+        {2250, PulseOverlayTimer::BrightHold, kInk, 2}, {2900, PulseOverlayTimer::FadeOut, kChecked, 3},
+    };
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.ms);
+        runTo(start + s.ms);
+        EXPECT_EQ(timer.GetState(), s.state);
+        EXPECT_EQ(box.GetLabel().GetColor(), s.label);
+        EXPECT_EQ(box.GetCurrentPulseColor(), s.label);
+        EXPECT_EQ(box.changes - joined, s.changes);
+    }
+
+    // Disabled, the label takes the window colour in either phase; enabled again, the phase's colour.
+    box.SetEnabled(false);
+    EXPECT_EQ(box.GetLabel().GetColor(), kInk);
+    box.SetEnabled(true);
+    EXPECT_EQ(box.GetLabel().GetColor(), kChecked);
+
+    // The parameter turning false leaves the timer, which stops with its last client.
+    param.SetValue(false);
+    EXPECT_FALSE(box.IsPulsing());
+    EXPECT_EQ(timer.GetState(), PulseOverlayTimer::Stopped);
+    EXPECT_EQ(box.GetCurrentPulseColor(), std::nullopt);
+    EXPECT_EQ(box.GetLabel().GetColor(), kInk);
+
+    // A hidden ancestor keeps the box from pulsing.
+    parent.Hide();
+    param.SetValue(true);
+    EXPECT_FALSE(box.IsPulsing());
+    EXPECT_EQ(timer.GetState(), PulseOverlayTimer::Stopped);
+    EXPECT_EQ(box.GetLabel().GetColor(), kChecked);
+}
 
 TEST_F(CheckBoxTest, RadioButtonsShareOneController) {
     Controller::EnumParamMemory mode({String("Low"), String("High")});

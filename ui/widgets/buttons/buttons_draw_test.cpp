@@ -2,6 +2,8 @@
 // pixel for pixel with a reference built from the rectangles, colours and alphas derived by hand.
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/draw/dib_bits.h"
 #include "ui/native/text/font.h"
 #include "ui/widgets/basic/borders.h"
 #include "ui/widgets/basic/widgets_draw_test_support.h"
@@ -16,7 +19,7 @@
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/buttons/radio_button.h"
 #include "ui/widgets/buttons/resize_button.h"
-#include "ui/native/draw/dib_bits.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace UI {
 namespace {
@@ -282,6 +285,133 @@ TEST_F(ButtonsDrawTest, RadioSquaresInPaletteColours) {
     Expect(radio, kRed, squares(0x80FF8000u, std::nullopt), "radio-unchecked");
 }
 
+// Images come by resource name through the canvas's override folder, each with its @2x twin: the radio
+// button's 8 x 8 "on" image, whose last column is clear, and its "off" image, whose last row is; the resize
+// handle's two 6 x 4 images, whose names the editor uses and the archive lacks.
+struct OverrideFolderTest : ButtonsDrawTest {
+    static constexpr Colour kOn = 0xFF2080C0u, kOff = 0xFFC04020u;
+    static constexpr Colour kHandle = 0xFF406080u, kHandleHover = 0xFFC08040u;
+    enum class Clear { None, LastColumn, LastRow };
+    ScratchFolder folder;
+
+    OverrideFolderTest() {
+        for (const uint32_t scale : {1u, 2u}) {
+            const std::string twin = scale == 1 ? "" : "@2x";
+            WriteImage("Radio/on" + twin + ".png", {8, 8}, scale, kOn, Clear::LastColumn);
+            WriteImage("Radio/off" + twin + ".png", {8, 8}, scale, kOff, Clear::LastRow);
+            WriteImage("UI/png/resize_handle" + twin + ".png", {6, 4}, scale, kHandle, Clear::None);
+            WriteImage("UI/png/resize_handle_hover" + twin + ".png", {6, 4}, scale, kHandleHover,
+                       Clear::None);
+        }
+        fixture.canvas->GetResourceOverridePath().SetValue(String(folder.Root().string()));
+    }
+    ~OverrideFolderTest() override { fixture.canvas->GetResourceOverridePath().SetValue(String("")); }
+
+    void WriteImage(const std::string& name, Size logical, uint32_t scale, Colour colour, Clear clear) {
+        const uint32_t w = uint32_t(logical.width) * scale, h = uint32_t(logical.height) * scale;
+        Bmp::Bitmap bitmap(w, h);
+        bitmap.AddAlpha(255.0f);
+        for (uint32_t i = 0; i < w * h; ++i) {
+            bitmap.red[i] = float((colour >> 16) & 0xFFu);
+            bitmap.green[i] = float((colour >> 8) & 0xFFu);
+            bitmap.blue[i] = float(colour & 0xFFu);
+            const uint32_t x = i % w, y = i / w;
+            if ((clear == Clear::LastColumn && x >= w - scale) || (clear == Clear::LastRow && y >= h - scale))
+                bitmap.alpha[i] = 0.0f;
+        }
+        std::filesystem::create_directories((folder.Root() / name).parent_path());
+        ASSERT_EQ(EncodePNG(String((folder.Root() / name).string()), bitmap, false, {}),
+                  PngEncodeResult::Written);
+    }
+
+    void UseImages(RadioButton& radio) {
+        ASSERT_TRUE(radio.SetProperty<String>("On Bits", String("Radio/on.png")));
+        ASSERT_TRUE(radio.SetProperty<String>("Off Bits", String("Radio/off.png")));
+    }
+};
+
+TEST_F(OverrideFolderTest, RadioButtonDrawsItsImagesWithOverlaysHoverAndOffset) {
+    using Setup = std::function<void(RadioButton&)>;
+    struct Case {
+        const char* name;
+        Setup setup;
+        std::vector<Span> spans;  // over the paper, in order
+    };
+    const auto colour = [](const char* property, Colour c) {
+        return [=](RadioButton& r) { ASSERT_TRUE(r.SetProperty<checked_value<uint32_t>>(property, c)); };
+    };
+    const Rect onArea{0, 6, 0, 7}, offArea{0, 7, 0, 6};
+    const Case cases[] = {
+        // Fresh: number 0 on a default controller at 0, so checked.
+        {"radio-image-on", [](RadioButton&) {}, {{onArea, kOn, 255}}},
+        {"radio-image-off",
+         [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<unsigned>("ButtonNumber", 1u)); },
+         {{offArea, kOff, 255}}},
+        // The overlay takes the colour and keeps each pixel's alpha: the clear column stays clear.
+        {"radio-image-overlay", colour("Color Overlay Checked", 0xFF00FF00u), {{onArea, 0xFF00FF00u, 255}}},
+        {"radio-image-overlay-unchecked",
+         [&](RadioButton& r) {
+             colour("Color Overlay Unchecked", 0xFFFFFFFFu)(r);
+             colour("Color Overlay Checked", 0xFF00FF00u)(r);  // not the state shown
+             ASSERT_TRUE(r.SetProperty<unsigned>("ButtonNumber", 1u));
+         },
+         {{offArea, kWhite, 255}}},
+        {"radio-image-hover",
+         [&](RadioButton& r) {
+             colour("Color Overlay Checked", 0xFF00FF00u)(r);
+             colour("On State Hover Color", 0xFFFFFF00u)(r);
+             ASSERT_TRUE(r.SetProperty<bool>("Apply Color Overlays To Label", true));
+             r.OnMouseEnter({1, 1}, 0);
+         },
+         {{onArea, 0xFFFFFF00u, 255}}},
+        // A hover colour alone is no overlay.
+        {"radio-image-hover-without-overlay",
+         [&](RadioButton& r) {
+             colour("On State Hover Color", 0xFFFFFF00u)(r);
+             r.OnMouseEnter({1, 1}, 0);
+         },
+         {{onArea, kOn, 255}}},
+        {"radio-image-offset-faded",
+         [](RadioButton& r) {
+             ASSERT_TRUE(r.SetProperty<Point>("Bits Offset", Point{2, 1}));
+             r.SetAlpha(128);
+         },
+         // An image with clear pixels blends each channel as (Cs x 128 + Cd x 127 + 128) >> 8 over the
+         // paper 0xE0: 0x20 gives 0x7F, 0x80 gives 0xAF, 0xC0 gives 0xCF. The clear column falls outside.
+         {{{2, 7, 1, 7}, 0xFF7FAFCFu, 255}}},
+        // One image alone draws the squares.
+        {"radio-image-only-on",
+         [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<String>("Off Bits", String(""))); },
+         {{{0, 7, 0, 7}, kBlack, 255},
+          {{0, 7, 0, 0}, 0xFFEEEEEEu, 255},
+          {{0, 7, 7, 7}, 0xFFEEEEEEu, 255},
+          {{0, 0, 1, 6}, 0xFFEEEEEEu, 255},
+          {{7, 7, 1, 6}, 0xFFEEEEEEu, 255},
+          {{2, 5, 2, 5}, 0xFFEEEEEEu, 255}}},
+        // Both names set keep the image path: a name without a file draws nothing.
+        {"radio-image-missing",
+         [](RadioButton& r) { ASSERT_TRUE(r.SetProperty<String>("On Bits", String("Radio/none.png"))); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RadioButton radio(frame, nullptr, "radio", "");
+        radio.SetGeometry(0, 0, 4, 3);
+        UseImages(radio);
+        EXPECT_EQ(radio.GetRect(), (Rect{0, 7, 0, 7}));  // grown to the image
+        c.setup(radio);
+        Expect(
+            radio, kPaper,
+            [&](Picture& p) {
+                for (const Span& s : c.spans)
+                    p.FillRect(s.rect, 1, s.colour, s.alpha);
+            },
+            c.name);
+        if (std::string(c.name) == "radio-image-hover") {
+            EXPECT_EQ(radio.GetLabel().GetColor(), 0xFFFFFF00u);
+        }
+    }
+}
 
 TEST_F(ButtonsDrawTest, PushButtonPreRenderedCaption) {
     PushButton button(frame, nullptr, "button", String("Apply"));
@@ -310,6 +440,141 @@ TEST_F(ButtonsDrawTest, PushButtonPreRenderedCaption) {
     EXPECT_EQ(count(red, 0xFF0000u), count(plain, 0xFFFF00u));
     button.SetCaptionText("");
     EXPECT_EQ(count(draw("push-prerendered-empty@1x"), 0xFF0000u), 0);
+}
+
+// Every look of every button in one sheet per scale, for a person to look at (VN_DRAW_PICTURES). Rows hold
+// one kind each; every cell shows something, and no cell looks like the one before it in its row.
+TEST_F(OverrideFolderTest, GalleryShowsEveryStateAtBothScales) {
+    constexpr int32_t kCellWidth = 116, kCellHeight = 42, kColumns = 5, kRows = 6;
+    const Size sheetSize{kCellWidth * kColumns, kCellHeight * kRows};
+    Window sheet(frame, nullptr, "sheet");
+    sheet.SetGeometry(0, 0, sheetSize.width, sheetSize.height);
+    std::vector<std::unique_ptr<Window>> widgets;
+    std::vector<Rect> cells[kRows];
+    // The widget at its cell's top left, below room for a label above it, at the given size or its own.
+    const auto place = [&]<class W>(int32_t row, std::unique_ptr<W> w, std::optional<Size> size) -> W& {
+        const int32_t column = int32_t(cells[row].size());
+        const Rect cell{column * kCellWidth, (column + 1) * kCellWidth - 1, row * kCellHeight,
+                        (row + 1) * kCellHeight - 1};
+        cells[row].push_back(cell);
+        const Size s = size.value_or(Size{w->Width(), w->Height()});
+        w->SetGeometry(cell.left + 6, cell.top + 20, s.width, s.height);
+        W& ref = *w;
+        widgets.push_back(std::move(w));
+        return ref;
+    };
+
+    const auto push = [&](std::optional<String> caption) {
+        return std::make_unique<PushButton>(frame, &sheet, "push", caption, std::nullopt, 0xFF3060C0u,
+                                            0xFF202020u);
+    };
+    place(0, push(std::nullopt), Size{100, 20});
+    place(0, push(String("Apply")), Size{100, 20});
+    auto& offset = place(0, push(String("Apply")), Size{100, 20});
+    ASSERT_TRUE(offset.SetProperty<Colour>("Caption Color", 0x80FFFF00u));
+    ASSERT_TRUE(offset.SetProperty<Point>("Caption Offset", Point{3, -1}));
+    auto& labelled = place(0, push(String("Apply")), Size{100, 20});
+    ASSERT_TRUE(labelled.SetProperty<String>("Label Text", String("Amount")));
+    labelled.SetEnabled(false);
+    auto& bitmap = place(0, push(String("Apply")), Size{100, 20});
+    ASSERT_TRUE(bitmap.SetProperty<Colour>("Caption Color", 0xFFFFFF00u));
+    ASSERT_TRUE(bitmap.SetProperty<bool>("Enable Pre-rendered Caption Text", true));
+
+    const auto simple = [&] {
+        return std::make_unique<SimplePushButton>(frame, &sheet, "simple", String("OK"));
+    };
+    place(1, simple(), Size{100, 20});
+    auto& down = place(1, simple(), Size{100, 20});
+    ASSERT_TRUE(down.MouseDown({5, 5}, 0));
+    auto& faded = place(1, simple(), Size{100, 20});
+    faded.SetAlpha(128);
+    place(1, simple(), Size{100, 20}).SetEnabled(false);
+    auto& red = place(1, simple(), Size{100, 20});
+    ASSERT_TRUE(red.SetProperty<Colour>("Caption Color", kRed));
+
+    // Boxes fit themselves to their labels once "Label" changes.
+    const auto box = [&]<class B>(int32_t row, std::unique_ptr<B> b, std::optional<Size> size,
+                                  const char* text, bool on,
+                                  std::optional<Colour> checkedLabel = std::nullopt) -> B& {
+        B& placed = place(row, std::move(b), size);
+        placed.checkedLabelColor = checkedLabel;  // read at the next change
+        placed.SetColor(kWhite);
+        EXPECT_TRUE(placed.template SetProperty<String>("Label", String(text)));
+        placed.SetChecked(on);
+        return placed;
+    };
+    const auto simpleBox = [&] { return std::make_unique<SimpleCheckBox>(frame, &sheet, "simple box", ""); };
+    const auto checkBox = [&](int32_t labelPosition = 0) {
+        return std::make_unique<CheckBox>(frame, &sheet, "box", "", nullptr,
+                                          CheckBoxOptions{.labelPosition = labelPosition});
+    };
+    box(2, simpleBox(), Size{14, 14}, "Simple", false);
+    box(2, simpleBox(), Size{14, 14}, "Simple", true);
+    box(2, simpleBox(), Size{14, 14}, "Simple", true).SetEnabled(false);
+    box(2, checkBox(), Size{10, 10}, "Label", false);
+    box(2, checkBox(), Size{10, 10}, "Label", true);
+
+    box(3, checkBox(), Size{10, 10}, "Label", true).SetEnabled(false);
+    box(3, checkBox(), Size{10, 10}, "Coloured", true, kRed);
+    box(3, checkBox(1), Size{10, 10}, "Above", true);
+    box(3, checkBox(), Size{10, 10}, "", true);
+    box(3, checkBox(), Size{10, 10}, "", false);
+
+    Controller::EnumParamMemory choice({String("Low"), String("High")});
+    const auto radio = [&](unsigned number, const char* text, bool images) -> RadioButton& {
+        auto& r = place(4, std::make_unique<RadioButton>(frame, &sheet, "radio", ""), Size{14, 14});
+        EXPECT_TRUE(r.SetProperty<unsigned>("ButtonNumber", number));
+        r.SetController(&choice);
+        if (images) UseImages(r);
+        EXPECT_TRUE(r.SetProperty<String>("ButtonText", String(text)));
+        return r;
+    };
+    radio(0, "Low", false);
+    radio(1, "High", false);
+    radio(0, "On", true);
+    radio(1, "Off", true);
+    auto& hover = radio(0, "Hover", true);
+    ASSERT_TRUE(hover.SetProperty<checked_value<uint32_t>>("Color Overlay Checked", 0xFF00FF00u));
+    ASSERT_TRUE(hover.SetProperty<checked_value<uint32_t>>("On State Hover Color", 0xFFFFFF00u));
+    ASSERT_TRUE(hover.SetProperty<bool>("Apply Color Overlays To Label", true));
+    hover.OnMouseEnter({1, 1}, 0);
+
+    const auto handle = [&] {
+        return std::make_unique<ResizeButton>(frame, &sheet, "handle", String("UI/png/resize_handle.png"),
+                                              String("UI/png/resize_handle_hover.png"));
+    };
+    auto& up = place(5, handle(), std::nullopt);
+    EXPECT_EQ(up.GetRect().right - up.GetRect().left + 1, 6);  // sized from its image
+    place(5, handle(), std::nullopt).showSecondImage = true;
+
+    for (float scale : kScales) {
+        SCOPED_TRACE(ScaleName(scale));
+        Picture picture(sheetSize, scale);
+        picture.FillRect({0, sheetSize.width - 1, 0, sheetSize.height - 1}, 1, 0xFF505868u, 255);
+        DrawWindow(picture, &sheet);
+        Save(picture, "buttons-gallery" + ScaleName(scale), 2);
+        const std::vector<uint32_t> px = picture.Pixels();
+        const int32_t stride = int32_t(scale) * sheetSize.width;
+        const auto cellPixels = [&](const Rect& cell) {
+            std::vector<uint32_t> out;
+            for (int32_t y = int32_t(scale) * cell.top; y < int32_t(scale) * (cell.bottom + 1); ++y)
+                for (int32_t x = int32_t(scale) * cell.left; x < int32_t(scale) * (cell.right + 1); ++x)
+                    out.push_back(px[std::size_t(y) * std::size_t(stride) + std::size_t(x)]);
+            return out;
+        };
+        for (int32_t row = 0; row < kRows; ++row) {
+            for (std::size_t column = 0; column < cells[row].size(); ++column) {
+                SCOPED_TRACE(testing::Message() << "row " << row << ", cell " << column);
+                const std::vector<uint32_t> here = cellPixels(cells[row][column]);
+                EXPECT_TRUE(
+                    std::any_of(here.begin(), here.end(), [](uint32_t p) { return p != 0xFF505868u; }));
+                if (column > 0) {
+                    EXPECT_NE(here, cellPixels(cells[row][column - 1]));
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(down.MouseUp({5, 5}, 0));
 }
 
 }  // namespace

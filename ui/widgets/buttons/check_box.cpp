@@ -99,7 +99,8 @@ void CheckBox::OnLabelChanged() {
 }
 
 void CheckBox::FitToLabel() {
-    label->SizeWidthToText();
+    // An empty text keeps the label's width: at zero width the next text would break after every letter.
+    if (!label->GetText().IsEmpty()) label->SizeWidthToText();
     label->SetHeightForLines();
     if (!fixedSize) {
         int32_t w = Width(), h = Height();

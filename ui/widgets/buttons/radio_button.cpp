@@ -170,8 +170,8 @@ void RadioButton::UpdateLabelLayout() {
 }
 
 void RadioButton::Draw(DrawContext& dc) {
-    const bool images = onImage && offImage && onImage->GetSize().width > 0 && offImage->GetSize().width > 0;
-    if (images) {
+    // Both names set take the image path even when a file is missing: that image then draws nothing.
+    if (onImage && offImage) {
         Image& image = checked ? *onImage : *offImage;
         const checked_value<uint32_t> overlay = checked ? overlayChecked : overlayUnchecked;
         const checked_value<uint32_t> hover = checked ? onHoverColor : offHoverColor;
