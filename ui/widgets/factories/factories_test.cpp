@@ -11,6 +11,8 @@
 #include "ui/widgets/basic/widgets_draw_test_support.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/combo/combo_box.h"
+#include "ui/widgets/combo/combo_box_popup.h"
 #include "ui/widgets/factories/focus_indicator.h"
 #include "ui/widgets/factories/tool_tip.h"
 #include "ui/widgets/scroll/scroll_bar.h"
@@ -52,6 +54,15 @@ TEST_F(FactoriesTest, FilledSlotsMakeTheDefaultLooksAndTheRestStayEmpty) {
     for (const auto& w : made) EXPECT_EQ(w->GetParent(), w.get() == made[4].get() ? nullptr : &parent);
     EXPECT_NE(dynamic_cast<SimpleToolTip*>(made[4].get()), nullptr);
     EXPECT_EQ(made[4]->GetName(), String("ToolTip"));
+
+    // Slots 4 and 5: a combo box (without host windows here, so without popup) and a popup for it.
+    std::unique_ptr<Window> combo(table.comboBox(frame, &parent, "combo", "", nullptr));
+    auto* box = dynamic_cast<ComboBox*>(combo.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetPopup(), nullptr);
+    std::unique_ptr<ComboBoxPopup> popup(table.comboBoxPopup(&fixture.host, box));
+    EXPECT_EQ(popup->GetName(), String("combo Popup"));
+    EXPECT_EQ(popup->GetOwner(), box);
 
     EXPECT_FALSE(table.unused7);
     EXPECT_FALSE(table.unused9);

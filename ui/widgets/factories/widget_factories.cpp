@@ -2,6 +2,8 @@
 
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/combo/combo_box.h"
+#include "ui/widgets/combo/combo_box_popup.h"
 #include "ui/widgets/factories/focus_indicator.h"
 #include "ui/widgets/factories/tool_tip.h"
 #include "ui/widgets/scroll/scroll_bar.h"
@@ -22,6 +24,13 @@ void FillStandardWidgetFactories(WidgetFactories& table) {
     };
     table.scrollBar = [](Frame* frame, Window* parent, const String& name, int32_t orientation) -> ScrollBar* {
         return new SimpleScrollBar(frame, parent, name, orientation);
+    };
+    table.comboBox = [](Frame* frame, Window* parent, const String& name, const String& label,
+                        Controller::EnumParam* controller) -> ComboBox* {
+        return new ComboBox(frame, parent, name, label, controller);
+    };
+    table.comboBoxPopup = [](Native::HostWindow* host, ComboBox* owner) -> ComboBoxPopup* {
+        return new ComboBoxPopup(host, owner);
     };
     table.checkBox = [](Frame* frame, Window* parent, const String& name, const String& label) -> CheckBox* {
         return new SimpleCheckBox(frame, parent, name, label);
