@@ -131,9 +131,9 @@ void ScrollView::UpdateLayout() {
     LayoutItems();
     const int32_t right = scrollOffset.x + VisibleWidth() - rightReserve.value_or(0) - 1;
     const int32_t bottom = scrollOffset.y + VisibleHeight() - 1;
-    // A copy: showing or hiding a window may run code that changes the items.
-    const std::vector<Item> snapshot = items;
-    for (const Item& item : snapshot) {
+    // By index and by value: showing or hiding a window may run code that changes the items.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item item = items[i];
         Window* w = item.window;
         const bool shown = item.included &&
                            Meets(item.position.x, item.position.x + w->Width() - 1, scrollOffset.x, right) &&
