@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "properties/checked_value.h"
+#include "ui/core/helpers/cursor_spec.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/helpers/window_system.h"
 #include "ui/core/native/platform_support.h"
@@ -213,6 +214,35 @@ void ComboBox::EmitUndoText() {
 
 bool ComboBox::SelectsOnHover() const { return GetProperty<bool>(kSelectOnHover).value_or(false); }
 
+std::optional<String> ComboBox::EditTextInPlace(std::optional<String> startText) {
+    if (GetFrame() == nullptr || !inPlaceEditor) return std::nullopt;
+    const Rect edit = GetEditRect();
+    const Rect r = editable && UI::Width(edit) > 0 && UI::Height(edit) > 0 ? edit : GetLocalRect();
+    String text = startText ? *startText : selection && *selection < items.size() ? items[*selection] : String();
+    const Point centre = GetFrameOrigin() + Point{r.left + UI::Width(r) / 2, r.top + UI::Height(r) / 2};
+    if (!inPlaceEditor(*GetFrame(), centre, text, UI::Width(r), String(""), 0)) return std::nullopt;
+    textEnteredSignal.Emit(text);
+    return text;
+}
+
+void ComboBox::ApplyEntry(const String& entry) {
+    if (numericMaximum >= numericMinimum) {
+        const auto number = entry.IsEmpty() ? std::nullopt : entry.ToFloat();
+        if (!number) return;  // not a number: nothing changes
+        if (*number >= numericMinimum && *number <= numericMaximum) SelectByText(entry);
+        else SelectByNumber(std::clamp(*number, numericMinimum, numericMaximum));
+        committedSignal.Emit();
+        return;
+    }
+    const auto found = std::find(items.begin(), items.end(), entry);
+    if (found != items.end()) {
+        SetSelection(unsigned(found - items.begin()));
+        return;
+    }
+    SetSelection(std::nullopt);
+    SetText(entry);
+}
+
 // ---- controller -------------------------------------------------------------------------------------------
 
 void ComboBox::SetController(Controller::EnumParam* controller) {
@@ -380,6 +410,10 @@ bool ComboBox::MouseDown(const Point& p, unsigned) {
         resetRequestSignal.Emit();
         return true;
     }
+    if (editable && Contains(GetEditRect(), p)) {
+        if (const auto entry = EditTextInPlace(GetDisplayText())) ApplyEntry(*entry);
+        return true;
+    }
     if (popup == nullptr) return true;
     if (popup->IsOpen()) {
         popup->Dismiss();
@@ -425,6 +459,13 @@ std::optional<unsigned> WrapStep(std::optional<unsigned> from, unsigned count, b
     if (!from) return 0u;
     const unsigned next = forward ? (*from + 1) % count : (*from + count - 1) % count;
     return next == *from ? std::nullopt : std::optional<unsigned>(next);
+}
+
+void ComboBox::TimerFired(uint32_t id) {
+    if (!hoverTimerId || *hoverTimerId != id || !editable || GetFrame() == nullptr) return;
+    const Point p = Native::Platform().GetCursorPosInFrame(*GetFrame()) - GetFrameOrigin();
+    if (Contains(GetEditRect(), p)) SetCursor(CursorSpec(Cursor::CursorShape::IBeam), false);
+    else ResetCursor();
 }
 
 void ComboBox::StepSelection(bool forward) {

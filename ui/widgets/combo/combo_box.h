@@ -18,6 +18,7 @@
 #include "ui/core/native/host_window.h"
 #include "ui/core/window/can_focus.h"
 #include "ui/core/window/window.h"
+#include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/param_view.h"
 #include "vnbase/util/signal.h"
 
@@ -76,6 +77,10 @@ public:
     /// The selected item's text; null for a selection out of range; the free text without a selection.
     [[nodiscard]] String GetDisplayText() const;
     void EmitUndoText();
+    /// Runs the in-place entry over the edit rectangle (the whole box when not editable or it is empty),
+    /// starting from `startText`, else the selected item's text; the committed entry, also emitted on
+    /// textEnteredSignal, or none when cancelled.
+    std::optional<String> EditTextInPlace(std::optional<String> startText = std::nullopt);
 
     // ---- popup ------------------------------------------------------------------------------------------
     /// Attaches a popup made by the creator: a child of the popup scroll view at (0, 0), one of its items.
@@ -115,6 +120,7 @@ public:
     void OnHide() override;
     /// Places the label.
     void Resized() override;
+    void TimerFired(uint32_t id) override;
     bool MouseDown(const Point& p, unsigned modifiers) override;
     bool MouseUp(const Point& p, unsigned modifiers) override;
     bool MouseMove(const Point& p, unsigned modifiers) override;
@@ -141,6 +147,15 @@ public:
     bool takeFocusOnClick = true;
     bool enterOpens = false;
     int32_t decimals = 1;
+    /// A press inside GetEditRect starts in-place entry.
+    bool editable = false;
+    /// Numeric entry is on while maximum >= minimum.
+    float numericMinimum = 1.0f, numericMaximum = 0.0f;
+    /// A canvas timer of this box whose ticks show the text cursor while the pointer is over the edit
+    /// rectangle of an editable box.
+    std::optional<uint32_t> hoverTimerId;
+    /// What runs the in-place entry; the platform's by default.
+    Edit::InPlaceEditor inPlaceEditor = Edit::PlatformInPlaceEditor();
     /// Neither flipped nor clamped to the work area.
     bool popupPlacementUnconstrained = false;
     /// Replaces the popup's computed top-left (screen coordinates).
@@ -168,6 +183,8 @@ private:
     /// The first item matching the number; nothing when none does.
     [[nodiscard]] std::optional<unsigned> FindNumber(double number) const;
     void StepSelection(bool forward);
+    /// A committed entry: matched as a number with a numeric range, else as an item's text.
+    void ApplyEntry(const String& entry);
 
     std::vector<String> items;
     std::vector<std::optional<float>> itemValues;

@@ -163,6 +163,78 @@ TEST_F(ComboBoxTest, OutOfRangeInputChangesNothing) {
     EXPECT_EQ(frame->GetFocusWindow(), box.get());
 }
 
+// An editable box whose edit rectangle is its left half.
+class EditableBox : public ComboBox {
+public:
+    using ComboBox::ComboBox;
+    Rect GetEditRect() override { return {0, Width() / 2 - 1, 0, Height() - 1}; }
+};
+
+TEST_F(ComboBoxTest, InPlaceEntryMatchesItemsOrNumbersOrBecomesTheFreeText) {
+    struct Case { const char* name; bool numeric; const char* entry; bool commit; std::optional<unsigned> selection;
+                  const char* display; int committed; };
+    const Case cases[] = {
+        {"an item's text selects it", false, "Beta", true, 1u, "Beta", 0},
+        {"another text becomes the free text", false, "Delta", true, std::nullopt, "Delta", 0},
+        {"cancelled: nothing", false, "Beta", false, 2u, "Gamma", 0},
+        {"numeric: an item's value", true, "0.5", true, 0u, "Alpha", 1},
+        {"numeric, no match in range: the text", true, "0.75", true, std::nullopt, "0.75", 1},
+        {"numeric, above the range: clamped, one decimal", true, "7", true, std::nullopt, "2.0", 1},
+        {"numeric, no number: nothing", true, "lots", true, 2u, "Gamma", 0},
+        {"numeric, empty: nothing", true, "", true, 2u, "Gamma", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditableBox box(frame, nullptr, "Mode");
+        box.SetGeometry(10, 20, 100, 20);
+        box.AddItem("Alpha", 0.5f);
+        box.AddItem("Beta", 1.0f);
+        box.AddItem("Gamma", 1.5f);
+        box.SetSelection(2u);
+        box.editable = true;
+        if (c.numeric) {
+            box.numericMinimum = 0;
+            box.numericMaximum = 2;
+        }
+        int committed = 0;
+        std::vector<std::string> entered;
+        box.committedSignal.Connect(box, [&] { ++committed; });
+        box.textEnteredSignal.Connect(box, [&](const String& t) { entered.push_back(t.Utf8()); });
+        Point centre;
+        String started;
+        box.inPlaceEditor = [&](Frame&, const Point& at, String& text, int32_t width, const String&, int32_t) {
+            centre = at;
+            started = text;
+            EXPECT_EQ(width, 50);
+            text = c.entry;
+            return c.commit;
+        };
+        EXPECT_TRUE(box.MouseDown({10, 5}, 0));
+        EXPECT_EQ(centre, (Point{10 + 25, 20 + 10}));  // the edit rectangle's centre in the frame
+        EXPECT_EQ(started, String("Gamma"));
+        EXPECT_EQ(box.GetSelection(), c.selection);
+        EXPECT_EQ(box.GetDisplayText(), String(c.display));
+        EXPECT_EQ(committed, c.committed);
+        EXPECT_EQ(entered.size(), c.commit ? 1u : 0u);
+    }
+}
+
+TEST_F(ComboBoxTest, HoverTimerShowsTheTextCursorOverTheEditRectangle) {
+    EditableBox box(frame, nullptr, "Mode");
+    box.SetGeometry(10, 20, 100, 20);
+    box.editable = true;
+    box.hoverTimerId = fixture.canvas->AddTimer(&box, 33, false);
+    fixture.platform.cursorInFrame = {15, 25};  // inside the left half
+    box.TimerFired(*box.hoverTimerId + 1);   // another timer: nothing
+    EXPECT_EQ(box.cursor, nullptr);
+    box.TimerFired(*box.hoverTimerId);
+    ASSERT_NE(box.cursor, nullptr);
+    EXPECT_EQ(box.cursor->GetShape(), Cursor::CursorShape::IBeam);
+    fixture.platform.cursorInFrame = {90, 25};  // the right half
+    box.TimerFired(*box.hoverTimerId);
+    EXPECT_EQ(box.cursor, nullptr);
+}
+
 TEST_F(ComboBoxTest, LabelSitsBesideAboveOrBelowAndGoesWithTheBox) {
     struct Case { const char* name; bool above, below, centre; Point expected; };
     const Case cases[] = {
