@@ -152,6 +152,12 @@ bool ComboBoxPopup::MouseMove(const Point& p, unsigned) {
     return true;
 }
 
+bool ComboBoxPopup::MouseWheelPrecise(const Point& p, float dx, float dy, unsigned modifiers) {
+    ScrollView* view = owner->GetPopupScrollView();
+    if (view == nullptr || !IsWithin(view)) return false;
+    return view->MouseWheelPrecise(p + GetFrameOrigin() - view->GetFrameOrigin(), dx, dy, modifiers);
+}
+
 void ComboBoxPopup::MoveHover(bool forward) {
     const auto step = WrapStep(hover, unsigned(owner->GetItems().size()), forward);
     if (!step) return;

@@ -62,6 +62,8 @@ public:
     bool MouseDown(const Point& p, unsigned modifiers) override;
     bool MouseMove(const Point& p, unsigned modifiers) override;
     bool KeyDown(unsigned key, unsigned modifiers, bool repeat) override;
+    /// Holding the mouse, the popup gets the wheel before its scroll view: it hands it on.
+    bool MouseWheelPrecise(const Point& p, float dx, float dy, unsigned modifiers) override;
 
     Signal<unsigned> itemChosenSignal;
     /// A key moved the hover.

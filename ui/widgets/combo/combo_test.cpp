@@ -368,6 +368,20 @@ TEST_F(ComboPopupTest, ScrollViewShowsAtMostOneHundredAndFiftyPixels) {
     }
 }
 
+TEST_F(ComboPopupTest, WheelOverALongPopupScrollsItsList) {
+    box->SetItems(std::vector<String>(20, String("item")));
+    box->KeyDown(Key::kKeypadEnter, 0, false);
+    Frame* popupFrame = popup->GetFrame();
+    ASSERT_EQ(popupFrame->GetCaptureWindow(), popup);
+    ScrollBar* bar = box->GetPopupScrollView()->GetVerticalBar();
+    ASSERT_TRUE(bar != nullptr && bar->IsVisible());
+    EXPECT_TRUE(popupFrame->HandleMouse(MouseEvent::kWheel, {10, 50}, 0, 0, -120));
+    EXPECT_EQ(box->GetPopupScrollView()->GetScrollPosition().y, 40);
+    EXPECT_EQ(popup->GetRect().top, -40);
+    // Rows keep their places in the popup: a press at its y 50 is the third row.
+    EXPECT_EQ(popup->ItemAt({10, 50}), 2u);
+}
+
 TEST_F(ComboPopupTest, NearTheWorkAreasBottomItOpensAboveTheBox) {
     mainHost.reset();
     OpenMain({100, 599, 860, 1059});

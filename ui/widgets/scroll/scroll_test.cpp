@@ -375,6 +375,28 @@ TEST_F(ScrollViewTest, BarsSitAtTheEdgesWithTheContentAsRangeAndTheViewportAsPag
     EXPECT_EQ(h->GetValue(), 312);
 }
 
+TEST_F(ScrollViewTest, ShadowBorderInsetsBarsAndTheViewport) {
+    ScrollView view(frame, nullptr, "view", ScrollView::Layout::Free);
+    view.SetGeometry(0, 0, 200, 100);
+    view.GetBorders().style = Borders::BorderStyle::ShadowFromTop;
+    view.SetBorderColor(0xFF000000u);
+    ASSERT_EQ(view.GetInset(), 2);
+    view.SetContentSize(500, 300);
+    ScrollBar* h = view.GetHorizontalBar();
+    ScrollBar* v = view.GetVerticalBar();
+    EXPECT_EQ(h->GetRect(), (Rect{2, 185, 86, 97}));
+    EXPECT_EQ(v->GetRect(), (Rect{186, 197, 2, 85}));
+    EXPECT_EQ(h->GetPageSize(), 184 - 2);  // the page also loses the inset, as stated
+    EXPECT_EQ(view.VisibleWidth(), 184);
+    // Another style, or no colour: no inset.
+    view.SetBorderColor(std::nullopt);
+    EXPECT_EQ(view.GetInset(), 0);
+    // The bars follow the view's enabled state.
+    view.SetEnabled(false);
+    EXPECT_FALSE(h->IsEnabled());
+    EXPECT_FALSE(v->IsEnabled());
+}
+
 TEST_F(ScrollViewTest, ItemsTouchingTheViewportByOnePixelAreShown) {
     ScrollView view(frame, nullptr, "view", ScrollView::Layout::Free);
     view.SetContentSize(50, 1000);  // only the vertical bar: the viewport is 88 x 100
