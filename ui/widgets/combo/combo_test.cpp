@@ -260,6 +260,13 @@ TEST_F(ComboBoxTest, LabelSitsBesideAboveOrBelowAndGoesWithTheBox) {
         EXPECT_EQ((Point{label->GetRect().left, label->GetRect().top}), c.expected);
         box->Hide();
         EXPECT_FALSE(label->IsVisible());
+        box->Show();
+        EXPECT_TRUE(label->IsVisible());
+        // The label's properties go through the box's.
+        ASSERT_TRUE(box->SetProperty<Colour>("Label Color", 0xFFFF0000u));
+        EXPECT_EQ(label->GetColor(), 0xFFFF0000u);
+        ASSERT_TRUE(box->SetProperty<String>("Label Text", "Other:"));
+        EXPECT_EQ(label->GetText(), String("Other:"));
         // The box goes first: its label goes with it, so nothing points at the dead box.
         delete box;
         EXPECT_EQ(parent.GetChildren().size(), 0u);
@@ -506,6 +513,36 @@ TEST_F(ComboPopupTest, KeysMoveTheHoverWithWrapAndEnterChoosesIt) {
     popup->KeyDown(kDown, 0, false);
     EXPECT_EQ(popup->GetHoverIndex(), 0u);
     EXPECT_EQ(hoverChanges, 3);
+}
+
+TEST_F(ComboPopupTest, BoxDeletedWhileItsPopupIsOpenTakesThePopupAlong) {
+    ClickBox();
+    ASSERT_TRUE(popup->IsOpen());
+    delete box;
+    dynamic_cast<Native::HostWindowBase&>(*mainHost).deactivatedSignal.Emit();  // nothing left to dismiss
+    Dispatch();
+    EXPECT_EQ(frame->GetFocusWindow(), nullptr);  // the box had it
+}
+
+TEST_F(ComboPopupTest, SwatchesSitInFrontOfTheTexts) {
+    box->SetItemColors({0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu});
+    box->KeyDown(Key::kKeypadEnter, 0, false);
+    popup->SetHoverIndex(std::nullopt);
+    Font* font = canvas->GetFont(0u);
+    const int32_t width = popup->Width();
+    EXPECT_EQ(popup->GetPreferredSize().width, std::max(100, font->GetStringWidth("Gamma", 1.0f) + 8 + 20));
+    Testing::ExpectDrawn(*popup, Testing::kBlack, [&](Testing::Picture& p) {
+        for (const Testing::Span& s : Testing::Outline({0, width - 1, 0, 59}, ComboBoxPopup::kBorder)) p.FillRect(s.rect, 1, s.colour, s.alpha);
+        p.FillRect({1, width - 2, 1, 58}, 1, ComboBoxPopup::kBackground, 255);
+        const char* texts[] = {"Alpha", "Beta", "Gamma"};
+        const Colour colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+        for (int i = 0; i < 3; ++i) {
+            const int32_t top = i * 20;
+            p.FillRect({3, 16, top + 3, top + 16}, 1, colours[i], 255);
+            for (const Testing::Span& s : Testing::Outline({2, 17, top + 2, top + 17}, Testing::kBlack)) p.FillRect(s.rect, 1, s.colour, s.alpha);
+            p.DrawText(*font, {4 + 20, top + 3}, texts[i], ComboBoxPopup::kTextColour, 255);
+        }
+    }, "combo-popup-swatches");
 }
 
 TEST_F(ComboPopupTest, RowsAreOwnerHighForAccessibility) {
