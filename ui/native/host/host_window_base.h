@@ -110,6 +110,8 @@ public:
     /// The screen position of the client area's top-left; (0, 0) without a native window.
     [[nodiscard]] UI::Point GetClientScreenOrigin() const override = 0;
     virtual void RequestClose() = 0;
+    /// True from a RequestClose until the back end handled it.
+    [[nodiscard]] virtual bool IsCloseRequestPending() const { return false; }
     /// A modified document's window shows "*" after its title.
     virtual void SetTitle(const String& title, bool modified = false) = 0;
     [[nodiscard]] virtual String GetTitle() const = 0;

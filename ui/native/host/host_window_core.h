@@ -122,6 +122,8 @@ public:
 
     /// Posts one close request; nothing while one is pending.
     void RequestClose();
+    /// A posted close request not handled yet.
+    [[nodiscard]] bool IsClosePending() const noexcept { return closePending; }
     /// Posts one canvas update; again once it was handled or after 3000 ms.
     void RequestUpdate();
     /// Forgets the pending update, so the next request posts at once.

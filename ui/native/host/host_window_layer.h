@@ -45,6 +45,7 @@ public:
     void SendToBack(bool show, bool activate) override;
     [[nodiscard]] UI::Point GetClientScreenOrigin() const override;
     void RequestClose() override;
+    [[nodiscard]] bool IsCloseRequestPending() const override { return core.IsClosePending(); }
     void SetTitle(const String& text, bool modified = false) override;
     [[nodiscard]] String GetTitle() const override;
     void ApplyClientSize() override;

@@ -23,6 +23,11 @@ std::optional<Colour> ColourProperty(const Window& w, const char* name) {
 
 }  // namespace
 
+Edit::InPlaceEditor Edit::PlatformInPlaceEditor() {
+    return [](Frame& f, const Point& centre, String& edited, int32_t width, const String& excluded,
+              int32_t alignment) { return Native::Platform().EditTextInPlace(f, centre, edited, width, excluded, alignment); };
+}
+
 Edit::Edit(Frame* frame, Window* parent, String name, String initialText, checked_value<uint32_t> displayColor)
     : Window(frame, parent, std::move(name)), text(std::move(initialText)) {
     display = std::make_unique<Text>(frame, this, "Edit Text", text, checked_value<uint32_t>::Invalid(0),
@@ -30,10 +35,7 @@ Edit::Edit(Frame* frame, Window* parent, String name, String initialText, checke
     display->ownedByParent = false;
     display->ClearSaveSize();
     SetCursor(CursorSpec(Cursor::CursorShape::IBeam), false);
-    inPlaceEditor = [](Frame& f, const Point& centre, String& edited, int32_t width, const String& excluded,
-                       int32_t alignment) {
-        return Native::Platform().EditTextInPlace(f, centre, edited, width, excluded, alignment);
-    };
+    inPlaceEditor = PlatformInPlaceEditor();
     const auto onChange = [this](const char* property, auto handler) {
         GetPropertyChangedSignal(property).Connect(*this, handler);
     };

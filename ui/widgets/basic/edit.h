@@ -26,6 +26,8 @@ public:
     /// runs the platform's (Native::Platform().EditTextInPlace).
     using InPlaceEditor = std::function<bool(Frame& frame, const Point& centre, String& text, int32_t width,
                                              const String& excluded, int32_t alignment)>;
+    /// The platform's in-place editor, what every in-place entry starts with.
+    [[nodiscard]] static InPlaceEditor PlatformInPlaceEditor();
 
     Edit(Frame* frame, Window* parent, String name, String text,
          checked_value<uint32_t> displayColor = checked_value<uint32_t>::Invalid(0));

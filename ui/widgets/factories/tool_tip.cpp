@@ -1,0 +1,62 @@
+#include "ui/widgets/factories/tool_tip.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "ui/core/window/canvas.h"
+#include "ui/core/window/frame.h"
+#include "ui/native/draw/draw_context.h"
+#include "ui/native/text/font.h"
+
+namespace UI {
+
+void ToolTip::SetText(const String& newText) {
+    if (newText == text && newText.IsNull() == text.IsNull()) return;
+    text = newText;
+    lines.clear();
+    const std::string bytes = text.Utf8();
+    if (!bytes.empty()) {
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = bytes.find('\n', start);
+            const std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            lines.push_back(line.empty() ? String() : String(line));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    UpdateSize();
+    Invalidate();
+}
+
+SimpleToolTip::SimpleToolTip(Frame* frame, Window* parent) : ToolTip(frame, parent, "ToolTip") {}
+
+void SimpleToolTip::UpdateSize() {
+    Canvas* canvas = GetCanvas();
+    if (lines.empty() || canvas == nullptr) return;
+    Font* font = canvas->GetFont(fontId);
+    Font* defaultFont = canvas->GetFont(std::nullopt);
+    if (font == nullptr || defaultFont == nullptr) return;
+    const float scale = GetFrame() != nullptr && GetFrame()->GetHostWindow() != nullptr
+                            ? GetFrame()->GetHostWindow()->GetDisplayScale()
+                            : 1.0f;
+    int32_t widest = 0;
+    for (const String& line : lines) widest = std::max(widest, font->GetStringWidth(line, scale));
+    SetFixedSize(widest + 8, (defaultFont->GetLineHeight() + 2) * int32_t(lines.size()) + 2);
+}
+
+void SimpleToolTip::Draw(DrawContext& dc) {
+    const int32_t w = Width(), h = Height();
+    const uint8_t alpha = GetEffectiveAlpha();
+    dc.FillRect({0, w - 1, 0, h - 1}, 0, kOutline, alpha);
+    dc.FillRect({1, w - 2, 1, h - 2}, 1, kFill, alpha);
+    Canvas* canvas = GetCanvas();
+    Font* font = canvas != nullptr ? canvas->GetFont(std::nullopt) : nullptr;
+    if (text.IsEmpty() || font == nullptr) return;
+    const int32_t step = font->GetLineHeight() + 2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        dc.DrawText(*font, {4, int32_t(i) * step + 2}, lines[i], kTextColour, alpha);
+}
+
+}  // namespace UI
