@@ -155,8 +155,9 @@ void ScrubText::Draw(DrawContext& dc) {
     const auto alpha = static_cast<uint8_t>(std::lround(base * GetEffectiveAlpha() / 255.0));
     const auto y = static_cast<int32_t>(GetProperty<uint32_t>(kReadoutY).IsValid() ? GetProperty<uint32_t>(kReadoutY).Value() : 0u);
     if (!displayText.IsEmpty()) dc.DrawText(*font, {x, y}, displayText, GetColor(), alpha);
+    // Below the ascent of the text where it is drawn, so that the offset moves the line with it.
     if (underline)
-        for (int32_t px = x; px < x + t; px += 2) dc.DrawPixel({px, font->GetAscent() + 1}, GetColor(), alpha);
+        for (int32_t px = x; px < x + t; px += 2) dc.DrawPixel({px, y + font->GetAscent() + 1}, GetColor(), alpha);
 }
 
 Rect ScrubText::GetFocusRect() {
