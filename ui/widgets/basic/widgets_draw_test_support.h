@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "ui/core/window/window.h"
 #include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/draw/planar_bitmap.h"
@@ -66,6 +69,25 @@ inline std::vector<Span> Outline(Rect r, Colour c, uint8_t a = 255) {
             {{r.left, r.right, r.bottom, r.bottom}, c, a},
             {{r.left, r.left, r.top + 1, r.bottom - 1}, c, a},
             {{r.right, r.right, r.top + 1, r.bottom - 1}, c, a}};
+}
+
+// Draws the window over `paper` at both scales and compares it pixel for pixel with `reference(picture)`
+// drawn over the same paper; both pictures are saved.
+template <class Reference>
+void ExpectPicture(Window& w, Colour paper, Reference&& reference, const std::string& name) {
+    for (float scale : kScales) {
+        SCOPED_TRACE(name + ScaleName(scale));
+        const Size size{w.Width(), w.Height()};
+        Picture actual(size, scale);
+        actual.FillRect({0, size.width - 1, 0, size.height - 1}, 1, paper, 255);
+        DrawWindow(actual, &w);
+        Picture expected(size, scale);
+        expected.FillRect({0, size.width - 1, 0, size.height - 1}, 1, paper, 255);
+        reference(expected);
+        Save(actual, name + ScaleName(scale));
+        Save(expected, name + "-reference" + ScaleName(scale));
+        EXPECT_EQ(actual.Pixels(), expected.Pixels());
+    }
 }
 
 }  // namespace UI::Testing

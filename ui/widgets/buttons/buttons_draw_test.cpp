@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,18 +42,7 @@ struct ButtonsDrawTest : ::testing::Test {
     // The widget over `paper` against the reference, at both scales; both saved.
     template <class Reference>
     void Expect(Window& w, Colour paper, Reference&& reference, const std::string& name) {
-        for (float scale : kScales) {
-            SCOPED_TRACE(name + ScaleName(scale));
-            const Size size{w.Width(), w.Height()};
-            Picture actual(size, scale);
-            actual.FillRect({0, size.width - 1, 0, size.height - 1}, 1, paper, 255);
-            DrawWindow(actual, &w);
-            Picture expected(size, scale);
-            expected.FillRect({0, size.width - 1, 0, size.height - 1}, 1, paper, 255);
-            reference(expected);
-            Save(actual, name + ScaleName(scale));
-            EXPECT_EQ(actual.Pixels(), expected.Pixels());
-        }
+        ExpectPicture(w, paper, std::forward<Reference>(reference), name);
     }
 };
 

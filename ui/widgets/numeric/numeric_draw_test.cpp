@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,7 @@ constexpr Colour kTrack = 0xFF888888u, kHandle = 0xFFAAAAAAu;
 struct NumericDrawTest : ::testing::Test, NumericFixture {
     template <class Reference>
     void Expect(Window& w, Reference&& reference, const std::string& name) {
-        for (float scale : kScales) {
-            SCOPED_TRACE(name + ScaleName(scale));
-            const Size size{w.Width(), w.Height()};
-            Picture actual(size, scale);
-            actual.FillRect({0, size.width - 1, 0, size.height - 1}, 1, kWhite, 255);
-            DrawWindow(actual, &w);
-            Picture expected(size, scale);
-            expected.FillRect({0, size.width - 1, 0, size.height - 1}, 1, kWhite, 255);
-            reference(expected);
-            Save(actual, name + ScaleName(scale));
-            Save(expected, name + "-reference" + ScaleName(scale));
-            EXPECT_EQ(actual.Pixels(), expected.Pixels());
-        }
+        ExpectPicture(w, kWhite, std::forward<Reference>(reference), name);
     }
 };
 
