@@ -26,6 +26,8 @@ public:
     [[nodiscard]] virtual String GetUnitText() const;
     /// The attribute the host receives with the parameter; false here.
     [[nodiscard]] virtual bool GetHostFlag() const { return false; }
+    /// True when the range's minimum stands for minus infinity (a level control's "-Inf"); false here.
+    [[nodiscard]] virtual bool MinimumIsMinusInfinity() const { return false; }
 };
 
 /// An index into a list of choices.

@@ -84,6 +84,7 @@ void ExpectDrawn(Window& w, Colour paper, Reference&& reference, const std::stri
         expected.FillRect({0, size.width - 1, 0, size.height - 1}, 1, paper, 255);
         reference(expected);
         Save(actual, name + ScaleName(scale));
+        Save(expected, name + "-reference" + ScaleName(scale));
         EXPECT_EQ(actual.Pixels(), expected.Pixels());
     }
 }
