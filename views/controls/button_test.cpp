@@ -248,7 +248,7 @@ TEST(PrimitiveButton, PressesByMouseAndKeypadCallBack) {
         SCOPED_TRACE(c.name);
         auto button = View::Make<Primitive::Button>(RectF{{0, 0}, {40, 20}});
         std::vector<std::string> calls;
-        button->SetActions(Primitive::Button::Actions{[&] { calls.push_back("press"); },
+        button->SetInteraction(Primitive::Button::Actions{[&] { calls.push_back("press"); },
                                                       [&] { calls.push_back("click"); },
                                                       [&] { calls.push_back("release"); }});
         c.input(*button);
@@ -273,7 +273,7 @@ TEST(PrimitiveButton, FollowsThePointerThroughTheFrame) {
     auto button = View::Make<Primitive::Button>(RectF{{10, 10}, {40, 20}});
     root->AddChild(button);
     std::vector<std::string> calls;
-    button->SetActions(Primitive::Button::Actions{[&] { calls.push_back("press"); }, [&] { calls.push_back("click"); },
+    button->SetInteraction(Primitive::Button::Actions{[&] { calls.push_back("press"); }, [&] { calls.push_back("click"); },
                                                   [&] { calls.push_back("release"); }});
     namespace ME = UI::MouseEvent;
     ui.frame->pointerInside = true;  // the host reports the pointer over the window
