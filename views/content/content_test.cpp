@@ -167,6 +167,13 @@ TEST_F(Fonts, CachesHoldFacesWeakly) {
     EXPECT_NE(MakeTypeface("DejaVu Serif", false, true), held);
     EXPECT_EQ(MakeTypeface("No Such Face", false, false), nullptr);
     EXPECT_EQ(LoadTypefaceFile("UI/missing.ttf"), nullptr);
+
+    // A label holds its face, so that measuring and drawing it do not load the face again each time.
+    auto label = View::Make<Label>();
+    label->SetFont(Typeface(FontName{"DejaVu Sans Mono"}, 10));
+    std::weak_ptr<const Raster2D::Typeface> labels = MakeTypeface("DejaVu Sans Mono", false, false);
+    EXPECT_FALSE(labels.expired());
+    EXPECT_EQ(label->TextPaint().typeface, labels.lock());
 }
 
 TEST_F(Fonts, TruncationKeepsWholeCharactersThatFit) {

@@ -27,6 +27,8 @@ struct Label::Record {
     Color textColor{0, 0, 0, 1};
     std::optional<TextTruncationMode> truncation;
     int32_t baselineMode = 0;
+    /// Held so that the weak face caches keep it; resolved on first use after a font change.
+    std::shared_ptr<const Raster2D::Typeface> face;
 };
 
 Label::Label(const RectF& initialFrame) : View(initialFrame), d(std::make_unique<Record>(*this)) {}
@@ -35,6 +37,7 @@ Label::~Label() = default;
 
 void Label::SetFont(Typeface typeface) {
     d->typeface = std::move(typeface);
+    d->face.reset();
     if (!GetParent().expired()) {
         MarkIntrinsicSizeDirty();
     } else {
@@ -81,7 +84,8 @@ Raster2D::Paint Label::TextPaint() const {
     Raster2D::Paint paint;
     paint.antiAlias = true;
     paint.textSize = d->typeface.size;
-    paint.typeface = ResolveTypeface(d->typeface);
+    if (d->face == nullptr) d->face = ResolveTypeface(d->typeface);
+    paint.typeface = d->face;
     return paint;
 }
 
@@ -93,7 +97,8 @@ Geometry::SizeType<float> Label::MeasureContent(float, YGMeasureMode, float, YGM
 }
 
 float Label::ContentBaseline(float, float height) {
-    const Raster2D::Font font(ResolveTypeface(d->typeface), d->typeface.size);
+    const Raster2D::Paint paint = TextPaint();
+    const Raster2D::Font font(paint.typeface, paint.textSize);
     float e = 0, depth = 0;
     if (d->baselineMode == 0) {
         const Raster2D::Rect box = font.Bounds();

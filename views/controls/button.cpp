@@ -29,7 +29,7 @@ Button::Button(const RectF& initialFrame)
 Button::~Button() {
     interactionToken.reset();
     // The actions point at this button; the primitive may outlive it in someone else's hands.
-    primitive->SetActions(std::nullopt);
+    primitive->SetInteraction(std::nullopt);
 }
 
 void Button::Initialize() {
@@ -57,7 +57,7 @@ ButtonInteractionTime Button::CurrentInteractionTime() {
 
 void Button::ApplyInteraction(const std::optional<ButtonInteraction>& interaction, ButtonInteractionTime time) {
     if (!interaction) {
-        primitive->SetActions(std::nullopt);
+        primitive->SetInteraction(std::nullopt);
         return;
     }
     Primitive::Button::Actions actions;
@@ -97,7 +97,7 @@ void Button::ApplyInteraction(const std::optional<ButtonInteraction>& interactio
             }
         },
         static_cast<const ButtonInteraction::variant&>(*interaction));
-    primitive->SetActions(std::move(actions));
+    primitive->SetInteraction(std::move(actions));
 }
 
 void Button::SyncActiveState(Controller::BoolParam& parameter) {

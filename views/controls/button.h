@@ -139,15 +139,19 @@ public:
     template <class P>
         requires FlexItemProperties::InList<P, ButtonProperties::List>::value
     std::function<void()> MakeChangeHandler(P) {
-        return [this] {
-            using V = typename P::value_type;
-            const String name(P::kName);
-            OnPropertyChanged(P{}, GetPropertyHolder().template GetProperty<V>(name).value_or(P::FallbackValue()));
-        };
+        // One closure type for every property keeps the handlers' type erasure to one instance.
+        return [self = this, handle = &Handle<P>] { handle(*self); };
     }
 
 private:
     struct InteractionToken : Trackable {};
+
+    template <class P>
+    static void Handle(Button& button) {
+        using V = typename P::value_type;
+        const String name(P::kName);
+        button.OnPropertyChanged(P{}, button.GetPropertyHolder().template GetProperty<V>(name).value_or(P::FallbackValue()));
+    }
 
     template <template <ButtonProperties::Mode, ButtonProperties::State> class Aspect, ButtonProperties::Mode M,
               ButtonProperties::State S, class V>

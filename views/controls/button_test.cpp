@@ -248,7 +248,7 @@ TEST(PrimitiveButton, PressesByMouseAndKeypadCallBack) {
         SCOPED_TRACE(c.name);
         auto button = View::Make<Primitive::Button>(RectF{{0, 0}, {40, 20}});
         std::vector<std::string> calls;
-        button->SetActions(Primitive::Button::Actions{[&] { calls.push_back("press"); },
+        button->SetInteraction(Primitive::Button::Actions{[&] { calls.push_back("press"); },
                                                       [&] { calls.push_back("click"); },
                                                       [&] { calls.push_back("release"); }});
         c.input(*button);
@@ -273,7 +273,7 @@ TEST(PrimitiveButton, FollowsThePointerThroughTheFrame) {
     auto button = View::Make<Primitive::Button>(RectF{{10, 10}, {40, 20}});
     root->AddChild(button);
     std::vector<std::string> calls;
-    button->SetActions(Primitive::Button::Actions{[&] { calls.push_back("press"); }, [&] { calls.push_back("click"); },
+    button->SetInteraction(Primitive::Button::Actions{[&] { calls.push_back("press"); }, [&] { calls.push_back("click"); },
                                                   [&] { calls.push_back("release"); }});
     namespace ME = UI::MouseEvent;
     ui.frame->pointerInside = true;  // the host reports the pointer over the window
@@ -467,6 +467,42 @@ TEST_F(InteractionFixture, AReplacedOrClearedInteractionEndsTheOldEffect) {
     Press();
     Release();
     EXPECT_TRUE(other.GetValue()) << "a cleared interaction runs no action";
+}
+
+// The whole styled button as its window tree paints it: the primitive's background with its default corner
+// radius of 3, and the label's text in (235, 235, 235) at its laid-out place, centred on the label's
+// baseline. The reference draws the same two things straight into a second surface.
+TEST(StyledButton, PaintsThePrimitiveAndItsLabelAtEachScale) {
+    Platform::Fonts::UseTestFontList();
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        auto button = View::Make<Button>(RectF{{0, 0}, {60, 24}});
+        EXPECT_TRUE(button->GetPropertyHolder().SetProperty("Text", std::optional<std::string>("Go")));
+        button->VisitHierarchy([](const std::shared_ptr<View>& v) { v->Layout(); });
+        const auto& label = button->GetPrimitive()->GetLabel();
+        ASSERT_EQ(button->GetPrimitive()->GetFrame(), (RectF{{0, 0}, {60, 24}}));
+        // Centred by justify-content and align-items inside the padding, on the layout's whole points.
+        const RectF text = label->GetFrame();
+        EXPECT_NEAR(text.origin.x, (60 - text.size.width) / 2, 0.5f);
+        EXPECT_NEAR(text.origin.y, (24 - text.size.height) / 2, 0.5f);
+
+        Surface drawn(60, 24, scale), expected(60, 24, scale);
+        UI::DrawWindow(drawn.classic, &button->GetBackingWindow());
+        drawn.Png(scale == 1 ? "views_controls_styled_button_x1" : "views_controls_styled_button_x2");
+        Tamsel::DrawContext reference(expected.classic);
+        reference.antiAlias = true;
+        reference.fillColor = Rgb(86, 96, 104);
+        reference.FillRoundedRect(Rect{{0, 0}, {60, 24}}, 3.0f);
+        reference.strokeColor = Rgb(235, 235, 235);
+        const float x = text.origin.x + std::round(text.size.width / 2);
+        const float y = text.origin.y + label->ContentBaseline(text.size.width, text.size.height);
+        reference.DrawText(Typeface(), "Go", {x, y}, TextAlignment::Center);
+        int differ = 0;
+        for (int32_t py = 0; py < drawn.Height(); ++py)
+            for (int32_t px = 0; px < drawn.Width(); ++px) differ += drawn.At(px, py) != expected.At(px, py);
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(drawn.At(drawn.Width() / 8, drawn.Height() / 2), 0xFF566068u);
+    }
 }
 
 }  // namespace

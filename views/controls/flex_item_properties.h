@@ -103,18 +103,22 @@ public:
     template <class P>
         requires FlexItemProperties::InList<P, FlexItemProperties::List>::value
     std::function<void()> MakeChangeHandler(P) {
-        return [this] {
-            T& view = static_cast<T&>(*this);
-            using V = typename P::value_type;
-            const V value = view.GetPropertyHolder().template GetProperty<V>(String(P::kName)).value_or(
-                FlexItemProperties::Fallback<V>());
-            const FlexSetterDepthScope depth(view);
-            P::Apply(view, value);
-        };
+        // One closure type for every property keeps the handlers' type erasure to one instance.
+        return [self = this, handle = &Handle<P>] { handle(static_cast<T&>(*self)); };
     }
 
 protected:
     explicit HasFlexItemProperties(T& view) : HasProperties<T, FlexItemProperties::List>(view) {}
+
+private:
+    template <class P>
+    static void Handle(T& view) {
+        using V = typename P::value_type;
+        const V value =
+            view.GetPropertyHolder().template GetProperty<V>(String(P::kName)).value_or(FlexItemProperties::Fallback<V>());
+        const FlexSetterDepthScope depth(view);
+        P::Apply(view, value);
+    }
 };
 
 /// A view with the flex-item group: the base of the styled controls.

@@ -86,7 +86,7 @@ Button::~Button() = default;
 
 void Button::Initialize() { UpdateAppearance(); }
 
-void Button::SetActions(std::optional<Actions> actions) { d->actions = std::move(actions); }
+void Button::SetInteraction(std::optional<Actions> actions) { d->actions = std::move(actions); }
 
 void Button::SetCornerRadius(Float4Dim radius) {
     d->cornerRadius = std::move(radius);

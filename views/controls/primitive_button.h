@@ -50,7 +50,7 @@ public:
 
     // ---- configuration by the owner -------------------------------------------------------------------
     /// None removes the callbacks; nothing is redrawn.
-    void SetActions(std::optional<Actions> actions);
+    void SetInteraction(std::optional<Actions> actions);
     void SetCornerRadius(Float4Dim radius);
     /// Shown at the next paint: nothing is invalidated.
     void SetBackgroundColor(std::optional<Color> color, Mode mode, State state);

@@ -230,9 +230,9 @@ void DrawContext::DrawText(const Plexa::Typeface& font, const std::string& utf8,
     Raster2D::Paint paint;
     paint.textSize = font.size;
     paint.typeface = Plexa::ResolveTypeface(font);
-    const auto* resolved = paint.typeface.get();
     const std::string_view text = Plexa::DisplayText(utf8, font.style == Plexa::FontStyle::Italic, paint, scratch);
-    lastBold = font.weight == Plexa::FontWeight::Bold && paint.typeface.get() == resolved;
+    const bool fellBack = text.data() != utf8.data();  // the fallback face draws at normal weight
+    lastBold = font.weight == Plexa::FontWeight::Bold && !fellBack;
     lastFamily = paint.typeface != nullptr ? paint.typeface->FamilyName() : std::string();
     DrawTextWith(std::move(paint), text, at, align);
 }
