@@ -472,7 +472,10 @@ void ComboBox::StepSelection(bool forward) {
     if (const auto next = WrapStep(selection, unsigned(items.size()), forward)) SelectItemByUser(*next);
 }
 
-bool ComboBox::KeyDown(unsigned key, unsigned, bool) {
+bool ComboBox::KeyDown(unsigned key, unsigned modifiers, bool repeat) {
+    // The open popup owns the keys. Where its host window cannot take the keyboard (an override-redirect
+    // window on X11 is never active), they still arrive here: hand them on.
+    if (popup != nullptr && popup->IsOpen()) return popup->KeyDown(key, modifiers, repeat);
     const bool opens = (OpensOnUpDownKeys() && (key == kUp || key == kDown)) ||
                        (OpensOnLeftRightKeys() && (key == kLeft || key == kRight));
     if (key == Key::kKeypadEnter || (key == kEnter && enterOpens) || opens) {

@@ -505,6 +505,15 @@ TEST_F(ComboPopupTest, KeysMoveTheHoverWithWrapAndEnterChoosesIt) {
     EXPECT_EQ(box->GetSelection(), 1u);
     EXPECT_FALSE(popup->IsOpen());
     EXPECT_EQ(log.letters, "US1C");
+    // Keys the box gets while its popup is open are the popup's.
+    Dispatch();
+    box->KeyDown(Key::kKeypadEnter, 0, false);
+    EXPECT_TRUE(box->KeyDown(kDown, 0, false));
+    EXPECT_EQ(popup->GetHoverIndex(), 2u);
+    EXPECT_EQ(box->GetSelection(), 1u);
+    box->KeyDown(kEscape, 0, false);
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(hoverChanges, 4);
     // One row: Down changes nothing and emits nothing.
     Dispatch();
     box->SetItems({"Only"});
@@ -512,7 +521,7 @@ TEST_F(ComboPopupTest, KeysMoveTheHoverWithWrapAndEnterChoosesIt) {
     box->KeyDown(Key::kKeypadEnter, 0, false);
     popup->KeyDown(kDown, 0, false);
     EXPECT_EQ(popup->GetHoverIndex(), 0u);
-    EXPECT_EQ(hoverChanges, 3);
+    EXPECT_EQ(hoverChanges, 4);
 }
 
 TEST_F(ComboPopupTest, BoxDeletedWhileItsPopupIsOpenTakesThePopupAlong) {
