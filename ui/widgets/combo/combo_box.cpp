@@ -13,6 +13,7 @@
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/draw_context.h"
 #include "ui/native/host/host_window_base.h"
+#include "ui/native/menus/popup_menu.h"
 #include "ui/native/text/font.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/basic/text_template.h"
@@ -114,6 +115,7 @@ void ComboBox::SetItems(const std::vector<String>& texts) {
 
 void ComboBox::AddItem(const String& text, std::optional<float> value) {
     if (!ItemsConsistent()) return;
+    if (useNativeMenu && nativeMenu != nullptr) (void)nativeMenu->AppendItem(text);
     items.push_back(text);
     itemValues.push_back(value);
 }
@@ -349,7 +351,22 @@ Point ComboBox::ScreenToPopup(const Point& screen) const {
     return screen - origin - popup->GetFrameOrigin();
 }
 
+void ComboBox::TrackNativeMenu() {
+    const auto& entries = nativeMenu->GetItems();
+    for (std::size_t i = 0; i < entries.size(); ++i) nativeMenu->SetItemChecked(i, selection && *selection == i);
+    const Point at = ToScreen({0, Height()});
+    const std::optional<int32_t> chosen = nativeMenu->Track(GetFrame()->GetNativeWindow(), at);
+    if (!chosen || *chosen < 0) return;
+    // Through the popup's signal, as a choice there would go; without a popup straight to the box.
+    if (popup != nullptr) popup->EmitItemChosen(unsigned(*chosen));
+    else SelectItemByUser(unsigned(*chosen));
+}
+
 void ComboBox::OpenPopup(const Point& point, bool byMouse) {
+    if (!items.empty() && useNativeMenu && nativeMenu != nullptr && GetFrame() != nullptr) {
+        TrackNativeMenu();
+        return;
+    }
     if (items.empty() || popup == nullptr || popupScrollView == nullptr || GetFrame() == nullptr) return;
     Frame* frame = GetFrame();
     Frame* popupFrame = popup->GetFrame();
