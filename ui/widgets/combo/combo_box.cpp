@@ -397,6 +397,8 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse) {
         popupHost->Open(frame->GetNativeWindow(), nullptr, SubstituteArgs("%1 Popup", {GetName()}), r, true, options,
                         !popupPlacementUnconstrained);
         Native::Platform().PreparePopupWindow(*popupHost);
+        // Live design follows the canvas's toggle, which the popup's frame shares with the box's.
+        if (popupFrame != nullptr) popupFrame->GetDesign().UpdateActiveState();
     }
     if (popupFrame != nullptr) {
         popupFrame->FocusNativeWindow();
