@@ -47,11 +47,10 @@ ComboBox::ComboBox(Frame* frame, Window* parent, String name, String labelText, 
     borderColour = border.value_or(kDefaultBorder);
     (void)AddProperty<Colour>(kBorderColor, "Color", borderColour);
     GetPropertyChangedSignal(kBorderColor).Connect(*this, [this] {
-        const checked_value<uint32_t> v = GetProperty<uint32_t>(kBorderColor);
-        if (v.IsValid()) borderColour = v.Value();
+        ReadBorderColor();
         Invalidate();
     });
-    borderColour = GetProperty<uint32_t>(kBorderColor).IsValid() ? GetProperty<uint32_t>(kBorderColor).Value() : borderColour;
+    ReadBorderColor();  // a stylesheet value wins over the argument
     (void)AddProperty<String>(kLabelText, "String", labelText);
     GetPropertyChangedSignal(kLabelText).Connect(*this, [this] {
         const String text = GetProperty<String>(kLabelText).value_or(String());
@@ -313,6 +312,10 @@ void ComboBox::OnShow() {
 
 void ComboBox::OnHide() {
     if (label) label->Hide();
+}
+
+void ComboBox::ReadBorderColor() {
+    if (const checked_value<uint32_t> v = GetProperty<uint32_t>(kBorderColor); v.IsValid()) borderColour = v.Value();
 }
 
 void ComboBox::SetBorderColor(Colour colour) { (void)SetProperty<Colour>(kBorderColor, colour); }

@@ -180,6 +180,7 @@ protected:
 
 private:
     void CreateLabel(const String& text);
+    void ReadBorderColor();
     void ConnectPopup();
     void AttachPopup(ComboBoxPopup* made);
     [[nodiscard]] bool HoldsCapture() const;
