@@ -13,6 +13,7 @@
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/draw_context.h"
 #include "ui/native/host/host_window_base.h"
+#include "ui/native/menus/popup_menu.h"
 #include "ui/native/text/font.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/basic/text_template.h"
@@ -46,11 +47,10 @@ ComboBox::ComboBox(Frame* frame, Window* parent, String name, String labelText, 
     borderColour = border.value_or(kDefaultBorder);
     (void)AddProperty<Colour>(kBorderColor, "Color", borderColour);
     GetPropertyChangedSignal(kBorderColor).Connect(*this, [this] {
-        const checked_value<uint32_t> v = GetProperty<uint32_t>(kBorderColor);
-        if (v.IsValid()) borderColour = v.Value();
+        ReadBorderColor();
         Invalidate();
     });
-    borderColour = GetProperty<uint32_t>(kBorderColor).IsValid() ? GetProperty<uint32_t>(kBorderColor).Value() : borderColour;
+    ReadBorderColor();  // a stylesheet value wins over the argument
     (void)AddProperty<String>(kLabelText, "String", labelText);
     GetPropertyChangedSignal(kLabelText).Connect(*this, [this] {
         const String text = GetProperty<String>(kLabelText).value_or(String());
@@ -114,6 +114,7 @@ void ComboBox::SetItems(const std::vector<String>& texts) {
 
 void ComboBox::AddItem(const String& text, std::optional<float> value) {
     if (!ItemsConsistent()) return;
+    if (useNativeMenu && nativeMenu != nullptr) (void)nativeMenu->AppendItem(text);
     items.push_back(text);
     itemValues.push_back(value);
 }
@@ -313,6 +314,10 @@ void ComboBox::OnHide() {
     if (label) label->Hide();
 }
 
+void ComboBox::ReadBorderColor() {
+    if (const checked_value<uint32_t> v = GetProperty<uint32_t>(kBorderColor); v.IsValid()) borderColour = v.Value();
+}
+
 void ComboBox::SetBorderColor(Colour colour) { (void)SetProperty<Colour>(kBorderColor, colour); }
 
 // ---- popup ------------------------------------------------------------------------------------------------
@@ -349,7 +354,22 @@ Point ComboBox::ScreenToPopup(const Point& screen) const {
     return screen - origin - popup->GetFrameOrigin();
 }
 
+void ComboBox::TrackNativeMenu() {
+    const auto& entries = nativeMenu->GetItems();
+    for (std::size_t i = 0; i < entries.size(); ++i) nativeMenu->SetItemChecked(i, selection && *selection == i);
+    const Point at = ToScreen({0, Height()});
+    const std::optional<int32_t> chosen = nativeMenu->Track(GetFrame()->GetNativeWindow(), at);
+    if (!chosen || *chosen < 0) return;
+    // Through the popup's signal, as a choice there would go; without a popup straight to the box.
+    if (popup != nullptr) popup->EmitItemChosen(unsigned(*chosen));
+    else SelectItemByUser(unsigned(*chosen));
+}
+
 void ComboBox::OpenPopup(const Point& point, bool byMouse) {
+    if (!items.empty() && useNativeMenu && nativeMenu != nullptr && GetFrame() != nullptr) {
+        TrackNativeMenu();
+        return;
+    }
     if (items.empty() || popup == nullptr || popupScrollView == nullptr || GetFrame() == nullptr) return;
     Frame* frame = GetFrame();
     Frame* popupFrame = popup->GetFrame();
@@ -380,6 +400,8 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse) {
         popupHost->Open(frame->GetNativeWindow(), nullptr, SubstituteArgs("%1 Popup", {GetName()}), r, true, options,
                         !popupPlacementUnconstrained);
         Native::Platform().PreparePopupWindow(*popupHost);
+        // Live design follows the canvas's toggle, which the popup's frame shares with the box's.
+        if (popupFrame != nullptr) popupFrame->GetDesign().UpdateActiveState();
     }
     if (popupFrame != nullptr) {
         popupFrame->FocusNativeWindow();
@@ -472,7 +494,10 @@ void ComboBox::StepSelection(bool forward) {
     if (const auto next = WrapStep(selection, unsigned(items.size()), forward)) SelectItemByUser(*next);
 }
 
-bool ComboBox::KeyDown(unsigned key, unsigned, bool) {
+bool ComboBox::KeyDown(unsigned key, unsigned modifiers, bool repeat) {
+    // The open popup owns the keys. Where its host window cannot take the keyboard (an override-redirect
+    // window on X11 is never active), they still arrive here: hand them on.
+    if (popup != nullptr && popup->IsOpen()) return popup->KeyDown(key, modifiers, repeat);
     const bool opens = (OpensOnUpDownKeys() && (key == kUp || key == kDown)) ||
                        (OpensOnLeftRightKeys() && (key == kLeft || key == kRight));
     if (key == Key::kKeypadEnter || (key == kEnter && enterOpens) || opens) {

@@ -22,6 +22,10 @@
 #include "ui/widgets/basic/param_view.h"
 #include "vnbase/util/signal.h"
 
+namespace UI::Native {
+class PresentedPopupMenu;
+}
+
 namespace UI {
 
 class ComboBoxPopup;
@@ -151,6 +155,9 @@ public:
     bool editable = false;
     /// Numeric entry is on while maximum >= minimum.
     float numericMinimum = 1.0f, numericMaximum = 0.0f;
+    /// Shows the items in this native menu (not owned) instead of the popup window; AddItem appends to it.
+    bool useNativeMenu = false;
+    Native::PresentedPopupMenu* nativeMenu = nullptr;
     /// A canvas timer of this box whose ticks show the text cursor while the pointer is over the edit
     /// rectangle of an editable box.
     std::optional<uint32_t> hoverTimerId;
@@ -173,6 +180,7 @@ protected:
 
 private:
     void CreateLabel(const String& text);
+    void ReadBorderColor();
     void ConnectPopup();
     void AttachPopup(ComboBoxPopup* made);
     [[nodiscard]] bool HoldsCapture() const;
@@ -183,6 +191,8 @@ private:
     /// The first item matching the number; nothing when none does.
     [[nodiscard]] std::optional<unsigned> FindNumber(double number) const;
     void StepSelection(bool forward);
+    /// The items in the native menu just below the box; its choice goes where the popup's would.
+    void TrackNativeMenu();
     /// A committed entry: matched as a number with a numeric range, else as an item's text.
     void ApplyEntry(const String& entry);
 

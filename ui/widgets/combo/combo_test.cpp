@@ -11,6 +11,8 @@
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/native/menus/popup_menu.h"
+#include "ui/native/menus/scripted_menu_presenter.h"
 #include "ui/native/text/font.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/basic/widgets_draw_test_support.h"
@@ -505,6 +507,15 @@ TEST_F(ComboPopupTest, KeysMoveTheHoverWithWrapAndEnterChoosesIt) {
     EXPECT_EQ(box->GetSelection(), 1u);
     EXPECT_FALSE(popup->IsOpen());
     EXPECT_EQ(log.letters, "US1C");
+    // Keys the box gets while its popup is open are the popup's.
+    Dispatch();
+    box->KeyDown(Key::kKeypadEnter, 0, false);
+    EXPECT_TRUE(box->KeyDown(kDown, 0, false));
+    EXPECT_EQ(popup->GetHoverIndex(), 2u);
+    EXPECT_EQ(box->GetSelection(), 1u);
+    box->KeyDown(kEscape, 0, false);
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(hoverChanges, 4);
     // One row: Down changes nothing and emits nothing.
     Dispatch();
     box->SetItems({"Only"});
@@ -512,7 +523,7 @@ TEST_F(ComboPopupTest, KeysMoveTheHoverWithWrapAndEnterChoosesIt) {
     box->KeyDown(Key::kKeypadEnter, 0, false);
     popup->KeyDown(kDown, 0, false);
     EXPECT_EQ(popup->GetHoverIndex(), 0u);
-    EXPECT_EQ(hoverChanges, 3);
+    EXPECT_EQ(hoverChanges, 4);
 }
 
 TEST_F(ComboPopupTest, BoxDeletedWhileItsPopupIsOpenTakesThePopupAlong) {
@@ -543,6 +554,32 @@ TEST_F(ComboPopupTest, SwatchesSitInFrontOfTheTexts) {
             p.DrawText(*font, {4 + 20, top + 3}, texts[i], ComboBoxPopup::kTextColour, 255);
         }
     }, "combo-popup-swatches");
+}
+
+TEST_F(ComboPopupTest, NativeMenuShowsTheItemsJustBelowTheBoxWithTheSelectionChecked) {
+    Native::ScriptedMenuPresenter presenter;
+    Native::PresentedPopupMenu menu(&presenter);
+    box->useNativeMenu = true;
+    box->nativeMenu = &menu;
+    box->SetItems({});
+    for (const char* text : {"Alpha", "Beta", "Gamma"}) box->AddItem(text);
+    box->SetSelection(2u);
+    presenter.Choose("Beta");
+    box->MouseDown({5, 5}, 0);
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].texts, (std::vector<String>{"Alpha", "Beta", "Gamma"}));
+    const Point at = BoxOnScreen();
+    EXPECT_EQ(presenter.shown[0].screenPoint, (Point{at.x, at.y + 20}));
+    EXPECT_TRUE(menu.GetItems()[2].checked);
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(box->GetSelection(), 1u);
+    EXPECT_EQ(log.letters, "US1C");
+    // Dismissed: nothing chosen.
+    presenter.Dismiss();
+    box->KeyDown(Key::kKeypadEnter, 0, false);
+    EXPECT_EQ(box->GetSelection(), 1u);
+    EXPECT_TRUE(menu.GetItems()[1].checked);
+    EXPECT_FALSE(menu.GetItems()[2].checked);
 }
 
 TEST_F(ComboPopupTest, RowsAreOwnerHighForAccessibility) {

@@ -22,6 +22,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace UI {
 namespace {
@@ -86,6 +87,7 @@ TEST_F(ComboX11Test, PopupIsATopLevelWindowBelowTheBoxThatXTestClicksChooseFromA
     host->Open(nullptr, nullptr, "Combo", factory->ClientToWindowRect(placed, false, options, ""), true, options,
                true);
     ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(host->WindowId()); }));
+    ASSERT_TRUE(WaitFor([&] { return factory->X11().FocusedWindow() == host->WindowId(); }));
 
     // A click on the box opens the popup; the release leaves it open.
     const Windowing::Point boxOnScreen = factory->X11().ClientToScreen(host->WindowId(), {20, 30});
@@ -127,6 +129,17 @@ TEST_F(ComboX11Test, PopupIsATopLevelWindowBelowTheBoxThatXTestClicksChooseFromA
     ClickAtScreen({1000, 900});
     ASSERT_TRUE(WaitFor([&] { return !box->GetPopup()->IsOpen() && box->GetPopupHost()->GetNativeWindow() == nullptr; }));
     EXPECT_EQ(box->GetSelection(), 2u);
+
+    // The keyboard stays with the box's window (the popup is never active): Up and Return still work the
+    // open popup.
+    ClickAtScreen({boxOnScreen.x + 50, boxOnScreen.y + 10});
+    ASSERT_TRUE(WaitFor([&] { return box->GetPopup()->IsOpen() && frame.GetCaptureWindow() == nullptr; }));
+    for (const KeySym key : {XK_Up, XK_Return}) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
+    }
+    XFlush(display);
+    ASSERT_TRUE(WaitFor([&] { return box->GetSelection() == 1u && !box->GetPopup()->IsOpen(); }));
 }
 
 }  // namespace

@@ -486,18 +486,24 @@ TEST_F(ScrollViewTest, HorizontalListSumsWidthsWithoutGaps) {
 }
 
 TEST_F(ScrollViewTest, SplitterResizesThePreviousItemWithinItsExtents) {
-    struct Case { const char* name; int32_t drag; std::optional<int32_t> minimum, maximum; int32_t expected; };
+    struct Case { const char* name; int32_t drag; std::optional<int32_t> minimum, maximum; bool keepInView;
+                  int32_t expected; };
     const Case cases[] = {
-        {"follows the drag", -10, 20, 80, 40},
-        {"clamped to the minimum", -100, 20, 80, 20},
-        {"clamped to the maximum", 100, 20, 80, 80},
-        {"no minimum: at least 1", -100, std::nullopt, std::nullopt, 1},
-        {"no maximum: unbounded", 100, std::nullopt, std::nullopt, 150},
+        {"follows the drag", -10, 20, 80, false, 40},
+        {"clamped to the minimum", -100, 20, 80, false, 20},
+        {"clamped to the maximum", 100, 20, 80, false, 80},
+        {"no minimum: at least 1", -100, std::nullopt, std::nullopt, false, 1},
+        {"no maximum: unbounded", 100, std::nullopt, std::nullopt, false, 150},
+        {"unbounded past the view's end", 250, std::nullopt, std::nullopt, false, 300},
+        // 103 of 300 pixels are used: the item grows by at most the 197 left, so the list ends at row 299.
+        {"keep items in view stops at the view's end", 250, std::nullopt, std::nullopt, true, 247},
+        {"keep items in view, a drag that fits", 100, std::nullopt, std::nullopt, true, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScrollView view(frame, nullptr, "view");
         view.SetGeometry(0, 0, 100, 300);
+        view.keepItemsInView = c.keepInView;
         Window* above = Item(view, "above", 10, 50);
         auto* splitter = new SimpleSplitter(frame, &view, "split", 1, false);
         view.InsertWindow(0, above, c.minimum, c.maximum);
@@ -507,7 +513,7 @@ TEST_F(ScrollViewTest, SplitterResizesThePreviousItemWithinItsExtents) {
         splitter->MouseDown({5, 1}, 0);
         splitter->MouseUp({5, 1 + c.drag}, 0);
         EXPECT_EQ(above->Height(), c.expected);
-        EXPECT_EQ(splitter->GetRect().top, c.expected);
+        EXPECT_EQ(view.GetItems()[1].position.y, c.expected);  // the splitter follows in the list
     }
 }
 
