@@ -1,0 +1,432 @@
+// Value controls: the value texts and the parser they share, and the sprite-sheet dial on the scripted
+// window system (frames, drags, wheel, resets, pixels at scales 1 and 2 against references built here).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/core/window/window_test_support.h"
+#include "views/core/flex.h"
+#include "views/core/view_controls.h"
+#include "views/draw/draw_context.h"
+#include "views/draw/draw_context_test_support.h"
+#include "views/value_controls/primitive_knob.h"
+#include "views/value_controls/value_text.h"
+
+namespace Plexa {
+namespace {
+
+namespace ME = UI::MouseEvent;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// ---- value texts ------------------------------------------------------------------------------------------
+
+TEST(ParseValueText, ReadsTheKiloAndUnitForms) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* unit;
+        std::optional<float> expected;
+    };
+    const Case cases[] = {
+        {"kilo", "2k", "ms", 2000},
+        {"plain number is no unit form", "1.5", "ms", std::nullopt},
+        {"unit", "1.5 ms", "ms", 1.5f},
+        {"kilo unit", "1.5 kms", "ms", 1500},
+        {"upper case typed", "1.5 MS", "ms", 1.5f},
+        {"blanks collapsed and trimmed", "  2 \t k ", "", 2000},
+        // The lower-cased text never ends in a unit with capitals: kept as stated.
+        {"unit with capitals never matches", "1.5 Hz", "Hz", std::nullopt},
+        {"suffix alone", "ms", "ms", std::nullopt},
+        {"suffix after no number", "abc k", "", std::nullopt},
+        {"no unit and no k", "12", "", std::nullopt},
+        {"kilo beyond float range", "1e38k", "", std::nullopt},  // would be infinity
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseValueText(c.text, c.unit), c.expected);
+    }
+}
+
+TEST(TypedChange, CommitsOnlyFiniteChangedValues) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* start;
+        const char* unit;
+        bool unitForms;
+        std::optional<float> expected;
+    };
+    const Case cases[] = {
+        {"unit form", "2k", "1.50", "ms", true, 2000},
+        {"plain number", "1.25", "1.50", "ms", true, 1.25f},
+        {"leading plus", "+3", "1.50", "", true, 3},
+        {"unchanged start text", "1.50", "1.50", "", true, std::nullopt},
+        {"blanks added only", " 1. 50 ", "1.50", "", true, std::nullopt},
+        // Non-finite entries would reach the parameter and the audio side.
+        {"nan refused", "nan", "1.50", "", true, std::nullopt},
+        {"inf refused", "inf", "1.50", "", true, std::nullopt},
+        {"infinity refused", "-infinity", "1.50", "", true, std::nullopt},
+        {"leftover character", "1.5x", "1.50", "", true, std::nullopt},
+        {"empty", "", "1.50", "", true, std::nullopt},
+        {"enum: no unit forms", "2k", "0", "", false, std::nullopt},
+        {"enum: a number", "2", "One", "", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TypedChange(c.typed, c.start, c.unit, c.unitForms), c.expected);
+    }
+}
+
+ReadoutFormat Fmt(int32_t places = 2, std::optional<int32_t> precision = std::nullopt, bool plus = false,
+                  bool units = true, bool separator = true) {
+    return ReadoutFormat{places, precision, plus, units, separator};
+}
+
+TEST(FormatReadout, ShowsSignDecimalsPrecisionAndUnits) {
+    struct Case {
+        const char* name;
+        float value;
+        const char* unit;
+        ReadoutFormat format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"unit", 12.25f, "dB", Fmt(), "12.25 dB"},
+        {"empty unit has no trailing blank", 12.25f, "", Fmt(), "12.25"},
+        {"units hidden", 12.25f, "dB", Fmt(2, std::nullopt, false, false), "12.25"},
+        {"no separator", 5, "%", Fmt(0, std::nullopt, false, true, false), "5%"},
+        {"precision 3: 12.5", 12.5f, "", Fmt(2, 3), "12.5"},
+        {"precision 3: 123.25", 123.25f, "", Fmt(2, 3), "123"},
+        {"precision 3: 0.5", 0.5f, "", Fmt(2, 3), "0.50"},
+        {"precision 3: minus is no digit", -12.5f, "", Fmt(2, 3), "-12.5"},
+        {"plus: zero has none", 0, "", Fmt(2, std::nullopt, true), "0.00"},
+        {"plus above zero", 0.5f, "", Fmt(2, std::nullopt, true), "+0.50"},
+        {"plus: negative keeps its minus", -0.5f, "", Fmt(2, std::nullopt, true), "-0.50"},
+        // A layout file's -3 places would make the formatter throw; 500 would build a huge text.
+        {"negative places", 1.25f, "", Fmt(-3), "1"},
+        {"huge places", 0.5f, "", Fmt(500), "0.50000000000000000000"},
+        {"negative precision", 7.5f, "", Fmt(2, -4), "8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FormatReadout(c.value, c.unit, c.format), c.expected);
+    }
+}
+
+TEST(FloatScale, LinearMapsBothWaysAndStaysFinite) {
+    const FloatScale linear = FloatScale::Linear();
+    EXPECT_EQ(linear.name, "linear");
+    EXPECT_FLOAT_EQ(ScalePosition(linear, 50, {0, 100}), 0.5f);
+    EXPECT_FLOAT_EQ(*ScaleValue(linear, 0.25f, {-10, 10}), -5);
+    // A range without width ("range(5,5)") or reversed gives position 0, not a division by zero.
+    EXPECT_EQ(ScalePosition(linear, 5, {5, 5}), 0);
+    EXPECT_EQ(ScalePosition(linear, 3, {10, 0}), 0);
+    EXPECT_EQ(*ScaleValue(linear, 0.7f, {10, 0}), 10);
+    const FloatScale broken{[](float, FloatRange) { return kNaN; }, [](float, FloatRange) { return kNaN; }, "nan"};
+    EXPECT_EQ(ScalePosition(broken, 1, {0, 1}), 0);
+    EXPECT_EQ(ScaleValue(broken, 1, {0, 1}), std::nullopt);
+    EXPECT_EQ(ScalePosition(FloatScale{}, 1, {0, 1}), 0);
+}
+
+TEST(ArrowKeyMove, StepsByKeyAndModifiers) {
+    using T = KeyMove::Target;
+    struct Case {
+        const char* name;
+        int32_t key;
+        uint32_t modifiers;
+        T target;
+        float step;
+        int32_t enumStep;
+    };
+    const Case cases[] = {
+        {"up", 38, 0, T::Step, 1, 1},
+        {"right", 39, 0, T::Step, 1, 1},
+        {"shift up", 38, ModifierKey::Shift, T::Step, 10, 1},
+        {"ctrl up", 38, ModifierKey::Control, T::Step, 0.1f, 1},
+        {"windows key is fine too", 38, ModifierKey::Windows, T::Step, 0.1f, 1},
+        {"shift ctrl up", 38, ModifierKey::Shift | ModifierKey::Control, T::Step, 1, 1},
+        {"down", 40, 0, T::Step, -1, -1},
+        {"left", 37, 0, T::Step, -1, -1},
+        {"page up", 33, 0, T::Step, 10, 2},
+        {"shift page up", 33, ModifierKey::Shift, T::Step, 100, 2},
+        {"page down", 34, 0, T::Step, -10, -2},
+        {"end", 35, ModifierKey::Shift, T::Minimum, 0, 0},
+        {"home", 36, 0, T::Maximum, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<KeyMove> move = ArrowKeyMove(c.key, c.modifiers);
+        ASSERT_TRUE(move.has_value());
+        EXPECT_EQ(move->target, c.target);
+        EXPECT_FLOAT_EQ(move->step, c.step);
+        EXPECT_EQ(move->enumStep, c.enumStep);
+    }
+    EXPECT_EQ(ArrowKeyMove(113, 0), std::nullopt);
+    EXPECT_EQ(ArrowKeyMove(32, 0), std::nullopt);
+}
+
+TEST(EnumIndex, RoundsPositionsAndHoldsTypedValuesToTheRange) {
+    const Controller::value_range<uint32_t> range{0, 4};
+    EXPECT_EQ(EnumIndexAt(0.6f, range), 2u);  // 2.4 + 0.5 truncated
+    EXPECT_EQ(EnumIndexAt(0.9f, range), 4u);
+    EXPECT_EQ(EnumIndexAt(kNaN, range), 0u);
+    EXPECT_EQ(EnumIndexAt(0.5f, {3, 3}), 3u);
+    EXPECT_FLOAT_EQ(EnumPosition(3, range), 0.75f);
+    EXPECT_EQ(EnumPosition(3, {3, 3}), 0);
+    // A negative entry would wrap to a huge index; a NaN conversion is undefined.
+    EXPECT_EQ(EnumIndexOfTypedValue(-2, range), 0u);
+    EXPECT_EQ(EnumIndexOfTypedValue(3.9f, range), 3u);
+    EXPECT_EQ(EnumIndexOfTypedValue(1e30f, range), 4u);
+    EXPECT_EQ(EnumIndexOfTypedValue(kNaN, {1, 4}), 1u);
+}
+
+// ---- the dial ---------------------------------------------------------------------------------------------
+
+Raster2D::Image Solid(int32_t w, int32_t h, uint32_t colour) {
+    return *Raster2D::Image::FromPixels(w, h, std::vector<Raster2D::PMColor>(static_cast<size_t>(w * h), colour));
+}
+
+// `count` frames of `size` points in `columns` columns; frame i is filled with colours[i], the 2x variant
+// with the same colours at twice the pixels.
+Image Sheet(int32_t size, int32_t columns, const std::vector<uint32_t>& colours, float scale) {
+    const int32_t rows = (static_cast<int32_t>(colours.size()) + columns - 1) / columns;
+    const auto px = static_cast<int32_t>(static_cast<float>(size) * scale);
+    std::vector<Raster2D::PMColor> pixels(static_cast<size_t>(px * columns * px * rows), 0);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const int32_t x0 = static_cast<int32_t>(i) % columns * px, y0 = static_cast<int32_t>(i) / columns * px;
+        for (int32_t y = 0; y < px; ++y)
+            for (int32_t x = 0; x < px; ++x) pixels[static_cast<size_t>((y0 + y) * px * columns + x0 + x)] = colours[i];
+    }
+    return *Image::FromVariants({{scale, *Raster2D::Image::FromPixels(px * columns, px * rows, std::move(pixels))}});
+}
+
+SpriteSheet MakeSheet(int32_t count, int32_t frameW, int32_t frameH, Image image) {
+    return SpriteSheet{count, frameH, frameW, std::move(image)};
+}
+
+TEST(PrimitiveKnobFrames, PicksAndPlacesFramesAndRefusesSheetsThatMakeNoSense) {
+    struct Case {
+        const char* name;
+        int32_t count, frameW, frameH, imageW, imageH;
+        float position;
+        std::optional<Rect> source;
+    };
+    const Case cases[] = {
+        {"position 0", 128, 64, 64, 512, 1024, 0, Rect{{0, 0}, {64, 64}}},
+        {"position 1: frame 127", 128, 64, 64, 512, 1024, 1, Rect{{448, 960}, {64, 64}}},
+        {"position 0.5: t 63.5 gives frame 64", 128, 64, 64, 512, 1024, 0.5f, Rect{{0, 512}, {64, 64}}},
+        {"one frame at any position", 1, 20, 10, 20, 10, 0.8f, Rect{{0, 0}, {20, 10}}},
+        // Positions outside 0..1 and NaN would index outside the sheet.
+        {"position above 1", 4, 10, 10, 20, 20, 7, Rect{{10, 10}, {10, 10}}},
+        {"position NaN", 4, 10, 10, 20, 20, kNaN, Rect{{0, 0}, {10, 10}}},
+        // Divisions by zero and negative indices.
+        {"no frames", 0, 10, 10, 20, 20, 0.5f, std::nullopt},
+        {"frame without width", 4, 0, 10, 20, 20, 0.5f, std::nullopt},
+        {"frame wider than the sheet", 4, 600, 10, 512, 20, 0.5f, std::nullopt},
+        {"count beyond the picture", 9, 10, 10, 20, 20, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dial = View::Make<Primitive::Knob>();
+        dial->SetSpriteSheet(MakeSheet(c.count, c.frameW, c.frameH, *Image::FromVariants({{1.0f, Solid(c.imageW, c.imageH, 0xFF00FF00)}})));
+        dial->SetValue(c.position);
+        EXPECT_EQ(dial->FrameSource(dial->FrameIndexAt(dial->GetValue())), c.source);
+        EXPECT_EQ(dial->GetIntrinsicSize(), (Size{static_cast<float>(std::max(c.frameW, 0)), static_cast<float>(c.frameH)}));
+        Testing::Surface s(8, 8, 1);
+        Tamsel::DrawContext dc(s.classic);
+        dial->Draw(RectF{{0, 0}, {8, 8}}, dc);  // must not crash on any of them
+        if (!c.source) s.ExpectOnly(0, 0, 0, 0, 0);
+    }
+    auto dial = View::Make<Primitive::Knob>(RectF{{0, 0}, {30, 20}});
+    EXPECT_EQ(dial->GetIntrinsicSize(), (Size{30, 20}));
+    dial->SetSpriteSheet(std::nullopt);
+    EXPECT_EQ(dial->GetIntrinsicSize(), (Size{10, 10}));
+}
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+TEST(PrimitiveKnobDrawing, CentresTheFrameOfThePositionAtEachScale) {
+    struct Case {
+        const char* name;
+        const char* png;
+        float scale, position;
+        int32_t l, t, r, b;  // device pixels
+        uint32_t colour;
+    };
+    // Three 2 x 2 frames in two columns, drawn in a 6 x 4 view: each lands at (2, 1).
+    const Case cases[] = {
+        {"first frame at 1", "first_x1", 1, 0, 2, 1, 4, 3, kRed},
+        {"middle frame at 1", "middle_x1", 1, 0.5f, 2, 1, 4, 3, kGreen},
+        {"last frame (second row) at 2", "last_x2", 2, 1, 4, 2, 8, 6, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dial = View::Make<Primitive::Knob>(RectF{{0, 0}, {6, 4}});
+        dial->SetSpriteSheet(MakeSheet(3, 2, 2, Sheet(2, 2, {kRed, kGreen, kBlue}, c.scale)));
+        for (const bool cached : {true, false}) {
+            dial->SetFrameCacheEnabled(cached);
+            dial->SetValue(c.position);
+            Testing::Surface s(6, 4, c.scale);
+            Tamsel::DrawContext dc(s.classic);
+            dial->Draw(RectF{{0, 0}, {6, 4}}, dc);
+            if (cached) s.Png(std::string("views_value_controls_dial_") + c.png);
+            s.ExpectOnly(c.l, c.t, c.r, c.b, c.colour);
+        }
+    }
+}
+
+// A dial in a focusable parent in a 100 x 100 frame, its requests recorded.
+struct DialFixture : ::testing::Test {
+    class FocusableParent : public View, public CanFocus {
+    public:
+        using View::View;
+    };
+
+    UI::Testing::FrameFixture ui;
+    std::shared_ptr<FocusableParent> parent = View::Make<FocusableParent>(RectF{{0, 0}, {100, 100}});
+    std::shared_ptr<Primitive::Knob> dial = View::Make<Primitive::Knob>(RectF{{20, 20}, {40, 40}});
+    std::vector<std::string> calls;
+    std::vector<float> requests;
+
+    DialFixture() {
+        parent->SetFlexEnabled(false);
+        parent->GetBackingWindow().SetParent(nullptr, ui.frame.get());
+        ui.frame->SetRootWindow(&parent->GetBackingWindow());
+        parent->AddChild(dial);
+    }
+    /// A new dial in the old one's place, without callbacks.
+    void Replace() {
+        dial->RemoveFromParent();
+        dial = View::Make<Primitive::Knob>(RectF{{20, 20}, {40, 40}});
+        parent->AddChild(dial);
+    }
+    void Record() {
+        dial->SetCallbacks({[this] { calls.push_back("begin"); },
+                            [this](float p) {
+                                calls.push_back("value");
+                                requests.push_back(p);
+                            },
+                            [this] { calls.push_back("reset"); }, [this] { calls.push_back("end"); }});
+    }
+    bool Mouse(int type, int x, int y, float dx = 0, float dy = 0) {
+        return ui.frame->HandleMouse(type, UI::Point{x, y}, type == ME::kMove ? UI::Modifier::kLeftButton : 0u, dx, dy);
+    }
+    void Modifiers(bool shift, bool ctrl, bool alt) {
+        ui.platform.shift = shift, ui.platform.ctrl = ctrl, ui.platform.alt = alt;
+    }
+};
+
+TEST_F(DialFixture, DragsRequestFromThePressPointAndFocusTheParent) {
+    struct Case {
+        const char* name;
+        float start;
+        bool ctrl;
+        int32_t upBy;
+        float expected;
+    };
+    const Case cases[] = {
+        {"50 up from 0.2", 0.2f, false, 50, 0.4f},
+        {"50 up with ctrl", 0.2f, true, 50, 0.22f},
+        {"beyond the range", 0.2f, false, 1000, 1},
+        {"below the press point", 0.5f, false, -25, 0.4f},
+    };
+    Record();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear(), requests.clear();
+        dial->SetValue(c.start);
+        ui.frame->SetFocus(nullptr);
+        Modifiers(false, c.ctrl, false);
+        EXPECT_TRUE(Mouse(ME::kLeftDown, 40, 40));
+        Mouse(ME::kMove, 40, 40 - c.upBy);
+        Mouse(ME::kLeftUp, 40, 40 - c.upBy);
+        EXPECT_EQ(calls, (std::vector<std::string>{"begin", "value", "end"}));
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_NEAR(requests[0], c.expected, 1e-6);
+        EXPECT_FLOAT_EQ(dial->GetValue(), c.start);  // the owner decides what is shown
+        EXPECT_EQ(ui.frame->GetFocusWindow(), &parent->GetBackingWindow());
+    }
+    // Without callbacks the dial moves itself.
+    Replace();
+    dial->SetValue(0.2f);
+    Modifiers(false, false, false);
+    Mouse(ME::kLeftDown, 40, 40);
+    Mouse(ME::kMove, 40, 15);
+    EXPECT_NEAR(dial->GetValue(), 0.3f, 1e-6);
+    Mouse(ME::kLeftUp, 40, 15);
+    Mouse(ME::kMove, 40, 0);
+    EXPECT_NEAR(dial->GetValue(), 0.3f, 1e-6);  // no drag after the release
+}
+
+TEST_F(DialFixture, WheelStepsDependOnAmountModifiersAndSensitivity) {
+    struct Case {
+        const char* name;
+        float dx, dy;
+        bool shift, ctrl;
+        float sensitivity;
+        std::optional<float> expected;
+    };
+    const Case cases[] = {
+        {"notch", 0, 120, false, false, 0.4f, 0.515f},
+        {"notch with shift", 0, 120, true, false, 0.4f, 0.53f},
+        {"notch with ctrl", 0, 120, false, true, 0.4f, 0.5015f},
+        {"touch pad 40", 0, 40, false, false, 0.4f, 0.55f},
+        {"60 is used as it is", 0, 60, false, false, 0.4f, 0.575f},
+        {"61 is divided by 10", 0, 61, false, false, 0.4f, 0.507625f},
+        {"shift takes a mostly horizontal movement", 120, 10, true, false, 0.4f, 0.53f},
+        {"towards the user", 0, -120, false, false, 0.4f, 0.485f},
+        // The step divides by the sensitivity: 0 would give infinity or NaN.
+        {"sensitivity 0", 0, 120, false, false, 0, std::nullopt},
+        {"negative sensitivity", 0, 120, false, false, -1, std::nullopt},
+    };
+    Record();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        dial->SetValue(0.5f);
+        dial->sensitivity = c.sensitivity;
+        Modifiers(c.shift, c.ctrl, false);
+        Mouse(ME::kWheel, 40, 40, c.dx, c.dy);
+        if (!c.expected) {
+            EXPECT_TRUE(requests.empty());
+            continue;
+        }
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_NEAR(requests[0], *c.expected, 1e-6);
+    }
+    dial->sensitivity = 0;
+    Modifiers(false, false, false);
+    Mouse(ME::kLeftDown, 40, 40);
+    Mouse(ME::kMove, 40, 0);
+    Mouse(ME::kLeftUp, 40, 0);
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(DialFixture, DoubleAndAltPressesResetAndStartNoGesture) {
+    Record();
+    Modifiers(false, false, true);
+    Mouse(ME::kLeftDown, 40, 40);
+    Mouse(ME::kMove, 40, 0);
+    Mouse(ME::kLeftUp, 40, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"reset", "end"}));
+    calls.clear();
+    Modifiers(false, false, false);
+    Mouse(ME::kLeftDown, 40, 40);
+    Mouse(ME::kLeftUp, 40, 40);
+    Mouse(ME::kLeftDoubleClick, 40, 40);
+    Mouse(ME::kLeftUp, 40, 40);
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin", "end", "reset", "end"}));
+
+    Replace();
+    dial->SetValue(0.7f);
+    Mouse(ME::kLeftDoubleClick, 40, 40);
+    EXPECT_EQ(dial->GetValue(), 0);
+}
+
+}  // namespace
+}  // namespace Plexa
