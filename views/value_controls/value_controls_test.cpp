@@ -10,10 +10,16 @@
 #include <vector>
 
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/dialogs/in_place_edit.h"
+#include "ui/native/host/host_window_layer.h"
+#include "ui/native/host/platform_support_factory.h"
+#include "views/core/view_window.h"
 #include "views/core/flex.h"
 #include "views/core/view_controls.h"
 #include "views/draw/draw_context.h"
 #include "views/draw/draw_context_test_support.h"
+#include "views/value_controls/in_place_editing.h"
+#include "views/value_controls/knob_display.h"
 #include "views/value_controls/primitive_knob.h"
 #include "views/value_controls/value_text.h"
 
@@ -426,6 +432,268 @@ TEST_F(DialFixture, DoubleAndAltPressesResetAndStartNoGesture) {
     dial->SetValue(0.7f);
     Mouse(ME::kLeftDoubleClick, 40, 40);
     EXPECT_EQ(dial->GetValue(), 0);
+}
+
+// ---- the headless back end: injected input, the in-place entry, the manual clock ----------------------------
+
+using Primitive::InPlaceEditing;
+using UI::Native::InPlaceEvent;
+using EntryKind = InPlaceEvent::Kind;
+
+// The in-place entry's window system side: answers the events given in advance and records each opening.
+class ScriptedEntry final : public UI::Native::InPlaceEditBackend {
+public:
+    bool Open(UI::Native::NativeWindow, const UI::Native::InPlaceEditGeometry& geometry,
+              const UI::Native::InPlaceEditFont&, const String& text) override {
+        opened.push_back(geometry);
+        offered.push_back(text.Utf8());
+        return true;
+    }
+    std::optional<InPlaceEvent> Peek() override {
+        return next < events.size() ? std::optional<InPlaceEvent>(events[next]) : std::nullopt;
+    }
+    void Consume() override { ++next; }
+    void Show(const String&, uint32_t, uint32_t) override {}
+    void Close() override {}
+
+    /// The user types `text` and presses Enter.
+    void Accept(const std::string& text) {
+        Script({{EntryKind::Character, 0, String(text)}, {EntryKind::KeyDown, 13, {}}});
+    }
+    void Cancel() { Script({{EntryKind::KeyDown, 27, {}}}); }
+    void Script(std::vector<InPlaceEvent> given) {
+        events = std::move(given);
+        next = 0;
+    }
+
+    std::vector<InPlaceEvent> events;
+    std::size_t next = 0;
+    std::vector<UI::Native::InPlaceEditGeometry> opened;
+    std::vector<std::string> offered;
+};
+
+// A view window in a host window of the headless back end, with the scripted entry installed. The root lays
+// out nothing: children keep their frames.
+struct HeadlessFixture : ::testing::Test {
+    // Puts the previous factory and entry back after everything else is gone.
+    struct Installed {
+        Installed(UI::Native::PlatformSupportFactoryImpl* factory, UI::Native::InPlaceEditBackend* entry)
+            : factory(UI::Native::PlatformSupportFactoryImpl::SetInstance(factory)),
+              entry(UI::Native::InPlaceEditBackend::SetInstance(entry)) {}
+        ~Installed() {
+            UI::Native::InPlaceEditBackend::SetInstance(entry);
+            UI::Native::PlatformSupportFactoryImpl::SetInstance(factory);
+        }
+        UI::Native::PlatformSupportFactoryImpl* factory;
+        UI::Native::InPlaceEditBackend* entry;
+    };
+
+    bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
+    UI::Native::PlatformSupportFactoryHeadless factory;
+    ScriptedEntry entry;
+    Installed installed{&factory, &entry};
+    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    std::shared_ptr<UI::Canvas> canvas = std::make_shared<UI::Canvas>("Views");
+    std::shared_ptr<NativeViewHost> host = NativeViewHost::Make(canvas.get(), "Views");
+    std::shared_ptr<Window> window = [this] {
+        auto w = std::make_shared<Window>();
+        w->Create(canvas, RectF{{40, 30}, {200, 100}}, host);
+        return w;
+    }();
+    std::shared_ptr<View> root = window->GetRootView();
+
+    HeadlessFixture() {
+        root->SetFlexEnabled(false);
+        Dispatch();
+    }
+    ~HeadlessFixture() override {
+        root.reset();
+        window.reset();
+    }
+    void Dispatch() {
+        while (system.Loop().DispatchOnce()) {
+        }
+    }
+    [[nodiscard]] Windowing::WindowId Id() {
+        return static_cast<UI::Native::LayerHostWindow&>(host->GetHostWindow()).WindowId();
+    }
+    void Mouse(Windowing::EventType type, int32_t x, int32_t y, int32_t wheel = 0) {
+        system.InjectMouse(Id(), type, {x, y}, wheel);
+        Dispatch();
+    }
+    void Click(int32_t x, int32_t y) {
+        Mouse(Windowing::EventType::LButtonDown, x, y);
+        Mouse(Windowing::EventType::LButtonUp, x, y);
+    }
+    void DoubleClick(int32_t x, int32_t y) {
+        Click(x, y);
+        Mouse(Windowing::EventType::LButtonDoubleClick, x, y);
+        Mouse(Windowing::EventType::LButtonUp, x, y);
+    }
+    void Key(uint32_t vk) {
+        system.InjectKey(vk, true);
+        system.InjectKey(vk, false);
+        Dispatch();
+    }
+    void Advance(uint32_t ms) {
+        system.Clock().Advance(ms);
+        Dispatch();
+    }
+    /// The entry's centre in frame coordinates.
+    [[nodiscard]] UI::Point EntryCentre(const UI::Native::InPlaceEditGeometry& g) {
+        const Windowing::Point origin = system.ClientToScreen(Id(), {0, 0});
+        const int32_t w = g.rect.right - g.rect.left + 1;
+        return {g.rect.left + w / 2 - origin.x, g.rect.top + 9 - origin.y};
+    }
+};
+
+// A text view that edits through InPlaceEditing as an edit text does.
+class EditProbe : public View, public MouseListener, public CanFocus {
+public:
+    using View::View;
+    void MouseDown(Event& e) override { editing.Press(e); }
+    void MouseUp(Event&) override {
+        if (!editing.TakeArmed()) return;
+        const InPlaceEditing::Result r = editing.Run(*this, text, alignment);
+        outcomes.push_back(r.outcome);
+        if (r.outcome == InPlaceEditing::Outcome::SetText) text = r.text;
+    }
+    Primitive::InPlaceEditing editing;
+    std::string text = "start";
+    TextAlignment alignment = TextAlignment::Left;
+    std::vector<InPlaceEditing::Outcome> outcomes;
+};
+
+TEST_F(HeadlessFixture, InPlaceEditOpensOverTheViewOnTheQualifyingPress) {
+    using O = InPlaceEditing::Outcome;
+    auto box = View::Make<View>(RectF{{60, 30}, {80, 40}});
+    box->SetFlexEnabled(false);
+    root->AddChild(box);
+    auto edit = View::Make<EditProbe>(RectF{{40, 20}, {40, 16}});  // at (100, 50) in the root
+    box->AddChild(edit);
+
+    // Trigger 0: a single click opens on its release, 60 wide, centred at (120, 58).
+    entry.Accept("abc");
+    Click(110, 55);
+    ASSERT_EQ(entry.opened.size(), 1u);
+    EXPECT_EQ(entry.opened[0].rect.right - entry.opened[0].rect.left + 1, 60);
+    EXPECT_EQ(EntryCentre(entry.opened[0]), (UI::Point{120, 58}));
+    EXPECT_EQ(entry.opened[0].alignment, 0);
+    EXPECT_EQ(entry.offered[0], "start");
+    EXPECT_EQ(edit->text, "abc");
+    EXPECT_EQ(edit->outcomes, (std::vector<O>{O::SetText}));
+
+    // Trigger 1: a single click does not open; the second press of a double click does, on its release.
+    edit->editing.editTrigger = InPlaceEditing::kDoubleClickTrigger;
+    edit->alignment = TextAlignment::Right;
+    Click(110, 55);
+    EXPECT_EQ(entry.opened.size(), 1u);
+    entry.Cancel();
+    DoubleClick(110, 55);
+    ASSERT_EQ(entry.opened.size(), 2u);
+    EXPECT_EQ(entry.opened[1].alignment, 2);
+    EXPECT_EQ(edit->text, "abc");
+    EXPECT_EQ(edit->outcomes, (std::vector<O>{O::SetText, O::Cancelled}));
+
+    // With callbacks the text goes to the owner, the view's text stays; empty or cancelled entries drop.
+    std::vector<std::string> log;
+    edit->editing.SetEditCallbacks(Primitive::EditCallbacks{
+        [] { return std::optional<std::string>("offered"); },
+        [&](std::string& t) { log.push_back("commit " + t); }, [&] { log.push_back("dropped"); }});
+    edit->editing.editTrigger = 0;
+    entry.Accept("xyz");
+    Click(110, 55);
+    entry.Script({{EntryKind::KeyDown, 8, {}}, {EntryKind::KeyDown, 13, {}}});  // erases the offered text
+    Click(110, 55);
+    entry.Cancel();
+    Click(110, 55);
+    EXPECT_EQ(entry.offered.back(), "offered");
+    EXPECT_EQ(edit->text, "abc");
+    EXPECT_EQ(log, (std::vector<std::string>{"commit xyz", "dropped", "dropped"}));
+    EXPECT_EQ(edit->outcomes, (std::vector<O>{O::SetText, O::Cancelled, O::Committed, O::Dropped, O::Cancelled}));
+
+    // A view in no window opens nothing and asks for no text.
+    auto loose = View::Make<EditProbe>(RectF{{0, 0}, {10, 10}});
+    int asked = 0;
+    loose->editing.SetEditCallbacks(Primitive::EditCallbacks{[&] {
+        ++asked;
+        return std::optional<std::string>();
+    }, {}, {}});
+    EXPECT_EQ(loose->editing.Run(*loose, "x", TextAlignment::Left).outcome, O::NotOpened);
+    EXPECT_EQ(entry.opened.size(), 5u);
+}
+
+TEST_F(HeadlessFixture, KnobDisplayFollowsTheEnterLeaveAndHoldDelays) {
+    using S = KnobDisplay::State;
+    std::vector<S> shown;
+    KnobDisplay display([&](S s) { shown.push_back(s); });
+
+    // A pass shorter than the enter delay shows nothing.
+    display.MouseEnter();
+    Advance(100);
+    display.MouseLeave();
+    Advance(500);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(display.PendingTimerCount(), 0);
+
+    // Resting: the first enter tick (250 ms, past 125) shows the readout; leaving brings the label back at
+    // the first leave tick (100 ms, past 50).
+    display.MouseEnter();
+    Advance(249);
+    EXPECT_TRUE(shown.empty());
+    Advance(1);
+    EXPECT_EQ(shown, (std::vector<S>{S::Hover}));
+    EXPECT_EQ(display.PendingTimerCount(), 0);
+    display.MouseLeave();
+    Advance(100);
+    EXPECT_EQ(shown, (std::vector<S>{S::Hover, S::Label}));
+
+    // A brief exit and re-entry keeps the readout.
+    shown.clear();
+    display.MouseEnter();
+    Advance(250);
+    display.MouseLeave();
+    Advance(40);
+    display.MouseEnter();
+    Advance(250);
+    EXPECT_EQ(shown, (std::vector<S>{S::Hover}));
+
+    // An interaction shows at once; the hold (1000 ms, past 500) ends it and falls back to what the pointer
+    // says; leaving during the hold decides the state after it.
+    shown.clear();
+    display.SetActive();
+    EXPECT_EQ(shown, (std::vector<S>{S::Interaction}));
+    display.StartHoldTimer();
+    display.MouseLeave();
+    Advance(100);
+    EXPECT_EQ(display.GetState(), S::Interaction);
+    EXPECT_EQ(display.PendingTimerCount(), 1);
+    Advance(899);
+    EXPECT_EQ(display.GetState(), S::Interaction);
+    Advance(1);
+    EXPECT_EQ(shown, (std::vector<S>{S::Interaction, S::Label}));
+    EXPECT_EQ(display.PendingTimerCount(), 0);
+
+    // A new interaction cancels a pending hold.
+    display.SetActive();
+    display.StartHoldTimer();
+    Advance(600);
+    display.SetActive();
+    Advance(2000);
+    EXPECT_EQ(display.GetState(), S::Interaction);
+}
+
+TEST_F(HeadlessFixture, KnobDisplayDelaysAreWrapSafe) {
+    system.Clock().Set(0xFFFFFF00u);  // the 32-bit tick count rolls over during the delays
+    std::vector<KnobDisplay::State> shown;
+    KnobDisplay display([&](KnobDisplay::State s) { shown.push_back(s); });
+    display.MouseEnter();
+    Advance(250);
+    display.SetActive();
+    display.StartHoldTimer();
+    Advance(1000);
+    EXPECT_EQ(shown, (std::vector<KnobDisplay::State>{KnobDisplay::State::Hover, KnobDisplay::State::Interaction,
+                                                     KnobDisplay::State::Hover}));
 }
 
 }  // namespace
