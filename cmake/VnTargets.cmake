@@ -11,6 +11,10 @@ if(VN_SANITIZE)
   endif()
   add_compile_options(${VN_SANITIZER_FLAGS})
   add_link_options(${VN_SANITIZER_FLAGS})
+  # Sanitized executables each carry every library they link, with a million relative relocations and
+  # their line tables: packed relocations and compressed debug sections keep the test build at about
+  # half its size on disk (stack traces still name files and lines).
+  add_link_options(LINKER:-z,pack-relative-relocs LINKER:--compress-debug-sections=zlib)
 endif()
 
 # _vn_register(<name> <testonly> <deps> <built-variable>)

@@ -9,6 +9,8 @@ bash "$root/scripts/install-deps.sh"
 
 jobs=$(nproc)
 status=0
+# The sanitized build needs about 4 GB; say how much room there is, for a run that fails on a full disk.
+df -h "$root" | tail -n 1
 
 # Line tables only (-g1): sanitizer reports keep their files and lines, and the build takes a third less
 # time, which matters on a two-core CI machine.

@@ -32,6 +32,7 @@ using FontFamily = std::variant<FontType, FontName, FontResource>;
 enum class FontWeight : int32_t { Normal = 0, Bold = 1 };
 enum class FontStyle : int32_t { Normal = 0, Italic = 1 };
 
+/// The default is one generic sans-serif entry at 12 points, normal and upright.
 struct Typeface {
     Typeface() = default;
     Typeface(FontFamily family, float sizePoints, FontWeight weight = FontWeight::Normal,
@@ -44,8 +45,8 @@ struct Typeface {
 
     friend bool operator==(const Typeface&, const Typeface&) = default;
 
-    std::vector<FontFamily> families;
-    float size = 0.0f;  // points
+    std::vector<FontFamily> families{FontType::SansSerif};
+    float size = 12.0f;  // points
     FontWeight weight = FontWeight::Normal;
     FontStyle style = FontStyle::Normal;
 };

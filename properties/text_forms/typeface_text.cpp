@@ -17,7 +17,7 @@ public:
     explicit TypefaceReader(std::string_view text) : text(text) {}
 
     std::optional<Typeface> Read() {
-        Typeface typeface;
+        Typeface typeface(std::vector<FontFamily>{}, 0.0f);
         SkipSpace();
         if (Literal("italic")) {
             typeface.style = FontStyle::Italic;

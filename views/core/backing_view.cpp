@@ -23,11 +23,11 @@ Event::Event() noexcept
 ModifierEvent GetCurrentModifierKeys() {
     auto& platform = UI::Native::Platform();
     uint32_t flags = 0;
-    if (platform.IsCapsLockOn()) flags |= CapsLock;
-    if (platform.IsWindowsKeyDown()) flags |= Windows;
-    if (platform.IsControlKeyDown()) flags |= Control;
-    if (platform.IsShiftKeyDown()) flags |= Shift;
-    if (platform.IsAltKeyDown()) flags |= Alt;
+    if (platform.IsCapsLockOn()) flags |= ModifierBit(ModifierKey::CAPS_LOCK);
+    if (platform.IsWindowsKeyDown()) flags |= ModifierBit(ModifierKey::COMMAND);
+    if (platform.IsControlKeyDown()) flags |= ModifierBit(ModifierKey::CONTROL);
+    if (platform.IsShiftKeyDown()) flags |= ModifierBit(ModifierKey::SHIFT);
+    if (platform.IsAltKeyDown()) flags |= ModifierBit(ModifierKey::OPTION);
     return ModifierEvent{flags};
 }
 

@@ -115,18 +115,27 @@ void SetPositionLength(View& view, FlexEdge edge, FlexFloat propertyValue, Lengt
 }
 
 // Margin and padding keep all nine edges in one property: read the set, replace the edge, write it back.
-void SetEdgeLength(View& view, const char* property, EdgeStyle style, FlexEdge edge, float points) {
-    const auto write = [&](Node& node) { node.SetEdge(style, ToEngine(edge), Length::Points(points)); };
+void SetEdgeLength(View& view, const char* property, EdgeStyle style, FlexEdge edge, FlexFloat propertyValue,
+                   Length length) {
+    const auto write = [&](Node& node) { node.SetEdge(style, ToEngine(edge), length); };
     Util::PropertyHolder* holder = GuardedHolder<Private::FlexItem>(view);
     if (holder == nullptr) return WriteNode(view, write);
     FlexEdgeValues edges = holder->GetProperty<FlexEdgeValues>(String(property)).value_or(FlexEdgeValues{});
-    edges[edge] = Points(points);
+    edges[edge] = propertyValue;
     if (!WriteProperty(*holder, property, edges)) WriteNode(view, write);
 }
 
-void SetSizeLength(View& view, const char* property, SizeStyle style, float points) {
-    Set<Private::FlexItem>(view, property, Points(points),
-                           [&](Node& node) { node.SetSize(style, Length::Points(points)); });
+void SetSizeLength(View& view, const char* property, SizeStyle style, FlexFloat propertyValue, Length length) {
+    Set<Private::FlexItem>(view, property, propertyValue, [&](Node& node) { node.SetSize(style, length); });
+}
+
+void SetSizePoints(View& view, const char* property, SizeStyle style, float points) {
+    SetSizeLength(view, property, style, Points(points), Length::Points(points));
+}
+
+// The raw percent reaches the property: the node decides what an undefined percent means for the field.
+void SetSizePercent(View& view, const char* property, SizeStyle style, float percent) {
+    SetSizeLength(view, property, style, FlexFloat{percent, YGUnitPercent}, Length::Percent(percent));
 }
 
 }  // namespace
@@ -264,13 +273,50 @@ void Flex::SetPositionPercent(FlexEdge edge, float percent) {
     SetPositionLength(view, edge, Percent(percent), Length::Percent(percent));
 }
 
-void Flex::SetMargin(FlexEdge edge, float points) { SetEdgeLength(view, "margin", EdgeStyle::Margin, edge, points); }
-void Flex::SetPadding(FlexEdge edge, float points) { SetEdgeLength(view, "padding", EdgeStyle::Padding, edge, points); }
-void Flex::SetWidth(float points) { SetSizeLength(view, "width", SizeStyle::Width, points); }
-void Flex::SetHeight(float points) { SetSizeLength(view, "height", SizeStyle::Height, points); }
-void Flex::SetMinWidth(float points) { SetSizeLength(view, "min-width", SizeStyle::MinWidth, points); }
-void Flex::SetMinHeight(float points) { SetSizeLength(view, "min-height", SizeStyle::MinHeight, points); }
-void Flex::SetMaxWidth(float points) { SetSizeLength(view, "max-width", SizeStyle::MaxWidth, points); }
-void Flex::SetMaxHeight(float points) { SetSizeLength(view, "max-height", SizeStyle::MaxHeight, points); }
+void Flex::SetMargin(FlexEdge edge, float points) {
+    SetEdgeLength(view, "margin", EdgeStyle::Margin, edge, Points(points), Length::Points(points));
+}
+void Flex::SetMarginPercent(FlexEdge edge, float percent) {
+    SetEdgeLength(view, "margin", EdgeStyle::Margin, edge, Percent(percent), Length::Percent(percent));
+}
+void Flex::SetMarginAuto(FlexEdge edge) {
+    SetEdgeLength(view, "margin", EdgeStyle::Margin, edge, FlexFloat::Auto(), Length::Auto());
+}
+void Flex::SetPadding(FlexEdge edge, float points) {
+    SetEdgeLength(view, "padding", EdgeStyle::Padding, edge, Points(points), Length::Points(points));
+}
+void Flex::SetPaddingPercent(FlexEdge edge, float percent) {
+    SetEdgeLength(view, "padding", EdgeStyle::Padding, edge, Percent(percent), Length::Percent(percent));
+}
+
+void Flex::SetFlex(float flex) {
+    Set<Private::FlexItem>(view, "flex", std::optional<float>(flex), [&](Node& node) { node.SetFlex(flex); });
+}
+
+void Flex::SetAlignSelf(FlexAlignment align) {
+    Set<Private::FlexItem>(view, "align-self", align, [&](Node& node) {
+        node.SetAlignSelf(static_cast<YGAlign>(static_cast<int32_t>(align)));
+    });
+}
+
+void Flex::SetAspectRatio(float ratio) {
+    Set<Private::FlexItem>(view, "aspect-ratio", std::optional<float>(ratio),
+                           [&](Node& node) { node.SetAspectRatio(ratio); });
+}
+
+void Flex::SetWidth(float points) { SetSizePoints(view, "width", SizeStyle::Width, points); }
+void Flex::SetHeight(float points) { SetSizePoints(view, "height", SizeStyle::Height, points); }
+void Flex::SetWidthPercent(float percent) { SetSizePercent(view, "width", SizeStyle::Width, percent); }
+void Flex::SetHeightPercent(float percent) { SetSizePercent(view, "height", SizeStyle::Height, percent); }
+void Flex::SetWidthAuto() { SetSizeLength(view, "width", SizeStyle::Width, FlexFloat::Auto(), Length::Auto()); }
+void Flex::SetHeightAuto() { SetSizeLength(view, "height", SizeStyle::Height, FlexFloat::Auto(), Length::Auto()); }
+void Flex::SetMinWidth(float points) { SetSizePoints(view, "min-width", SizeStyle::MinWidth, points); }
+void Flex::SetMinHeight(float points) { SetSizePoints(view, "min-height", SizeStyle::MinHeight, points); }
+void Flex::SetMaxWidth(float points) { SetSizePoints(view, "max-width", SizeStyle::MaxWidth, points); }
+void Flex::SetMaxHeight(float points) { SetSizePoints(view, "max-height", SizeStyle::MaxHeight, points); }
+void Flex::SetMinWidthPercent(float percent) { SetSizePercent(view, "min-width", SizeStyle::MinWidth, percent); }
+void Flex::SetMinHeightPercent(float percent) { SetSizePercent(view, "min-height", SizeStyle::MinHeight, percent); }
+void Flex::SetMaxWidthPercent(float percent) { SetSizePercent(view, "max-width", SizeStyle::MaxWidth, percent); }
+void Flex::SetMaxHeightPercent(float percent) { SetSizePercent(view, "max-height", SizeStyle::MaxHeight, percent); }
 
 }  // namespace Plexa

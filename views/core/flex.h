@@ -135,14 +135,33 @@ public:
     /// Points. Only left, top, right and bottom are properties; the other edges always write the node.
     void SetPosition(FlexEdge edge, float points);
     void SetPositionPercent(FlexEdge edge, float percent);
+    /// Edge All sets the margin every edge falls back to.
     void SetMargin(FlexEdge edge, float points);
+    void SetMarginPercent(FlexEdge edge, float percent);
+    void SetMarginAuto(FlexEdge edge);
     void SetPadding(FlexEdge edge, float points);
+    void SetPaddingPercent(FlexEdge edge, float percent);
+    /// 1e21 is undefined (flex, then grow and shrink decide).
+    void SetFlex(float flex);
+    void SetAlignSelf(FlexAlignment align);
+    /// Width over height; 1e21 is undefined.
+    void SetAspectRatio(float ratio);
     void SetWidth(float points);
     void SetHeight(float points);
+    /// A percent of magnitude 1e9 or more makes the width (height) auto.
+    void SetWidthPercent(float percent);
+    void SetHeightPercent(float percent);
+    void SetWidthAuto();
+    void SetHeightAuto();
     void SetMinWidth(float points);
     void SetMinHeight(float points);
     void SetMaxWidth(float points);
     void SetMaxHeight(float points);
+    /// A percent of magnitude 1e9 or more removes the limit.
+    void SetMinWidthPercent(float percent);
+    void SetMinHeightPercent(float percent);
+    void SetMaxWidthPercent(float percent);
+    void SetMaxHeightPercent(float percent);
 
 private:
     View& view;

@@ -285,6 +285,8 @@ bool View::IsLayoutDirty() const noexcept { return d->layoutDirty; }
 void View::SetLayoutDirty() noexcept { d->layoutDirty = true; }
 int32_t View::GetFlexSetterDepth() const noexcept { return d->flexSetterDepth; }
 void View::RaiseFlexSetterDepth() noexcept { ++d->flexSetterDepth; }
-void View::LowerFlexSetterDepth() noexcept { --d->flexSetterDepth; }
+void View::LowerFlexSetterDepth() noexcept {
+    if (d->flexSetterDepth > 0) --d->flexSetterDepth;
+}
 
 }  // namespace Plexa

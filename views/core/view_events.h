@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "views/core/view_geometry.h"
+#include "views/view_enums.h"
 
 namespace Plexa {
 
@@ -43,8 +44,12 @@ struct ScrollEvent {
     float deltaY = 0;
 };
 
-/// Values of ModifierEvent::modifiers. Kept apart from the window core's mouse flags and the host's bits.
-enum ModifierKey : uint32_t { CapsLock = 1, Windows = 2, Control = 4, Alt = 16, Shift = 32 };
+/// The bit of a modifier in ModifierEvent::modifiers: its ModifierKey value is the bit number (Caps Lock 1,
+/// Windows 2, Control 4, Alt 16, Shift 32; FUNCTION's 8 is never set). Kept apart from the window core's
+/// mouse flags and the host's bits.
+[[nodiscard]] constexpr uint32_t ModifierBit(ModifierKey key) noexcept {
+    return 1u << static_cast<uint32_t>(static_cast<ModifierKey::Value>(key));
+}
 
 struct ModifierEvent {
     uint32_t modifiers = 0;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/raster2d/font.h"
+#include "views/draw/typeface_resolution.h"
 #include "ui/native/draw/memory_draw_context.h"
 
 namespace Plexa {
@@ -43,11 +44,22 @@ uint32_t ToLibraryColor(const Color& color, float opacity) noexcept {
                                   Component(color.green), Component(color.blue));
 }
 
-std::shared_ptr<const Raster2D::Typeface> Typeface::GetSkTypeface() const {
-    const Raster2D::FontStyle style{bold ? 700 : 400, 5, italic};
-    for (const std::string& family : families)
-        if (auto face = Raster2D::Typeface::MakeFromName(family, style)) return face;
-    return Raster2D::Typeface::MakeFromName("Arial", Raster2D::FontStyle{});
+std::string_view DisplayText(std::string_view utf8, bool italic, Raster2D::Paint& paint, std::string& buffer) {
+    if (Raster2D::Font(paint.typeface, paint.textSize).HasAllGlyphs(utf8)) return utf8;
+    // Composed forms have the best chance of a glyph in the fallback face.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    const icu::UnicodeString wide =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    buffer.clear();
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString composed = nfc->normalize(wide, status);
+        if (U_SUCCESS(status)) composed.toUTF8String(buffer);
+    }
+    if (!U_SUCCESS(status)) buffer.assign(utf8);
+    paint.typeface = ResolveTypeface(
+        Typeface(FontName{"Microsoft JhengHei"}, paint.textSize, FontWeight::Normal, italic ? FontStyle::Italic : FontStyle::Normal));
+    return buffer;
 }
 
 }  // namespace Plexa
@@ -207,11 +219,9 @@ void DrawContext::DrawText(const Plexa::FontDescription& font, const std::string
                            Plexa::TextAlignment align) {
     Raster2D::Paint paint;
     paint.textSize = font.size;
-    std::string family = font.name ? *font.name
-                         : font.generic == Plexa::FontDescription::Generic::Serif     ? "Times New Roman"
-                         : font.generic == Plexa::FontDescription::Generic::Monospace ? "Courier"
-                                                                                      : "Arial";
-    paint.typeface = Raster2D::Typeface::MakeFromName(family, Raster2D::FontStyle{font.bold ? 700 : 400, 5, font.italic});
+    const std::string family =
+        font.name ? *font.name : Plexa::GenericFamilyName(static_cast<Plexa::FontType>(font.generic));
+    paint.typeface = Plexa::MakeTypeface(family, font.bold, font.italic);
     DrawTextWith(std::move(paint), text, at, align);
 }
 
@@ -219,25 +229,10 @@ void DrawContext::DrawText(const Plexa::Typeface& font, const std::string& utf8,
                            Plexa::TextAlignment align) {
     Raster2D::Paint paint;
     paint.textSize = font.size;
-    paint.typeface = font.GetSkTypeface();
-    std::string_view text = utf8;
-    lastBold = font.bold;
-    if (!Raster2D::Font(paint.typeface, font.size).HasAllGlyphs(utf8)) {
-        // Composed forms have the best chance of a glyph in the fallback face.
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-        const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(utf8);
-        scratch.clear();
-        if (U_SUCCESS(status)) {
-            const icu::UnicodeString composed = nfc->normalize(wide, status);
-            if (U_SUCCESS(status)) composed.toUTF8String(scratch);
-        }
-        if (!U_SUCCESS(status)) scratch = utf8;
-        text = scratch;
-        Plexa::Typeface fallback{{"Microsoft JhengHei"}, font.size, false, font.italic};
-        paint.typeface = fallback.GetSkTypeface();
-        lastBold = false;
-    }
+    paint.typeface = Plexa::ResolveTypeface(font);
+    const auto* resolved = paint.typeface.get();
+    const std::string_view text = Plexa::DisplayText(utf8, font.style == Plexa::FontStyle::Italic, paint, scratch);
+    lastBold = font.weight == Plexa::FontWeight::Bold && paint.typeface.get() == resolved;
     lastFamily = paint.typeface != nullptr ? paint.typeface->FamilyName() : std::string();
     DrawTextWith(std::move(paint), text, at, align);
 }
@@ -256,7 +251,7 @@ void DrawContext::DrawTextWith(Raster2D::Paint paint, std::string_view utf8, Ple
 }
 
 Plexa::Size DrawContext::MeasureText(const Plexa::Typeface& font, const std::string& utf8) {
-    const Raster2D::Rect ink = Raster2D::Font(font.GetSkTypeface(), font.size).Measure(utf8).inkBounds;
+    const Raster2D::Rect ink = Raster2D::Font(Plexa::ResolveTypeface(font), font.size).Measure(utf8).inkBounds;
     return {ink.Width(), ink.Height()};
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/raster2d/canvas.h"
@@ -21,6 +22,7 @@
 #include "properties/text_forms/color.h"
 #include "properties/text_forms/geometry.h"
 #include "properties/text_forms/image.h"
+#include "properties/text_forms/typeface.h"
 
 namespace UI {
 class DrawContext;
@@ -34,15 +36,12 @@ using Size = Geometry::SizeType<float>;
 
 enum class TextAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
 
-/// A family list tried in order, a size in points and a style.
-struct Typeface {
-    std::vector<std::string> families;
-    float size = 12;
-    bool bold = false;
-    bool italic = false;
-    /// The first family that yields a face, else Arial regular; none without any font.
-    [[nodiscard]] std::shared_ptr<const Raster2D::Typeface> GetSkTypeface() const;
-};
+/// The text as drawn with a paint whose face came from a typeface of that slant: when the face lacks a glyph
+/// of the text, the text's composed form, written into buffer, and the paint's face becomes "Microsoft
+/// JhengHei" at normal weight; otherwise the text itself and the paint unchanged. The result views utf8 or
+/// buffer.
+[[nodiscard]] std::string_view DisplayText(std::string_view utf8, bool italic, Raster2D::Paint& paint,
+                                           std::string& buffer);
 
 struct FontDescription {
     enum class Generic : int32_t { Serif = 0, SansSerif = 1, Monospace = 2 };

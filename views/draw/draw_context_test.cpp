@@ -12,6 +12,7 @@
 #include "platform/fonts/test_fonts_test_support.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "views/draw/draw_context_test_support.h"
+#include "views/draw/typeface_resolution.h"
 
 namespace Plexa {
 namespace {
@@ -204,13 +205,13 @@ TEST_F(TextFixture, TextTakesTheStrokeColourTimesOpacity) {
     Surface s(60, 30, 1);
     Tamsel::DrawContext dc(s.classic);
     dc.opacity = 0.5f;
-    dc.DrawText(Typeface{{"Arial"}, 24, true}, "IH", {4, 24}, TextAlignment::Left);
+    dc.DrawText(Typeface(FontName{"Arial"}, 24, FontWeight::Bold), "IH", {4, 24}, TextAlignment::Left);
     s.Png("views_draw_text_half");
     EXPECT_EQ(MaxAlpha(s), 128u);
 }
 
 TEST_F(TextFixture, MissingGlyphsSwitchToTheFallbackFaceWithoutBold) {
-    const std::string arial = Typeface{{"Arial"}}.GetSkTypeface()->FamilyName();
+    const std::string arial = ResolveTypeface(Typeface(FontName{"Arial"}, 12))->FamilyName();
     struct Case {
         const char* text;
         bool bold;
@@ -220,7 +221,7 @@ TEST_F(TextFixture, MissingGlyphsSwitchToTheFallbackFaceWithoutBold) {
     for (const Case& c : cases) {
         Surface s(80, 30, 1);
         Tamsel::DrawContext dc(s.classic);
-        dc.DrawText(Typeface{{"Arial"}, 16, c.bold}, c.text, {2, 20}, TextAlignment::Left);
+        dc.DrawText(Typeface(FontName{"Arial"}, 16, c.bold ? FontWeight::Bold : FontWeight::Normal), c.text, {2, 20}, TextAlignment::Left);
         EXPECT_EQ(dc.GetLastTextFamily() != arial, c.fallback) << c.text << " drew in " << dc.GetLastTextFamily();
         EXPECT_EQ(dc.WasLastTextBold(), c.bold && !c.fallback) << c.text;
         if (c.fallback) s.Png("views_draw_text_fallback");
@@ -230,16 +231,16 @@ TEST_F(TextFixture, MissingGlyphsSwitchToTheFallbackFaceWithoutBold) {
 TEST_F(TextFixture, BadTextAndFamiliesStillDraw) {
     Surface s(80, 30, 1);
     Tamsel::DrawContext dc(s.classic);
-    dc.DrawText(Typeface{{"No Such Family"}, 16}, std::string("ok\xff\xfe"), {2, 20}, TextAlignment::Left);
+    dc.DrawText(Typeface(FontName{"No Such Family"}, 16), std::string("ok\xff\xfe"), {2, 20}, TextAlignment::Left);
     EXPECT_EQ(MaxAlpha(s), 255u);
     FontDescription serif;
     serif.generic = FontDescription::Generic::Serif;
     serif.size = 16;
     dc.DrawText(serif, "Tt", {40, 20}, TextAlignment::Left);
-    const Size ink = dc.MeasureText(Typeface{{"Arial"}, 20}, "H");
+    const Size ink = dc.MeasureText(Typeface(FontName{"Arial"}, 20), "H");
     EXPECT_GT(ink.width, 8);
     EXPECT_GT(ink.height, 10);
-    EXPECT_EQ(dc.MeasureText(Typeface{{"Arial"}, 20}, "").width, 0);
+    EXPECT_EQ(dc.MeasureText(Typeface(FontName{"Arial"}, 20), "").width, 0);
 }
 
 }  // namespace

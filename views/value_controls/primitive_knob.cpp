@@ -120,7 +120,7 @@ void Knob::DidMoveToParent() {
 void Knob::MouseDown(Event& event) {
     const auto* mouse = dynamic_cast<MouseEvent*>(&event);
     if (mouse == nullptr) return;
-    if ((Modifiers(event) & ModifierKey::Alt) != 0 || mouse->clickCount == 2) {
+    if ((Modifiers(event) & ModifierBits::kAlt) != 0 || mouse->clickCount == 2) {
         if (!callbacks) {
             SetValue(0);
         } else if (callbacks->reset) {
@@ -139,7 +139,7 @@ void Knob::MouseMove(Event& event) {
     if (!dragging || mouse == nullptr || mouse->button != 0 || !HasUsableSensitivity()) return;
     // Measured from the press point, so moving back below it lowers the request again.
     float d = (dragAnchor.y - mouse->position.y) * kDragFactor * sensitivity;
-    if ((Modifiers(event) & (ModifierKey::Windows | ModifierKey::Control)) != 0) d *= 0.1f;
+    if ((Modifiers(event) & (ModifierBits::kFine)) != 0) d *= 0.1f;
     RequestValue(dragStartPosition + d);
 }
 
@@ -153,7 +153,7 @@ void Knob::Scroll(Event& event) {
     const auto* wheel = dynamic_cast<ScrollEvent*>(&event);
     if (wheel == nullptr) return;
     const uint32_t modifiers = Modifiers(event);
-    const bool shift = (modifiers & ModifierKey::Shift) != 0;
+    const bool shift = (modifiers & ModifierBits::kShift) != 0;
     float d = wheel->deltaY;
     // Shift turns a mostly horizontal wheel movement into the step.
     if (shift && std::fabs(wheel->deltaX) > std::fabs(wheel->deltaY)) d = wheel->deltaX;
@@ -162,7 +162,7 @@ void Knob::Scroll(Event& event) {
     if (HasUsableSensitivity() && std::isfinite(d)) {
         float step = d * kWheelFactor / sensitivity;
         if (shift) step *= 2;
-        if ((modifiers & (ModifierKey::Windows | ModifierKey::Control)) != 0) step *= 0.1f;
+        if ((modifiers & (ModifierBits::kFine)) != 0) step *= 0.1f;
         RequestValue(position + step);
     }
     FocusParent();

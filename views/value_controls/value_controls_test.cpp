@@ -152,16 +152,16 @@ TEST(ArrowKeyMove, StepsByKeyAndModifiers) {
     const Case cases[] = {
         {"up", 38, 0, T::Step, 1, 1},
         {"right", 39, 0, T::Step, 1, 1},
-        {"shift up", 38, ModifierKey::Shift, T::Step, 10, 1},
-        {"ctrl up", 38, ModifierKey::Control, T::Step, 0.1f, 1},
-        {"windows key is fine too", 38, ModifierKey::Windows, T::Step, 0.1f, 1},
-        {"shift ctrl up", 38, ModifierKey::Shift | ModifierKey::Control, T::Step, 1, 1},
+        {"shift up", 38, ModifierBits::kShift, T::Step, 10, 1},
+        {"ctrl up", 38, ModifierBits::kControl, T::Step, 0.1f, 1},
+        {"windows key is fine too", 38, ModifierBits::kWindows, T::Step, 0.1f, 1},
+        {"shift ctrl up", 38, ModifierBits::kShift | ModifierBits::kControl, T::Step, 1, 1},
         {"down", 40, 0, T::Step, -1, -1},
         {"left", 37, 0, T::Step, -1, -1},
         {"page up", 33, 0, T::Step, 10, 2},
-        {"shift page up", 33, ModifierKey::Shift, T::Step, 100, 2},
+        {"shift page up", 33, ModifierBits::kShift, T::Step, 100, 2},
         {"page down", 34, 0, T::Step, -10, -2},
-        {"end", 35, ModifierKey::Shift, T::Minimum, 0, 0},
+        {"end", 35, ModifierBits::kShift, T::Minimum, 0, 0},
         {"home", 36, 0, T::Maximum, 0, 0},
     };
     for (const Case& c : cases) {

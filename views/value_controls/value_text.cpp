@@ -6,15 +6,14 @@
 
 #include <fmt/format.h>
 
-#include "views/core/view_events.h"
 #include "vnbase/util/string.h"
 
 namespace Plexa {
 
 namespace {
 
-constexpr uint32_t kCoarse = ModifierKey::Shift;
-constexpr uint32_t kFine = ModifierKey::Windows | ModifierKey::Control;
+using ModifierBits::kCoarse;
+using ModifierBits::kFine;
 constexpr float kKiloMultiplier = 1000;
 
 [[nodiscard]] std::optional<float> Finite(float value) {

@@ -18,6 +18,13 @@ namespace Plexa {
 
 using FloatRange = Controller::value_range<float>;
 
+/// The modifier bits of the view events (ModifierEvent::modifiers) the value controls read.
+namespace ModifierBits {
+inline constexpr uint32_t kWindows = 2, kControl = 4, kAlt = 16, kShift = 32;
+/// Coarse steps: Shift. Fine steps: the Windows key or Control.
+inline constexpr uint32_t kCoarse = kShift, kFine = kWindows | kControl;
+}  // namespace ModifierBits
+
 /// Maps a parameter value within its range to a position 0..1 and back. Copied by value.
 struct FloatScale {
     std::function<float(float value, FloatRange range)> toNormalised;
