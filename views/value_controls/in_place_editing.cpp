@@ -31,6 +31,9 @@ InPlaceEditing::Result InPlaceEditing::Run(View& view, const std::string& viewTe
     UI::Frame* frame = window != nullptr ? window->GetFrame() : nullptr;
     if (frame == nullptr) return {};
     if (!entry) entry = viewText;
+    // A view that joined the tree inside getEditText (the knob's readout) gets its frame before the entry
+    // is placed over it.
+    if (const std::shared_ptr<View> parent = view.GetParent().lock()) parent->Layout();
 
     const Geometry::SizeType<float> size = view.GetBounds().size;
     const PointF at = view.GetPositionInRoot();

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "controller/memory_params.h"
+#include "platform/fonts/test_fonts_test_support.h"
+#include "properties/controller_references.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/dialogs/in_place_edit.h"
 #include "ui/native/host/host_window_layer.h"
@@ -16,11 +21,14 @@
 #include "views/core/view_window.h"
 #include "views/core/flex.h"
 #include "views/core/view_controls.h"
+#include "views/core/view_test_support.h"
 #include "views/draw/draw_context.h"
 #include "views/draw/draw_context_test_support.h"
+#include "views/value_controls/edit_text.h"
 #include "views/value_controls/in_place_editing.h"
 #include "views/value_controls/knob_display.h"
 #include "views/value_controls/primitive_knob.h"
+#include "views/value_controls/scrub_text.h"
 #include "views/value_controls/value_text.h"
 
 namespace Plexa {
@@ -505,6 +513,8 @@ struct HeadlessFixture : ::testing::Test {
     HeadlessFixture() {
         root->SetFlexEnabled(false);
         Dispatch();
+        // The frame learns that the pointer is over it only when it attaches to its host: say so here.
+        window->GetFrame()->pointerInside = true;
     }
     ~HeadlessFixture() override {
         root.reset();
@@ -539,6 +549,7 @@ struct HeadlessFixture : ::testing::Test {
         system.Clock().Advance(ms);
         Dispatch();
     }
+    [[nodiscard]] UI::Frame& ui() { return *window->GetFrame(); }
     /// The entry's centre in frame coordinates.
     [[nodiscard]] UI::Point EntryCentre(const UI::Native::InPlaceEditGeometry& g) {
         const Windowing::Point origin = system.ClientToScreen(Id(), {0, 0});
@@ -547,60 +558,43 @@ struct HeadlessFixture : ::testing::Test {
     }
 };
 
-// A text view that edits through InPlaceEditing as an edit text does.
-class EditProbe : public View, public MouseListener, public CanFocus {
-public:
-    using View::View;
-    void MouseDown(Event& e) override { editing.Press(e); }
-    void MouseUp(Event&) override {
-        if (!editing.TakeArmed()) return;
-        const InPlaceEditing::Result r = editing.Run(*this, text, alignment);
-        outcomes.push_back(r.outcome);
-        if (r.outcome == InPlaceEditing::Outcome::SetText) text = r.text;
-    }
-    Primitive::InPlaceEditing editing;
-    std::string text = "start";
-    TextAlignment alignment = TextAlignment::Left;
-    std::vector<InPlaceEditing::Outcome> outcomes;
-};
-
-TEST_F(HeadlessFixture, InPlaceEditOpensOverTheViewOnTheQualifyingPress) {
-    using O = InPlaceEditing::Outcome;
+TEST_F(HeadlessFixture, EditTextOpensTheEntryOverItselfOnTheQualifyingPress) {
     auto box = View::Make<View>(RectF{{60, 30}, {80, 40}});
     box->SetFlexEnabled(false);
     root->AddChild(box);
-    auto edit = View::Make<EditProbe>(RectF{{40, 20}, {40, 16}});  // at (100, 50) in the root
+    auto edit = View::Make<Primitive::EditText>(RectF{{40, 20}, {40, 16}});  // at (100, 50) in the root
     box->AddChild(edit);
+    edit->SetText("start");
 
-    // Trigger 0: a single click opens on its release, 60 wide, centred at (120, 58).
+    // Trigger 0: a single click opens on its release, 60 wide, centred at (120, 58), with the label's text.
     entry.Accept("abc");
     Click(110, 55);
     ASSERT_EQ(entry.opened.size(), 1u);
     EXPECT_EQ(entry.opened[0].rect.right - entry.opened[0].rect.left + 1, 60);
     EXPECT_EQ(EntryCentre(entry.opened[0]), (UI::Point{120, 58}));
-    EXPECT_EQ(entry.opened[0].alignment, 0);
+    EXPECT_EQ(entry.opened[0].alignment, 1);  // a label centres its text
     EXPECT_EQ(entry.offered[0], "start");
-    EXPECT_EQ(edit->text, "abc");
-    EXPECT_EQ(edit->outcomes, (std::vector<O>{O::SetText}));
+    EXPECT_EQ(edit->GetText(), "abc");
+    EXPECT_EQ(ui().GetFocusWindow(), &edit->GetBackingWindow());
 
     // Trigger 1: a single click does not open; the second press of a double click does, on its release.
-    edit->editing.editTrigger = InPlaceEditing::kDoubleClickTrigger;
-    edit->alignment = TextAlignment::Right;
+    edit->SetEditTrigger(InPlaceEditing::kDoubleClickTrigger);
+    edit->SetAlignment(TextAlignment::Right);
     Click(110, 55);
     EXPECT_EQ(entry.opened.size(), 1u);
     entry.Cancel();
     DoubleClick(110, 55);
     ASSERT_EQ(entry.opened.size(), 2u);
     EXPECT_EQ(entry.opened[1].alignment, 2);
-    EXPECT_EQ(edit->text, "abc");
-    EXPECT_EQ(edit->outcomes, (std::vector<O>{O::SetText, O::Cancelled}));
+    EXPECT_EQ(edit->GetText(), "abc");
 
-    // With callbacks the text goes to the owner, the view's text stays; empty or cancelled entries drop.
+    // With callbacks the text goes to the owner and the label keeps its own; empty or cancelled entries
+    // are dropped.
     std::vector<std::string> log;
-    edit->editing.SetEditCallbacks(Primitive::EditCallbacks{
-        [] { return std::optional<std::string>("offered"); },
-        [&](std::string& t) { log.push_back("commit " + t); }, [&] { log.push_back("dropped"); }});
-    edit->editing.editTrigger = 0;
+    edit->SetEditCallbacks(Primitive::EditCallbacks{[] { return std::optional<std::string>("offered"); },
+                                                    [&](std::string& t) { log.push_back("commit " + t); },
+                                                    [&] { log.push_back("dropped"); }});
+    edit->SetEditTrigger(0);
     entry.Accept("xyz");
     Click(110, 55);
     entry.Script({{EntryKind::KeyDown, 8, {}}, {EntryKind::KeyDown, 13, {}}});  // erases the offered text
@@ -608,18 +602,12 @@ TEST_F(HeadlessFixture, InPlaceEditOpensOverTheViewOnTheQualifyingPress) {
     entry.Cancel();
     Click(110, 55);
     EXPECT_EQ(entry.offered.back(), "offered");
-    EXPECT_EQ(edit->text, "abc");
+    EXPECT_EQ(edit->GetText(), "abc");
     EXPECT_EQ(log, (std::vector<std::string>{"commit xyz", "dropped", "dropped"}));
-    EXPECT_EQ(edit->outcomes, (std::vector<O>{O::SetText, O::Cancelled, O::Committed, O::Dropped, O::Cancelled}));
 
-    // A view in no window opens nothing and asks for no text.
-    auto loose = View::Make<EditProbe>(RectF{{0, 0}, {10, 10}});
-    int asked = 0;
-    loose->editing.SetEditCallbacks(Primitive::EditCallbacks{[&] {
-        ++asked;
-        return std::optional<std::string>();
-    }, {}, {}});
-    EXPECT_EQ(loose->editing.Run(*loose, "x", TextAlignment::Left).outcome, O::NotOpened);
+    // A view in no window opens nothing.
+    auto loose = View::Make<Primitive::EditText>(RectF{{0, 0}, {10, 10}});
+    EXPECT_EQ(loose->BeginEdit(), InPlaceEditing::Outcome::NotOpened);
     EXPECT_EQ(entry.opened.size(), 5u);
 }
 
@@ -694,6 +682,247 @@ TEST_F(HeadlessFixture, KnobDisplayDelaysAreWrapSafe) {
     Advance(1000);
     EXPECT_EQ(shown, (std::vector<KnobDisplay::State>{KnobDisplay::State::Hover, KnobDisplay::State::Interaction,
                                                      KnobDisplay::State::Hover}));
+}
+
+// ---- scrub text and knob ----------------------------------------------------------------------------------
+
+constexpr uint32_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
+constexpr uint32_t kPageUp = 33, kPageDown = 34, kEnd = 35, kHome = 36, kUp = 38, kF2 = 113;
+
+struct ControlFixture : HeadlessFixture {
+    template <class T>
+    std::shared_ptr<T> Add(RectF frame) {
+        auto v = View::Make<T>(frame);
+        root->AddChild(v);
+        Dispatch();
+        return v;
+    }
+    template <class T>
+    static void Set(HasPropertiesBase& control, const char* key, T value) {
+        ASSERT_TRUE(control.GetPropertyHolder().SetProperty(key, std::move(value))) << key;
+    }
+    void Hold(uint32_t vk, bool down) { system.SetKeyDown(vk, down); }
+    void Drag(int32_t x, int32_t fromY, int32_t toY) {
+        Mouse(Windowing::EventType::LButtonDown, x, fromY);
+        system.SetKeyDown(0x01, true);
+        const int32_t step = toY < fromY ? -10 : 10;
+        for (int32_t y = fromY; y != toY; y += step) Mouse(Windowing::EventType::MouseMove, x, y + step);
+        system.SetKeyDown(0x01, false);
+        Mouse(Windowing::EventType::LButtonUp, x, toY);
+    }
+    std::vector<std::string> reports;
+    void Report(HasUIControlPropertiesBase& control, HasPropertiesBase& holder) {
+        Set(holder, "InteractionName", std::string("Amount"));
+        control.SetInteractionFinishedWithDesc([this](const String& d) { reports.push_back(d.Utf8()); });
+    }
+};
+
+TEST_F(ControlFixture, ScrubTextShowsItsValueAndScrubs) {
+    Controller::FloatParamMemory amount(0, {0, 100}, "");
+    auto scrub = Add<ScrubText>(RectF{{20, 70}, {80, 20}});
+    Set(*scrub, "Controller", static_cast<Controller::FloatParam*>(&amount));
+    Set(*scrub, "Display Leading Plus", true);
+    EXPECT_EQ(scrub->GetText(), "0.00");  // no plus at 0
+    amount.SetValue(0.5f);
+    EXPECT_EQ(scrub->GetText(), "+0.50");
+    Report(*scrub, *scrub);
+
+    // 100 units upward at sensitivity 0.4 move the position by 0.4.
+    amount.SetValue(50);
+    Drag(60, 80, -20);
+    EXPECT_NEAR(scrub->GetPosition(), 0.9f, 1e-5);
+    EXPECT_NEAR(amount.GetValue(), 90, 1e-3);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Amount : +90.00"}));
+    EXPECT_EQ(ui().GetFocusWindow(), &scrub->GetBackingWindow());
+
+    struct Case {
+        const char* name;
+        float from;
+        bool shift;
+        int32_t wheel;
+        uint32_t key;
+        float expected;
+    };
+    const Case cases[] = {
+        {"notch", 50, false, 120, 0, 65},               // 0.15 of the range
+        {"notch with shift: 1.5, clamped", 50, true, 120, 0, 100},
+        {"page down", 50, false, 0, kPageDown, 40},
+        {"page down with shift, clamped", 50, true, 0, kPageDown, 0},
+        {"up with shift", 50, true, 0, kUp, 60},
+        {"end: the minimum", 50, false, 0, kEnd, 0},
+        {"home: the maximum", 50, false, 0, kHome, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        amount.SetValue(c.from);
+        Hold(kVkShift, c.shift);
+        if (c.wheel != 0) Mouse(Windowing::EventType::MouseWheel, 60, 80, c.wheel);
+        if (c.key != 0) Key(c.key);
+        Hold(kVkShift, false);
+        EXPECT_NEAR(amount.GetValue(), c.expected, 1e-3);
+    }
+
+    // Alt-click resets to the default, starts no drag and reports nothing.
+    amount.SetValue(70);
+    reports.clear();
+    Hold(kVkMenu, true);
+    Drag(60, 80, 40);
+    Hold(kVkMenu, false);
+    EXPECT_EQ(amount.GetValue(), 0);
+    EXPECT_TRUE(reports.empty());
+
+    // Enable Scrub false: presses and the wheel pass on, so nothing is captured or focused; keys still work.
+    ui().SetFocus(nullptr);
+    Set(*scrub, "Enable Scrub", false);
+    amount.SetValue(50);
+    Drag(60, 80, 20);
+    Mouse(Windowing::EventType::MouseWheel, 60, 80, 120);
+    EXPECT_EQ(amount.GetValue(), 50);
+    EXPECT_EQ(ui().GetFocusWindow(), nullptr);
+
+    // A sensitivity of 0 (what a missing property reads as) leaves drags and the wheel without effect.
+    Set(*scrub, "Enable Scrub", true);
+    Set(*scrub, "Sensitivity", 0.0f);
+    Drag(60, 80, 20);
+    Mouse(Windowing::EventType::MouseWheel, 60, 80, 120);
+    EXPECT_EQ(amount.GetValue(), 50);
+}
+
+TEST_F(ControlFixture, ScrubTextCommitsTypedValues) {
+    Controller::FloatParamMemory time(1.234f, {0, 5000}, "ms");
+    auto scrub = Add<ScrubText>(RectF{{20, 70}, {80, 20}});
+    Set(*scrub, "Controller", static_cast<Controller::FloatParam*>(&time));
+    EXPECT_EQ(scrub->GetText(), "1.23 ms");
+    struct Case {
+        const char* name;
+        const char* typed;
+        float expected;
+    };
+    const Case cases[] = {
+        {"unchanged start text: not rounded", "1.23", 1.234f},
+        {"blanks added only", " 1.2 3", 1.234f},
+        {"kilo", "2k", 2000},
+        {"plain", "1.5", 1.5f},
+        {"unit", "1.5 ms", 1.5f},
+        {"kilo unit", "1.5 kms", 1500},
+        {"beyond the range: clamped", "9k", 5000},
+        {"nan refused", "nan", 5000},
+        {"no number", "fast", 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry.Accept(c.typed);
+        DoubleClick(60, 80);
+        EXPECT_FLOAT_EQ(time.GetValue(), c.expected);
+    }
+    EXPECT_EQ(entry.offered[0], "1.23");  // no sign, no unit
+    // F2 and the keypad's Enter open the entry on their release.
+    entry.Accept("7");
+    Key(kF2);
+    EXPECT_EQ(time.GetValue(), 7);
+    entry.Accept("8");
+    Key(4096);
+    EXPECT_EQ(time.GetValue(), 8);
+    // -3 places from a layout file would make the formatter throw.
+    Set(*scrub, "Readout Decimal Places", -3);
+    EXPECT_EQ(scrub->GetText(), "8 ms");
+}
+
+// The holder's names in the order they were added.
+std::vector<std::string> NamesInOrder(const Util::PropertyHolder& holder) {
+    std::map<int32_t, std::string> byOrder;
+    for (const auto& [name, entry] : holder.GetProperties()) byOrder.emplace(entry.order, name.Utf8());
+    std::vector<std::string> names;
+    for (auto& [order, name] : byOrder) names.push_back(std::move(name));
+    return names;
+}
+
+TEST_F(ControlFixture, ScrubTextRegistersItsGroupsInOrder) {
+    auto scrub = Add<ScrubText>(RectF{{20, 70}, {80, 20}});
+    const std::vector<std::string> names = NamesInOrder(scrub->GetPropertyHolder());
+    const std::vector<std::string> first12(names.begin() + 1, names.begin() + 13);  // after "Class"
+    EXPECT_EQ(first12, (std::vector<std::string>{"Inline Edit Decimal Places", "Enable Scrub", "Display Leading Plus",
+                                                 "Background Color", "Border Color", "Scale", "Controller",
+                                                 "Show Units", "Readout Decimal Places", "Label Font",
+                                                 "Label Text Color", "Sensitivity"}));
+    EXPECT_EQ(names[13], "aspect-ratio");  // the flex-item group, last declared first
+    EXPECT_EQ(names.size(), 1u + 12 + 19 + 2);
+    EXPECT_EQ(names[names.size() - 2], "InteractionFinishedWithDesc");
+    // The default controller: a parameter of its own, 0 to 100 at 0.
+    Controller::FloatParam* own = scrub->GetController();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetRange(), (FloatRange{0, 100}));
+    EXPECT_EQ(scrub->GetText(), "0.00");
+}
+
+// ---- pixels ---------------------------------------------------------------------------------------------
+
+constexpr Color kFieldBlue{0, 0, 1, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+
+TEST(ScrubTextDrawing, FillsAndStrokesTheInsetRectangleUnderItsText) {
+    Platform::Fonts::UseTestFontList();
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        const auto px = [scale](float units) { return static_cast<int32_t>(units * scale); };
+        // In a parent, so that a new text does not resize the views to the text.
+        auto parent = View::Make<View>(RectF{{0, 0}, {40, 14}});
+        parent->SetFlexEnabled(false);
+        const RectF bounds{{0, 0}, {40, 14}};
+        auto scrub = View::Make<ScrubText>(bounds);
+        parent->AddChild(scrub);
+        ASSERT_TRUE(scrub->GetPropertyHolder().SetProperty("Background Color", std::optional<Color>(kFieldBlue)));
+        // The text invisible first: the fill alone covers exactly the bounds inset by 1.
+        ASSERT_TRUE(scrub->GetPropertyHolder().SetProperty("Label Text Color", Color{1, 1, 1, 0}));
+        {
+            Testing::Surface s(40, 14, scale);
+            Tamsel::DrawContext dc(s.classic);
+            scrub->Draw(bounds, dc);
+            s.ExpectOnly(px(1), px(1), px(39), px(13), 0xFF0000FF);
+        }
+        // With a white border and white Roboto text: the picture is the fill, the 1-unit stroke on the
+        // inset rectangle and the label's own text over them, drawn here one by one.
+        ASSERT_TRUE(scrub->GetPropertyHolder().SetProperty("Border Color", std::optional<Color>(kWhite)));
+        ASSERT_TRUE(scrub->GetPropertyHolder().SetProperty("Label Text Color", kWhite));
+        ASSERT_TRUE(scrub->GetPropertyHolder().SetProperty("Label Font", Typeface(FontName{"Roboto"}, 10)));
+        Testing::Surface s(40, 14, scale);
+        Tamsel::DrawContext dc(s.classic);
+        scrub->Draw(bounds, dc);
+        s.Png(std::string("views_value_controls_scrub_text_x") + (scale == 1 ? "1" : "2"));
+
+        Testing::Surface reference(40, 14, scale);
+        Tamsel::DrawContext rc(reference.classic);
+        const Rect inset{{1, 1}, {38, 12}};
+        rc.antiAlias = true;
+        rc.fillColor = kFieldBlue;
+        rc.FillRect(inset);
+        rc.strokeColor = kWhite;
+        rc.strokeWidth = 1;
+        rc.StrokeRect(inset);
+        scrub->RemoveFromParent();
+        auto label = View::Make<Primitive::Label>(bounds);
+        parent->AddChild(label);
+        label->SetFont(Typeface(FontName{"Roboto"}, 10));
+        label->SetTextColor(kWhite);
+        label->SetText("0.00");
+        label->Draw(bounds, rc);
+        int differing = 0, ink = 0;
+        for (int32_t y = 0; y < s.Height(); ++y)
+            for (int32_t x = 0; x < s.Width(); ++x) {
+                differing += s.At(x, y) != reference.At(x, y) ? 1 : 0;
+                // Text ink: white pixels strictly inside the border.
+                ink += x > px(2) && x < px(38) && y > px(2) && y < px(12) && (s.At(x, y) & 0xFF0000) > 0x800000 ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(ink, px(8));
+        // At scale 2 the stroke covers device pixels 1 and 2 of each edge exactly; pixel 0 stays empty.
+        if (scale == 2) {
+            EXPECT_EQ(s.At(0, 14), 0u);
+            EXPECT_EQ(s.At(1, 14), 0xFFFFFFFFu);
+            EXPECT_EQ(s.At(2, 14), 0xFFFFFFFFu);
+            EXPECT_EQ(s.At(3, 14), 0xFF0000FFu);
+        }
+    }
 }
 
 }  // namespace
