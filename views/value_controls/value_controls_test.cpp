@@ -26,6 +26,7 @@
 #include "views/draw/draw_context_test_support.h"
 #include "views/value_controls/edit_text.h"
 #include "views/value_controls/in_place_editing.h"
+#include "views/value_controls/knob.h"
 #include "views/value_controls/knob_display.h"
 #include "views/value_controls/primitive_knob.h"
 #include "views/value_controls/scrub_text.h"
@@ -855,6 +856,215 @@ TEST_F(ControlFixture, ScrubTextRegistersItsGroupsInOrder) {
     EXPECT_EQ(scrub->GetText(), "0.00");
 }
 
+// 16 frames of 20 x 20 in four columns, frame i grey level 16 i.
+Image KnobSheet(float scale) {
+    std::vector<uint32_t> colours;
+    for (uint32_t i = 0; i < 16; ++i) colours.push_back(0xFF000000u | (i * 16u) * 0x010101u);
+    return Sheet(20, 4, colours, scale);
+}
+
+struct KnobFixture : ControlFixture {
+    Controller::FloatParamMemory amount{50, {0, 100}, ""};
+    std::shared_ptr<Knob> knob = [this] {
+        auto k = Add<Knob>(RectF{{10, 10}, {70, 80}});
+        Set(*k, "Sprite Sheet", std::optional<SpriteSheet>(MakeSheet(16, 20, 20, KnobSheet(1))));
+        k->SetController(&amount);
+        Set(*k, "Label Text", std::string("Amount"));
+        Dispatch();
+        return k;
+    }();
+    /// The dial's centre in frame coordinates.
+    [[nodiscard]] UI::Point DialCentre() const {
+        const PointF at = knob->GetDial().GetPositionInRoot();
+        const Size size = knob->GetDial().GetFrame().size;
+        return {static_cast<int32_t>(at.x + size.width / 2), static_cast<int32_t>(at.y + size.height / 2)};
+    }
+    [[nodiscard]] bool ShowsReadout() const { return knob->GetReadout().GetParent().lock() == knob; }
+    [[nodiscard]] bool ShowsLabel() const { return knob->GetLabel().GetParent().lock() == knob; }
+};
+
+TEST_F(KnobFixture, StepsItsFloatParameterFromTheKeyboard) {
+    EXPECT_FLOAT_EQ(knob->GetDial().GetValue(), 0.5f);
+    Click(DialCentre().x, DialCentre().y);  // gives the knob the keyboard focus
+    ASSERT_EQ(ui().GetFocusWindow(), &knob->GetBackingWindow());
+    struct Case {
+        const char* name;
+        uint32_t key;
+        bool shift, ctrl;
+        float expected;
+    };
+    const Case cases[] = {
+        {"up", kUp, false, false, 51},
+        {"shift up", kUp, true, false, 60},
+        {"ctrl up", kUp, false, true, 50.1f},
+        {"shift ctrl up", kUp, true, true, 51},
+        {"page up", kPageUp, false, false, 60},
+        {"shift page up: clamped", kPageUp, true, false, 100},
+        {"page down", kPageDown, false, false, 40},
+        {"end", kEnd, false, false, 0},
+        {"home", kHome, false, false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        amount.SetValue(50);
+        Hold(kVkShift, c.shift);
+        Hold(kVkControl, c.ctrl);
+        Key(c.key);
+        Hold(kVkShift, false);
+        Hold(kVkControl, false);
+        EXPECT_NEAR(amount.GetValue(), c.expected, 1e-4);
+    }
+    EXPECT_FLOAT_EQ(knob->GetDial().GetValue(), 1);
+}
+
+TEST_F(KnobFixture, DrivesAnEnumParameter) {
+    Controller::EnumParamMemory choice({"A", "B", "C", "D", "E"});
+    Set(*knob, "Controller", EnumOrFloatController(static_cast<Controller::EnumParam*>(&choice)));
+    knob->GetDial().RequestValue(0.6f);
+    EXPECT_EQ(choice.GetValue(), 2u);  // 2.4 + 0.5 truncated
+    EXPECT_EQ(knob->GetReadout().GetText(), "C");
+    EXPECT_FLOAT_EQ(knob->GetDial().GetValue(), 0.5f);
+    knob->GetDial().RequestValue(0.9f);
+    EXPECT_EQ(choice.GetValue(), 4u);
+    Click(DialCentre().x, DialCentre().y);
+    choice.SetValue(3);
+    Key(kPageUp);
+    EXPECT_EQ(choice.GetValue(), 4u);
+    choice.SetValue(0);
+    Key(kPageDown);
+    EXPECT_EQ(choice.GetValue(), 0u);
+    Key(kHome);
+    EXPECT_EQ(choice.GetValue(), 4u);
+
+    // The entry opens with the value name; a number selects, a name or a negative number does not wrap.
+    const struct {
+        const char* typed;
+        uint32_t expected;
+    } typed[] = {{"2", 2}, {"B", 2}, {"-3", 0}, {"99", 4}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.typed);
+        entry.Accept(t.typed);
+        Key(kF2);
+        EXPECT_EQ(choice.GetValue(), t.expected);
+    }
+    EXPECT_EQ(entry.offered[0], "E");
+}
+
+TEST_F(KnobFixture, ReportsDragsAndResets) {
+    amount.SetDefault(0);
+    Report(*knob, *knob);
+    const UI::Point c = DialCentre();
+    Drag(c.x, c.y, c.y);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Amount : 50.00"}));
+    reports.clear();
+    DoubleClick(c.x, c.y);  // release, reset, release
+    EXPECT_EQ(reports, (std::vector<std::string>{"Amount : 50.00", "Amount : 0.00", "Amount : 0.00"}));
+    EXPECT_EQ(amount.GetValue(), 0);
+    amount.SetValue(20);
+    Hold(kVkMenu, true);
+    Click(c.x, c.y);
+    Hold(kVkMenu, false);
+    EXPECT_EQ(amount.GetValue(), 0);
+    // 50 units up from 20 at sensitivity 0.4: 20 more.
+    reports.clear();
+    amount.SetValue(20);
+    Drag(c.x, c.y, c.y - 50);
+    EXPECT_NEAR(amount.GetValue(), 40, 1e-3);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Amount : 40.00"}));
+    // Without a name nothing is reported.
+    Set(*knob, "InteractionName", std::string());
+    Drag(c.x, c.y, c.y);
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(KnobFixture, ShowsItsReadoutWhileHoveredAndAfterInteractions) {
+    Controller::FloatParamMemory level(12.25f, {-60, 24}, "dB");
+    knob->SetController(&level);
+    EXPECT_EQ(knob->GetReadout().GetText(), "12.25 dB");
+    EXPECT_TRUE(ShowsLabel());
+    const UI::Point c = DialCentre();
+    Mouse(Windowing::EventType::MouseMove, c.x, c.y);
+    Mouse(Windowing::EventType::MouseMove, c.x, c.y + 1);
+    EXPECT_EQ(knob->GetDisplay().PendingTimerCount(), 1);
+    Advance(250);
+    EXPECT_TRUE(ShowsReadout());
+    Mouse(Windowing::EventType::MouseMove, 190, 90);
+    Advance(100);
+    EXPECT_TRUE(ShowsLabel());
+
+    // A drag shows it at once; it stays the hold time after the release, also once the pointer left.
+    Mouse(Windowing::EventType::LButtonDown, c.x, c.y);
+    EXPECT_TRUE(ShowsReadout());
+    Mouse(Windowing::EventType::LButtonUp, c.x, c.y);
+    Mouse(Windowing::EventType::MouseMove, 190, 90);
+    Advance(900);
+    EXPECT_TRUE(ShowsReadout());
+    Advance(100);
+    EXPECT_TRUE(ShowsLabel());
+
+    // F2 on the focused knob: the readout takes the label's place and the entry opens over it; a
+    // cancelled entry ends the interaction too, so the label comes back after the hold.
+    entry.Cancel();
+    Key(kF2);
+    ASSERT_EQ(entry.opened.size(), 1u);
+    EXPECT_EQ(entry.offered[0], "12.25");
+    EXPECT_TRUE(ShowsReadout());
+    Advance(1000);
+    EXPECT_TRUE(ShowsLabel());
+    entry.Accept("-6");
+    Key(4096);
+    EXPECT_EQ(level.GetValue(), -6);
+    EXPECT_EQ(knob->GetReadout().GetText(), "-6.00 dB");
+}
+
+TEST_F(KnobFixture, GuardsValuesThatMakeNoSense) {
+    // "range(5,5)" from a layout file: a range without width gives position 0.
+    auto reading = EnumOrFloatControllerFromText("range(5,5)", nullptr);
+    ASSERT_TRUE(reading);
+    auto* entryOfController = knob->GetPropertyHolder().FindProperty("Controller");
+    ASSERT_NE(entryOfController, nullptr);
+    entryOfController->second.scratch = reading->source;
+    ASSERT_TRUE(entryOfController->second.SetValue(std::any(reading->parameter)));
+    EXPECT_EQ(knob->GetDial().GetValue(), 0);
+    EXPECT_EQ(knob->GetReadout().GetText(), "5.00");
+
+    knob->SetController(&amount);
+    // A sensitivity of 0 leaves the wheel without effect; -3 places show none; a precision past 20 is 20.
+    Set(*knob, "Sensitivity", 0.0f);
+    Mouse(Windowing::EventType::MouseWheel, DialCentre().x, DialCentre().y, 120);
+    EXPECT_EQ(amount.GetValue(), 50);
+    Set(*knob, "Readout Decimal Places", -3);
+    EXPECT_EQ(knob->GetReadout().GetText(), "50");
+    Set(*knob, "Readout Decimal Places", 99);
+    Set(*knob, "Readout Precision", std::optional<int>(99));
+    EXPECT_EQ(knob->GetReadout().GetText(), "50.00000000000000000000");
+    // Typed "nan" and "inf" are refused.
+    for (const char* typed : {"nan", "inf", "-infinity"}) {
+        entry.Accept(typed);
+        Key(kF2);
+        EXPECT_EQ(amount.GetValue(), 50);
+    }
+    // A sheet of 0 frames draws nothing.
+    Set(*knob, "Sprite Sheet", std::optional<SpriteSheet>(MakeSheet(0, 20, 20, KnobSheet(1))));
+    Testing::Surface s(20, 20, 1);
+    Tamsel::DrawContext dc(s.classic);
+    knob->GetDial().Draw(RectF{{0, 0}, {20, 20}}, dc);
+    s.ExpectOnly(0, 0, 0, 0, 0);
+}
+
+TEST_F(KnobFixture, RegistersItsGroupsInOrder) {
+    const std::vector<std::string> names = NamesInOrder(knob->GetPropertyHolder());
+    ASSERT_EQ(names.size(), 1u + 19 + 13 + 2);
+    EXPECT_EQ(names[1], "aspect-ratio");
+    const std::vector<std::string> own(names.begin() + 20, names.begin() + 33);
+    EXPECT_EQ(own, (std::vector<std::string>{"Inline Edit Decimal Places", "Scale", "Display Leading Plus", "Controller",
+                                             "Show Units", "Readout Decimal Places", "Readout Precision", "Label Font",
+                                             "Label Text Color", "Label Text", "Sprite Sheet", "Sensitivity",
+                                             "Text Image Spacing"}));
+    EXPECT_EQ(names[33], "InteractionFinishedWithDesc");
+    EXPECT_TRUE(knob->ManagesChildFocus());
+}
+
 // ---- pixels ---------------------------------------------------------------------------------------------
 
 constexpr Color kFieldBlue{0, 0, 1, 1};
@@ -923,6 +1133,45 @@ TEST(ScrubTextDrawing, FillsAndStrokesTheInsetRectangleUnderItsText) {
             EXPECT_EQ(s.At(3, 14), 0xFF0000FFu);
         }
     }
+}
+
+TEST_F(KnobFixture, GalleryOfTheKnobOnTheHeadlessWindow) {
+    Platform::Fonts::UseTestFontList();
+    Set(*knob, "Label Font", Typeface(FontName{"Roboto"}, 11));
+    Set(*knob, "Label Text Color", kWhite);
+    window->GetFrame()->backgroundColor = 0xFF202830;
+    const auto shot = [&](const char* name) {
+        window->GetFrame()->Invalidate(nullptr, window->GetFrame()->GetFrameRect(), true);
+        Dispatch();
+        const Windowing::Rect client = system.GetGeometry(Id());
+        const auto pixels = system.ReadPixels(Id(), {0, 0, client.width, client.height});
+        Testing::WritePng(pixels.data(), client.width, client.height, client.width, name);
+        return pixels;
+    };
+    // Position 0.5 of 16 frames: frame 8 (t = 7.5), grey 128, 20 x 20 at the dial's place.
+    const auto pixels = shot("views_value_controls_knob_label_x1");
+    const Windowing::Rect client = system.GetGeometry(Id());
+    const PointF dial = knob->GetDial().GetPositionInRoot();
+    EXPECT_EQ(knob->GetDial().GetFrame().size, (Size{20, 20}));
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {19, 0}, {0, 19}, {19, 19}, {10, 10}}) {
+        const auto x = static_cast<int32_t>(dial.x) + dx, y = static_cast<int32_t>(dial.y) + dy;
+        EXPECT_EQ(pixels[static_cast<size_t>(y * client.width + x)] & 0xFFFFFF, 0x808080u) << dx << "," << dy;
+    }
+    EXPECT_EQ(dial.x, 10 + (70 - 20) / 2.0f);  // centred in the 70-wide column
+    knob->GetDial().RequestValue(1);
+    Mouse(Windowing::EventType::LButtonDown, DialCentre().x, DialCentre().y);
+    (void)shot("views_value_controls_knob_readout_x1");
+    // The headless window shows the top-left of a larger buffer: the 2x picture is drawn off-screen.
+    // The knob keeps its place in the frame: (10, 10), 70 x 80.
+    Testing::Surface s(80, 90, 2);
+    UI::DrawWindow(s.classic, &knob->GetBackingWindow());
+    s.Png("views_value_controls_knob_readout_x2");
+    const int32_t dialX = static_cast<int32_t>(dial.x) * 2, dialY = static_cast<int32_t>(dial.y) * 2;
+    EXPECT_EQ(s.At(dialX, dialY), 0xFFF0F0F0u);  // frame 15
+    EXPECT_EQ(s.At(dialX + 39, dialY + 39), 0xFFF0F0F0u);
+    EXPECT_EQ(s.At(dialX - 1, dialY), 0u);
+    Mouse(Windowing::EventType::LButtonUp, DialCentre().x, DialCentre().y);
+    EXPECT_TRUE(ShowsReadout());
 }
 
 }  // namespace
