@@ -65,6 +65,7 @@ void Knob::Initialize() {
     dial->sensitivity = Read(P::Sensitivity::kName, 0.0f);
     ApplySpriteSheet();
     label->SetText(Read<std::string>(P::LabelText::kName, {}));
+    captionFace = ResolveTypeface(label->GetFont());
     UpdateReadout();
     GetBackingWindow().wantsAllMouseMoves = true;
 
@@ -138,6 +139,7 @@ void Knob::ApplySpriteSheet() {
 
 void Knob::ApplyLabelFont() {
     const Typeface font = Read(P::LabelFont::kName, Typeface());
+    captionFace = ResolveTypeface(font);
     label->SetFont(font);
     readout->SetFont(font);
 }

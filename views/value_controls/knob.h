@@ -21,6 +21,7 @@
 #include "properties/text_forms/image_text.h"
 #include "views/content/label.h"
 #include "views/controls/flex_item_properties.h"
+#include "views/draw/typeface_resolution.h"
 #include "views/value_controls/edit_text.h"
 #include "views/value_controls/knob_display.h"
 #include "views/value_controls/primitive_knob.h"
@@ -140,6 +141,9 @@ private:
     std::string editStartText;
     ScopedConnection controllerConnection;
     std::unordered_set<int32_t> pressedKeys;
+    /// The caption's face: while something holds it the process's weak face cache keeps it, instead of
+    /// loading the font again for every text drawn.
+    std::shared_ptr<const Raster2D::Typeface> captionFace;
 };
 
 }  // namespace Plexa

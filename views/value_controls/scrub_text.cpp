@@ -37,6 +37,7 @@ void ScrubText::Initialize() {
                                               [this](std::string& text) { Commit(text); }, {}});
     BindController();
     UpdateReadout();
+    textFace = ResolveTypeface(GetFont());
     GetBackingWindow().wantsAllMouseMoves = true;
 }
 
@@ -225,7 +226,11 @@ std::function<void()> ScrubText::MakeChangeHandler(P::ReadoutDecimalPlaces) {
     return [this] { UpdateReadout(); };
 }
 std::function<void()> ScrubText::MakeChangeHandler(P::Font) {
-    return [this] { SetFont(Read(P::Font::kName, Typeface())); };
+    return [this] {
+        const Typeface font = Read(P::Font::kName, Typeface());
+        textFace = ResolveTypeface(font);
+        SetFont(font);
+    };
 }
 std::function<void()> ScrubText::MakeChangeHandler(P::TextColor) {
     return [this] { SetTextColor(Read(P::TextColor::kName, Color{0, 0, 0, 0})); };

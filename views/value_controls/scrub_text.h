@@ -16,6 +16,7 @@
 
 #include "controller/grab_param.h"
 #include "views/controls/flex_item_properties.h"
+#include "views/draw/typeface_resolution.h"
 #include "views/value_controls/edit_text.h"
 #include "views/value_controls/value_properties.h"
 #include "vnbase/util/signal.h"
@@ -110,6 +111,8 @@ private:
     ScopedConnection controllerConnection;
     std::string editStartText;
     std::unordered_set<int32_t> pressedKeys;
+    /// The text's face, held so that the process's weak face cache keeps it between paints.
+    std::shared_ptr<const Raster2D::Typeface> textFace;
 };
 
 }  // namespace Plexa
