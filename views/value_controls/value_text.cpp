@@ -130,7 +130,9 @@ std::optional<float> ParseValueText(std::string_view text, std::string_view unit
     const std::string s = Canonical(text);
     if (EndsWith(s, "k")) return Times1000(Number(RemoveAll(s, "k")));
     if (unitText.empty()) return std::nullopt;
-    const std::string kiloUnit = "k" + std::string(unitText);
+    // Built piece by piece: "k" + text trips a false -Wrestrict of the release build.
+    std::string kiloUnit(1, 'k');
+    kiloUnit.append(unitText);
     if (EndsWith(s, kiloUnit)) return Times1000(Number(RemoveAll(s, kiloUnit)));
     if (EndsWith(s, unitText)) return Number(RemoveAll(s, unitText));
     return std::nullopt;
