@@ -1002,6 +1002,13 @@ TEST_F(KnobFixture, ShowsItsReadoutWhileHoveredAndAfterInteractions) {
     Advance(100);
     EXPECT_TRUE(ShowsLabel());
 
+    // An F2 release whose press the knob did not take opens nothing.
+    Click(c.x, c.y);
+    Advance(1000);
+    system.InjectKey(kF2, false);
+    Dispatch();
+    EXPECT_TRUE(entry.opened.empty());
+
     // F2 on the focused knob: the readout takes the label's place and the entry opens over it; a
     // cancelled entry ends the interaction too, so the label comes back after the hold.
     entry.Cancel();
