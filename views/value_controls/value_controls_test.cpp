@@ -1177,6 +1177,22 @@ TEST_F(KnobFixture, GalleryOfTheKnobOnTheHeadlessWindow) {
     EXPECT_EQ(s.At(dialX, dialY), 0xFFF0F0F0u);  // frame 15
     EXPECT_EQ(s.At(dialX + 39, dialY + 39), 0xFFF0F0F0u);
     EXPECT_EQ(s.At(dialX - 1, dialY), 0u);
+    // Under the dial the 5-unit spacing stays empty; the readout's white text lies within its own frame.
+    const PointF readout = knob->GetReadout().GetPositionInRoot();
+    const Size readoutSize = knob->GetReadout().GetFrame().size;
+    EXPECT_EQ(readout.y, dial.y + 20 + 5);
+    int inkInside = 0, stray = 0;
+    for (int32_t y = 0; y < s.Height(); ++y)
+        for (int32_t x = 0; x < s.Width(); ++x) {
+            if ((s.At(x, y) & 0xFF) < 0x80) continue;  // dark or empty
+            const bool inDial = x >= dialX && x < dialX + 40 && y >= dialY && y < dialY + 40;
+            const bool inReadout = x >= readout.x * 2 && x < (readout.x + readoutSize.width) * 2 && y >= readout.y * 2 &&
+                                   y < (readout.y + readoutSize.height) * 2;
+            inkInside += inReadout ? 1 : 0;
+            stray += !inDial && !inReadout ? 1 : 0;
+        }
+    EXPECT_GT(inkInside, 50);
+    EXPECT_EQ(stray, 0);
     Mouse(Windowing::EventType::LButtonUp, DialCentre().x, DialCentre().y);
     EXPECT_TRUE(ShowsReadout());
 }
