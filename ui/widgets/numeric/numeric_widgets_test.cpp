@@ -546,6 +546,42 @@ TEST_F(GroupTest, ReadoutFormatsTheValue) {
     ASSERT_TRUE(group->SetProperty<unsigned>("Inline Edit Decimal Precision", 3u));
     ASSERT_TRUE(group->SetProperty<unsigned>("Num Readout Decimals", 1u));
     EXPECT_EQ(Str(*SliderOf().inlineEditText), "7.000");
+
+    // Options only code sets: the sign, and the digit limits that take decimals away.
+    Make(-1000, 1000, 12.7f);
+    ASSERT_TRUE(group->SetProperty<unsigned>("Num Readout Decimals", 2u));
+    group->showPlusSign = true;
+    group->UpdateReadout();
+    EXPECT_EQ(Readout(), "+12.70");
+    group->maxTotalDigits = 3;  // "13" has two digits: one decimal left
+    group->UpdateReadout();
+    EXPECT_EQ(Readout(), "+12.7");
+    group->maxTotalDigits.reset();
+    group->maxIntegerDigits = 1;
+    group->UpdateReadout();
+    EXPECT_EQ(Readout(), "+13");
+}
+
+TEST_F(GroupTest, EnumerationTypesReadTheirItemNamesInAnyCase) {
+    Util::PropertySerializer& serializer = fixture.canvas->GetSerializer();
+    struct Case { const char* type; const char* text; std::any value; const char* written; };
+    const Case cases[] = {
+        {"Font", "DEFAULTFONT_MONOSPACE", uint32_t{16}, "DEFAULTFONT_MONOSPACE"},
+        {"Font", "defaultfont_normal", uint32_t{0}, "DEFAULTFONT_NORMAL"},
+        {"Scale Type", "ratio - log", SliderScaleType::RatioLog, "Ratio - Log"},
+        {"Orientation", "VERTICAL", SliderOrientation::Vertical, "Vertical"},
+        {"HAlignment", "Center", HAlignment::Center, "Center"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto* type = serializer.FindType(c.type);
+        ASSERT_NE(type, nullptr);
+        const auto parsed = type->deserializer(c.text, std::any());
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(type->serializer(parsed->value, std::any()), std::optional<std::string>(c.written));
+        EXPECT_EQ(type->serializer(c.value, std::any()), std::optional<std::string>(c.written));
+    }
+    EXPECT_FALSE(serializer.FindType("Scale Type")->deserializer("Logarithmic", std::any()).has_value());
 }
 
 struct TypedCase {
@@ -709,6 +745,12 @@ TEST_F(GroupTest, RightClickOpensTheFramesMenuWhenThereIsOne) {
     EXPECT_EQ(items, (std::vector<std::string>{"Copy", "Paste", "Edit"}));
     menu.PickItem(1);
     EXPECT_FLOAT_EQ(param.GetValue(), 0.25f);
+    ScriptEditor(SliderOf());
+    typed = String("0.6");
+    EXPECT_TRUE(RightPress({100 + 20, 60}));
+    menu.PickItem(2);  // "Edit" opens the slider's editor
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_FLOAT_EQ(param.GetValue(), 0.6f);
     Util::Clipboard::SetData(nullptr, std::nullopt, {}, String("abc"));
     EXPECT_TRUE(RightPress({100 + 20, 60}));
     EXPECT_EQ(menu.GetItems().size(), 2u);  // no paste for letters
@@ -868,6 +910,12 @@ TEST_F(ScrubTest, TypedNumbersTakeSuffixesAndNothingElse) {
     EXPECT_EQ(edits[0].width, 70);
     EXPECT_EQ(edits[0].alignment, 1);
     EXPECT_FLOAT_EQ(param.GetValue(), 250);
+
+    // The editor starts from what is shown until a precision of its own is given.
+    Make(0, 1, 0.5f);
+    EXPECT_EQ(Str(scrub->GetEditText()), "0.50");
+    ASSERT_TRUE(scrub->SetProperty<unsigned>("Inline Edit Decimal Precision", 3u));
+    EXPECT_EQ(Str(scrub->GetEditText()), "0.500");
 }
 
 TEST_F(ScrubTest, KeysAndWheelStep) {
