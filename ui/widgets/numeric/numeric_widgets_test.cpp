@@ -794,6 +794,25 @@ TEST_F(GroupTest, LabelSplitsAtTheFirstLineBreak) {
     EXPECT_EQ(frame->GetFocusWindow(), &SliderOf());
 }
 
+TEST_F(GroupTest, VerticalGroupCentresItsLabelsAndReadout) {
+    SimpleSliderGroup vertical(frame, &root, "V", String("Level"), 1, &param);
+    vertical.SetUnitLabelText(String("dB"));
+    vertical.SetGeometry(100, 20, 41, 100);
+    param.SetValue(0.5f);
+    const Text& label = *vertical.GetLabelWindow();
+    const Text& unit = *vertical.GetUnitLabel();
+    const Text& readout = vertical.GetSlider()->GetReadout();
+    EXPECT_EQ(vertical.GetSlider()->GetTrackLength(), 85);
+    EXPECT_EQ(label.GetRect().left, 100 + 20 - label.Width() / 2);
+    EXPECT_EQ(label.GetRect().top, 20);
+    EXPECT_EQ(unit.GetRect().left, 100 + 20 - unit.Width() / 2);
+    EXPECT_EQ(unit.GetRect().top, 120);  // one pixel below the group
+    // The readout box is 30 wide, centred 5 pixels right of the middle, just below the slider.
+    EXPECT_EQ(readout.GetRect().left, 100 + 10 + (30 - readout.Width()) / 2 - 2);
+    EXPECT_EQ(readout.GetRect().top, 120);
+    EXPECT_EQ(Str(readout.GetText()), "0.5");
+}
+
 TEST_F(GroupTest, FactorySlotMakesASimpleSliderGroup) {
     RegisterSimpleSliderGroupFactory();
     Canvas canvas(String("Other"));
