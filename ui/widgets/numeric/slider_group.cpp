@@ -415,7 +415,11 @@ void SliderGroup::EnabledChanged(bool enabled) {
         text->SetGroupAlpha(enabled ? 255 : kLabelDisabledAlpha);
     }
     SetGroupAlpha(enabled ? 255 : (slider != nullptr ? slider->GetDisabledAlpha() : Slider::kDisabledAlpha));
-    if (slider != nullptr) slider->SetEnabled(enabled);
+    if (slider == nullptr) return;
+    slider->SetEnabled(enabled);
+    // The window core combines alphas by subtraction: the slider's own 120 under the group's 120 would
+    // leave it invisible. The group's dims it once.
+    slider->SetGroupAlpha(255);
 }
 
 void SliderGroup::Resized() {
