@@ -500,7 +500,8 @@ TEST_F(GroupTest, WheelStepsOneUnitOfTheReadoutPerNotch) {
         Make(ratio ? 0.25f : 0.0f, ratio ? 4.0f : 100.0f, c.from);
         ASSERT_TRUE(group->SetProperty<SliderScaleType>("Scale Type", c.type));
         Undo("W", "");
-        EXPECT_TRUE(group->MouseWheel({1, 1}, c.delta, c.mods));
+        // Over the slider, which leaves the wheel to its group.
+        EXPECT_TRUE(frame->HandleMouse(MouseEvent::kWheel, {100 + 20, 60}, c.mods, 0, static_cast<float>(c.delta)));
         EXPECT_NEAR(param.GetValue(), c.expected, 1e-5f);
         EXPECT_EQ(undo.size(), 1u);  // each notch is an edit of its own
     }
@@ -956,7 +957,7 @@ TEST_F(ScrubTest, KeysAndWheelStep) {
     }
     Make(0, 100, 42);
     ASSERT_TRUE(scrub->SetProperty<float>("Wheel Delta Multiplier", 2.0f));
-    EXPECT_TRUE(scrub->MouseWheel({1, 1}, 120, 0));
+    EXPECT_TRUE(frame->HandleMouse(MouseEvent::kWheel, {25, 25}, 0, 0, 120.0f));
     EXPECT_FLOAT_EQ(param.GetValue(), 44.0f);
     EXPECT_EQ(undo.size(), 1u);
     platform.alt = true;
