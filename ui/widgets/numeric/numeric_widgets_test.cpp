@@ -389,6 +389,15 @@ TEST_F(GroupTest, OrientationResetsToTheLayoutSizes) {
     EXPECT_EQ(group->Width(), 50);
     EXPECT_EQ(group->Height(), 50);
     EXPECT_EQ(SliderOf().Width(), 50);  // the group's layout fills it again
+    EXPECT_FALSE(group->IsWidthFixed());
+
+    // A slider whose height is locked hands the lock to its group, which keeps it through the reset.
+    SliderOf().SetFixedHeight(30);
+    ASSERT_TRUE(group->SetProperty<SliderOrientation>("Orientation", SliderOrientation::Horizontal));
+    EXPECT_TRUE(group->IsHeightFixed());
+    EXPECT_FALSE(group->IsWidthFixed());
+    EXPECT_EQ(group->Width(), 50);
+    EXPECT_EQ(group->Height(), 30);
 }
 
 TEST_F(GroupTest, DeletingTheGroupDeletesItsLabels) {

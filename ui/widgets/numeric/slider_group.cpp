@@ -210,8 +210,18 @@ void SliderGroup::ApplyOrientation() {
     slider->OrientationChanged();
     slider->ResetToLayoutSize();
     slider->Resized();
+    CopyLockedDimensions();
     ResetToLayoutSize();
     Resized();
+}
+
+void SliderGroup::CopyLockedDimensions() {
+    if (slider == nullptr) return;
+    // SetFixedHeight releases the lock for a different height and locks it again either way.
+    if (slider->IsHeightFixed()) SetFixedHeight(slider->Height());
+    else ReleaseSizeLocks(false, true);
+    if (slider->IsWidthFixed()) SetFixedWidth(slider->Width());
+    else ReleaseSizeLocks(true, false);
 }
 
 void SliderGroup::ConnectSlider() {
@@ -234,6 +244,7 @@ void SliderGroup::ConnectSlider() {
     inlineEditRequested.Connect(*this, [this] {
         if (slider != nullptr) slider->BeginInlineEdit();
     });
+    CopyLockedDimensions();
 }
 
 // ---- positions and values ------------------------------------------------------------------------------------
