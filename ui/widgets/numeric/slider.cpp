@@ -89,9 +89,9 @@ Slider::~Slider() {
 }
 
 void Slider::AttachReadout() {
+    // Beside the slider: in its parent, or in the group's parent when it belongs to a group.
     Window* target = nullptr;
     if (Window* p = GetParent()) target = dynamic_cast<SliderGroup*>(p) != nullptr ? p->GetParent() : p;
-    else target = nullptr;
     if (readout->GetParent() == target && readout->GetFrame() == GetFrame()) return;
     readout->SetParent(target, GetFrame());
     PlaceReadout();
