@@ -146,6 +146,14 @@ public:
     void SetFixedWidth(int32_t w);
     void SetFixedHeight(int32_t h);
     void SetFixedSize(int32_t w, int32_t h);
+    /// Whether the width or height is locked (SetGeometry then keeps it).
+    [[nodiscard]] bool IsWidthFixed() const noexcept { return fixedWidth; }
+    [[nodiscard]] bool IsHeightFixed() const noexcept { return fixedHeight; }
+    /// Releases the named locks; the size stays as it is.
+    void ReleaseSizeLocks(bool width, bool height) noexcept {
+        if (width) fixedWidth = false;
+        if (height) fixedHeight = false;
+    }
     void ResetToLayoutSize();
     void UpdateFrameOrigin();
     /// The frame rect cut by every ancestor's frame rect.
