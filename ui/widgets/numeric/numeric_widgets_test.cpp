@@ -824,7 +824,7 @@ TEST_F(GroupTest, VerticalGroupCentresItsLabelsAndReadout) {
 }
 
 TEST_F(GroupTest, FactorySlotMakesASimpleSliderGroup) {
-    RegisterSimpleSliderGroupFactory();
+    Canvas::StaticWidgetFactories().sliderGroup = &CreateSimpleSliderGroup;  // as the standard factories fill it
     Canvas canvas(String("Other"));
     ASSERT_TRUE(canvas.GetWidgetFactories().sliderGroup);
     std::unique_ptr<SliderGroupBase> made(
