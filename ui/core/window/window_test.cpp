@@ -229,6 +229,89 @@ TEST(Window, SetParentRefusesCyclesAndForeignFrames) {
     EXPECT_TRUE(a->GetChildren().empty());
 }
 
+TEST(WindowDesignInterface, ANewWindowAnswersForItselfAndItsTree) {
+    FrameFixture f;
+    ProbeWindow* root = f.Make(nullptr, "root", {0, 59, 0, 49});
+    ProbeWindow* child = f.Make(root, "child", {10, 29, 5, 14});
+    child->SetFixedWidth(20);
+    Tamsel::DesignInterface& d = *child->GetDesignInterface();
+    EXPECT_TRUE(d.IsVisible());
+    EXPECT_TRUE(d.IsEnabled());
+    EXPECT_EQ(d.GetDesignRole(), 3);
+    EXPECT_FALSE(d.IsCreatedDynamically());
+    EXPECT_FALSE(d.GetLayoutHidden());
+    EXPECT_FALSE(d.GetLayoutKey());
+    EXPECT_EQ(d.GetFrameworkKind(), Tamsel::FrameworkKind::Classic);
+    EXPECT_FALSE(d.HasFixedPosition());
+    EXPECT_TRUE(d.HasFixedWidth());
+    EXPECT_FALSE(d.HasFixedHeight());
+    EXPECT_FALSE(d.IsDesignable());
+    EXPECT_EQ(d.GetObject(), child);
+    EXPECT_EQ(d.GetName(), String("child"));
+    EXPECT_EQ(d.GetParent(), root->GetDesignInterface());
+    EXPECT_EQ(root->GetDesignInterface()->GetParent(), nullptr);
+    EXPECT_TRUE(d.GetChildren().empty());
+    EXPECT_EQ(d.GetFrameRect(), (Rect{10, 29, 5, 14}));
+
+    // The edge helpers work in frame coordinates and keep the other dimension.
+    root->SetPosition(100, 200);
+    EXPECT_EQ(d.GetMinEdge(0), 110);
+    EXPECT_EQ(d.GetMaxEdge(1), 214);
+    d.SetMinEdge(0, 120);
+    d.SetMaxEdge(1, 230);
+    EXPECT_EQ(child->GetRect(), (Rect{20, 39, 21, 30}));
+    d.SetExtent(1, 4);
+    EXPECT_EQ(child->GetRect(), (Rect{20, 39, 21, 24}));
+    d.SetRect({0, 99, 0, 99});  // the locked width stays
+    EXPECT_EQ(child->GetRect(), (Rect{0, 19, 0, 99}));
+
+    // Adoption moves the window under this one; its own ancestor would make a cycle and is refused.
+    ProbeWindow* other = f.Make(nullptr, "other", {0, 9, 0, 9});
+    d.AdoptChild(other->GetDesignInterface());
+    EXPECT_EQ(other->GetParent(), child);
+    other->GetDesignInterface()->AdoptChild(root->GetDesignInterface());
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(d.GetChildren(), (std::vector<Tamsel::DesignInterface*>{other->GetDesignInterface()}));
+
+    bool died = false;
+    struct Receiver : Trackable {} receiver;
+    other->destroyedSignal.Connect(receiver, [&] { died = true; });
+    other->GetDesignInterface()->DeleteObject();
+    EXPECT_TRUE(died);
+    EXPECT_TRUE(child->GetChildren().empty());
+}
+
+struct LayoutKeyCase {
+    const char* name;
+    const char* key;
+    bool accepted;
+    const char* stored;  // the key afterwards; null: absent
+};
+
+constexpr LayoutKeyCase kLayoutKeyCases[] = {
+    {"plain", "Main", true, "Main"},
+    {"sub-folder", "Panels/Main", true, "Panels/Main"},
+    {"empty clears", "", true, nullptr},
+    {"climbs out", "../x", false, "Old"},      // would read and write outside the override folder
+    {"climbs from a folder", "a/../../x", false, "Old"},
+    {"absolute", "/etc/x", false, "Old"},
+    {"backslash", "a\\b", false, "Old"},
+};
+
+TEST(WindowDesignInterface, SetLayoutKeyRefusesKeysThatLeaveTheLayoutFolder) {
+    FrameFixture f;
+    ProbeWindow* w = f.Make(nullptr, "w", {0, 9, 0, 9});
+    Tamsel::DesignInterface& d = *w->GetDesignInterface();
+    for (const auto& c : kLayoutKeyCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(d.SetLayoutKey(String("Old")));
+        EXPECT_EQ(d.SetLayoutKey(String(c.key)), c.accepted);
+        EXPECT_EQ(d.GetLayoutKey(), c.stored != nullptr ? std::optional<String>(String(c.stored)) : std::nullopt);
+    }
+    // A NUL inside the key.
+    EXPECT_FALSE(d.SetLayoutKey(String(std::string("a\0b", 3))));
+}
+
 TEST(Window, MovingToAnotherFrameLeavesTheOldOnesTabOrderAndTellsTheNewScale) {
     FrameFixture f;
     FrameFixture other;
