@@ -3,9 +3,22 @@
 #include <string_view>
 
 #include "properties/property_holder.h"
+#include "ui/core/helpers/runtime_design_mode.h"
+#include "ui/core/native/platform_support.h"
 #include "ui/core/window/window.h"
 
 namespace UI {
+
+bool Design::IsRuntimeDesignActive() {
+    switch (GetRuntimeDesignMode()) {
+        case kRuntimeDesignCapsLock: return Native::Platform().IsCapsLockOn();
+        case kRuntimeDesignScreenCorner: {
+            const std::optional<Point> p = Native::Platform().GetCursorScreenPos();
+            return p && p->x >= 0 && p->y >= 0 && p->x < kRuntimeDesignCornerSize && p->y < kRuntimeDesignCornerSize;
+        }
+        default: return false;
+    }
+}
 
 bool IsValidLayoutKey(const String& key) {
     const std::string_view text = key.Utf8();

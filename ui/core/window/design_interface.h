@@ -171,6 +171,9 @@ public:
     Design& operator=(const Design&) = delete;
 
     [[nodiscard]] virtual bool IsActive() const { return false; }
+    /// The process-wide runtime-design mode (UI::SetRuntimeDesignMode) as it stands now: never, while Caps
+    /// Lock is on, or while the pointer is in the screen's top-left corner.
+    [[nodiscard]] static bool IsRuntimeDesignActive();
     /// True when the design tools took the mouse event.
     virtual bool HandleMouse(int /*type*/, const Point& /*framePoint*/) { return false; }
     /// True when the design tools took the key; repeat: the key was already down (auto-repeat).

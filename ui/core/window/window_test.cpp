@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/helpers/rect_ops.h"
+#include "ui/core/helpers/runtime_design_mode.h"
 #include "ui/core/window/effective_visibility_watcher.h"
 #include "ui/core/window/window_test_support.h"
 
@@ -279,6 +280,33 @@ TEST(WindowDesignInterface, ANewWindowAnswersForItselfAndItsTree) {
     other->GetDesignInterface()->DeleteObject();
     EXPECT_TRUE(died);
     EXPECT_TRUE(child->GetChildren().empty());
+}
+
+TEST(Design, TheRuntimeDesignModeAnswersByCapsLockOrTheScreenCorner) {
+    FrameFixture f;
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        bool capsLock;
+        Point pointer;
+        bool active;
+    };
+    const Case cases[] = {
+        {"never", kRuntimeDesignNever, true, {0, 0}, false},
+        {"caps lock on", kRuntimeDesignCapsLock, true, {500, 500}, true},
+        {"caps lock off", kRuntimeDesignCapsLock, false, {0, 0}, false},
+        {"in the corner", kRuntimeDesignScreenCorner, false, {7, 7}, true},
+        {"just outside it", kRuntimeDesignScreenCorner, false, {8, 0}, false},
+        {"an unknown mode", 3, true, {0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRuntimeDesignMode(c.mode);
+        f.platform.capsLock = c.capsLock;
+        f.platform.cursorScreen = c.pointer;
+        EXPECT_EQ(Design::IsRuntimeDesignActive(), c.active);
+    }
+    SetRuntimeDesignMode(kRuntimeDesignNever);
 }
 
 struct LayoutKeyCase {
