@@ -18,7 +18,7 @@ using Testing::LiveDesignFixture;
 
 // A memory context that also notes the texts drawn on it.
 struct Picture : OffscreenMemoryDrawContext {
-    Picture() : OffscreenMemoryDrawContext("Overlay") { SetSize({24, 16}, 1.0f); }
+    explicit Picture(Size size = {24, 16}) : OffscreenMemoryDrawContext("Overlay") { SetSize(size, 1.0f); }
     void DrawText(TextDrawer& font, const Point& position, const String& text, uint32_t colour,
                   uint8_t alpha) override {
         texts.push_back(text.Utf8());
@@ -179,6 +179,26 @@ TEST_F(LiveDesignOverlay, TheRubberBandIsLabelledWithItsSizeOnlyWhenLargerThanAP
         Keep(picture, std::string("live_design_band_") + std::to_string(c.to.x) + "_" + std::to_string(c.to.y));
         Mouse(Windowing::EventType::LButtonUp, c.to);
     }
+}
+
+// Ctrl held on a press makes that window the anchor: the others' alignments with it show as green marks
+// across the gap, the first labelled with the gap's width.
+TEST_F(LiveDesignFixture, MeasurementsMarkAlignmentsWithTheAnchorAndLabelTheGap) {
+    Window* a = Make(nullptr, "a", {20, 59, 20, 39});
+    Window* b = Make(nullptr, "b", {100, 139, 20, 39});
+    TurnOn();
+    Design().AddToSelection(D(b), false);
+    Mouse(Windowing::EventType::LButtonDown, {30, 30}, {Testing::Vk::kControl});
+    ASSERT_EQ(Design().GetAnchorWindow(), D(a));
+    Picture picture({200, 100});
+    Design().DrawOverlay(picture);
+    // Same top (20), centre (30) and bottom (39): lines from x 99 to 60, the gap 40 pixels wide.
+    for (int y : {20, 30, 39}) EXPECT_EQ(picture.At(80, y), 0xFF00FF00u) << y;
+    EXPECT_EQ(picture.At(80, 25), 0xFF000000u);
+    EXPECT_EQ(picture.texts, (std::vector<std::string>{"40"}));
+    Keep(picture, "live_design_measurements");
+    Mouse(Windowing::EventType::LButtonUp, {30, 30});
+    EXPECT_EQ(Design().GetAnchorWindow(), nullptr);
 }
 
 }  // namespace

@@ -235,6 +235,33 @@ TEST_F(LiveDesignMouse, DragsMoveResizeAndSnapTheSelection) {
     }
 }
 
+TEST_F(LiveDesignMouse, SnappingPullsAMovedEdgeOrCentreOntoAGuide) {
+    aid->snap = true;
+    struct Case {
+        const char* name;
+        std::vector<int32_t> guides;
+        Point from, to;
+        Rect expected;
+    };
+    // a starts at 20..59 by 20..39; its centre column is 40.
+    const Case cases[] = {
+        {"left edge within 5", {75}, {30, 30}, {81, 30}, {75, 114, 20, 39}},
+        {"right edge within 5", {103}, {30, 30}, {72, 30}, {64, 103, 20, 39}},
+        {"centre onto a guide", {90}, {30, 30}, {77, 30}, {70, 109, 20, 39}},
+        {"too far to snap", {75}, {30, 30}, {93, 30}, {83, 122, 20, 39}},
+        {"resizing snaps the moving edge only", {70}, {59, 30}, {67, 30}, {20, 70, 20, 39}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->SetGeometry(20, 20, 40, 20);
+        Design().guides[0] = c.guides;
+        Design().ClearSelection();
+        Click({30, 30});
+        Drag(c.from, c.to);
+        EXPECT_EQ(a->GetRect(), c.expected);
+    }
+}
+
 TEST_F(LiveDesignMouse, HandlesFollowTheLocks) {
     Window* fixed = Make(root, "fixed", {20, 59, 50, 69});
     fixed->SetFixedWidth(40);
@@ -454,6 +481,27 @@ TEST_F(LiveDesignKeys, TheDumpListsTheTreeInPreOrderWithItsDepths) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "0\troot\n1\t\ta\n2\t\t\tinner\n3\t\tb\n4\tRuntime Design Mouse Proxy Window\n");
     EXPECT_EQ(aid->Last(), "Window tree dumped to debug console");
+}
+
+TEST_F(LiveDesignKeys, GuidesMoveByArrowsAndByValueAndGoHighestIndexFirst) {
+    Design().guides[0] = {10, 40, 70};
+    Design().selectedGuides[0] = {0, 2};
+    Press(Testing::Vk::kRight, {kShift});
+    EXPECT_EQ(Design().guides[0], (std::vector<int32_t>{20, 40, 80}));
+    Design().MoveSelectedGuides(5, 0);  // the smallest selected one to 5, the others by as much
+    EXPECT_EQ(Design().GetSelectedGuidePositions(0), (std::vector<int32_t>{5, 65}));
+    Design().MoveSelectedGuides(-50, 0);  // clamped to the frame
+    EXPECT_EQ(Design().GetSelectedGuidePositions(0), (std::vector<int32_t>{0, 10}));
+    Press(Testing::Vk::kDelete);
+    EXPECT_EQ(Design().guides[0], (std::vector<int32_t>{40}));
+    EXPECT_TRUE(Design().selectedGuides[0].empty());
+}
+
+TEST_F(LiveDesignKeys, TheStatusOfSeveralWindowsIsTheirBoundsInTheirCommonParent) {
+    root->SetPosition(10, 5);
+    Click({40, 35});
+    Click({120, 35}, {kShift});
+    EXPECT_EQ(aid->Last(), "2 windows [20,20 120x20]");
 }
 
 TEST_F(LiveDesignKeys, NavigationWalksParentsSiblingsAndChildren) {
