@@ -11,6 +11,7 @@
 #include "ui/native/host/host_window_test_support.h"
 #include "ui/widgets/basic/box.h"
 #include "ui/widgets/basic/edit.h"
+#include "views/core/view.h"
 
 namespace UI {
 namespace {
@@ -658,6 +659,31 @@ TEST_F(LiveDesignGeometry, AWindowDeletedElsewhereIsForgotten) {
         for (Tamsel::DesignInterface* w : Design().GetSelection()) EXPECT_NE(w->GetWindow(), nullptr);
         EXPECT_TRUE(Design().noSelect.empty());
     }
+}
+
+// Views are designed through their adapters: a drag moves a view in a freely laid out parent, while a flex
+// parent keeps its children where its layout puts them.
+TEST_F(LiveDesignGeometry, AViewMovesThroughItsAdapterUnlessItsParentIsFlex) {
+    delete root;
+    root = a = b = nullptr;
+    auto rootView = Plexa::View::Make<Plexa::View>(Plexa::RectF{{0, 0}, {200, 100}});
+    rootView->SetFlexEnabled(false);
+    rootView->GetBackingWindow().SetParent(nullptr, frame);
+    auto child = Plexa::View::Make<Plexa::View>(Plexa::RectF{{20, 20}, {40, 20}});
+    ASSERT_TRUE(rootView->AddChild(child));
+    Tamsel::DesignInterface* adapter = child->GetBackingWindow().GetDesignInterface();
+    EXPECT_EQ(Design().HitTest({30, 30}), adapter);
+    Click({30, 30});
+    Drag({30, 30}, {40, 35});
+    EXPECT_EQ(child->GetFrame(), (Plexa::RectF{{30, 25}, {40, 20}}));
+    EXPECT_EQ(aid->Last().rfind(" [30,25 40x20]"), aid->Last().size() - 14);
+
+    rootView->SetFlexEnabled(true);
+    Dispatch();  // the layout runs with the next paint
+    const Plexa::RectF laidOut = child->GetFrame();
+    Design().ApplyWindowRect(adapter, {50, 10}, {89, 29}, LiveDesign::kMove);  // no paint in between
+    EXPECT_EQ(child->GetFrame(), laidOut);
+    rootView->GetBackingWindow().SetParent(nullptr, std::optional<Frame*>(nullptr));
 }
 
 // ---- layout files ------------------------------------------------------------------------------------------
