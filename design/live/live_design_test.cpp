@@ -719,19 +719,32 @@ TEST_F(LiveDesignGeometry, ShiftSSavesTheNearestKeyShiftAltSTheOutermost) {
 
 TEST_F(LiveDesignGeometry, ReloadRoundTripsTheSavedGeometryAndForgetsPurgedWindows) {
     ASSERT_TRUE(D(root)->SetLayoutKey(String("Main")));
-    a->GetDesignInterface()->SetDesignRole(0);  // written in full
+    D(a)->SetDesignRole(0);  // written in full
+    // Role 2: b's subtree has a file of its own, named in Main's; role 4: the box is named only.
+    ASSERT_TRUE(D(b)->SetLayoutKey(String("Sub")));
+    D(b)->SetDesignRole(2);
+    Window* inner = Make(b, "inner", {2, 11, 3, 12});
+    D(inner)->SetDesignRole(0);
+    auto* box = new Box(frame, root, String("box"), 0, 0xFF000000, Rect{150, 159, 60, 69});
     Press('S', {kShift});
     ASSERT_EQ(aid->Last(), "Saved layout to 'Main.layout'");
+    EXPECT_TRUE(std::filesystem::exists(scratch.Root() / "res/UI/Layout/Sub.layout"));
     Window* made = Make(root, "made", {0, 9, 0, 9});
     D(made)->SetCreatedDynamically(true);
     Click({30, 30});
     Drag({30, 30}, {50, 30});
     Design().AddToSelection(D(made), false);
     ASSERT_EQ(a->GetRect().left, 40);
+    inner->SetPosition(30, 3);
+    box->SetPosition(170, 60);
+    D(b)->SetDesignRole(3);
     Press('L', {kControl});
     EXPECT_EQ(aid->Last(), "Loaded layout from Main.layout");
-    EXPECT_EQ(a->GetRect().left, 20);  // back to the saved geometry
-    EXPECT_EQ(root->GetChildren(), (std::vector<Window*>{a, b}));
+    EXPECT_EQ(a->GetRect().left, 20);      // back to the saved geometry
+    EXPECT_EQ(inner->GetRect().left, 2);   // from b's own file
+    EXPECT_EQ(D(b)->GetDesignRole(), 2);   // reading the sub-layout gives the role back
+    EXPECT_EQ(box->GetRect().left, 170);  // its geometry was never written
+    EXPECT_EQ(root->GetChildren(), (std::vector<Window*>{a, b, box}));
     EXPECT_EQ(Design().UndoDepth(), 0u);
 
     // A layout file that does not load leaves the windows as they were.
