@@ -19,6 +19,10 @@ namespace UI {
 class Canvas;
 class Frame;
 
+namespace DesignSettings {
+struct PixelZoomSettings;
+}
+
 class DesignAidLink {
 public:
     virtual ~DesignAidLink() = default;
@@ -44,6 +48,9 @@ public:
     [[nodiscard]] virtual bool SnapToGuides() const { return false; }
     virtual void SetSnapToGuides(bool /*on*/) {}
     virtual void TogglePixelZoomFreeze() {}
+    /// The pixel zoom's settings, which the overlay's design grids follow; null: the controller reads its own
+    /// when the mode turns on.
+    [[nodiscard]] virtual const DesignSettings::PixelZoomSettings* GetPixelZoom() const { return nullptr; }
     virtual void TogglePropertyEditor() {}
 
     // ---- tools ------------------------------------------------------------------------------------------

@@ -35,6 +35,25 @@ int GridStep(float size) {
     return static_cast<int>(std::lround(clamped));
 }
 
+namespace {
+
+uint8_t Opacity(float value) {
+    return static_cast<uint8_t>(std::clamp(std::isfinite(value) ? value : 255.0f, 0.0f, 255.0f));
+}
+
+}  // namespace
+
+DesignGrids ReadDesignGrids(const PixelZoomSettings& zoom) {
+    DesignGrids grids;
+    grids.shown = zoom.showGridsOnWindow.GetValue();
+    for (int grid = 0; grid < kGridCount; ++grid) {
+        grids.enabled[grid] = zoom.showDesignGrid[grid]->GetValue();
+        for (int axis = 0; axis < 2; ++axis) grids.step[grid][axis] = GridStep(zoom.gridSize[grid][axis]->GetValue());
+    }
+    grids.opacity = Opacity(zoom.gridOpacity.GetValue());
+    return grids;
+}
+
 DesignGrids ReadDesignGrids(const Util::ConfigFile& store) {
     DesignGrids grids;
     grids.shown = store.GetBool(String(kShowDesignGridsOnWindow), false);
@@ -43,9 +62,7 @@ DesignGrids ReadDesignGrids(const Util::ConfigFile& store) {
         for (int axis = 0; axis < 2; ++axis)
             grids.step[grid][axis] = GridStep(store.GetFloat(RulerSizeName(grid, axis), 10.0f));
     }
-    float opacity = store.GetFloat(String(kDesignGridOpacity), 255.0f);
-    if (!std::isfinite(opacity)) opacity = 255.0f;
-    grids.opacity = static_cast<uint8_t>(std::clamp(opacity, 0.0f, 255.0f));
+    grids.opacity = Opacity(store.GetFloat(String(kDesignGridOpacity), 255.0f));
     return grids;
 }
 

@@ -57,7 +57,7 @@ struct PixelZoomSettings {
     Controller::BoolParamConfigFile showGridsOnWindow;
 };
 
-/// What the overlay draws of the design grids, read from the store at the time of drawing.
+/// What the overlay draws of the design grids.
 struct DesignGrids {
     bool shown = false;
     std::array<bool, kGridCount> enabled{};
@@ -65,6 +65,10 @@ struct DesignGrids {
     std::array<std::array<int, 2>, kGridCount> step{};
     uint8_t opacity = 255;
 };
+/// From the pixel zoom's parameters, in memory.
+[[nodiscard]] DesignGrids ReadDesignGrids(const PixelZoomSettings& zoom);
+/// From the registry (a dozen reads: once when the mode turns on, never per paint). Nothing is written, so a
+/// pixel zoom's own parameters are never overwritten with stale values.
 [[nodiscard]] DesignGrids ReadDesignGrids(const Util::ConfigFile& store);
 
 /// Rounds half away from zero and keeps the result within 4..32 (a stored 0 would never end a line loop).

@@ -140,6 +140,7 @@ void LiveDesign::TurnOn() {
         else if (designAid->IsShown())
             designAid->Hide();
     }
+    storedGrids = std::make_unique<DesignSettings::DesignGrids>(DesignSettings::ReadDesignGrids(*settings));
     hoverTimer = std::make_unique<SimpleTimer>([this] { OnHoverTimer(); }, kHoverPeriodMs, false, canvas->ownerToken);
 }
 

@@ -40,6 +40,9 @@ struct DIBits;
 namespace Native {
 class HostWindow;
 }
+namespace DesignSettings {
+struct DesignGrids;
+}
 
 /// Makes every new frame of the canvas build its live design; `aid` gives the design aid when the mode
 /// first turns on (none: status texts are dropped).
@@ -236,6 +239,9 @@ private:
     std::unique_ptr<Native::HostWindow> hostWindow;
     std::shared_ptr<DesignAidLink> designAid;
     std::unique_ptr<Controller::BoolParamConfigFile> designAidVisible;
+    /// The design grids as the registry held them when the mode last turned on (used when the aid offers no
+    /// pixel zoom of its own).
+    std::unique_ptr<DesignSettings::DesignGrids> storedGrids;
 
     // rubber band
     Point bandStart, bandCurrent;

@@ -129,7 +129,9 @@ void LiveDesign::DrawOverlay(DrawContext& dc) {
 }
 
 void LiveDesign::DrawGrids(DrawContext& dc) {
-    const DesignSettings::DesignGrids grids = DesignSettings::ReadDesignGrids(*settings);
+    const DesignSettings::PixelZoomSettings* zoom = Aid() != nullptr ? Aid()->GetPixelZoom() : nullptr;
+    if (zoom == nullptr && storedGrids == nullptr) return;
+    const DesignSettings::DesignGrids grids = zoom != nullptr ? DesignSettings::ReadDesignGrids(*zoom) : *storedGrids;
     if (!grids.shown) return;
     const int32_t w = FrameWidth(), h = FrameHeight();
     for (int grid = 0; grid < DesignSettings::kGridCount; ++grid) {

@@ -145,12 +145,26 @@ TEST_F(LiveDesignOverlay, DesignGridsStepByTheRoundedSizeWhateverTheRegistryHold
         SCOPED_TRACE(c.name);
         store.SetFloat(DesignSettings::RulerSizeName(0, 0), c.size);
         store.SetFloat(DesignSettings::RulerSizeName(0, 1), c.size);
+        // Read as the mode turns on.
+        canvas->designToggled = false;
+        Design().UpdateActiveState();
+        canvas->designToggled = true;
+        Design().UpdateActiveState();
         Picture picture;
         Design().DrawOverlay(picture);
         for (int x = 0; x < 24; ++x) EXPECT_EQ(picture.At(x, 1), ColourOf(x % c.step == 0 ? 'G' : '.')) << x;
         for (int y = 0; y < 16; ++y) EXPECT_EQ(picture.At(1, y), ColourOf(y % c.step == 0 ? 'G' : '.')) << y;
         Keep(picture, std::string("live_design_grid_") + std::to_string(c.step));
     }
+    // With the design aid's pixel zoom, its parameters count at once, without the mode turning on again.
+    DesignSettings::PixelZoomSettings zoom(store);
+    aid->zoom = &zoom;
+    zoom.gridSize[0][0]->SetValue(8.0f);
+    zoom.gridSize[0][1]->SetValue(8.0f);
+    Picture picture;
+    Design().DrawOverlay(picture);
+    for (int x = 0; x < 24; ++x) EXPECT_EQ(picture.At(x, 1), ColourOf(x % 8 == 0 ? 'G' : '.')) << x;
+    aid->zoom = nullptr;
 }
 
 TEST_F(LiveDesignOverlay, TheRubberBandIsLabelledWithItsSizeOnlyWhenLargerThanAPixel) {
