@@ -27,8 +27,6 @@ LiveDesign::LiveDesign(Frame* frame, DesignAidProvider aidProvider)
       canvas(frame->GetCanvas()),
       aidProvider(std::move(aidProvider)),
       settings(std::make_shared<Util::ConfigFile>(String(DesignSettings::kKey))) {
-    designAidVisible = std::make_unique<Controller::BoolParamConfigFile>(true, settings.get(),
-                                                                         String(DesignSettings::kDesignAidVisible));
     // The frame owns the proxy: it only holds the mouse capture during drags and rubber bands.
     mouseProxy = new Window(frame, nullptr, String("Runtime Design Mouse Proxy Window"));
     mouseProxy->GetDesignInterface()->SetDesignRole(4);
@@ -43,6 +41,12 @@ LiveDesign::LiveDesign(Frame* frame, DesignAidProvider aidProvider)
 }
 
 LiveDesign::~LiveDesign() = default;
+
+// Read and written in the registry itself: a parameter per frame would hold a copy that another frame's
+// toggle makes stale, and each would write its copy back when its frame goes.
+bool LiveDesign::IsDesignAidVisibleSet() const {
+    return settings->GetBool(String(DesignSettings::kDesignAidVisible), true);
+}
 
 void LiveDesign::ReadRuntimeDesignSettings() {
     prevented = settings->GetBool(String(DesignSettings::kPreventRuntimeDesign), false);
@@ -135,7 +139,7 @@ void LiveDesign::TurnOn() {
     if (designAid == nullptr && aidProvider) designAid = aidProvider(*canvas);
     if (designAid != nullptr) {
         designAid->SetFrame(frame);
-        if (designAidVisible->GetValue())
+        if (IsDesignAidVisibleSet())
             designAid->Show();
         else if (designAid->IsShown())
             designAid->Hide();

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "controller/config_file.h"
-#include "controller/config_file_params.h"
 #include "design/live/design_aid_link.h"
 #include "ui/core/geometry/geometry.h"
 #include "ui/core/helpers/cursor_spec.h"
@@ -193,6 +192,8 @@ private:
     /// Forgets every reference to an object whose window died.
     void Forget(Object* object);
     [[nodiscard]] DesignAidLink* Aid() const noexcept { return designAid.get(); }
+    /// "DesignAidVisible", default true.
+    [[nodiscard]] bool IsDesignAidVisibleSet() const;
     [[nodiscard]] int32_t FrameWidth() const;
     [[nodiscard]] int32_t FrameHeight() const;
     void Invalidate(const Rect& frameRect);
@@ -238,7 +239,6 @@ private:
     std::shared_ptr<Util::ConfigFile> settings;
     std::unique_ptr<Native::HostWindow> hostWindow;
     std::shared_ptr<DesignAidLink> designAid;
-    std::unique_ptr<Controller::BoolParamConfigFile> designAidVisible;
     /// The design grids as the registry held them when the mode last turned on (used when the aid offers no
     /// pixel zoom of its own).
     std::unique_ptr<DesignSettings::DesignGrids> storedGrids;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "design/live/design_settings.h"
 #include "design/live/live_design.h"
 #include "ui/core/helpers/cursor_spec.h"
 #include "ui/core/native/platform_support.h"
@@ -356,8 +357,8 @@ void LiveDesign::ReloadLayout() {
 }
 
 void LiveDesign::ToggleDesignAid() {
-    const bool visible = !designAidVisible->GetValue();
-    designAidVisible->SetValue(visible);
+    const bool visible = !IsDesignAidVisibleSet();
+    (void)settings->SetBool(String(DesignSettings::kDesignAidVisible), visible);
     if (visible && active && Aid() != nullptr) {
         Aid()->Show();
         SetStatusText(String("Design Aid shown"));

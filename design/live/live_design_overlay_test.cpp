@@ -131,6 +131,31 @@ TEST_F(LiveDesignOverlay, GuidesAreWhiteLinesSelectedOnesCyanWithTabsAtBothEnds)
     Keep(picture, "live_design_guides");
 }
 
+TEST_F(LiveDesignOverlay, TheGuideImageLiesUnderTheCursorLines) {
+    auto image = DIBits::Create({3, 2});
+    for (int i = 0; i < 6; ++i) image->pixels[i] = 0xFFFFFFFF;
+    Design().SetGuideImage(image);
+    Mouse(Windowing::EventType::MouseMove, {10, 5});
+    Press('I');  // the cursor lines through the pointer
+    Picture picture;
+    Design().DrawOverlay(picture);
+    // White at the image's alpha 51 over black is 0x333333 ('?' here, checked below).
+    const std::vector<const char*> expected = {
+        "???.......W.............", "???.......W.............", "..........W.............",
+        "..........W.............", "..........W.............", "WWWWWWWWWWWWWWWWWWWWWWWW",
+        "..........W.............", "..........W.............", "..........W.............",
+        "..........W.............", "..........W.............", "..........W.............",
+        "..........W.............", "..........W.............", "..........W.............",
+        "..........W............."};
+    ExpectPicture(picture, expected);
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(picture.At(x, 1), 0xFF333333u) << x;
+    Keep(picture, "live_design_guide_image_cursor_lines");
+    Design().SetGuideImage(nullptr);
+    Picture without;
+    Design().DrawOverlay(without);
+    EXPECT_EQ(without.At(0, 0), 0xFF000000u);
+}
+
 TEST_F(LiveDesignOverlay, DesignGridsStepByTheRoundedSizeWhateverTheRegistryHolds) {
     struct Case {
         const char* name;
