@@ -335,6 +335,14 @@ TEST_F(LiveDesignMouse, APlacedWindowKeepsItsSizeAtTheClickInItsParent) {
     EXPECT_TRUE(made->IsCreatedDynamically());
     EXPECT_EQ(aid->placementsEnded, 1);
     EXPECT_FALSE(Design().GetPrompt());
+
+    // A type the factory cannot make, neither under the parent nor under the root: the prompt stays open.
+    Design().BeginPlacementPrompt(String("Missing"), String("None"), D(panel));
+    const std::size_t children = panel->GetChildren().size();
+    Click({60, 60});
+    EXPECT_EQ(Design().GetPrompt(), LiveDesign::Prompt::Place);
+    EXPECT_EQ(panel->GetChildren().size(), children);
+    EXPECT_EQ(Design().GetSelection(), (std::vector<Tamsel::DesignInterface*>{made}));
 }
 
 // ---- keys and prompts ------------------------------------------------------------------------------------------
@@ -542,6 +550,17 @@ TEST_F(LiveDesignGeometry, SpacingEvenlySharesTheFreePixels) {
     Design().SpaceEvenly(0);  // one window: no division by zero, nothing moves
     Design().SpaceByValue(1, 5);
     EXPECT_EQ(c->GetRect(), (Rect{20, 29, 60, 69}));
+
+    // By a value: each next window after the previous one plus the value, kept inside the parent.
+    Design().ClearSelection();
+    a->SetGeometry(20, 20, 40, 20);
+    b->SetGeometry(100, 20, 40, 20);
+    Design().AddToSelection(D(b), false);
+    Design().AddToSelection(D(a), false);
+    Design().SpaceByValue(0, 5);
+    EXPECT_EQ(b->GetRect().left, 65);
+    Design().SpaceByValue(0, 150);
+    EXPECT_EQ(b->GetRect().left, 159);  // the parent's max edge 199 less b's width
 }
 
 TEST_F(LiveDesignGeometry, UndoRestoresTheRectsAndTheSelectionBeforeTheLastDrag) {
