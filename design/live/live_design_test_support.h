@@ -1,6 +1,6 @@
 #pragma once
 
-// Live design over the headless back end's real pieces: a canvas whose frames get live design, a shown host
+// Live design over the headless back end's real components: a canvas whose frames get live design, a shown host
 // window of 200 × 100 with a frame, settings in a scratch hive, an override folder for layout files, keys and
 // clicks injected through the window system with its live modifier keys, and a design aid that records what
 // reaches it.
