@@ -48,9 +48,9 @@ public:
     [[nodiscard]] virtual bool SnapToGuides() const { return false; }
     virtual void SetSnapToGuides(bool /*on*/) {}
     virtual void TogglePixelZoomFreeze() {}
-    /// The pixel zoom's settings, which the overlay's design grids follow; null: the controller reads its own
-    /// when the mode turns on.
-    [[nodiscard]] virtual const DesignSettings::PixelZoomSettings* GetPixelZoom() const { return nullptr; }
+    /// The pixel zoom's settings, which the overlay's design grids follow (a change repaints the frame); null:
+    /// the controller reads the registry when the mode turns on.
+    [[nodiscard]] virtual DesignSettings::PixelZoomSettings* GetPixelZoom() const { return nullptr; }
     virtual void TogglePropertyEditor() {}
 
     // ---- tools ------------------------------------------------------------------------------------------

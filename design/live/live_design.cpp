@@ -136,7 +136,19 @@ void LiveDesign::TurnOn() {
         hostWindow->BringToFront(true, false);
     }
     UpdateStatus();
-    if (designAid == nullptr && aidProvider) designAid = aidProvider(*canvas);
+    if (designAid == nullptr && aidProvider) {
+        designAid = aidProvider(*canvas);
+        if (DesignSettings::PixelZoomSettings* zoom = designAid != nullptr ? designAid->GetPixelZoom() : nullptr) {
+            // The grids cover the whole frame: any change of theirs repaints all of it.
+            const auto repaint = [this](const auto&) { Invalidate({0, FrameWidth() - 1, 0, FrameHeight() - 1}); };
+            zoom->showGridsOnWindow.GetChangedSignal().Connect(*this, repaint);
+            zoom->gridOpacity.GetChangedSignal().Connect(*this, repaint);
+            for (int grid = 0; grid < DesignSettings::kGridCount; ++grid) {
+                zoom->showDesignGrid[grid]->GetChangedSignal().Connect(*this, repaint);
+                for (auto& size : zoom->gridSize[grid]) size->GetChangedSignal().Connect(*this, repaint);
+            }
+        }
+    }
     if (designAid != nullptr) {
         designAid->SetFrame(frame);
         if (IsDesignAidVisibleSet())

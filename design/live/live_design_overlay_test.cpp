@@ -220,6 +220,18 @@ TEST_F(LiveDesignOverlay, TheRubberBandIsLabelledWithItsSizeOnlyWhenLargerThanAP
     }
 }
 
+TEST_F(LiveDesignFixture, AChangeOfTheAidsGridSettingsRepaintsTheWholeFrame) {
+    Util::ConfigFile store(String(DesignSettings::kKey));
+    DesignSettings::PixelZoomSettings zoom(store);
+    aid->zoom = &zoom;
+    TurnOn();
+    frame->Paint(true);
+    ASSERT_TRUE(frame->GetDirtyRects().empty());
+    zoom.gridOpacity.SetValue(100.0f);
+    EXPECT_EQ(frame->GetDirtyRects(), (std::vector<Rect>{frame->GetFrameRect()}));
+    aid->zoom = nullptr;
+}
+
 // Ctrl held on a press makes that window the anchor: the others' alignments with it show as green marks
 // across the gap, the first labelled with the gap's width.
 TEST_F(LiveDesignFixture, MeasurementsMarkAlignmentsWithTheAnchorAndLabelTheGap) {

@@ -49,13 +49,13 @@ public:
     void SetSnapToGuides(bool on) override { snap = on; }
     void HierarchyChanged() override { ++hierarchyChanges; }
     void PlacementEnded() override { ++placementsEnded; }
-    const DesignSettings::PixelZoomSettings* GetPixelZoom() const override { return zoom; }
+    DesignSettings::PixelZoomSettings* GetPixelZoom() const override { return zoom; }
 
     [[nodiscard]] std::string Last() const { return statuses.empty() ? std::string() : statuses.back(); }
 
     std::vector<std::string> statuses;
     std::vector<Tamsel::DesignInterface*> selection;
-    const DesignSettings::PixelZoomSettings* zoom = nullptr;
+    DesignSettings::PixelZoomSettings* zoom = nullptr;
     bool shown = false, force = false, snap = false;
     int hides = 0, toolHides = 0, hierarchyChanges = 0, placementsEnded = 0;
 };
