@@ -50,6 +50,10 @@ public:
 
     // ---- hooks and overridables, in the order subclasses meet them -------------------------------------
     virtual void LayoutLoaded() {}
+    /// Live design placed the window with a click.
+    virtual void DesignGeometryChanged() {}
+    /// True for controls that live design selects as a whole, never one of their inner windows.
+    [[nodiscard]] virtual bool IsDesignable() const { return false; }
     /// Draws the children that meet the clip (see UI::DrawWindow).
     virtual void Draw(DrawContext& dc);
     /// 1: focus traversal takes this window's children in reverse order.
@@ -161,6 +165,8 @@ public:
     [[nodiscard]] Rect GetFrameRect() const;
     [[nodiscard]] const Rect& GetRect() const noexcept { return rect; }
     [[nodiscard]] Point GetFrameOrigin() const noexcept { return frameOrigin; }
+    [[nodiscard]] bool HasFixedWidth() const noexcept { return fixedWidth; }
+    [[nodiscard]] bool HasFixedHeight() const noexcept { return fixedHeight; }
     [[nodiscard]] int32_t Width() const noexcept { return rect.right - rect.left + 1; }
     [[nodiscard]] int32_t Height() const noexcept { return rect.bottom - rect.top + 1; }
     /// Left = this right + 6, vertically centred on this window, the given width or this one's.
