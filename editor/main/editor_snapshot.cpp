@@ -1,0 +1,86 @@
+#include "editor/main/editor_snapshot.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "editor/main/main_window.h"
+#include "editor/visualization/circle_visualization.h"
+#include "platform/windowing/headless/headless_window_system.h"
+#include "ui/native/host/host_window_layer.h"
+#include "ui/native/opengl/egl_headless_window.h"
+
+namespace UI {
+
+namespace {
+
+void DispatchAll(Windowing::HeadlessWindowSystem& system) {
+    while (system.Loop().DispatchOnce()) {
+    }
+}
+
+/// The visualization's next frame: the capture waits on another thread while this one paints, because the
+/// window draws its GL on the UI thread.
+std::vector<uint32_t> CaptureGL(CircleVisualization& visualization, Frame& frame,
+                                Windowing::HeadlessWindowSystem& system, int timeoutMs) {
+    auto* child = dynamic_cast<Flarion::EglHeadlessWindow*>(visualization.GetChildWindow());
+    if (child == nullptr) return {};
+    std::atomic<bool> done{false};
+    auto captured = std::async(std::launch::async, [&] {
+        auto pixels = child->CaptureFrame(0, timeoutMs);
+        done = true;
+        return pixels;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done && std::chrono::steady_clock::now() < until) {
+        visualization.Invalidate(visualization.GetLocalRect(), true);
+        frame.Paint(true);
+        DispatchAll(system);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return captured.get();
+}
+
+}  // namespace
+
+std::optional<EditorPicture> CaptureEditorPicture(MainWindow& window, Windowing::HeadlessWindowSystem& system,
+                                                  int timeoutMs) {
+    auto* layer = dynamic_cast<Native::LayerHostWindow*>(window.GetHostWindow());
+    if (layer == nullptr || layer->WindowId() == 0) return std::nullopt;
+    DSPFrame& frame = window.GetDSPFrame();
+    DispatchAll(system);
+    frame.Paint(true);
+    DispatchAll(system);
+    const std::vector<uint32_t> gl = CaptureGL(window.GetVisualization(), frame, system, timeoutMs);
+
+    const Windowing::Rect client = system.GetGeometry(layer->WindowId());
+    const float scale = system.DisplayScale(layer->WindowId());
+    EditorPicture picture;
+    picture.width = static_cast<int32_t>(static_cast<float>(client.width) * scale + 0.5f);
+    picture.height = static_cast<int32_t>(static_cast<float>(client.height) * scale + 0.5f);
+    picture.pixels = system.ReadPixels(layer->WindowId(), {0, 0, picture.width, picture.height});
+    if (picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+        return std::nullopt;
+
+    auto* child = dynamic_cast<Flarion::EglHeadlessWindow*>(window.GetVisualization().GetChildWindow());
+    if (child == nullptr || gl.empty()) return picture;
+    const UI::Size size = child->GetSize();
+    if (static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) != gl.size()) return picture;
+    // The square in device pixels; the framebuffer is stretched to it when their sizes differ.
+    const Rect square = window.GetVisualization().GetFrameRect();
+    const int32_t left = static_cast<int32_t>(static_cast<float>(square.left) * scale);
+    const int32_t top = static_cast<int32_t>(static_cast<float>(square.top) * scale);
+    const int32_t width = static_cast<int32_t>(static_cast<float>(square.right - square.left + 1) * scale);
+    const int32_t height = static_cast<int32_t>(static_cast<float>(square.bottom - square.top + 1) * scale);
+    for (int32_t y = 0; y < height && top + y < picture.height; ++y)
+        for (int32_t x = 0; x < width && left + x < picture.width; ++x) {
+            const int32_t sx = x * size.width / width;
+            const int32_t sy = y * size.height / height;
+            picture.pixels[static_cast<std::size_t>((top + y) * picture.width + left + x)] =
+                gl[static_cast<std::size_t>(sy * size.width + sx)] | 0xFF000000u;
+        }
+    return picture;
+}
+
+}  // namespace UI

@@ -1,0 +1,32 @@
+#pragma once
+
+// The picture of an open editor on the headless back end: one frame painted, the window's pixels read back
+// and the OpenGL square (an EGL framebuffer, not part of the window's pixels) laid over them. What the
+// headless screenshot and the tests look at. UI thread only.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Windowing {
+class HeadlessWindowSystem;
+}
+
+namespace UI {
+
+class MainWindow;
+
+struct EditorPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    /// 0xAARRGGBB rows from the top, alpha FF.
+    std::vector<uint32_t> pixels;
+};
+
+/// None when the editor has no headless window. Without a GL frame within timeoutMs the square keeps what
+/// the window shows under it.
+[[nodiscard]] std::optional<EditorPicture> CaptureEditorPicture(MainWindow& window,
+                                                                Windowing::HeadlessWindowSystem& system,
+                                                                int timeoutMs = 3000);
+
+}  // namespace UI
