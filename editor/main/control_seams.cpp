@@ -21,13 +21,22 @@ namespace {
 
 const Plexa::MouseEvent* Mouse(Plexa::Event& event) { return dynamic_cast<Plexa::MouseEvent*>(&event); }
 
-/// One unit of the parameter's range per pixel dragged upwards.
-float Dragged(const Controller::FloatParam& param, float from, float startY, float nowY) {
-    const auto range = param.GetRange();
-    return std::clamp(from + (startY - nowY), range.min, range.max);
+}  // namespace
+
+// ---- VerticalDrag --------------------------------------------------------------------------------------------
+
+void VerticalDrag::Press(Controller::FloatParam* dragged, Plexa::Event& event) {
+    param = dragged;
+    if (param == nullptr || Mouse(event) == nullptr) return;
+    from = Mouse(event)->position.y;
+    valueAtPress = param->GetValue();
 }
 
-}  // namespace
+void VerticalDrag::Drag(Plexa::Event& event) {
+    if (!from || param == nullptr || Mouse(event) == nullptr) return;
+    const auto range = param->GetRange();
+    param->SetValue(std::clamp(valueAtPress + (*from - Mouse(event)->position.y), range.min, range.max));
+}
 
 // ---- ImageButton ---------------------------------------------------------------------------------------------
 
@@ -106,18 +115,9 @@ void ValueReadout::Show() {
     SetText(std::to_string(static_cast<int64_t>(std::lround(param->GetValue()))) + " %");
 }
 
-void ValueReadout::MouseDown(Plexa::Event& event) {
-    if (param == nullptr || Mouse(event) == nullptr) return;
-    dragFrom = Mouse(event)->position.y;
-    valueAtPress = param->GetValue();
-}
-
-void ValueReadout::MouseDragged(Plexa::Event& event) {
-    if (!dragFrom || Mouse(event) == nullptr) return;
-    param->SetValue(Dragged(*param, valueAtPress, *dragFrom, Mouse(event)->position.y));
-}
-
-void ValueReadout::MouseUp(Plexa::Event&) { dragFrom.reset(); }
+void ValueReadout::MouseDown(Plexa::Event& event) { drag.Press(param, event); }
+void ValueReadout::MouseMove(Plexa::Event& event) { drag.Drag(event); }
+void ValueReadout::MouseUp(Plexa::Event&) { drag.Release(); }
 
 // ---- SpriteKnob ------------------------------------------------------------------------------------------
 
@@ -151,17 +151,8 @@ void SpriteKnob::Draw(const Plexa::RectF& bounds, Plexa::DrawContext& dc) {
     dc.DrawImage(*sheet, cell, Plexa::RectF{{centre - kCell * 0.5f, line + 2}, {kCell, kCell}});
 }
 
-void SpriteKnob::MouseDown(Plexa::Event& event) {
-    if (param == nullptr || Mouse(event) == nullptr) return;
-    dragFrom = Mouse(event)->position.y;
-    valueAtPress = param->GetValue();
-}
-
-void SpriteKnob::MouseDragged(Plexa::Event& event) {
-    if (!dragFrom || Mouse(event) == nullptr) return;
-    param->SetValue(Dragged(*param, valueAtPress, *dragFrom, Mouse(event)->position.y));
-}
-
-void SpriteKnob::MouseUp(Plexa::Event&) { dragFrom.reset(); }
+void SpriteKnob::MouseDown(Plexa::Event& event) { drag.Press(param, event); }
+void SpriteKnob::MouseMove(Plexa::Event& event) { drag.Drag(event); }
+void SpriteKnob::MouseUp(Plexa::Event&) { drag.Release(); }
 
 }  // namespace UI::Seams

@@ -26,6 +26,20 @@ namespace UI::Seams {
 /// The pixel size of a one-line text in the typeface (advance × line height), rounded up.
 [[nodiscard]] Plexa::Size MeasureLine(const Plexa::Typeface& font, const std::string& text);
 
+/// A vertical drag on a float parameter: one unit of its range per pixel upwards from the press. The
+/// pressed view captures the mouse, so its moves are the drag.
+class VerticalDrag {
+public:
+    void Press(Controller::FloatParam* param, Plexa::Event& event);
+    void Drag(Plexa::Event& event);
+    void Release() { from.reset(); }
+
+private:
+    Controller::FloatParam* param = nullptr;
+    std::optional<float> from;
+    float valueAtPress = 0;
+};
+
 /// A button of pictures: a toggle of a bool parameter or a push action. Its picture is chosen by mode
 /// (normal, pressed, hover, hover while pressed) and state (active while the parameter is on).
 class ImageButton : public Plexa::View, public Plexa::MouseListener, public Plexa::CanDisable, public Trackable {
@@ -79,14 +93,13 @@ public:
     /// Null leaves it showing 0.
     void Bind(Controller::FloatParam* param);
     void MouseDown(Plexa::Event& event) override;
-    void MouseDragged(Plexa::Event& event) override;
+    void MouseMove(Plexa::Event& event) override;
     void MouseUp(Plexa::Event& event) override;
 
 private:
     void Show();
     Controller::FloatParam* param = nullptr;
-    std::optional<float> dragFrom;
-    float valueAtPress = 0;
+    VerticalDrag drag;
 };
 
 /// A dial drawn from a sprite sheet (frame by normalised value) under its caption; vertical drags change the
@@ -102,7 +115,7 @@ public:
     void Bind(Controller::FloatParam* param);
     void Draw(const Plexa::RectF& bounds, Plexa::DrawContext& dc) override;
     void MouseDown(Plexa::Event& event) override;
-    void MouseDragged(Plexa::Event& event) override;
+    void MouseMove(Plexa::Event& event) override;
     void MouseUp(Plexa::Event& event) override;
     /// The sheet's frame for the parameter's value: 0 at the minimum, 128 at the maximum.
     [[nodiscard]] int32_t GetFrameIndex() const;
@@ -113,8 +126,7 @@ private:
     Plexa::Typeface font;
     Plexa::Color colour;
     Controller::FloatParam* param = nullptr;
-    std::optional<float> dragFrom;
-    float valueAtPress = 0;
+    VerticalDrag drag;
 };
 
 }  // namespace UI::Seams

@@ -157,6 +157,16 @@ TEST_F(Editor, ClicksToggleTheirParametersAndTheVersionLabel) {
     Controller::BoolParam* solo = frame.GetBoolController("dsp.Tessaly.SOLO");
     click({450, 314});
     EXPECT_TRUE(solo->GetValue());
+
+    // Dragging a readout up by 10 pixels adds 10 to its parameter, within its range.
+    Controller::FloatParam* width = frame.GetFloatController("dsp.Tessaly.WIDTH");
+    const float before = width->GetValue();
+    const Rect readout = InEditor(window->GetWidthReadout());
+    const Point press{readout.left + 5, readout.top + 5};
+    frame.HandleMouse(MouseEvent::kLeftDown, press, Modifier::kLeftButton);
+    frame.HandleMouse(MouseEvent::kMove, {press.x, press.y - 10}, Modifier::kLeftButton);
+    frame.HandleMouse(MouseEvent::kLeftUp, {press.x, press.y - 10}, 0);
+    EXPECT_FLOAT_EQ(width->GetValue(), before + 10);
 }
 
 TEST_F(Editor, RendersTheEditorWithTheCircleSquare) {
