@@ -1,6 +1,7 @@
 #include "editor/main/editor_snapshot.h"
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -45,20 +46,32 @@ std::vector<uint32_t> CaptureGL(CircleVisualization& visualization, Frame& frame
 }  // namespace
 
 std::optional<EditorPicture> CaptureEditorPicture(MainWindow& window, Windowing::HeadlessWindowSystem& system,
-                                                  int timeoutMs) {
+                                                  float scale, int timeoutMs) {
     auto* layer = dynamic_cast<Native::LayerHostWindow*>(window.GetHostWindow());
-    if (layer == nullptr || layer->WindowId() == 0) return std::nullopt;
+    if (layer == nullptr || layer->WindowId() == 0 || !(scale >= 1 && scale <= 4)) return std::nullopt;
     DSPFrame& frame = window.GetDSPFrame();
+    if (system.DisplayScale(layer->WindowId()) != scale) {
+        // The window's client is in device pixels: the frame keeps its size in view units.
+        const Rect r = frame.GetFrameRect();
+        Windowing::Rect client = system.GetGeometry(layer->WindowId());
+        client.width = static_cast<int32_t>(std::lround(static_cast<float>(r.right - r.left + 1) * scale));
+        client.height = static_cast<int32_t>(std::lround(static_cast<float>(r.bottom - r.top + 1) * scale));
+        system.SetDisplayScale(layer->WindowId(), scale);
+        system.SetGeometry(layer->WindowId(), client);
+        DispatchAll(system);
+        layer->ApplyClientSize();
+        frame.HandleScaleChange();
+        frame.Invalidate(nullptr, {0, r.right - r.left, 0, r.bottom - r.top}, true);
+    }
     DispatchAll(system);
     frame.Paint(true);
     DispatchAll(system);
     const std::vector<uint32_t> gl = CaptureGL(window.GetVisualization(), frame, system, timeoutMs);
 
     const Windowing::Rect client = system.GetGeometry(layer->WindowId());
-    const float scale = system.DisplayScale(layer->WindowId());
     EditorPicture picture;
-    picture.width = static_cast<int32_t>(static_cast<float>(client.width) * scale + 0.5f);
-    picture.height = static_cast<int32_t>(static_cast<float>(client.height) * scale + 0.5f);
+    picture.width = client.width;
+    picture.height = client.height;
     picture.pixels = system.ReadPixels(layer->WindowId(), {0, 0, picture.width, picture.height});
     if (picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
         return std::nullopt;

@@ -23,10 +23,11 @@ struct EditorPicture {
     std::vector<uint32_t> pixels;
 };
 
-/// None when the editor has no headless window. Without a GL frame within timeoutMs the square keeps what
-/// the window shows under it.
+/// At display scale `scale` (device pixels per view unit): the picture is the editor's size times it. None
+/// when the editor has no headless window or the scale is not in 1 to 4. Without a GL frame within
+/// timeoutMs the square keeps what the window shows under it.
 [[nodiscard]] std::optional<EditorPicture> CaptureEditorPicture(MainWindow& window,
                                                                 Windowing::HeadlessWindowSystem& system,
-                                                                int timeoutMs = 3000);
+                                                                float scale = 1, int timeoutMs = 3000);
 
 }  // namespace UI

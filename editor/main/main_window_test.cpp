@@ -169,28 +169,37 @@ TEST_F(Editor, ClicksToggleTheirParametersAndTheVersionLabel) {
     EXPECT_FLOAT_EQ(width->GetValue(), before + 10);
 }
 
-TEST_F(Editor, RendersTheEditorWithTheCircleSquare) {
+TEST_F(Editor, RendersTheEditorWithTheCircleSquareAtScaleOneAndTwo) {
     Open();
     const struct {
         const char* name;
         bool bypassed;
-    } states[] = {{"editor_active", false}, {"editor_bypassed", true}};
+        float scale;
+    } states[] = {{"editor_active", false, 1}, {"editor_bypassed", true, 1}, {"editor_active_2x", false, 2},
+                  {"editor_bypassed_2x", true, 2}};
     for (const auto& s : states) {
         SCOPED_TRACE(s.name);
         Bypass().SetValue(s.bypassed);
-        auto picture = CaptureEditorPicture(*window, platform.System());
+        auto picture = CaptureEditorPicture(*window, platform.System(), s.scale);
         ASSERT_TRUE(picture);
-        ASSERT_EQ(picture->width, 500);
-        ASSERT_EQ(picture->height, 400);
-        Plexa::Testing::WritePng(picture->pixels.data(), 500, 400, 500, s.name);
-        const auto at = [&](int32_t x, int32_t y) { return picture->pixels[static_cast<std::size_t>(y * 500 + x)] & 0xFFFFFF; };
-        EXPECT_EQ(at(250, 10), 0x1E2228u);   // the header
+        const int32_t w = static_cast<int32_t>(500 * s.scale);
+        ASSERT_EQ(picture->width, w);
+        ASSERT_EQ(picture->height, static_cast<int32_t>(400 * s.scale));
+        Plexa::Testing::WritePng(picture->pixels.data(), picture->width, picture->height, w, s.name);
+        // In view units: the same picture at either scale.
+        const auto at = [&](int32_t x, int32_t y) {
+            const auto px = static_cast<int32_t>(static_cast<float>(x) * s.scale);
+            const auto py = static_cast<int32_t>(static_cast<float>(y) * s.scale);
+            return picture->pixels[static_cast<std::size_t>(py * w + px)] & 0xFFFFFF;
+        };
+        EXPECT_EQ(at(250, 10), 0x1E2228u);  // the header
+        EXPECT_EQ(at(5, 395), s.bypassed ? 0x0F1115u : 0x15181Cu) << std::hex << at(5, 395);  // body, masked
         // The GL square is laid in: the node's sprite is light while live and dark while bypassed.
         const Rect node = window->GetCirclePad().GetNodes().front()->GetFrameRect();
         const uint32_t nodeCentre = at((node.left + node.right) / 2, (node.top + node.bottom) / 2);
         EXPECT_EQ((nodeCentre & 0xFF) > 0xC0, !s.bypassed) << std::hex << nodeCentre;
-        EXPECT_EQ(at(5, 395), s.bypassed ? 0x0F1115u : 0x15181Cu) << std::hex << at(5, 395);  // body, masked
     }
+    EXPECT_FALSE(CaptureEditorPicture(*window, platform.System(), 0.5f));
 }
 
 }  // namespace
