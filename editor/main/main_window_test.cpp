@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "dsp/framework/sets/dsp_set_impl.h"
-#include "editor/main/editor_snapshot.h"
+#include "editor/shell/editor_snapshot.h"
 #include "editor/shell/shell_test_support.h"
 #include "editor/visualization/circle_interaction_view.h"
 #include "editor/visualization/circle_visualization.h"

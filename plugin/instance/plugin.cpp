@@ -91,6 +91,10 @@ Plugin::Plugin(const Host::CreationArgs& args, PluginEnvironment environmentIn)
 
 Plugin::~Plugin() {
     suspended.store(true);
+    // The editor and its canvas reach the elements and the token: they go first, on the host's thread.
+    editor.reset();
+    canvas.reset();
+    editorPlatform.reset();
     uiToken->DetachInstance();
     ticker.reset();
     try {
@@ -287,10 +291,6 @@ void Plugin::OnTimer() {
     (void)timer.Tick();
 }
 
-void Plugin::ReopenEditor() {
-    // No editor is hosted yet; a pending reopen only restores what a rebuild left for it.
-}
-
 void Plugin::DispatchParamChanges() {
     if (transform) GetDSPSet().DispatchParamChanges();
 }
@@ -365,22 +365,6 @@ bool Plugin::SendTransformCommand(uint32_t command, uint64_t value) {
     return taken;
 }
 
-void Plugin::CloseEditor(bool) {}
-
-bool Plugin::OnEditorKeyEvent(void* block) {
-    Host::Store<uint32_t>(block, 20, 0);
-    return false;
-}
-
-bool Plugin::OnEditorMouseEvent(void* block) {
-    Host::Store<uint32_t>(block, 28, 0);
-    return false;
-}
-
-bool Plugin::OpenEditor(uint64_t, int32_t, int32_t, uint32_t, bool, bool) {
-    return false;
-}
-
 Host::Status Plugin::QueryExtension(void* block) {
     Host::Store<uint32_t>(block, 0, 0);
     return Host::Status::Success;
@@ -396,7 +380,13 @@ Host::Status Plugin::QueryExtension3(void*) {
 
 Host::Status Plugin::HandleHostMessage(Host::Side, uint32_t identifier, uint32_t size, const void* data) {
     if (identifier == Host::kIgnoredMessage) return Host::Status::Success;
-    if (identifier == Host::kConsoleText) return Host::Status::NoEditor;
+    if (identifier == Host::kConsoleText) {
+        // The console's line, while an editor is open to run it.
+        if (!editor) return Host::Status::NoEditor;
+        editor->ExecuteConsoleCommand(String(std::string(static_cast<const char*>(data), size).c_str()));
+        return Host::Status::Success;
+    }
+    if (identifier == Host::kEditorSnapshot) return TakeEditorSnapshot(size, data);
     return transform->HandleMessage(identifier, size, data) ? Host::Status::Success
                                                             : Host::Status::Unsupported;
 }

@@ -15,6 +15,7 @@
 #include "diagnostics/analytics/analytics_manager.h"
 #include "plugin/host/plugin_core.h"
 #include "dsp/framework/transforms/transform_base.h"
+#include "editor/shell/main_plugin_window.h"
 #include "plugin/instance/processing_liveness.h"
 
 namespace Instance {
@@ -35,6 +36,12 @@ struct PluginEnvironment {
     /// Makes the usage-analytics manager over the instance's settings; the product's set-up when empty.
     std::function<std::shared_ptr<Analytics::AnalyticsManager>(Host::PluginCore&, Util::ConfigFile&)>
         makeAnalytics;
+    /// Builds the product's editor window in the parent (null: headless) for the instance, reusing the host
+    /// window in the slot when it holds one. Throws when it cannot. Without it no editor opens.
+    std::function<std::unique_ptr<UI::MainPluginWindow>(const std::shared_ptr<UI::Canvas>& canvas,
+                                                        UI::Native::NativeWindow parent, UI::EditorHost& plugin,
+                                                        UI::MainPluginWindow::HostWindowSlot slot)>
+        makeEditor;
 };
 
 }  // namespace Instance

@@ -1,4 +1,4 @@
-#include "editor/main/editor_snapshot.h"
+#include "editor/shell/editor_snapshot.h"
 
 #include <atomic>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <future>
 #include <thread>
 
-#include "editor/main/main_window.h"
-#include "editor/visualization/circle_visualization.h"
+#include "editor/shell/main_plugin_window.h"
 #include "platform/windowing/headless/headless_window_system.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/opengl/egl_headless_window.h"
+#include "ui/native/opengl/native_opengl_window.h"
 
 namespace UI {
 
@@ -21,9 +21,9 @@ void DispatchAll(Windowing::HeadlessWindowSystem& system) {
     }
 }
 
-/// The visualization's next frame: the capture waits on another thread while this one paints, because the
+/// The GL window's next frame: the capture waits on another thread while this one paints, because the
 /// window draws its GL on the UI thread.
-std::vector<uint32_t> CaptureGL(CircleVisualization& visualization, Frame& frame,
+std::vector<uint32_t> CaptureGL(NativeOpenGLWindow& visualization, Frame& frame,
                                 Windowing::HeadlessWindowSystem& system, int timeoutMs) {
     auto* child = dynamic_cast<Flarion::EglHeadlessWindow*>(visualization.GetChildWindow());
     if (child == nullptr) return {};
@@ -45,7 +45,7 @@ std::vector<uint32_t> CaptureGL(CircleVisualization& visualization, Frame& frame
 
 }  // namespace
 
-std::optional<EditorPicture> CaptureEditorPicture(MainWindow& window, Windowing::HeadlessWindowSystem& system,
+std::optional<EditorPicture> CaptureEditorPicture(MainPluginWindow& window, Windowing::HeadlessWindowSystem& system,
                                                   float scale, int timeoutMs) {
     auto* layer = dynamic_cast<Native::LayerHostWindow*>(window.GetHostWindow());
     if (layer == nullptr || layer->WindowId() == 0 || !(scale >= 1 && scale <= 4)) return std::nullopt;
@@ -66,7 +66,9 @@ std::optional<EditorPicture> CaptureEditorPicture(MainWindow& window, Windowing:
     DispatchAll(system);
     frame.Paint(true);
     DispatchAll(system);
-    const std::vector<uint32_t> gl = CaptureGL(window.GetVisualization(), frame, system, timeoutMs);
+    std::vector<NativeOpenGLWindow*> glWindows;
+    for (Window* w : frame.GetTopLevelWindows())
+        if (auto* gl = dynamic_cast<NativeOpenGLWindow*>(w); gl != nullptr && gl->IsVisibleOnScreen()) glWindows.push_back(gl);
 
     const Windowing::Rect client = system.GetGeometry(layer->WindowId());
     EditorPicture picture;
@@ -76,23 +78,26 @@ std::optional<EditorPicture> CaptureEditorPicture(MainWindow& window, Windowing:
     if (picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
         return std::nullopt;
 
-    auto* child = dynamic_cast<Flarion::EglHeadlessWindow*>(window.GetVisualization().GetChildWindow());
-    if (child == nullptr || gl.empty()) return picture;
-    const UI::Size size = child->GetSize();
-    if (static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) != gl.size()) return picture;
-    // The square in device pixels; the framebuffer is stretched to it when their sizes differ.
-    const Rect square = window.GetVisualization().GetFrameRect();
-    const int32_t left = static_cast<int32_t>(static_cast<float>(square.left) * scale);
-    const int32_t top = static_cast<int32_t>(static_cast<float>(square.top) * scale);
-    const int32_t width = static_cast<int32_t>(static_cast<float>(square.right - square.left + 1) * scale);
-    const int32_t height = static_cast<int32_t>(static_cast<float>(square.bottom - square.top + 1) * scale);
-    for (int32_t y = 0; y < height && top + y < picture.height; ++y)
-        for (int32_t x = 0; x < width && left + x < picture.width; ++x) {
-            const int32_t sx = x * size.width / width;
-            const int32_t sy = y * size.height / height;
-            picture.pixels[static_cast<std::size_t>((top + y) * picture.width + left + x)] =
-                gl[static_cast<std::size_t>(sy * size.width + sx)] | 0xFF000000u;
-        }
+    for (NativeOpenGLWindow* glWindow : glWindows) {
+        const std::vector<uint32_t> gl = CaptureGL(*glWindow, frame, system, timeoutMs);
+        auto* child = dynamic_cast<Flarion::EglHeadlessWindow*>(glWindow->GetChildWindow());
+        if (child == nullptr || gl.empty()) continue;
+        const UI::Size size = child->GetSize();
+        if (static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) != gl.size()) continue;
+        // The square in device pixels; the framebuffer is stretched to it when their sizes differ.
+        const Rect square = glWindow->GetFrameRect();
+        const int32_t left = static_cast<int32_t>(static_cast<float>(square.left) * scale);
+        const int32_t top = static_cast<int32_t>(static_cast<float>(square.top) * scale);
+        const int32_t width = static_cast<int32_t>(static_cast<float>(square.right - square.left + 1) * scale);
+        const int32_t height = static_cast<int32_t>(static_cast<float>(square.bottom - square.top + 1) * scale);
+        for (int32_t y = 0; y < height && top + y < picture.height; ++y)
+            for (int32_t x = 0; x < width && left + x < picture.width; ++x) {
+                const int32_t sx = x * size.width / width;
+                const int32_t sy = y * size.height / height;
+                picture.pixels[static_cast<std::size_t>((top + y) * picture.width + left + x)] =
+                    gl[static_cast<std::size_t>(sy * size.width + sx)] | 0xFF000000u;
+            }
+    }
     return picture;
 }
 

@@ -1,0 +1,72 @@
+#include "plugin/instance/editor_platform.h"
+
+#include <mutex>
+
+#include "platform/windowing/run_loop.h"
+#include "ui/native/host/platform_support_factory.h"
+#include "ui/native/opengl/native_opengl_window.h"
+
+namespace Instance {
+
+struct EditorPlatform::State {
+    // Declared first, so that it outlives the back end that was made on it.
+    std::unique_ptr<Windowing::RunLoop> ownLoop;
+    std::unique_ptr<UI::Native::PlatformSupportFactoryLayer> factory;
+    UI::Native::PlatformSupportFactoryHeadless* headless = nullptr;
+    UI::Native::PlatformSupportFactoryImpl* previous = nullptr;
+};
+
+namespace {
+
+std::mutex installedLock;
+std::weak_ptr<EditorPlatform> installed;
+
+}  // namespace
+
+std::shared_ptr<EditorPlatform> EditorPlatform::Acquire(Kind kind) {
+    std::lock_guard lock(installedLock);
+    if (auto current = installed.lock()) return current->kind == kind ? current : nullptr;
+    auto state = std::make_unique<State>();
+    if (kind == Kind::Headless) {
+        auto headless = std::make_unique<UI::Native::PlatformSupportFactoryHeadless>();
+        state->headless = headless.get();
+        state->factory = std::move(headless);
+        UI::NativeOpenGLWindow::SetSurfaceFactory(UI::NativeOpenGLWindow::HeadlessSurfaceFactory(false));
+    } else {
+        Windowing::RunLoop* loop = Windowing::RunLoop::ForCurrentThread();
+        if (loop == nullptr) {
+            state->ownLoop = std::make_unique<Windowing::RunLoop>();
+            loop = state->ownLoop.get();
+        }
+        auto x11 = UI::Native::PlatformSupportFactoryX11::Connect(*loop);
+        if (!x11) return nullptr;
+        state->factory = std::move(x11);
+        UI::NativeOpenGLWindow::SetSurfaceFactory(UI::NativeOpenGLWindow::GlxSurfaceFactory({}, false));
+    }
+    state->previous = UI::Native::PlatformSupportFactoryImpl::SetInstance(state->factory.get());
+    std::shared_ptr<EditorPlatform> made(new EditorPlatform(kind, std::move(state)));
+    installed = made;
+    return made;
+}
+
+EditorPlatform::EditorPlatform(Kind kind, std::unique_ptr<State> state) : kind(kind), state(std::move(state)) {}
+
+EditorPlatform::~EditorPlatform() {
+    UI::NativeOpenGLWindow::SetSurfaceFactory({});
+    UI::Native::PlatformSupportFactoryImpl::SetInstance(state->previous);
+    state->factory.reset();
+}
+
+Windowing::HeadlessWindowSystem* EditorPlatform::Headless() const noexcept {
+    return state->headless != nullptr ? &state->headless->Headless() : nullptr;
+}
+
+bool EditorPlatform::DispatchPending() {
+    Windowing::RunLoop& loop = state->factory->System().Loop();
+    bool ran = false;
+    // Bounded, so that a timer that always has work cannot hold the host's call.
+    for (int i = 0; i < 64 && loop.DispatchOnce(0); ++i) ran = true;
+    return ran;
+}
+
+}  // namespace Instance
