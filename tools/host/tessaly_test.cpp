@@ -2,6 +2,7 @@
 // with the test instance: five host parameters, a pass-through delayed by its reported latency) and, where
 // creation matters, the product module.
 
+#include <png.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 
@@ -414,7 +415,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"WrongSymbol", "process @in.wav @out.wav", VN_WRONG_MODULE, 8},
         ErrorCase{"UnwritableOutput", "process @in.wav @out/x.wav", VN_TEST_MODULE, 9},
         ErrorCase{"UnknownOption", "process @in.wav @out.wav --loud", VN_TEST_MODULE, 1},
-        ErrorCase{"MissingOutput", "process @in.wav", VN_TEST_MODULE, 1}),
+        ErrorCase{"MissingOutput", "process @in.wav", VN_TEST_MODULE, 1},
+        ErrorCase{"ScreenshotCorruptState", "screenshot @out.png --state @bad.state", VN_PRODUCT_MODULE, 6},
+        ErrorCase{"ScreenshotMissingState", "screenshot @out.png --state @none.state", VN_PRODUCT_MODULE, 6},
+        ErrorCase{"ScreenshotScaleBelowOne", "screenshot @out.png --scale 0.5", VN_PRODUCT_MODULE, 1},
+        ErrorCase{"ScreenshotBadSize", "screenshot @out.png --size 500", VN_PRODUCT_MODULE, 1},
+        // The test instance has no editor.
+        ErrorCase{"ScreenshotWithoutEditor", "screenshot @out.png", VN_TEST_MODULE, 11},
+        ErrorCase{"ScreenshotUnwritable", "screenshot @out/x.png", VN_PRODUCT_MODULE, 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostRun, ParamsListsTheHostParametersWithRangeAndDefault) {
@@ -437,6 +445,77 @@ TEST_F(HostRun, DescribeAndVersion) {
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "tessaly 1.1.0\n");
     EXPECT_EQ(RunTessaly("params", VN_REFUSING_MODULE).code, 5) << "no instance to list";
+}
+
+// ---- the editor -----------------------------------------------------------------------------------------
+
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0x00RRGGBB rows
+};
+
+Picture ReadPng(const fs::path& path) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return picture;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) return picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+        picture.rgb.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+    return picture;
+}
+
+// The headless editor of the product module, as set by a state file: 500 × 400 view units at either scale.
+TEST_F(HostRun, ScreenshotRendersTheEditorAsTheStateSetsItAtScaleOneAndTwo) {
+    WriteAudio(P("in.wav"), 2, 44100, SF_FORMAT_PCM_16, 0.1);
+    const Result saved = RunTessaly("process " + P("in.wav") + " " + P("out.wav") + " --set Bypass=1 --save-state " +
+                                        P("bypassed.state"),
+                                    VN_PRODUCT_MODULE);
+    ASSERT_EQ(saved.code, 0) << saved.out;
+    const struct {
+        const char* name;
+        const char* state;
+        float scale;
+    } cases[] = {{"tessaly_active", "", 1}, {"tessaly_bypassed", "bypassed.state", 1},
+                 {"tessaly_bypassed_2x", "bypassed.state", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = P((std::string(c.name) + ".png").c_str());
+        std::string arguments = "screenshot " + out + " --size 800x300 --scale " + std::to_string(c.scale);
+        if (*c.state != '\0') arguments += " --state " + P(c.state);
+        const Result shot = RunTessaly(arguments, VN_PRODUCT_MODULE);
+        ASSERT_EQ(shot.code, 0) << shot.out;
+        EXPECT_FALSE(fs::exists(out + ".partial"));
+        if (const char* folder = std::getenv("VN_PNG_DIR")) fs::copy_file(out, fs::path(folder) / (std::string(c.name) + ".png"), fs::copy_options::overwrite_existing);
+        const Picture picture = ReadPng(out);
+        // Any asked size becomes the editor's.
+        ASSERT_EQ(picture.width, static_cast<uint32_t>(500 * c.scale));
+        ASSERT_EQ(picture.height, static_cast<uint32_t>(400 * c.scale));
+        const auto at = [&](int x, int y) {
+            return picture.rgb[static_cast<std::size_t>(y * c.scale) * picture.width + static_cast<std::size_t>(x * c.scale)];
+        };
+        const bool bypassed = *c.state != '\0';
+        EXPECT_EQ(at(250, 10), 0x1E2228u);                                // the header
+        EXPECT_EQ(at(5, 395), bypassed ? 0x0F1115u : 0x15181Cu);          // the body under the mask
+        EXPECT_EQ(at(383, 25), bypassed ? 0x3A2A10u : 0x1E2228u);         // the bypass button's face
+    }
+}
+
+TEST_F(HostRun, EditWithoutADisplaySaysSoAndWritesNothing) {
+    const std::string command = std::string("env -u DISPLAY ") + VN_TESSALY + " edit --state " + P("s.state") +
+                                " --module " + VN_PRODUCT_MODULE + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    const int status = pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 10) << text;
+    EXPECT_NE(text.find("DISPLAY"), std::string::npos) << text;
+    EXPECT_TRUE(NothingWritten("s.state"));
 }
 
 }  // namespace
