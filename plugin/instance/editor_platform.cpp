@@ -6,6 +6,9 @@
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/native/opengl/native_opengl_window.h"
 
+// Last: Xlib defines Status and None as macros, which the headers above use as names.
+#include <GL/glx.h>
+
 namespace Instance {
 
 struct EditorPlatform::State {
@@ -19,6 +22,21 @@ struct EditorPlatform::State {
 namespace {
 
 std::mutex installedLock;
+
+/// Mesa unloads its GL driver when the last GLX connection closes and leaves the driver's allocations
+/// behind; every editor's GL window has a connection of its own, so one connection that has initialised
+/// GLX is kept for the life of the process and the driver stays.
+void KeepGLDriverLoaded() {
+    static Display* const pinned = [] {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) return display;
+        // Choosing a visual initialises the screen, which loads the driver.
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, 0};
+        if (XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes)) XFree(visual);
+        return display;
+    }();
+    (void)pinned;
+}
 std::weak_ptr<EditorPlatform> installed;
 
 }  // namespace
@@ -40,6 +58,7 @@ std::shared_ptr<EditorPlatform> EditorPlatform::Acquire(Kind kind) {
         }
         auto x11 = UI::Native::PlatformSupportFactoryX11::Connect(*loop);
         if (!x11) return nullptr;
+        KeepGLDriverLoaded();
         state->factory = std::move(x11);
         UI::NativeOpenGLWindow::SetSurfaceFactory(UI::NativeOpenGLWindow::GlxSurfaceFactory({}, false));
     }
