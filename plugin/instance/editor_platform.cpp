@@ -9,6 +9,8 @@
 // Last: Xlib defines Status and None as macros, which the headers above use as names.
 #include <GL/glx.h>
 
+#include "platform/windowing/x11/x11_window_system.h"
+
 namespace Instance {
 
 struct EditorPlatform::State {
@@ -78,6 +80,11 @@ EditorPlatform::~EditorPlatform() {
 
 Windowing::HeadlessWindowSystem* EditorPlatform::Headless() const noexcept {
     return state->headless != nullptr ? &state->headless->Headless() : nullptr;
+}
+
+_XDisplay* EditorPlatform::X11Display() const noexcept {
+    auto* x11 = dynamic_cast<UI::Native::PlatformSupportFactoryX11*>(state->factory.get());
+    return x11 != nullptr ? x11->X11().NativeDisplay() : nullptr;
 }
 
 bool EditorPlatform::DispatchPending() {

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+struct _XDisplay;
+
 namespace Windowing {
 class HeadlessWindowSystem;
 class RunLoop;
@@ -30,6 +32,8 @@ public:
     [[nodiscard]] Kind GetKind() const noexcept { return kind; }
     /// Null for the X11 back end.
     [[nodiscard]] Windowing::HeadlessWindowSystem* Headless() const noexcept;
+    /// The X11 back end's connection; null for the headless one.
+    [[nodiscard]] _XDisplay* X11Display() const noexcept;
     /// Runs what is due on the back end's loop without waiting; false when nothing ran.
     bool DispatchPending();
 

@@ -8,6 +8,7 @@
 #include "dsp/framework/commands/dsp_command.h"
 #include "dsp/framework/elements/element.h"
 #include "editor/shell/editor_snapshot.h"
+#include "editor/shell/x11_root_opacity.h"
 #include "plugin/instance/plugin.h"
 #include "plugin/instance/registry_params.h"
 #include "plugin/product/plugin_factory.h"
@@ -83,6 +84,7 @@ bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t
         }
         editor = environment.makeEditor(canvas, ToNativeParent(parent), *this,
                                         UI::MainPluginWindow::HostWindowSlot{});
+        if (_XDisplay* display = editorPlatform->X11Display()) UI::UseX11RootOpacity(*editor, display);
     } catch (...) {
         // A platform without windows or an editor that could not be built: the host keeps no editor.
         editor.reset();
@@ -127,6 +129,7 @@ void Plugin::ReopenEditor() {
     PluginUICodeToken::Scope scope(uiToken);
     try {
         editor = environment.makeEditor(canvas, ToNativeParent(opening.parent), *this, slot);
+        if (_XDisplay* display = editorPlatform->X11Display()) UI::UseX11RootOpacity(*editor, display);
     } catch (...) {
         editor.reset();
         return;
