@@ -10,14 +10,17 @@
 #include "platform/registry/scratch_hives.h"
 #include "plugin/host/entry_point.h"
 #include "plugin/host/host_harness_test_support.h"
+#include "editor/main/main_window.h"
+#include "editor/visualization/circle_interaction_view.h"
 #include "plugin/instance/plugin.h"
+#include "plugin/instance/plugin_test_support.h"
 #include "ui/core/window/frame.h"
 
 namespace {
 
 using HostTest::Harness;
 
-constexpr uint32_t kBypassIndex = 3;  // Amount, Separation, Variation, Bypass, Effect-Only
+constexpr uint32_t kSeparationIndex = 1, kBypassIndex = 3;  // Amount, Separation, Variation, Bypass, Effect-Only
 
 struct MouseBlock {
     int32_t x, y;
@@ -125,6 +128,39 @@ TEST_F(EditorHosting, AClickOnBypassThroughTheMouseOpcodeSetsTheHostParameter) {
     EXPECT_EQ(harness.GetValue(created.core, true, 1, kBypassIndex), 1.0f);
     ASSERT_EQ(Status(1), 0);
     EXPECT_EQ(Mouse(UI::MouseEvent::kLeftDown, 416, 25, UI::Modifier::kLeftButton), 0u);  // no editor
+}
+
+TEST_F(EditorHosting, DraggingThePadsNodeOutwardsRaisesSeparation) {
+    ASSERT_EQ(Status(0), 0);
+    (void)Message(0);
+    (void)Message(15);
+    auto* window = dynamic_cast<UI::MainWindow*>(Plugin().GetEditor());
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->GetCirclePad().GetNodes().empty());
+    const UI::Rect node = window->GetCirclePad().GetNodes().front()->GetFrameRect();
+    const UI::Point centre{(node.left + node.right) / 2, (node.top + node.bottom) / 2};
+    const float before = harness.GetValue(created.core, true, 1, kSeparationIndex);
+    // The pad's centre is (249, 224): away from it along the node's spoke.
+    const UI::Point outwards{centre.x + (centre.x - 249) / 2, centre.y + (centre.y - 224) / 2};
+    Mouse(UI::MouseEvent::kLeftDown, centre.x, centre.y, UI::Modifier::kLeftButton);
+    Mouse(UI::MouseEvent::kMove, outwards.x, outwards.y, UI::Modifier::kLeftButton);
+    Mouse(UI::MouseEvent::kLeftUp, outwards.x, outwards.y, 0);
+    EXPECT_GT(harness.GetValue(created.core, true, 1, kSeparationIndex), before);
+}
+
+// Closing cancels only the commands' way back: an edit the editor queued still reaches the audio.
+TEST_F(EditorHosting, AnEditQueuedBeforeTheCloseStillReachesTheAudio) {
+    ASSERT_EQ(Status(0), 0);
+    (void)Message(0);
+    (void)Message(15);
+    Mouse(UI::MouseEvent::kLeftDown, 416, 25, UI::Modifier::kLeftButton);
+    Mouse(UI::MouseEvent::kLeftUp, 416, 25, 0);
+    ASSERT_EQ(Plugin().GetOutstandingCommandCount(), 1u);  // the edit waits for the audio side
+    ASSERT_EQ(Status(1), 0);
+    std::vector<std::vector<float>> audio(2, InstanceTest::MakeVoice(44100.0f, 4096));
+    ASSERT_EQ(harness.Process(created.core, audio, 0, 4096), 0);
+    EXPECT_EQ(harness.GetValue(created.core, true, 0, kBypassIndex), 1.0f);
+    EXPECT_EQ(Plugin().GetOutstandingCommandCount(), 0u);
 }
 
 TEST_F(EditorHosting, ConsoleTextAndSnapshotsNeedAnOpenHeadlessEditor) {
