@@ -15,6 +15,7 @@
 #include "plugin/instance/plugin.h"
 #include "plugin/instance/plugin_test_support.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/draw/hot_draw.h"
 
 namespace {
 
@@ -184,6 +185,31 @@ TEST_F(EditorHosting, ConsoleTextAndSnapshotsNeedAnOpenHeadlessEditor) {
     EXPECT_EQ(pixels[10 * 500 + 250] & 0xFFFFFF, 0x1E2228u);  // the header of the background
     EXPECT_EQ(ask(2, 1000, 800), 0);
     EXPECT_EQ(pixels[20 * 1000 + 500] & 0xFFFFFF, 0x1E2228u);
+}
+
+TEST_F(EditorHosting, GlobalQueriesSwitchTheRedrawVisualizerAndInstallTheTextDrawObserver) {
+    HostTest::ElementQueryBlock query{};
+    query.sub = 4;
+    query.drawingFlag = 1;
+    EXPECT_EQ(harness.Call(38, 1, created.core, &query), 0);
+    EXPECT_EQ(UI::HotdrawMode.load(), 3u);
+    query.drawingFlag = 0;
+    EXPECT_EQ(harness.Call(38, 1, created.core, &query), 0);
+    EXPECT_EQ(UI::HotdrawMode.load(), 0u);
+
+    static int drawnBytes = 0;
+    int context = 0;
+    query.sub = 5;
+    query.presentCallback = reinterpret_cast<void*>(+[](void* c, int, int bytes) {
+        *static_cast<int*>(c) += 1;
+        drawnBytes += bytes;
+    });
+    query.presentUser = reinterpret_cast<uint64_t>(&context);
+    EXPECT_EQ(harness.Call(38, 1, created.core, &query), 0);
+    UI::NotifyTextDrawn(7);
+    EXPECT_EQ(context, 1);
+    EXPECT_EQ(drawnBytes, 7);
+    UI::SetTextDrawObserver(nullptr, nullptr);
 }
 
 TEST_F(EditorHosting, ServicesNameTheBuildTheLanguageAndTheLayouts) {

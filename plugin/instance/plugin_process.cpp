@@ -9,6 +9,7 @@
 #include "dsp/framework/buffers/channel_limit.h"
 #include "plugin/host/describe_plugin.h"
 #include "plugin/instance/plugin.h"
+#include "ui/native/draw/hot_draw.h"
 
 namespace Instance {
 
@@ -164,9 +165,15 @@ Host::Status Plugin::HandleElementQuery(void* block) {
             return Host::Status::Success;
         }
         case 3:
+            // The runtime-design mode belongs to the design tools, which do not exist yet.
+            return Host::Status::Success;
         case 4:
+            // The redraw visualizer marks every repaint while switched on.
+            UI::HotdrawMode.store(Host::Load<uint32_t>(block, kDrawingFlag) != 0 ? 3 : 0);
+            return Host::Status::Success;
         case 5:
-            // Process-wide editor switches; without an editor there is nothing that reads them.
+            UI::SetTextDrawObserver(reinterpret_cast<UI::TextDrawObserver>(Host::Load<uint64_t>(block, kPresentCallback)),
+                                    reinterpret_cast<void*>(Host::Load<uint64_t>(block, kPresentUser)));
             return Host::Status::Success;
         default:
             return Host::Status::Unsupported;
