@@ -7,6 +7,7 @@
 
 #include "dsp/framework/commands/dsp_command.h"
 #include "dsp/framework/elements/element.h"
+#include "editor/shell/analytics_command.h"
 #include "editor/shell/editor_snapshot.h"
 #include "editor/shell/x11_root_opacity.h"
 #include "plugin/instance/plugin.h"
@@ -77,6 +78,8 @@ bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t
                                                   String(), String("UI/Layout"), false,
                                                   UI::StringWidthCacheOptions{true, appData});
             canvas->ownerToken = uiToken;
+            // Tracked by the canvas, which the instance lets go before its analytics.
+            if (analytics) Command::ConnectAnalyticsCommands(canvas->GetCommandManager(), *canvas, *analytics);
             if (analytics)
                 (void)analytics->PostEditorOpening(
                     *settings, {GetDefinition().GetValues().productKey, Util::GetHostApplicationName(),

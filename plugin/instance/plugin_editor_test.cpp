@@ -11,6 +11,7 @@
 #include "plugin/host/entry_point.h"
 #include "plugin/host/host_harness_test_support.h"
 #include "editor/main/main_window.h"
+#include "editor/shell/analytics_command.h"
 #include "editor/visualization/circle_interaction_view.h"
 #include "plugin/instance/plugin.h"
 #include "plugin/instance/plugin_test_support.h"
@@ -112,6 +113,11 @@ TEST_F(EditorHosting, SubCommandsAnswerAsTheBoundaryStates) {
     EXPECT_EQ(Editor(6).windowHandle, 0u);
     EXPECT_EQ(Message(15), 0u);
     EXPECT_EQ(Status(0), 0);  // the canvas of the first open serves the second
+    // The canvas's analytics commands reach the instance's analytics; an invocation of another type is left.
+    Command::CommandManager& commands = Plugin().GetCanvas()->GetCommandManager();
+    EXPECT_TRUE(commands.Invoke(Command::EnableAnalyticsCommand(nullptr, false)));
+    EXPECT_TRUE(commands.Invoke(Command::PostEventCommand(nullptr, Analytics::v1::Event("Test", "Ping", true), false)));
+    EXPECT_FALSE(commands.Invoke(Command::CommandInvocation(Analytics::kPostEventCommandId, nullptr)));
     EXPECT_EQ(Status(1), 0);
 }
 
