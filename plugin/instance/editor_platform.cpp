@@ -1,5 +1,7 @@
 #include "plugin/instance/editor_platform.h"
 
+#include "plugin/instance/plugin.h"
+
 #include <mutex>
 
 #include "platform/windowing/run_loop.h"
@@ -14,8 +16,6 @@
 namespace Instance {
 
 struct EditorPlatform::State {
-    // Declared first, so that it outlives the back end that was made on it.
-    std::unique_ptr<Windowing::RunLoop> ownLoop;
     std::unique_ptr<UI::Native::PlatformSupportFactoryLayer> factory;
     UI::Native::PlatformSupportFactoryHeadless* headless = nullptr;
     UI::Native::PlatformSupportFactoryImpl* previous = nullptr;
@@ -53,12 +53,7 @@ std::shared_ptr<EditorPlatform> EditorPlatform::Acquire(Kind kind) {
         state->factory = std::move(headless);
         UI::NativeOpenGLWindow::SetSurfaceFactory(UI::NativeOpenGLWindow::HeadlessSurfaceFactory(false));
     } else {
-        Windowing::RunLoop* loop = Windowing::RunLoop::ForCurrentThread();
-        if (loop == nullptr) {
-            state->ownLoop = std::make_unique<Windowing::RunLoop>();
-            loop = state->ownLoop.get();
-        }
-        auto x11 = UI::Native::PlatformSupportFactoryX11::Connect(*loop);
+        auto x11 = UI::Native::PlatformSupportFactoryX11::Connect(ThreadRunLoop());
         if (!x11) return nullptr;
         KeepGLDriverLoaded();
         state->factory = std::move(x11);
@@ -88,10 +83,15 @@ _XDisplay* EditorPlatform::X11Display() const noexcept {
 }
 
 bool EditorPlatform::DispatchPending() {
-    Windowing::RunLoop& loop = state->factory->System().Loop();
     bool ran = false;
-    // Bounded, so that a timer that always has work cannot hold the host's call.
-    for (int i = 0; i < 64 && loop.DispatchOnce(0); ++i) ran = true;
+    // The back end's loop and the thread's (the instance timers and the canvas tick), which differ for the
+    // headless back end; bounded, so that a timer that always has work cannot hold the host's call.
+    Windowing::RunLoop* const backEnd = &state->factory->System().Loop();
+    Windowing::RunLoop* const thread = Windowing::RunLoop::ForCurrentThread();
+    for (Windowing::RunLoop* loop : {backEnd, thread == backEnd ? nullptr : thread}) {
+        if (loop == nullptr) continue;
+        for (int i = 0; i < 64 && loop->DispatchOnce(0); ++i) ran = true;
+    }
     return ran;
 }
 

@@ -1,5 +1,7 @@
 #include "plugin/instance/plugin.h"
 
+#include "platform/windowing/run_loop.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -85,8 +87,13 @@ Plugin::Plugin(const Host::CreationArgs& args, PluginEnvironment environmentIn)
         analytics.reset();
     }
     rebuilding.store(false);
-    if (environment.runTimerThread)
-        ticker = std::make_unique<PeriodicTicker>(std::chrono::milliseconds(100), [this] { OnTimer(); });
+    if (environment.runTimerThread) {
+        // On the run loop of the thread that made the instance, so that the host's callbacks from the timer
+        // come on the host's UI thread; the host pumps that loop through the editor's idle message.
+        ThreadRunLoop();
+        ticker = std::make_unique<UI::SimpleTimer>([this] { OnTimer(); }, kTimerPeriodMs, false, uiToken,
+                                                   UI::SimpleTimer::kQueueMode);
+    }
 }
 
 Plugin::~Plugin() {
@@ -117,6 +124,15 @@ Plugin::~Plugin() {
     // A transfer still in flight is aborted here, not waited for: the host's delete returns at once.
     analytics.reset();
     profiler.reset();
+}
+
+Windowing::RunLoop& ThreadRunLoop() {
+    // Per thread and for the thread's life: instances made on one thread share it, and it outlives each
+    // of them and every timer they put on it.
+    thread_local std::unique_ptr<Windowing::RunLoop> own;
+    if (Windowing::RunLoop* existing = Windowing::RunLoop::ForCurrentThread()) return *existing;
+    own = std::make_unique<Windowing::RunLoop>();
+    return *own;
 }
 
 std::thread::id Plugin::CurrentThread() const {

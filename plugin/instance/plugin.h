@@ -11,7 +11,8 @@
 //
 // Threads: the wrapper's operations run under the section of their selector (see plugin/host/entry_point.h).
 // Process, Reset, PreProcess and PostProcess run on the processing thread and never allocate, lock, wait or
-// throw. OnTimer runs on the UI side (the timer thread or the host's UI thread) inside a UI code scope. The
+// throw. OnTimer runs on the host's UI thread (the run loop of the thread that made the instance) inside a
+// UI code scope. The
 // editor (plugin_editor.cpp) opens, closes and takes its messages and events on the host's UI thread.
 
 #include <array>
@@ -40,7 +41,7 @@
 #include "plugin/instance/editor_platform.h"
 #include "plugin/instance/instance_timer.h"
 #include "plugin/instance/latency_reporter.h"
-#include "plugin/instance/periodic_ticker.h"
+#include "ui/native/host/simple_timer.h"
 #include "plugin/instance/plugin_environment.h"
 #include "plugin/instance/plugin_ui_code_token.h"
 #include "plugin/instance/processing_liveness.h"
@@ -50,7 +51,14 @@
 #include "vnbase/util/signal.h"
 #include "vnbase/util/task_queue.h"
 
+namespace Windowing {
+class RunLoop;
+}
+
 namespace Instance {
+
+/// The calling thread's run loop, made for the thread's life when it has none.
+Windowing::RunLoop& ThreadRunLoop();
 
 /// The display name of a channel layout code: "Mono", …, "3->3" for 15, "?" for a code without one.
 [[nodiscard]] String GetChannelLayoutName(int32_t layout);
@@ -253,6 +261,7 @@ public:
     [[nodiscard]] DSP::ElementHost& GetElementHost() override { return *this; }
 
     // ---- what tests and the module read -------------------------------------------------------------
+    static constexpr uint32_t kTimerPeriodMs = 100;
     /// The largest chunk the transform gets, whatever the host's block size.
     static constexpr uint32_t kMaxBlockSize = 8192;
     [[nodiscard]] DSP::TransformBase& GetTransform() noexcept { return *transform; }
@@ -392,7 +401,7 @@ private:
     std::vector<Host::PluginParameterInfo> hostParameters;
     std::vector<Host::PluginParameterInfo> elementParameters;
     std::vector<ElementPath> elementPaths;  // beside elementParameters, one per entry
-    std::unique_ptr<PeriodicTicker> ticker;
+    std::unique_ptr<UI::SimpleTimer> ticker;
 
     // The editor: the canvas lives from the first open to the instance's end, the window per open.
     std::shared_ptr<EditorPlatform> editorPlatform;
