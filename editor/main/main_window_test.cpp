@@ -171,15 +171,19 @@ TEST_F(Editor, ClicksToggleTheirParametersAndTheVersionLabel) {
 
 TEST_F(Editor, RendersTheEditorWithTheCircleSquareAtScaleOneAndTwo) {
     Open();
+    Controller::BoolParam& solo = *window->GetDSPFrame().GetBoolController("dsp.Tessaly.SOLO");
     const struct {
         const char* name;
         bool bypassed;
+        bool effectOnly;
         float scale;
-    } states[] = {{"editor_active", false, 1}, {"editor_bypassed", true, 1}, {"editor_active_2x", false, 2},
-                  {"editor_bypassed_2x", true, 2}};
+    } states[] = {{"editor_active", false, false, 1}, {"editor_bypassed", true, false, 1},
+                  {"editor_effect_only", false, true, 1}, {"editor_active_2x", false, false, 2},
+                  {"editor_bypassed_2x", true, false, 2}};
     for (const auto& s : states) {
         SCOPED_TRACE(s.name);
         Bypass().SetValue(s.bypassed);
+        solo.SetValue(s.effectOnly);
         auto picture = CaptureEditorPicture(*window, platform.System(), s.scale);
         ASSERT_TRUE(picture);
         const int32_t w = static_cast<int32_t>(500 * s.scale);
@@ -198,6 +202,9 @@ TEST_F(Editor, RendersTheEditorWithTheCircleSquareAtScaleOneAndTwo) {
         const Rect node = window->GetCirclePad().GetNodes().front()->GetFrameRect();
         const uint32_t nodeCentre = at((node.left + node.right) / 2, (node.top + node.bottom) / 2);
         EXPECT_EQ((nodeCentre & 0xFF) > 0xC0, !s.bypassed) << std::hex << nodeCentre;
+        // The effect-only button shows its active sprite (an orange edge) while SOLO is on.
+        const uint32_t edge = at(415, 314);
+        EXPECT_EQ(((edge >> 16) & 0xFF) > 0x80 && (edge & 0xFF) < 0x60, s.effectOnly) << std::hex << edge;
     }
     EXPECT_FALSE(CaptureEditorPicture(*window, platform.System(), 0.5f));
 }
