@@ -288,6 +288,36 @@ TEST_F(Shell, CustomMessagesReachTheirHooksAndTheHostStateTravelsByValue) {
     EXPECT_EQ(w.log, (std::vector<std::string>{"state on", "state off", "history", "custom 7 42"}));
 }
 
+TEST_F(Shell, KeysReachTheWindowsKeyHookBeforeTheFrame) {
+    struct Keys : MainPluginWindow {
+        using MainPluginWindow::MainPluginWindow;
+        bool HandleKeyboardMessage(int, int kind, uint32_t keyCode, uint8_t, uint32_t, bool) override {
+            seen.emplace_back(kind, keyCode);
+            return take;
+        }
+        std::vector<std::pair<int, uint32_t>> seen;
+        bool take = true;
+    };
+    Keys w(canvas.get(), nullptr, Point{0, 0}, &host, {});
+    auto* layer = dynamic_cast<Native::LayerHostWindow*>(w.GetHostWindow());
+    ASSERT_NE(layer, nullptr);
+    platform.Dispatch();
+    platform.System().SetFocus(layer->WindowId());
+    platform.System().InjectKey('A', true);
+    platform.System().InjectKey('A', false);
+    platform.Dispatch();
+    ASSERT_FALSE(w.seen.empty());
+    EXPECT_EQ(w.seen.front(), (std::pair<int, uint32_t>{KeyEvent::kDown, 'A'}));
+    // Taken by the hook, a key goes no further; one the hook leaves reaches it again after the frame.
+    const std::size_t taken = w.seen.size();
+    w.take = false;
+    w.seen.clear();
+    platform.System().InjectKey('B', true);
+    platform.Dispatch();
+    EXPECT_EQ(std::count(w.seen.begin(), w.seen.end(), std::pair<int, uint32_t>{KeyEvent::kDown, 'B'}), 2);
+    EXPECT_GE(taken, 2u);
+}
+
 TEST_F(Shell, ResourceDirectoryIsAbsoluteWithOneTrailingSlash) {
     Open();
     const std::string cwd = std::filesystem::current_path().string();

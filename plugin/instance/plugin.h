@@ -410,6 +410,8 @@ private:
     uint64_t nativeWindow = 0;
     std::thread::id editorThread;
     bool editorUpdatePosted = false;
+    /// The first open counted the day: every close posts the session's values.
+    bool analyticsSession = false;
     struct EditorOpening {
         uint64_t parent = 0;
         int32_t width = 0;

@@ -81,7 +81,7 @@ bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t
             // Tracked by the canvas, which the instance lets go before its analytics.
             if (analytics) Command::ConnectAnalyticsCommands(canvas->GetCommandManager(), *canvas, *analytics);
             if (analytics)
-                (void)analytics->PostEditorOpening(
+                analyticsSession = analytics->PostEditorOpening(
                     *settings, {GetDefinition().GetValues().productKey, Util::GetHostApplicationName(),
                                 Util::GetHostVersion(), GetChannelLayoutName(channelLayout), channelCount});
         }
@@ -112,6 +112,16 @@ bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t
 
 void Plugin::CloseEditor(bool save) {
     if (!editor) return;
+    if (analyticsSession && analytics) {
+        static constexpr const char* kFormatNames[] = {"Standalone", "DirectX",    "VST",        "RTAS",  "AS",
+                                                       "TDM",        "AAX Native", "AAX AS",     "AAX TI", "Audio Unit",
+                                                       "MAS",        "VST3"};
+        const int32_t code = PluginCore::GetHostFormatCode();
+        const char* format = code >= 0 && code < 12 ? kFormatNames[code] : "Unknown";
+        const std::optional<double> tempo = transportCopy.GetTempo();
+        analytics->PostSessionInfo(sampleRate, tempo ? std::optional<float>(static_cast<float>(*tempo)) : std::nullopt,
+                                   String(format));
+    }
     PluginUICodeToken::Scope scope(uiToken);
     if (save) SaveRegistryParams(GetDSPSet(), *settings);
     nativeWindow = 0;
