@@ -53,7 +53,13 @@ TEST(EditorOnX11, XTestInputSetsTheParametersAndBypassGivesTheInputDelayedByTheL
     const auto pumpFor = [&](int rounds) {
         for (int i = 0; i < rounds; ++i) pump();
     };
-    pumpFor(40);  // mapped, exposed and painted
+    auto* plugin = static_cast<Instance::Plugin*>(static_cast<Host::PluginCore*>(created.core));
+    auto* window = dynamic_cast<UI::MainWindow*>(plugin->GetEditor());
+    ASSERT_NE(window, nullptr);
+    // Mapped, exposed and painted: the view tree is laid out at the first paint.
+    for (int i = 0; i < 2000 && window->GetBypassButton().GetBackingWindow().GetFrameRect().left != 381; ++i) pump();
+    ASSERT_EQ(window->GetBypassButton().GetBackingWindow().GetFrameRect().left, 381);
+    pumpFor(10);
     const auto at = [&](int x, int y, bool down, bool up) {
         XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
         if (down) XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -63,9 +69,6 @@ TEST(EditorOnX11, XTestInputSetsTheParametersAndBypassGivesTheInputDelayedByTheL
     };
 
     // A drag of the pad's node outwards raises Separation (while not bypassed: bypass disables the node).
-    auto* plugin = static_cast<Instance::Plugin*>(static_cast<Host::PluginCore*>(created.core));
-    auto* window = dynamic_cast<UI::MainWindow*>(plugin->GetEditor());
-    ASSERT_NE(window, nullptr);
     ASSERT_FALSE(window->GetCirclePad().GetNodes().empty());
     const UI::Rect node = window->GetCirclePad().GetNodes().front()->GetFrameRect();
     const int x = (node.left + node.right) / 2, y = (node.top + node.bottom) / 2;

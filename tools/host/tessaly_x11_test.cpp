@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/windowing/x11/xvfb_test_support.h"
@@ -115,6 +116,17 @@ void AskToClose(Display* display, Window window) {
     XSync(display, False);
 }
 
+/// Polls until `done` holds; false after `limit`. The child process starts a module, a GL context and an X
+/// connection of its own, which a loaded two-core machine under the sanitizers takes seconds for.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
 bool InSquare(int x, int y) {
     return x >= kSquareLeft && x < kSquareLeft + kSquareSize && y >= kSquareTop && y < kSquareTop + kSquareSize;
 }
@@ -134,27 +146,25 @@ TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScree
         EditProcess edit(state);
         ASSERT_TRUE(edit.Started());
         Window top = 0;
-        ASSERT_TRUE(Windowing::Testing::WaitUntil([&] { return (top = FindTopLevel(display, "Tessaly")) != 0; },
-                                                  [&] { XSync(display, False); }));
+        ASSERT_TRUE(WaitFor([&] {
+            XSync(display, False);
+            return (top = FindTopLevel(display, "Tessaly")) != 0;
+        }));
         // Painted once the header's colour shows.
         const auto header = [&] {
             const auto pixels = Grab(display, top);
             return !pixels.empty() ? pixels[10 * kEditorWidth + 250] : 0u;
         };
-        ASSERT_TRUE(Windowing::Testing::WaitUntil([&] { return header() == 0x1E2228u; }, [] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }));
+        ASSERT_TRUE(WaitFor([&] { return header() == 0x1E2228u; }));
         Click(display, top, 416, 25);  // Bypass
         const auto bypassFace = [&] { return Grab(display, top)[25 * kEditorWidth + 383]; };
-        EXPECT_TRUE(Windowing::Testing::WaitUntil([&] { return bypassFace() == 0x3A2A10u; }, [] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        })) << std::hex << bypassFace();
+        EXPECT_TRUE(WaitFor([&] { return bypassFace() == 0x3A2A10u; })) << std::hex << bypassFace();
         shown = Grab(display, top);
         if (const char* folder = std::getenv("VN_PNG_DIR"))
             (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_x11.png", shown, kEditorWidth,
                                                   kEditorHeight);
         AskToClose(display, top);
-        EXPECT_EQ(edit.Wait(std::chrono::seconds(10)), 0);
+        EXPECT_EQ(edit.Wait(std::chrono::seconds(30)), 0);
     }
     ASSERT_TRUE(fs::exists(state));
     EXPECT_FALSE(fs::exists(state + ".partial"));
