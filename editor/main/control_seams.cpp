@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/raster2d/font.h"
+#include "views/draw/typeface_resolution.h"
 
 namespace UI::Seams {
 
 Plexa::Typeface EditorTypeface(float size) {
-    return Plexa::Typeface{{"Roboto", "Arial"}, size, false, false};
+    return Plexa::Typeface{std::vector<Plexa::FontFamily>{Plexa::FontName{"Roboto"}, Plexa::FontName{"Arial"}}, size};
 }
 
 Plexa::Size MeasureLine(const Plexa::Typeface& font, const std::string& text) {
-    const Raster2D::Font face(font.GetSkTypeface(), font.size);
+    const Raster2D::Font face(Plexa::ResolveTypeface(font), font.size);
     const Raster2D::FontMetrics metrics = face.Metrics();
     return {std::ceil(face.Measure(text).advance), std::ceil(metrics.descent - metrics.ascent)};
 }
@@ -97,7 +99,7 @@ void TextLabel::SetText(std::string value) {
 }
 
 void TextLabel::Draw(const Plexa::RectF&, Plexa::DrawContext& dc) {
-    const Raster2D::Font face(font.GetSkTypeface(), font.size);
+    const Raster2D::Font face(Plexa::ResolveTypeface(font), font.size);
     dc.strokeColor = colour;
     dc.DrawText(font, text, Plexa::Point{0, -face.Metrics().ascent}, Plexa::TextAlignment::Left);
 }
@@ -139,7 +141,7 @@ int32_t SpriteKnob::GetFrameIndex() const {
 }
 
 void SpriteKnob::Draw(const Plexa::RectF& bounds, Plexa::DrawContext& dc) {
-    const Raster2D::Font face(font.GetSkTypeface(), font.size);
+    const Raster2D::Font face(Plexa::ResolveTypeface(font), font.size);
     const float line = std::ceil(face.Metrics().descent - face.Metrics().ascent);
     const float centre = bounds.size.width * 0.5f;
     dc.strokeColor = colour;

@@ -39,9 +39,9 @@ int MakeInstance(ModuleClient& client, const EditorCommandOptions& options, bool
         }
     }
     if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
-    if (const int32_t status = client.Create(44100.0f, true); status != 0)
+    if (const auto status = client.Create(44100.0f, true); Host::ToInt(status) != 0)
         return Fail(kRefusedFormat,
-                    "the module refused to create an instance (status " + std::to_string(status) + ")");
+                    "the module refused to create an instance (status " + std::to_string(Host::ToInt(status)) + ")");
     if (state && !client.RestoreState(*state))
         return Fail(kCorruptState, "the module refused the state file " + options.statePath);
     return kOk;
@@ -101,14 +101,15 @@ int RunScreenshot(const EditorCommandOptions& options) {
     ModuleClient client;
     if (const int code = MakeInstance(client, options, false); code != kOk) return code;
     const auto [width, height] = client.ConstrainEditorSize(options.width, options.height);
-    if (const int32_t status = client.OpenEditor(0, width, height); status != 0)
-        return Fail(kNoEditor, "the module opened no editor (status " + std::to_string(status) + ")");
+    if (const auto status = client.OpenEditor(0, width, height); Host::ToInt(status) != 0)
+        return Fail(kNoEditor, "the module opened no editor (status " + std::to_string(Host::ToInt(status)) + ")");
     const auto pixelWidth = static_cast<uint32_t>(std::lround(static_cast<float>(width) * options.scale));
     const auto pixelHeight = static_cast<uint32_t>(std::lround(static_cast<float>(height) * options.scale));
     std::vector<uint32_t> pixels(static_cast<std::size_t>(pixelWidth) * pixelHeight);
-    const int32_t status = client.EditorSnapshot(options.scale, pixelWidth, pixelHeight, pixels.data());
+    const auto status = client.EditorSnapshot(options.scale, pixelWidth, pixelHeight, pixels.data());
     client.CloseEditor();
-    if (status != 0) return Fail(kNoEditor, "the editor gave no picture (status " + std::to_string(status) + ")");
+    if (Host::ToInt(status) != 0)
+        return Fail(kNoEditor, "the editor gave no picture (status " + std::to_string(Host::ToInt(status)) + ")");
     if (!WritePng(options.output, pixels, pixelWidth, pixelHeight))
         return Fail(kWriteFailed, "cannot write " + options.output);
     std::printf("%s: %u x %u\n", options.output.c_str(), pixelWidth, pixelHeight);
@@ -142,9 +143,10 @@ int RunEditor(const EditorCommandOptions& options) {
     XMapWindow(d, top);
     XSync(d, False);
 
-    if (const int32_t status = client.OpenEditor(static_cast<uint64_t>(top), width, height); status != 0) {
+    if (const auto status = client.OpenEditor(static_cast<uint64_t>(top), width, height);
+        Host::ToInt(status) != 0) {
         XDestroyWindow(d, top);
-        return Fail(kNoEditor, "the module opened no editor (status " + std::to_string(status) + ")");
+        return Fail(kNoEditor, "the module opened no editor (status " + std::to_string(Host::ToInt(status)) + ")");
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

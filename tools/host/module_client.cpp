@@ -208,7 +208,7 @@ std::pair<int32_t, int32_t> ModuleClient::ConstrainEditorSize(int32_t width, int
             Host::Load<int32_t>(block.data(), Host::EditorBlock::kHeight)};
 }
 
-int32_t ModuleClient::OpenEditor(uint64_t parent, int32_t width, int32_t height) const {
+Host::Status ModuleClient::OpenEditor(uint64_t parent, int32_t width, int32_t height) const {
     auto block = EditorBlockFor(0);
     Host::Store<uint64_t>(block.data(), Host::EditorBlock::kParent, parent);
     Host::Store<int32_t>(block.data(), Host::EditorBlock::kFirst, width);
@@ -224,11 +224,11 @@ void ModuleClient::CloseEditor() const {
 bool ModuleClient::PumpEditor() const {
     auto block = EditorBlockFor(7);
     Host::Store<uint32_t>(block.data(), Host::EditorBlock::kMessage, 0);
-    return Call(Host::Opcode::EditorCommand, kUISide, block.data()) == 0 &&
+    return Call(Host::Opcode::EditorCommand, kUISide, block.data()) == Host::Status::Success &&
            Host::Load<uint32_t>(block.data(), Host::EditorBlock::kMessageResult) != 0;
 }
 
-int32_t ModuleClient::EditorSnapshot(float scale, uint32_t width, uint32_t height, uint32_t* pixels) const {
+Host::Status ModuleClient::EditorSnapshot(float scale, uint32_t width, uint32_t height, uint32_t* pixels) const {
     using namespace Host::EditorSnapshotBlock;
     std::array<std::byte, kSize> snapshot{};
     Host::Store<float>(snapshot.data(), kScale, scale);
