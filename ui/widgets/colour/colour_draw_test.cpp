@@ -7,6 +7,8 @@
 #include "ui/core/window/window_test_support.h"
 #include "ui/widgets/basic/widgets_draw_test_support.h"
 #include "ui/widgets/colour/colour_gradients.h"
+#include "ui/widgets/colour/rgba_slider.h"
+#include "ui/native/draw/agg_render_helper.h"
 
 namespace UI {
 namespace {
@@ -129,6 +131,66 @@ TEST_F(ColourDrawTest, HueStripRunsBottomToTopWithAWhiteMarker) {
         p.DrawLine({3, 0}, {5, 0}, 0xFF7F0000u, true, 255, 1.0f);
         p.DrawLine({0, 2}, {8, 2}, kWhite, false, 255, 1.0f);
     }, "colour-strip-hue");
+}
+
+// The handle marker as the picture shows it: a white triangle pointing down at column x from the top edge,
+// outlined in black.
+void PaintMarker(Picture& p, int32_t column) {
+    AGGRenderScope scope{String("reference"), nullptr, false};
+    AGGRenderHelperRGBA::ForDrawContext(scope, p);
+    const auto x = float(column);
+    const float xs[3] = {x - 5.5f, x + 0.5f, x + 6.5f}, ys[3] = {0.0f, 6.0f, 0.0f}, outline[3] = {0.5f, 6.5f, 0.5f};
+    scope.helper->AddTriangle(xs, ys);
+    scope.helper->Render({255, 255, 255, 255});
+    scope.helper->AddStrokedPolyline(xs, outline, 1.0f, scope.helper->GetGamma());
+    scope.helper->Render({0, 0, 0, 255});
+}
+
+struct RampTest : ColourDrawTest {
+    RGBASlider* red = new RGBASlider(frame, &root, "Red Slider", 0);
+    RGBASlider* alpha = new RGBASlider(frame, &root, "Alpha Slider", 3);
+};
+
+TEST_F(RampTest, RedRampReplacesTheChannelColumnByColumn) {
+    red->SetGeometry(0, 0, 8, 12);
+    red->displayColour = 0x802040C0u;  // the ramp is opaque whatever the colour's alpha
+    red->SetHandlePosition(7);
+    // round(i / 8 x 255) for the eight columns, worked out by hand.
+    constexpr uint32_t kReds[] = {0, 32, 64, 96, 128, 159, 191, 223};
+    ExpectDrawn(*red, kPaper, [&](Picture& p) {
+        for (int32_t i = 0; i < 8; ++i)
+            p.DrawLine({i, 3}, {i, 9}, 0xFF0040C0u | kReds[i] << 16, false, 255, 1.0f);
+        PaintMarker(p, 7);
+    }, "colour-ramp-red");
+
+    root.SetGeometry(0, 0, 300, 100);
+    red->SetGeometry(0, 0, 256, 25);  // the last column stops below 255: 255/256 x 255 rounds to 254
+    red->displayColour = 0xFF112233u;
+    Picture p({256, 25}, 1.0f);
+    DrawWindow(p, red);
+    const auto pixels = p.Pixels();
+    EXPECT_EQ(pixels[std::size_t(20 * 256)], 0xFF002233u);
+    EXPECT_EQ(pixels[std::size_t(20 * 256 + 255)], 0xFFFE2233u);
+}
+
+TEST_F(RampTest, AlphaRampBlendsOverACheckerboardOfFourRows) {
+    alpha->SetGeometry(0, 0, 12, 25);
+    alpha->displayColour = 0xFFFF0000u;
+    alpha->SetHandlePosition(0);
+    ExpectDrawn(*alpha, kPaper, [&](Picture& p) {
+        // Columns at x 0, 5, 10 with rows at y 3, 8, 13, 18; dark first, then the previous column's last.
+        for (int32_t col = 0; col < 3; ++col)
+            for (int32_t row = 0; row < 4; ++row) {
+                const bool dark = (col + row) % 2 == 0;  // four cells a column: a true checkerboard
+                p.FillRect({5 * col, 5 * col + 4, 3 + 5 * row, 7 + 5 * row}, 1,
+                           dark ? RGBASlider::kCheckerDark : RGBASlider::kCheckerLight, 255);
+            }
+        for (int32_t i = 0; i < 12; ++i) {
+            const auto a = uint8_t(std::lround(double(i) / 12.0 * 255.0));
+            p.DrawLine({i, 3}, {i, 22}, 0xFFFF0000u, false, a, 1.0f);
+        }
+        PaintMarker(p, 0);
+    }, "colour-ramp-alpha");
 }
 
 }  // namespace

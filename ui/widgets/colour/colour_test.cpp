@@ -14,6 +14,8 @@
 #include "ui/widgets/buttons/radio_button.h"
 #include "ui/widgets/colour/button_group.h"
 #include "ui/widgets/colour/colour_gradients.h"
+#include "ui/widgets/colour/rgba_slider.h"
+#include "ui/widgets/numeric/numeric_test_support.h"
 
 namespace UI {
 namespace {
@@ -266,6 +268,57 @@ TEST_F(ButtonGroupTest, BoundRadioFollowsItsControllerAndUnchecksTheOthersSilent
     group->SetSelectedId(3);  // selecting it sets its controller to its number
     EXPECT_EQ(param->GetValue(), 3u);
     bound->SetController(nullptr);
+}
+
+// ---- colour-channel sliders -------------------------------------------------------------------------------
+
+struct ChannelGroupTest : ::testing::Test, Testing::NumericFixture {
+    std::shared_ptr<Controller::FloatParamMemory> green =
+        std::make_shared<Controller::FloatParamMemory>(0.0f, Controller::value_range<float>{0.0f, 255.0f}, String(""));
+    RGBASliderGroup* group = new RGBASliderGroup(frame, &root, "RGBASliderGroup 1", 1, green.get());
+    RGBASlider& slider = group->GetRGBASlider();
+    Text* label = group->GetLabelWindow();
+
+    ChannelGroupTest() { group->SetGeometry(30, 72, 220, 25); }
+};
+
+TEST_F(ChannelGroupTest, TrackIsTheWholeWidthAndAClickLandsUnderThePointer) {
+    EXPECT_EQ(slider.GetTrackLength(), 219);
+    green->SetValue(255.0f);
+    EXPECT_EQ(slider.GetPosition(), 219);
+    green->SetValue(0.0f);
+    EXPECT_EQ(slider.GetPosition(), 0);
+    Press({30 + 100, 80});
+    Release({30 + 100, 80});
+    EXPECT_EQ(slider.GetPosition(), 100);
+    EXPECT_NEAR(green->GetValue(), 100.0f / 219.0f * 255.0f, 0.5f);
+}
+
+TEST_F(ChannelGroupTest, ReadoutShowsWholeNumbersAndTheLetterSitsLeftOfTheGroup) {
+    green->SetValue(200.0f);
+    EXPECT_EQ(slider.GetReadout().GetText(), String("200"));
+    EXPECT_EQ(group->GetLabel(), String("G"));
+    EXPECT_EQ(label->GetParent(), &root);
+    EXPECT_EQ(label->GetRect().left, 30 - 15);
+    EXPECT_EQ(label->GetRect().top, 72 + (25 - label->Height()) / 2);
+    Press(label->GetFrameOrigin() + Point{1, 1});
+    EXPECT_EQ(frame->GetFocusWindow(), &slider);
+    group->Hide();
+    EXPECT_FALSE(label->IsVisible());
+}
+
+TEST_F(ChannelGroupTest, DoubleClickOnTheReadoutOpensTheEditorThere) {
+    ScriptEditor(slider);
+    typed = String("17");
+    Text& readout = slider.GetReadout();
+    ASSERT_TRUE(readout.IsVisible());
+    DoubleClick(readout.GetFrameOrigin() + Point{2, 2});
+    ASSERT_EQ(edits.size(), 1u);
+    const Rect r = slider.GetHorizontalReadoutRect();
+    const Point centre{r.left + UI::Width(r) / 2, r.top + UI::Height(r) / 2};
+    EXPECT_EQ(edits[0].centre, slider.GetFrameOrigin() + centre);
+    EXPECT_EQ(edits[0].width, 50);
+    EXPECT_EQ(green->GetValue(), 17.0f);
 }
 
 }  // namespace
