@@ -1,4 +1,5 @@
 #include "ui/widgets/colour/colour_picker.h"
+#include "ui/widgets/colour/colour_picker_window.h"
 
 #include <memory>
 #include <string>
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/helpers/rect_ops.h"
+#include "ui/core/window/canvas.h"
+#include "ui/native/host/host_window_layer.h"
+#include "ui/native/host/platform_support_factory.h"
 #include "ui/widgets/basic/box.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/multi_text.h"
@@ -264,6 +268,65 @@ TEST_F(PickerTest, GalleryShowsTheColourOverTheCheckerboard) {
     // Cells are 6 wide from the box's corner (318, 5): (320, 20) is cell 20, (326, 20) cell 21.
     EXPECT_EQ(pixels[20 * 400 + 320], RGBASlider::kCheckerDark);
     EXPECT_EQ(pixels[20 * 400 + 326], RGBASlider::kCheckerLight);
+}
+
+// ---- the tool window, on the headless back end --------------------------------------------------------------
+
+struct PickerWindowTest : ::testing::Test {
+    bool scratchRegistry = Testing::FrameFixture::UseScratchRegistry();
+    Native::PlatformSupportFactoryHeadless factory;
+    Native::PlatformSupportFactoryImpl* previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
+    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    std::shared_ptr<Canvas> canvas = std::make_shared<Canvas>("Test");
+
+    ~PickerWindowTest() override { Native::PlatformSupportFactoryImpl::SetInstance(previous); }
+    void Dispatch() {
+        while (system.Loop().DispatchOnce()) {
+        }
+    }
+    static Windowing::WindowId Id(const ColorPickerWindow& w) {
+        return dynamic_cast<Native::LayerHostWindow&>(*w.host).WindowId();
+    }
+};
+
+TEST_F(PickerWindowTest, AHiddenToolWindowThatOnlyHidesAndKeepsItsPlace) {
+    Rect moved;
+    {
+        ColorPickerWindow w = CreateColorPicker(*canvas, {0xFFFF0000u});
+        ASSERT_TRUE(w.host);
+        ASSERT_NE(w.picker, nullptr);
+        EXPECT_EQ(w.host->GetName(), String(kColorPickerHostName));
+        EXPECT_EQ(w.host->GetFrame()->GetRootWindow(), w.picker);
+        EXPECT_TRUE(w.host->GetOptions().toolWindow);
+        EXPECT_FALSE(w.host->GetOptions().maximizeBox);
+        EXPECT_EQ(system.GetTitle(Id(w)), "Choose Color");
+        EXPECT_FALSE(system.IsVisible(Id(w)));
+        EXPECT_EQ(system.SizeLimitsOf(Id(w)).minWidth, 300);
+        EXPECT_EQ(system.SizeLimitsOf(Id(w)).minHeight, 300);
+        EXPECT_EQ(w.picker->Width(), 400);
+        EXPECT_EQ(w.picker->Height(), 300);
+        EXPECT_EQ(w.picker->SwatchList().GetItems().size(), 1u);
+
+        w.host->Show(true);
+        EXPECT_TRUE(system.IsVisible(Id(w)));
+        w.picker->AcceptButton().Click();
+        EXPECT_FALSE(system.IsVisible(Id(w)));
+        w.host->Show(true);
+        system.InjectClose(Id(w));  // the close box
+        Dispatch();
+        EXPECT_FALSE(system.IsVisible(Id(w)));
+        ASSERT_TRUE(w.host->GetFrame() != nullptr);  // still there, only hidden
+        w.host->Show(true);
+        w.picker->CancelButton().Click();
+        EXPECT_FALSE(system.IsVisible(Id(w)));
+
+        w.host->SetGeometry(240, 180, 420, 330);
+        moved = w.host->GetNormalGeometry();
+        w.host->Destroy();  // saves the placement
+    }
+    ColorPickerWindow again = CreateColorPicker(*canvas, {});
+    ASSERT_TRUE(again.host);
+    EXPECT_EQ(again.host->GetGeometry(), moved);
 }
 
 }  // namespace
