@@ -322,6 +322,7 @@ TEST_F(PickerWindowTest, AHiddenToolWindowThatOnlyHidesAndKeepsItsPlace) {
 
         w.host->SetGeometry(240, 180, 420, 330);
         moved = w.host->GetNormalGeometry();
+        EXPECT_EQ(UI::Width(moved), 420);  // not the default 400 x 300 any more
         w.host->Destroy();  // saves the placement
     }
     ColorPickerWindow again = CreateColorPicker(*canvas, {});
