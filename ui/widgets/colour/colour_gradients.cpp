@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/draw_context.h"
@@ -138,6 +139,11 @@ void ColorPickerGradient2D::DrawPlane(DrawContext& dc) const {
     const int32_t endRow = std::min({rows, buffer.height - origin.y, clip.bottom + 1 - origin.y});
     const int32_t firstCol = std::max({0, -origin.x, clip.left - origin.x});
     const int32_t endCol = std::min({cols, buffer.width - origin.x, clip.right + 1 - origin.x});
+    if (firstRow >= endRow || firstCol >= endCol) return;
+    // On every axis the hue is either the fixed component or x, so its sector is found once per column.
+    std::vector<HueSector> hues(std::size_t(endCol - firstCol));
+    for (int32_t j = firstCol; j < endCol; ++j)
+        hues[std::size_t(j - firstCol)] = SectorOf(axis == 0 ? fixedComponent : Quotient(double(j), cols - 1));
     uint32_t* pixels = bitmap->Bits();
     const std::ptrdiff_t stride = bitmap->Stride();
     for (int32_t i = firstRow; i < endRow; ++i) {
@@ -145,8 +151,11 @@ void ColorPickerGradient2D::DrawPlane(DrawContext& dc) const {
         uint32_t* row = pixels + std::ptrdiff_t(origin.y + i) * stride + origin.x;
         for (int32_t j = firstCol; j < endCol; ++j) {
             const double x = Quotient(double(j), cols - 1);
-            const HSVValues hsv = Arrange(axis, fixedComponent, x, y);
-            row[j] = RoundedOpaqueColour(HSVToRGB(hsv[0], hsv[1], hsv[2]));
+            const HueSector hue = hues[std::size_t(j - firstCol)];
+            const RGBValues rgb = axis == 1   ? SectorToRGB(hue, fixedComponent, y)
+                                  : axis == 2 ? SectorToRGB(hue, y, fixedComponent)
+                                              : SectorToRGB(hue, x, y);
+            row[j] = RoundedOpaqueColour(rgb);
         }
     }
 }
