@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "dsp/engines/pitch/section_design.h"
+#include "dsp/framework/kernels/section_design.h"
 #include "dsp/framework/commands/dsp_command.h"
 
 namespace DSP::Orvane {
@@ -423,9 +423,7 @@ Orvane::Orvane(ElementHost* host, float sampleRate, int channelLayout, Correctio
                                   std::move(perSample), formantBase, maxPitchRatio, multichannel != 0);
     Core& k = *core;
     k.SizeVoiceBuffers(GetMaxBlockSize());
-    BiquadSection highpass[2];
-    DesignButterworthHighpass(sampleRate, 40.0, highpass);
-    k.inputHighpass.SetCoefficients(highpass);
+    k.inputHighpass.SetCoefficients(DesignButterworthHighpass(sampleRate, 40.0));
     auto& p = k.params;
 
     // Each action also runs once with the default when registration finishes, so no derived state is
