@@ -5,8 +5,9 @@
 #include <bit>
 #include <cmath>
 
-#include "dsp/framework/kernels/section_design.h"
+#include "dsp/framework/buffers/channel_limit.h"
 #include "dsp/framework/commands/dsp_command.h"
+#include "dsp/framework/kernels/section_design.h"
 
 namespace DSP::Orvane {
 namespace {
@@ -522,11 +523,11 @@ void Orvane::ProcessBlock(std::uint32_t frames, float** buffers) noexcept {
         if (done == 0) {
             core->ProcessChunk(n, buffers);
         } else {
-            float* shifted[32];
-            const std::uint32_t c = std::min<std::uint32_t>(core->channels, 32);
+            std::array<float*, kMaxChannels> shifted{};
+            const std::uint32_t c = std::min(core->channels, kMaxChannels);
             for (std::uint32_t ch = 0; ch < c; ++ch)
                 shifted[ch] = buffers[ch] + done;
-            core->ProcessChunk(n, shifted);
+            core->ProcessChunk(n, shifted.data());
         }
         done += n;
     }
