@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "dsp/engines/equalizer/analog_prototypes.h"
-#include "dsp/framework/kernels/section_design.h"
 #include "dsp/framework/kernels/numeric_helpers.h"
+#include "dsp/framework/kernels/section_design.h"
 
 namespace DSP::Shared::EqualizerIIR {
 namespace {

@@ -339,7 +339,8 @@ GranularSynthLent::Mark GranularSynthLent::ChooseMark(std::uint32_t i, float loo
     return marks.empty() ? Mark{i, 0.0f} : marks.front();
 }
 
-GranularSynthLent::HistoryEntry GranularSynthLent::HistoryAt(std::uint32_t i, const Mark& mark) const noexcept {
+GranularSynthLent::HistoryEntry GranularSynthLent::HistoryAt(std::uint32_t i,
+                                                             const Mark& mark) const noexcept {
     const auto historyLength = static_cast<std::uint32_t>(history.size());
     if (historyLength == 0) return {period, voicing};
     if (historyLength == 1) return history[0];

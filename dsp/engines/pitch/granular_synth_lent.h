@@ -152,7 +152,8 @@ private:
     /// Sets up a grain at `mark`; answers the time to the next grain, or none when the voice first waits
     /// for a time aligned with the marks (the grain stays inactive).
     [[nodiscard]] std::optional<double> StartShiftedGrain(Voice& voice, Grain& grain, const Mark& mark,
-                                                          float voicingAtMark, const Schedule& schedule) noexcept;
+                                                          float voicingAtMark,
+                                                          const Schedule& schedule) noexcept;
     void FinishGrain(Voice& voice, Grain& grain, std::size_t index, double step, bool steady) noexcept;
     [[nodiscard]] std::uint32_t Age(std::uint32_t i, std::uint32_t sampleIndex) const noexcept;
     void RenderGrain(Grain& grain, std::uint32_t frames, VoiceOutputs outputs) noexcept;

@@ -9,8 +9,8 @@
 
 #include "dsp/engines/pitch/orvane_test_support.h"
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
-#include "dsp/framework/kernels/section_design.h"
 #include "dsp/framework/elements/element_host_test_support.h"
+#include "dsp/framework/kernels/section_design.h"
 #include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP::Orvane {

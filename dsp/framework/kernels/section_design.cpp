@@ -135,8 +135,8 @@ double EllipticSelectivity(double k1) noexcept {
     return std::sqrt(1.0 - q * q);
 }
 
-EllipticSections DesignElliptic(EllipticResponse response, double sampleRate, double passEdge, double rippleDb,
-                                double stopEdge, double attenuationDb) noexcept {
+EllipticSections DesignElliptic(EllipticResponse response, double sampleRate, double passEdge,
+                                double rippleDb, double stopEdge, double attenuationDb) noexcept {
     const double ep = Db(rippleDb);
     const double es = Db(attenuationDb);
     const double k1 = ep / es;
@@ -159,7 +159,7 @@ EllipticSections DesignElliptic(EllipticResponse response, double sampleRate, do
         const double pn = std::norm(ip);
         const BiquadSection analog =
             highpass ? BiquadSection{zn, -2.0 * iz.real(), 1.0, pn, -2.0 * ip.real(), 1.0}
-                          : BiquadSection{1.0, -2.0 * iz.real(), zn, 1.0, -2.0 * ip.real(), pn};
+                     : BiquadSection{1.0, -2.0 * iz.real(), zn, 1.0, -2.0 * ip.real(), pn};
         sections[i - 1] = BilinearTransform(analog, sampleRate, passEdge);
     }
     return sections;

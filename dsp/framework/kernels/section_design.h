@@ -20,7 +20,8 @@ extern const double kEllipticDiscrimination;
 extern const double kEllipticSelectivity;
 
 /// The two sections of a fourth-order Butterworth highpass at `cutoff` Hz, prewarped at the cutoff.
-[[nodiscard]] std::array<BiquadSection, 2> DesignButterworthHighpass(double sampleRate, double cutoff) noexcept;
+[[nodiscard]] std::array<BiquadSection, 2> DesignButterworthHighpass(double sampleRate,
+                                                                     double cutoff) noexcept;
 
 enum class EllipticResponse { kLowpass, kHighpass };
 
@@ -31,7 +32,8 @@ using EllipticSections = std::array<BiquadSection, 6>;
 /// Each lowpass section has unity gain at DC (highpass: at the highest frequencies); the cascade is not
 /// scaled for the ripple.
 [[nodiscard]] EllipticSections DesignElliptic(EllipticResponse response, double sampleRate, double passEdge,
-                                              double rippleDb, double stopEdge, double attenuationDb) noexcept;
+                                              double rippleDb, double stopEdge,
+                                              double attenuationDb) noexcept;
 
 /// The complete elliptic integral of the first kind, modulus k in [0, 1).
 [[nodiscard]] double EllipticK(double k) noexcept;

@@ -60,8 +60,9 @@ TEST(ButterworthHighpass, HalfPowerAtTheCutoffAndFlatAbove) {
     EXPECT_NEAR(CascadeGainDb(sections.data(), 2, 40.0, 44100.0), -3.0103, 1e-3);
     EXPECT_NEAR(CascadeGainDb(sections.data(), 2, 22049.0, 44100.0), 0.0, 1e-6);
     // Fourth order: 24 dB per octave far below the cutoff.
-    EXPECT_NEAR(CascadeGainDb(sections.data(), 2, 5.0, 44100.0) - CascadeGainDb(sections.data(), 2, 10.0, 44100.0),
-                -24.0, 0.1);
+    EXPECT_NEAR(
+        CascadeGainDb(sections.data(), 2, 5.0, 44100.0) - CascadeGainDb(sections.data(), 2, 10.0, 44100.0),
+        -24.0, 0.1);
     for (const auto& s : sections) {
         EXPECT_EQ(s.a0, 1.0);
         EXPECT_LT(LargestPoleRadius(s), 1.0);
