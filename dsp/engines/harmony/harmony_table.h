@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dsp/engines/harmony/musical_scale.h"
+#include "dsp/framework/kernels/instruction_set.h"
 
 namespace DSP::AutoHarmonize {
 
@@ -32,8 +33,9 @@ public:
     [[nodiscard]] static float MaxVoiceDelaySamples(float sampleRate) noexcept;
 
     /// Rings for `sampleRate`: every voice keeps L = round(D + T) + 1 ratios (S = L + 1 slots), D the
-    /// voice-delay budget and T the time LFO's largest depth. Allocates.
-    explicit HarmonyTable(float sampleRate);
+    /// voice-delay budget and T the time LFO's largest depth. The per-sample step runs on `instructions`
+    /// (the same values on any supported set; an unsupported one falls back to SSE2). Allocates.
+    explicit HarmonyTable(float sampleRate, InstructionSet instructions = FastestInstructionSet());
 
     // processing side: per sample
 
@@ -89,6 +91,7 @@ private:
             cosPhase.fill(1.0f);
         }
         void Advance() noexcept;
+        [[gnu::target("avx2")]] void AdvanceAvx2() noexcept;
         void SetPhase(uint32_t voice, float degrees) noexcept;
         void Restart(uint32_t voice) noexcept;
     };
@@ -119,10 +122,14 @@ private:
     };
 
     void ComputeTargets(float frequency) noexcept;
+    /// One sample of every voice's trajectory into the ratio ring's `slot`.
+    void StepTrajectories(float* slot) noexcept;
+    [[gnu::target("avx2")]] void StepTrajectoriesAvx2(float* slot) noexcept;
     [[nodiscard]] MIDI::Note StepThroughScale(MIDI::Note note, int32_t steps) const noexcept;
     [[nodiscard]] bool IsVoice(uint32_t voice) const noexcept { return voice < kVoiceCount; }
 
     float sampleRate;
+    bool wide;            // AVX2 steps
     uint32_t ringLength;  // L
     const MIDI::MusicalScale* scale = nullptr;
     std::array<uint32_t, kVoiceCount> intervals{};
