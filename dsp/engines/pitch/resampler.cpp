@@ -135,7 +135,7 @@ float Resampler::DotProduct(std::uint32_t count, const float* a, const float* b)
     return Dot(count, a, b);
 }
 
-Resampler::Split Resampler::Locate(double position) const noexcept {
+[[gnu::always_inline]] inline Resampler::Split Resampler::Locate(double position) const noexcept {
     const double u = position + halfPhase;
     const double integer = std::floor(u);
     auto phase = static_cast<std::uint32_t>((u - integer) * bank.phases);
@@ -172,6 +172,32 @@ float Resampler::ReadOne(double position, const float* ring, std::uint32_t ringL
 void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
                         double start, float* const* output, std::uint32_t count, double speed,
                         std::uint64_t firstIndex) const noexcept {
+    if (wide) {
+        ReadRunAvx2(input, channels, ringLength, start, output, count, speed, firstIndex);
+    } else {
+        ReadRunBaseline(input, channels, ringLength, start, output, count, speed, firstIndex);
+    }
+}
+
+void Resampler::ReadRunBaseline(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
+                                double start, float* const* output, std::uint32_t count, double speed,
+                                std::uint64_t firstIndex) const noexcept {
+    ReadRunBody(input, channels, ringLength, start, output, count, speed, firstIndex);
+}
+
+// The same source compiled for AVX2: the intrinsics keep their four lanes and order, the floor becomes one
+// rounding instruction, and without FMA in the target nothing is fused.
+void Resampler::ReadRunAvx2(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
+                            double start, float* const* output, std::uint32_t count, double speed,
+                            std::uint64_t firstIndex) const noexcept {
+    ReadRunBody(input, channels, ringLength, start, output, count, speed, firstIndex);
+}
+
+[[gnu::always_inline]] inline void Resampler::ReadRunBody(const float* const* input, std::uint32_t channels,
+                                                          std::uint32_t ringLength, double start,
+                                                          float* const* output, std::uint32_t count,
+                                                          double speed,
+                                                          std::uint64_t firstIndex) const noexcept {
     if (count == 0 || bank.records.empty() || ringLength == 0) return;
     const auto first = static_cast<double>(firstIndex);
     const double from = start + first * speed;
