@@ -19,7 +19,7 @@ std::uint32_t RoundHalfAway(float x) {
     return static_cast<std::uint32_t>(x + 0.5f);
 }
 
-bool IsGrainDue(GranularSynthLent::Voice& voice, double now) {
+[[gnu::always_inline]] inline bool IsGrainDue(GranularSynthLent::Voice& voice, double now) {
     if (!voice.enabled) return false;
     if (voice.nextTime && *voice.nextTime >= now) return false;
     if (!voice.nextTime) voice.nextTime = now - 1.0;  // a voice just (re)started is due at once
@@ -252,23 +252,25 @@ void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
         if (++historyWrite == history.size()) historyWrite = 0;
     }
     ++sampleCount;
+    // Times are absolute sample counts, so that a schedule does not depend on how the input was split.
+    // Most samples start no grain: the due test stays here, out of the scheduler's call.
+    const auto now = static_cast<double>(blockStart + sampleCount);
     if (voiceCount <= 64) {
         // The enabled voices in voice order, as the loop below visits them.
-        for (std::uint64_t left = enabledVoices; left != 0; left &= left - 1)
-            ScheduleVoice(static_cast<std::uint32_t>(std::countr_zero(left)), i);
+        for (std::uint64_t left = enabledVoices; left != 0; left &= left - 1) {
+            const auto v = static_cast<std::uint32_t>(std::countr_zero(left));
+            if (IsGrainDue(voices[v], now)) ScheduleVoice(v, i, now);
+        }
     } else {
         for (std::uint32_t v = 0; v < voiceCount; ++v) {
-            if (voices[v].enabled) ScheduleVoice(v, i);
+            if (IsGrainDue(voices[v], now)) ScheduleVoice(v, i, now);
         }
     }
     ++blockFrame;
 }
 
-void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept {
+void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i, double now) noexcept {
     Voice& voice = voices[v];
-    // Times are absolute sample counts, so that a schedule does not depend on how the input was split.
-    const auto now = static_cast<double>(blockStart + sampleCount);
-    if (!IsGrainDue(voice, now)) return;
     // The slot is taken before the grain is known to start: a full pool counts the skip either way.
     const std::optional<std::size_t> index = AcquireGrain();
     if (!index) return;

@@ -141,7 +141,8 @@ private:
     void StepPeaks(std::uint32_t i) noexcept;
     [[nodiscard]] float PeakWeight(std::int64_t j) const noexcept;
     void TrackMark(std::uint32_t i) noexcept;
-    void ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept;
+    /// Starts voice v's grain that is due at `now` (samples since the last reset) from ring index i.
+    void ScheduleVoice(std::uint32_t v, std::uint32_t i, double now) noexcept;
     [[nodiscard]] std::optional<std::size_t> AcquireGrain() noexcept;
     [[nodiscard]] float LookBack(const Voice& voice, float speed) const noexcept;
     [[nodiscard]] Mark ChooseMark(std::uint32_t i, float lookBack) const noexcept;
