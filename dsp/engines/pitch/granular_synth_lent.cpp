@@ -98,9 +98,8 @@ void GranularSynthLent::SetPeriod(float value) noexcept {
     peaks.period = value;
 }
 
-void GranularSynthLent::SetVoiceEnabled(std::uint32_t v, bool enabled) noexcept {
+void GranularSynthLent::ChangeVoiceEnabled(std::uint32_t v, bool enabled) noexcept {
     Voice& voice = voices[v];
-    if (voice.enabled == enabled) return;  // called every sample; mostly nothing changes
     if (enabled) {
         voice.nextTime.reset();
         voice.followsPrevious = false;
@@ -110,10 +109,6 @@ void GranularSynthLent::SetVoiceEnabled(std::uint32_t v, bool enabled) noexcept 
         const std::uint64_t bit = std::uint64_t{1} << v;
         enabledVoices = enabled ? enabledVoices | bit : enabledVoices & ~bit;
     }
-}
-
-void GranularSynthLent::SetVoiceDelay(std::uint32_t v, float delay) noexcept {
-    voices[v].delay = std::min(maxDelay, delay);
 }
 
 void GranularSynthLent::SetUsePeaks(bool on) noexcept {

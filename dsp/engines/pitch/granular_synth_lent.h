@@ -9,6 +9,7 @@
 // The grain pool and the mark list are sized at construction; when either is full, the grain (or the
 // oldest mark) gives way and is counted, never allocated.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -83,12 +84,17 @@ public:
     void SetPeriod(float period) noexcept override;
     void SetVoicing(float value) noexcept override { voicing = value; }
     void SetVoiceGain(std::uint32_t voice, float gain) noexcept override { voices[voice].gain = gain; }
-    void SetVoiceEnabled(std::uint32_t voice, bool enabled) noexcept override;
+    // Called every sample for every audible voice: inline, and mostly nothing changes.
+    void SetVoiceEnabled(std::uint32_t voice, bool enabled) noexcept override {
+        if (voices[voice].enabled != enabled) ChangeVoiceEnabled(voice, enabled);
+    }
     void SetVoiceRatio(std::uint32_t voice, float ratio) noexcept override { voices[voice].ratio = ratio; }
     [[nodiscard]] float GetVoiceRatio(std::uint32_t voice) const noexcept override {
         return voices[voice].ratio;
     }
-    void SetVoiceDelay(std::uint32_t voice, float delay) noexcept override;
+    void SetVoiceDelay(std::uint32_t voice, float delay) noexcept override {
+        voices[voice].delay = std::min(maxDelay, delay);
+    }
     [[nodiscard]] float GetVoiceDelay(std::uint32_t voice) const noexcept override {
         return voices[voice].delay;
     }
@@ -136,6 +142,7 @@ private:
         bool found = false;  // a peak has been found since the last reset
     };
 
+    void ChangeVoiceEnabled(std::uint32_t v, bool enabled) noexcept;
     void ResetTracker() noexcept;
     void ResetPeaks() noexcept;
     void StepPeaks(std::uint32_t i) noexcept;
