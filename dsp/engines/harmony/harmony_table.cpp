@@ -227,26 +227,6 @@ void HarmonyTable::StepTrajectoriesAvx2(float* slot) noexcept {
              &pitchLfos.output[8], &lanes.pitchLfoDepth[8], &lanes.detuneRatio[8], slot + 8);
 }
 
-float HarmonyTable::GetVoiceDelay(uint32_t e) const noexcept {
-    if (!IsVoice(e)) return 0.0f;
-    const Voice& voice = voices[e];
-    return (timeLfos.output[e] + 1.0f) * 0.5f * voice.timeLfoDepth + voice.delay;
-}
-
-float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
-    if (!IsVoice(e)) return 1.0f;
-    const auto size = static_cast<int64_t>(GetRingSize());
-    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(GetVoiceDelay(e))), 0, size - 1);
-    // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
-    int64_t index = static_cast<int64_t>(ringWrite) - 1 - delay;
-    if (index < 0) index += size;
-    return ratioRing[static_cast<std::size_t>(index) * kVoiceCount + e];
-}
-
-float HarmonyTable::GetVoiceFormant(uint32_t e) const noexcept {
-    return IsVoice(e) ? voices[e].formantFactor : 1.0f;
-}
-
 float HarmonyTable::GetTargetFrequency(uint32_t e) const noexcept {
     return IsVoice(e) ? targetFrequencies[e] : 0.0f;
 }

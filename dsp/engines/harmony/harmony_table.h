@@ -9,10 +9,12 @@
 // Construction allocates the ratio rings; everything else runs on the processing side and allocates
 // nothing. The scale is not owned (the ScaleHolder keeps it).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "dsp/engines/harmony/fast_math.h"
 #include "dsp/engines/harmony/musical_scale.h"
 #include "dsp/framework/kernels/instruction_set.h"
 
@@ -154,5 +156,27 @@ private:
     alignas(16) std::array<float, kVoiceCount> targetLogRatios{};
     std::array<float, kVoiceCount> targetFrequencies{};
 };
+
+// The pitch engine asks these for every audible voice every sample: inline.
+
+inline float HarmonyTable::GetVoiceDelay(uint32_t e) const noexcept {
+    if (!IsVoice(e)) return 0.0f;
+    const Voice& voice = voices[e];
+    return (timeLfos.output[e] + 1.0f) * 0.5f * voice.timeLfoDepth + voice.delay;
+}
+
+inline float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
+    if (!IsVoice(e)) return 1.0f;
+    const auto size = static_cast<int64_t>(GetRingSize());
+    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(GetVoiceDelay(e))), 0, size - 1);
+    // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
+    int64_t index = static_cast<int64_t>(ringWrite) - 1 - delay;
+    if (index < 0) index += size;
+    return ratioRing[static_cast<std::size_t>(index) * kVoiceCount + e];
+}
+
+inline float HarmonyTable::GetVoiceFormant(uint32_t e) const noexcept {
+    return IsVoice(e) ? voices[e].formantFactor : 1.0f;
+}
 
 }  // namespace DSP::AutoHarmonize
