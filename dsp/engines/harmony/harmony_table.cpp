@@ -87,6 +87,9 @@ void HarmonyTable::Oscillators::AdvanceAvx2() noexcept {
     static_assert(kVoiceCount == 12);
     AdvanceLanes<Float8>(&step[0], &x[0], &y[0], &cosPhase[0], &minusSinPhase[0], &output[0]);
     AdvanceLanes<Float4>(&step[8], &x[8], &y[8], &cosPhase[8], &minusSinPhase[8], &output[8]);
+    // Clean upper halves before any SSE code runs: GCC adds this only from -O2 on, and without it every
+    // later SSE instruction (ours, libm's) pays a transition penalty.
+    _mm256_zeroupper();
 }
 
 void HarmonyTable::Oscillators::SetPhase(uint32_t e, float degrees) noexcept {
@@ -225,6 +228,7 @@ void HarmonyTable::StepTrajectoriesAvx2(float* slot) noexcept {
     _mm256_storeu_ps(slot, _mm256_mul_ps(exp, _mm256_loadu_ps(&lanes.detuneRatio[0])));
     StepFour(&targetLogRatios[8], &lanes.smoothedLogRatio[8], &lanes.smoothingCoefficient[8],
              &pitchLfos.output[8], &lanes.pitchLfoDepth[8], &lanes.detuneRatio[8], slot + 8);
+    _mm256_zeroupper();  // as in AdvanceAvx2
 }
 
 float HarmonyTable::GetTargetFrequency(uint32_t e) const noexcept {
