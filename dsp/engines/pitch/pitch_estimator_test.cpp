@@ -157,8 +157,8 @@ TEST(PitchEstimator, ConfiguringTheSameLagsChangesNothing) {
     EXPECT_EQ(e.GetPeriod(), period);  // a real reconfiguration would reset it to the minimum lag
 }
 
-// The AVX2 build of the estimate must give the SSE2 build's periods and confidences bit for bit, with and
-// without the path search, on a gliding voice with vibrato.
+// The AVX2 builds of the estimate and of the path search must give the SSE2 builds' periods and confidences
+// bit for bit, with and without the path search, on a gliding voice with vibrato.
 TEST(PitchEstimator, AvxPathGivesTheSseBits) {
     if (!IsSupported(InstructionSet::kAvx2)) GTEST_SKIP() << "this processor has no AVX2";
     const auto voice = MakeVoice({44100.0, 1.0, 150.0, 400.0, 5.5, 40.0});
