@@ -155,7 +155,7 @@ float GranularSynthLent::PeakWeight(std::int64_t j) const noexcept {
     return q < 40.0f ? magnitude * std::exp(-q) : 0.0f;
 }
 
-void GranularSynthLent::StepPeaks(std::uint32_t i) noexcept {
+[[gnu::always_inline]] inline void GranularSynthLent::StepPeaks(std::uint32_t i) noexcept {
     const std::uint32_t n = input.frames;
     const std::uint32_t u = i <= peaks.lastPeakIndex ? i + n : i;
     if (!peaks.searching) {
@@ -198,7 +198,7 @@ void GranularSynthLent::StepPeaks(std::uint32_t i) noexcept {
     peaks.found = true;
 }
 
-void GranularSynthLent::TrackMark(std::uint32_t i) noexcept {
+[[gnu::always_inline]] inline void GranularSynthLent::TrackMark(std::uint32_t i) noexcept {
     float m = 0.0f;
     if (usePeaks) {
         // Until the first peak the detector's mark is ring position 0, which is no place in the analysed
