@@ -80,9 +80,11 @@ private:
         std::uint32_t phase;
     };
     [[nodiscard]] Split Locate(double position) const noexcept;
-    void ReadRunBody(const float* const* input, std::uint32_t channelCount, std::uint32_t ringLength,
-                     double start, float* const* output, std::uint32_t count, double speed,
-                     std::uint64_t firstIndex) const noexcept;
+    template <bool kWide>
+    [[gnu::always_inline]] void ReadRunBody(const float* const* input, std::uint32_t channelCount,
+                                            std::uint32_t ringLength, double start, float* const* output,
+                                            std::uint32_t count, double speed,
+                                            std::uint64_t firstIndex) const noexcept;
     void ReadRunBaseline(const float* const* input, std::uint32_t channelCount, std::uint32_t ringLength,
                          double start, float* const* output, std::uint32_t count, double speed,
                          std::uint64_t firstIndex) const noexcept;
