@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include <immintrin.h>  // _mm256_zeroupper, only in the AVX2 build
+
 #include "dsp/framework/kernels/numeric_helpers.h"
 
 namespace DSP::Orvane {
@@ -433,6 +435,26 @@ void GranularSynthLent::FinishGrain(Voice& voice, Grain& grain, std::size_t inde
 }
 
 void GranularSynthLent::RenderGrain(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
+    if (wide) {
+        RenderGrainAvx2(g, frames, outputs);
+    } else {
+        RenderGrainBaseline(g, frames, outputs);
+    }
+}
+
+void GranularSynthLent::RenderGrainBaseline(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
+    RenderGrainBody(g, frames, outputs);
+}
+
+// The same source compiled for AVX2: the weights and the products and sums as in the baseline build, in
+// eight-lane vectors where they vectorise, none fused.
+void GranularSynthLent::RenderGrainAvx2(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
+    RenderGrainBody(g, frames, outputs);
+    _mm256_zeroupper();  // clean upper halves for the SSE code after: GCC adds this only from -O2 on
+}
+
+inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
+                                               VoiceOutputs outputs) noexcept {
     const std::int32_t end =
         std::min<std::int32_t>(static_cast<std::int32_t>(frames), std::max(0, g.endFrame));
     const std::int32_t count = end - static_cast<std::int32_t>(g.startFrame);

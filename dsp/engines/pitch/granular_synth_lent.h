@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dsp/engines/pitch/granular_synth.h"
+#include "dsp/framework/kernels/instruction_set.h"
 
 namespace DSP::Orvane {
 
@@ -165,7 +166,13 @@ private:
     void FinishGrain(Voice& voice, Grain& grain, std::size_t index, double step, bool steady) noexcept;
     [[nodiscard]] std::uint32_t Age(std::uint32_t i, std::uint32_t sampleIndex) const noexcept;
     void RenderGrain(Grain& grain, std::uint32_t frames, VoiceOutputs outputs) noexcept;
+    [[gnu::always_inline]] void RenderGrainBody(Grain& grain, std::uint32_t frames,
+                                                VoiceOutputs outputs) noexcept;
+    void RenderGrainBaseline(Grain& grain, std::uint32_t frames, VoiceOutputs outputs) noexcept;
+    [[gnu::target("avx2")]] void RenderGrainAvx2(Grain& grain, std::uint32_t frames,
+                                                 VoiceOutputs outputs) noexcept;
 
+    bool wide = FastestInstructionSet() == InstructionSet::kAvx2;  // the AVX2 build of the grain renderer
     float maxDelay;
     float maxSpeed;
     float period;
