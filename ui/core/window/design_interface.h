@@ -37,7 +37,8 @@ class PropertyHolder;
 namespace Tamsel {
 
 /// What the design tools and layout files do to one window. The classic adapter keeps no state of its own.
-class DesignInterface {
+/// Trackable, so that views keyed by a designed object (the design aid's window tree) notice its end.
+class DesignInterface : public Trackable {
 public:
     explicit DesignInterface(UI::Window* window) : window(window) {}
     virtual ~DesignInterface() = default;
