@@ -1,4 +1,5 @@
 #include "ui/widgets/lists/list_box.h"
+#include "ui/widgets/lists/legend.h"
 
 #include <memory>
 #include <string>
@@ -335,6 +336,95 @@ TEST_F(ListBoxTest, ListDrawsRowsInsideItsBorder) {
     Testing::ExpectDrawn(*list, Testing::kWhite, [&](Testing::Picture& p) {
         for (const Span& s : spans) p.FillRect(s.rect, 1, s.colour, s.alpha);
     }, "list-box");
+}
+
+// ---- legend -----------------------------------------------------------------------------------------------
+
+struct LegendTest : ListBoxTest {
+    std::unique_ptr<Legend> legend = std::make_unique<Legend>(frame, nullptr, "Legend");
+    std::vector<unsigned> clicks;
+    LegendTest() {
+        legend->ItemClicked.Connect(*legend, [this](unsigned i) { clicks.push_back(i); });
+    }
+    int32_t Height() const { return std::max(font.GetLineHeight(), 12) + 6; }
+};
+
+TEST_F(LegendTest, SizesItselfToItsItems) {
+    legend->Layout();
+    EXPECT_EQ(legend->Width(), 14);
+    EXPECT_EQ(legend->Height(), Height());
+    EXPECT_FALSE(legend->IsEnabled());
+    legend->AddItem(0xFFFF0000u, "Red");
+    legend->AddItem(0xFF00FF00u, "Green", 0xFF123456u);
+    const int32_t red = font.GetStringWidth("Red", 1.0f), green = font.GetStringWidth("Green", 1.0f);
+    const auto& items = legend->GetItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text->Width(), red);
+    EXPECT_EQ(legend->GetNaturalWidth(), 14 + (1 + red - 1 + 23) + (13 + green - 1 + 23) + 1);
+    EXPECT_EQ(legend->Width(), legend->GetNaturalWidth());
+    // Right-aligned at its own width, the first item sits at 0; text, gap 8, swatch, then 12 to the next.
+    EXPECT_EQ(items[0].text->GetRect().left, 0);
+    const int32_t top = (Height() - 4) / 2;
+    EXPECT_EQ(items[0].swatch, (Rect{red + 8, red + 22, top, top + 3}));
+    EXPECT_EQ(items[1].text->GetRect().left, red + 23 + 12);
+    EXPECT_EQ(items[1].text->GetName().Utf8(), "Legend Item 1");
+    EXPECT_EQ(items[0].text->GetColor(), Legend::kDefaultTextColour);
+    EXPECT_EQ(items[1].text->GetColor(), 0xFF123456u);
+    ASSERT_TRUE(legend->SetProperty<bool>("Place Text on Left", false));
+    EXPECT_EQ(items[0].swatch.left, 0);
+    EXPECT_EQ(items[0].text->GetRect().left, 15 + 8);
+}
+
+TEST_F(LegendTest, ClicksFindTheItemByItsRightEdge) {
+    legend->AddItem(0xFFFF0000u, "Red");
+    legend->AddItem(0xFF00FF00u, "Green");
+    const int32_t firstRight = legend->GetItems()[0].swatch.right + 1;
+    const int32_t lastRight = legend->GetItems()[1].swatch.right + 1;
+    struct Case { const char* name; int32_t x; std::optional<unsigned> item; };
+    const Case cases[] = {
+        {"left of the first item", 0, 0u},
+        {"within the slack of the first", firstRight + 6, 0u},
+        {"past the slack", firstRight + 7, 1u},
+        {"past the last item", lastRight + 7, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        EXPECT_EQ(legend->MouseDown({c.x, 99}, 0), c.item.has_value());  // y is not looked at
+        EXPECT_EQ(clicks, c.item ? std::vector<unsigned>{*c.item} : std::vector<unsigned>{});
+    }
+}
+
+TEST_F(LegendTest, SwatchesShowTheirSwitchAndVanishWhenSqueezed) {
+    // Empty labels leave only the swatches: a label (the window core keeps an empty one a pixel wide), gap 8,
+    // a 15 x 4 bar, 12 to the next label.
+    legend->AddItem(0xFFFF0000u, "");
+    legend->AddItem(0xFF0000FFu, "");
+    const int32_t top = (Height() - 4) / 2;
+    const int32_t t = legend->GetItems()[0].text->Width();
+    ASSERT_EQ(legend->Width(), 14 + (t + 23) + (12 + t + 23) + 1);
+    const int32_t first = t + 8, second = first + 15 + 12 + t + 8;
+    const auto bar = [top](int32_t left, Colour c) {
+        std::vector<Span> spans = Testing::Outline({left - 1, left + 15, top - 1, top + 4}, Testing::kBlack);
+        spans.push_back({{left, left + 14, top, top + 3}, c, 255});
+        return spans;
+    };
+    std::vector<Span> on = bar(first, 0xFFFF0000u), mixed = on;
+    for (const Span& s : bar(second, 0xFF0000FFu)) on.push_back(s);
+    for (const Span& s : Testing::Outline({second, second + 14, top, top + 3}, Testing::kWhite)) mixed.push_back(s);
+    const auto paint = [](const std::vector<Span>& spans) {
+        return [spans](Testing::Picture& p) { for (const Span& s : spans) p.FillRect(s.rect, 1, s.colour, s.alpha); };
+    };
+    Testing::ExpectDrawn(*legend, 0xFF303030u, paint(on), "legend-on");
+    fixture.Settle();
+    legend->parameters[1]->SetValue(false);
+    EXPECT_FALSE(fixture.frame->GetDirtyRects().empty());  // switching redraws at once
+    Testing::ExpectDrawn(*legend, 0xFF303030u, paint(mixed), "legend-off");
+    // Squeezed below its natural width: no swatches, clicks ignored but taken.
+    legend->SetFixedWidth(60);
+    Testing::ExpectDrawn(*legend, 0xFF303030u, paint({}), "legend-squeezed");
+    EXPECT_TRUE(legend->MouseDown({1, 1}, 0));
+    EXPECT_TRUE(clicks.empty());
 }
 
 }  // namespace
