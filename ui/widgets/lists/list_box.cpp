@@ -222,6 +222,27 @@ bool ListBox::ClickItem(unsigned index) {
     return MouseUp(centre, 0);
 }
 
+// ---- accessibility ----------------------------------------------------------------------------------------
+
+std::vector<String> ListBox::GetItems() const {
+    std::vector<String> texts;
+    texts.reserve(items.size());
+    for (const auto& row : items) texts.push_back(row->text);
+    return texts;
+}
+
+std::optional<size_t> ListBox::GetSelectedIndex() const {
+    if (!selection.IsValid()) return std::nullopt;
+    return selection.Value();
+}
+
+bool ListBox::IsItemSelected(size_t index) const { return index < items.size() && items[index]->selected; }
+
+Rect ListBox::GetItemFrameRect(size_t index) const {
+    if (index >= items.size()) return {0, -1, 0, -1};
+    return items[index]->GetFrameRect();
+}
+
 // ---- input ------------------------------------------------------------------------------------------------
 
 void ListBox::MarkRange(unsigned to) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "properties/checked_value.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "ui/core/window/window.h"
 #include "ui/widgets/lists/list_box_item.h"
 #include "vnbase/util/signal.h"
@@ -18,7 +19,7 @@ namespace UI {
 
 class ScrollView;
 
-class ListBox : public Window {
+class ListBox : public Window, public Native::AccessibleWidget {
 public:
     static constexpr int32_t kDefaultCellHeight = 18;
 
@@ -47,6 +48,14 @@ public:
     virtual bool ClickItem(unsigned index);
     [[nodiscard]] virtual Rect GetScrollViewRect() { return GetLocalRect(); }
     [[nodiscard]] ScrollView* GetScrollView() const noexcept { return scrollView; }
+
+    // ---- accessibility ----------------------------------------------------------------------------------
+    [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override { return Native::AccessibleKind::ListBox; }
+    [[nodiscard]] std::vector<String> GetItems() const override;
+    [[nodiscard]] std::optional<size_t> GetSelectedIndex() const override;
+    [[nodiscard]] bool AllowsMultipleSelection() const override { return multipleSelection; }
+    [[nodiscard]] bool IsItemSelected(size_t index) const override;
+    [[nodiscard]] Rect GetItemFrameRect(size_t index) const override;
 
     // ---- window hooks -----------------------------------------------------------------------------------
     void Draw(DrawContext& dc) override;

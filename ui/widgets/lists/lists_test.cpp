@@ -128,6 +128,14 @@ TEST_F(ListBoxTest, ClicksOutsideTheRowsAndOnStaleIndicesChangeNothing) {
     EXPECT_TRUE(list->ClickItem(2));
     EXPECT_EQ(list->selection, checked_value<unsigned>(2u));
     EXPECT_EQ(log, "S2");
+    // What the accessibility server reads.
+    EXPECT_EQ(list->GetAccessibleKind(), Native::AccessibleKind::ListBox);
+    EXPECT_EQ(list->GetItems().size(), 3u);
+    EXPECT_EQ(list->GetSelectedIndex(), std::optional<size_t>(2));
+    EXPECT_TRUE(list->IsItemSelected(2));
+    EXPECT_FALSE(list->IsItemSelected(7));
+    EXPECT_EQ(list->GetItemFrameRect(1), (Rect{0, 199, 18, 35}));
+    EXPECT_EQ(list->items[0]->GetClassName().Utf8(), "ListBox");
     auto empty = std::make_unique<ListBox>(frame, nullptr, "Empty");
     empty->SetPosition(210, 0);
     EXPECT_FALSE(empty->MouseDown({5, 5}, 0));
