@@ -10,6 +10,8 @@
 #include "controller/memory_params.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/draw/dib_bits.h"
+#include "ui/native/draw/image.h"
 #include "ui/native/text/font.h"
 #include "ui/widgets/basic/widgets_draw_test_support.h"
 #include "ui/widgets/buttons/check_box.h"
@@ -140,6 +142,30 @@ TEST_F(ListBoxTest, ClicksOutsideTheRowsAndOnStaleIndicesChangeNothing) {
     empty->SetPosition(210, 0);
     EXPECT_FALSE(empty->MouseDown({5, 5}, 0));
     EXPECT_FALSE(empty->KeyDown(kDown, 0, false));
+}
+
+TEST_F(ListBoxTest, ModifierSignalsAndIconsTakeTheClickFirst) {
+    // A 10-pixel icon on the left makes an 18-pixel icon area (icon plus twice the left margin).
+    auto icon = std::make_shared<Image>(DIBits::Create({10, 10}));
+    list->AddItem("Plain");
+    list->AddItem("With icon", icon);
+    ASSERT_TRUE(list->SetProperty<bool>("Icon On Left", true));
+    std::string signals;
+    list->IconClicked.Connect(*list, [&](unsigned i) { signals += "I" + std::to_string(i); });
+    list->ShiftClicked.Connect(*list, [&] { signals += "Shift"; });
+    list->AltClicked.Connect(*list, [&] { signals += "Alt"; });
+    EXPECT_TRUE(list->MouseDown({17, 27}, 0));
+    EXPECT_TRUE(list->MouseDown({3, 9}, 0));  // row 0 has no icon: a plain click
+    EXPECT_EQ(list->items[1]->GetTextX(), 2 * 4 + 10);
+    list->shiftClickSignal = list->altClickSignal = true;
+    fixture.platform.shift = true;
+    EXPECT_TRUE(list->MouseDown({100, 27}, 0));
+    fixture.platform.shift = false;
+    fixture.platform.alt = true;
+    EXPECT_TRUE(list->MouseDown({100, 27}, 0));
+    fixture.platform.alt = false;
+    EXPECT_EQ(signals, "I1ShiftAlt");
+    EXPECT_EQ(log, "S0");
 }
 
 TEST_F(ListBoxTest, DoubleClickReportsTheRowUnlessPartOfAGesture) {

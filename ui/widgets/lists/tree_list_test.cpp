@@ -281,6 +281,16 @@ TEST_F(TreeListTest, NullAndRepeatedKeysLeaveNoGhostRows) {
     EXPECT_EQ(Texts(tree->CollectAllNodes()), "bystander");
     EXPECT_EQ(tree->GetItems().size(), 1u);
     ExpectConsistent();
+    // A row left without its node neither draws nor takes a click.
+    auto orphan = std::make_shared<TreeNode>(String("gone"), 1, 99u, tree.get(), nullptr, nullptr);
+    TreeListItem row(frame, nullptr, "orphan", orphan);
+    row.SetSize(40, 18);
+    int clicks = 0;
+    row.Clicked.Connect(row, [&] { ++clicks; });
+    orphan.reset();
+    EXPECT_TRUE(row.MouseDown({20, 9}, 0));
+    EXPECT_EQ(clicks, 0);
+    Testing::ExpectDrawn(row, Testing::kWhite, [](Testing::Picture&) {}, "tree-row-orphan");
 }
 
 TEST_F(TreeListTest, NodesOfDestroyedObjectsAreDroppedAtTheNextRebuild) {
