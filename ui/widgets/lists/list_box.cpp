@@ -47,6 +47,8 @@ ListBox::ListBox(Frame* frame, Window* parent, String name, std::optional<Colour
                  std::optional<Colour> backgroundColour, std::optional<Colour> hoverTextColour,
                  std::optional<unsigned> elideMode)
     : Window(frame, parent, std::move(name)), elideMode(elideMode) {
+    // The layout files save the list with its geometry and properties; its rows are the owner's to rebuild.
+    layoutSaveMode = LayoutSaveMode::Save;
     rowColours = {textColour, selectedTextColour, hoverBackgroundColour, hoverTextColour, selectedBackgroundColour,
                   backgroundColour};
     scrollView = new ScrollView(frame, this, "Scroll View", ScrollView::Layout::Vertical, ScrollView::Policy::Never);

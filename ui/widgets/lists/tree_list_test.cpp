@@ -456,5 +456,44 @@ TEST_F(TreeRowPictureTest, ConnectorLinesJoinParentsToTheirDirectChildren) {
     }, "tree-lines");
 }
 
+// The whole list as a person sees it: lines under rows, boxes, a selection, a highlight, a layout key and a
+// property value. Saved for a look; the checks pin where the layers meet.
+TEST_F(TreeRowPictureTest, GalleryOfAWholeList) {
+    Add("Mixer");
+    Add("Gain Knob", "Mixer");
+    Add("Meter", "Mixer");
+    Add("Peak", "Meter");
+    Add("Output");
+    objects["Mixer"]->layoutKey = "mixer";
+    (void)objects["Gain Knob"]->AddProperty<String>("Tag", "String", String("knob"));
+    for (const char* n : {"Mixer", "Meter"}) Node(n).collapsed = false;
+    tree->propertyName = "Tag";
+    tree->SetSelection({2});
+    tree->SetSize(620, 100);
+    for (const auto& [id, row] : tree->GetItems()) row->SetColor(0xFF000000u);
+    tree->Rebuild();
+    for (float scale : Testing::kScales) {
+        Testing::Picture picture({620, 100}, scale);
+        picture.FillRect({0, 619, 0, 99}, 1, Testing::kWhite, 255);
+        DrawWindow(picture, tree.get());
+        Testing::Save(picture, "tree-gallery" + Testing::ScaleName(scale), 2);
+        const auto px = picture.Pixels();
+        const Point o{Node("Mixer").item->GetFrameRect().left, Node("Mixer").item->GetFrameRect().top};
+        const int32_t stride = int32_t(620 * scale);
+        const auto at = [&](int32_t x, int32_t y) { return px[std::size_t(int32_t(y * scale) * stride + int32_t(x * scale))]; };
+        // Mixer's vertical line at x 16 runs on past the selected row to Meter's connector at y 45, which meets
+        // Meter's box at x 28; nothing of it below that.
+        EXPECT_EQ(at(o.x + 16, o.y + 36 + 1), Testing::kBlack);
+        EXPECT_EQ(at(o.x + 27, o.y + 45), Testing::kBlack);
+        EXPECT_EQ(at(o.x + 16, o.y + 46), Testing::kWhite);
+        // The selected row shades everything under it, the line included, and only its own row.
+        const uint32_t shade = at(o.x + 300, o.y + 18 + 1);
+        EXPECT_NE(shade, Testing::kWhite);
+        EXPECT_NE(at(o.x + 16, o.y + 18 + 1), shade);
+        EXPECT_NE(at(o.x + 16, o.y + 18 + 1), Testing::kBlack);
+        EXPECT_EQ(at(o.x + 300, o.y + 36 + 1), Testing::kWhite);
+    }
+}
+
 }  // namespace
 }  // namespace UI
