@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "controller/param_kinds.h"
+#include "properties/checked_value.h"
 #include "ui/core/window/canvas.h"
 #include "ui/native/draw/draw_context.h"
 #include "ui/native/draw/image.h"
@@ -51,7 +52,7 @@ void ListBoxItem::AttachScrubText(std::shared_ptr<Controller::FloatParam> contro
     scrubText = new ScrubText(GetFrame(), this, "Scrub Text", floatController.get());
     const Point at = EditorPosition();
     scrubText->SetGeometry(at.x, at.y, kScrubTextSize.width, kScrubTextSize.height);
-    (void)scrubText->SetProperty<int32_t>("Decimal Precision", 0);
+    (void)scrubText->SetProperty<checked_value<int>>("Decimal Precision", checked_value<int>(0));
     scrubText->underline = true;
     scrubText->Invalidate();
 }

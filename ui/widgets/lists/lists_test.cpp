@@ -313,7 +313,7 @@ TEST_F(ListBoxTest, RowsDimAfterTheSelection) {
 
 TEST_F(ListBoxTest, EditorsAttachOnce) {
     const auto row = list->AddItem("Gain");
-    auto gain = std::make_shared<Controller::FloatParamMemory>(0.5f, Controller::value_range<float>{0.0f, 1.0f}, String(""));
+    auto gain = std::make_shared<Controller::FloatParamMemory>(12.0f, Controller::value_range<float>{0.0f, 100.0f}, String(""));
     row->AttachScrubText(gain);
     ScrubText* first = row->GetScrubText();
     ASSERT_NE(first, nullptr);
@@ -322,6 +322,7 @@ TEST_F(ListBoxTest, EditorsAttachOnce) {
     EXPECT_EQ(first->GetName().Utf8(), "Scrub Text");
     EXPECT_EQ(first->GetRect(), (Rect{4, 28, 2, 15}));  // (18 - 14) / 2
     EXPECT_TRUE(first->underline);
+    EXPECT_EQ(first->GetDisplayText().Utf8(), "12");  // whole numbers
     EXPECT_EQ(row->GetTextX(), ListBoxItem::kTextAfterAccessory);
     row->AttachCheckBox(std::make_shared<Controller::BoolParamMemory>(true));
     ASSERT_NE(row->GetCheckBox(), nullptr);
@@ -370,6 +371,36 @@ TEST_F(ListBoxTest, ListDrawsRowsInsideItsBorder) {
     Testing::ExpectDrawn(*list, Testing::kWhite, [&](Testing::Picture& p) {
         for (const Span& s : spans) p.FillRect(s.rect, 1, s.colour, s.alpha);
     }, "list-box");
+}
+
+// A list as a person sees it: plain, selected, hovered, number, swatches, editors and a divider.
+TEST_F(ListBoxTest, GalleryOfAList) {
+    list->SetSize(220, 150);
+    list->SetColor(0xFF303030u);
+    list->AddItem("Plain");
+    list->AddItem("Selected");
+    list->AddItem("Hovered")->highlighted = true;
+    list->AddItem("Voices")->number = 8;
+    list->AddItem("Accent")->swatchColour = 0xFFE08020u;
+    list->AddItem("Glass")->swatchColour = 0x8040A0E0u;
+    list->AddItem("Level")->AttachScrubText(
+        std::make_shared<Controller::FloatParamMemory>(40.0f, Controller::value_range<float>{0.0f, 100.0f}, String("")));
+    list->AddItem("Enabled")->AttachCheckBox(std::make_shared<Controller::BoolParamMemory>(true));
+    list->SelectIndex(1);
+    for (float scale : Testing::kScales) {
+        Testing::Picture picture({220, 150}, scale);
+        DrawWindow(picture, list.get());
+        Testing::Save(picture, "list-gallery" + Testing::ScaleName(scale), 4);
+        const auto px = picture.Pixels();
+        const auto at = [&](int32_t x, int32_t y) {
+            return px[std::size_t(int32_t(y * scale) * int32_t(220 * scale) + int32_t(x * scale))];
+        };
+        EXPECT_EQ(at(0, 0), Testing::kBlack);               // the border
+        EXPECT_NE(at(150, 18 + 1), at(150, 1));             // the selection shades its row
+        EXPECT_NE(at(150, 36 + 1), at(150, 1));             // so does the hover
+        EXPECT_EQ(at(10, 72 + 8), 0xFFE08020u);             // the accent swatch, opaque
+        EXPECT_EQ(at(10, 90 + 8), 0xFF40A0E0u);             // the glass swatch drawn opaque too
+    }
 }
 
 // ---- legend -----------------------------------------------------------------------------------------------
