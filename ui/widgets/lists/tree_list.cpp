@@ -100,7 +100,9 @@ TreeList::TreeList(Frame* frame, Window* parent, String name)
 }
 
 TreeList::~TreeList() {
-    // Rows go before the nodes they show.
+    // Rows go before the nodes they show; nodes the owner still holds keep no pointer to them.
+    scrollView->ClearItems();
+    for (const auto& node : CollectAllNodes()) node->item = nullptr;
     for (const auto& [id, row] : items) delete row;
     items.clear();
 }
@@ -147,7 +149,13 @@ checked_value<unsigned> TreeList::AddItem(const String& text, const Tamsel::Desi
 void TreeList::RemoveItem(unsigned id) {
     const auto found = items.find(id);
     if (found == items.end()) return;
-    if (auto node = found->second->GetNode()) RemoveNode(node);
+    const auto node = found->second->GetNode();
+    if (!node) return;
+    // One layout for the whole subtree rather than one per removed row.
+    scrollView->SetLayoutSuspended(true);
+    RemoveNode(node);
+    scrollView->SetLayoutSuspended(false);
+    scrollView->UpdateLayout();
 }
 
 void TreeList::RemoveNode(const std::shared_ptr<TreeNode>& node) {
@@ -173,21 +181,23 @@ void TreeList::RemoveNode(const std::shared_ptr<TreeNode>& node) {
         // Close the gap: each following row takes the place of the one before it.
         std::vector<std::pair<Window*, Point>> moves;
         for (auto it = at + 1; it != shown.end(); ++it) moves.push_back({it->window, (it - 1)->position});
-        scrollView->SetLayoutSuspended(true);
         for (const auto& [window, position] : moves) scrollView->SetItemPosition(window, position);
-        scrollView->SetLayoutSuspended(false);
     }
-    delete row;  // its record leaves the scroll view, which lays out again
+    delete row;  // its record leaves the scroll view
     RefreshLines();
 }
 
 void TreeList::Clear() {
+    // The records go first, so destroying each row does not lay the view out again.
+    scrollView->SetLayoutSuspended(true);
+    scrollView->ClearItems();
     for (const auto& [id, row] : items) delete row;
     items.clear();
     keys.clear();
     overlay->lines.clear();
     overlay->Invalidate();
-    scrollView->ClearItems();
+    scrollView->SetLayoutSuspended(false);
+    scrollView->UpdateLayout();
     std::vector<std::shared_ptr<TreeNode>> pending{root};
     while (!pending.empty()) {
         const auto node = std::move(pending.back());
@@ -233,9 +243,13 @@ void TreeList::DropDeadNodes() {
     std::vector<std::shared_ptr<TreeNode>> dead;
     for (const auto& node : CollectAllNodes())
         if (node->key != nullptr && !node->KeyAlive()) dead.push_back(node);
+    if (dead.empty()) return;
+    scrollView->SetLayoutSuspended(true);
     // A dead node inside a dead subtree has already gone with it.
     for (const auto& node : dead)
         if (node->item != nullptr) RemoveNode(node);
+    scrollView->SetLayoutSuspended(false);
+    scrollView->UpdateLayout();
 }
 
 void TreeList::RefreshLines() {
