@@ -302,6 +302,35 @@ TEST_F(ListBoxTest, RowsKeepTheEnabledStateTheyWereAddedWith) {
     EXPECT_EQ(first->GetOwnAlpha(), 255);
 }
 
+TEST_F(ListBoxTest, PropertiesReachEveryRow) {
+    Fill(2);
+    ASSERT_TRUE(list->SetProperty<bool>("Icon On Left", true));
+    ASSERT_TRUE(list->SetProperty<bool>("Highlight Icon", false));
+    ASSERT_TRUE(list->SetProperty<unsigned>("Font", 3u));
+    ASSERT_TRUE(list->SetProperty<int32_t>("Cell Margin", 2));
+    ASSERT_TRUE(list->SetProperty<int32_t>("Cell Left Margin", 7));
+    ASSERT_TRUE(list->SetProperty<unsigned>("Cell Round Rect Raidus", 3u));
+    ASSERT_TRUE(list->SetProperty<Colour>("Divider Color", 0xFF00FF00u));
+    ASSERT_TRUE(list->SetProperty<int32_t>("Cell Height", 24));
+    for (const auto& row : list->items) {
+        EXPECT_TRUE(row->iconOnLeft);
+        EXPECT_FALSE(row->highlightIcon);
+        EXPECT_EQ(row->fontId, 3u);
+        EXPECT_EQ(row->cellMargin, 2);
+        EXPECT_EQ(row->leftMargin, 7);
+        EXPECT_EQ(row->cornerRadius, 3u);
+        EXPECT_EQ(row->dividerColour, std::optional<Colour>(0xFF00FF00u));
+        EXPECT_EQ(row->Height(), 24);
+    }
+    EXPECT_EQ(list->items[1]->GetRect().top, 24);  // stacked again at the new height
+    // A row added later takes them too; the divider starts unset until the property changes.
+    const auto later = list->AddItem("Later");
+    EXPECT_EQ(later->leftMargin, 7);
+    EXPECT_EQ(later->cornerRadius, 3u);
+    EXPECT_EQ(later->Height(), 24);
+    EXPECT_FALSE(ListBox(frame, nullptr, "Fresh").dividerColour.has_value());
+}
+
 TEST_F(ListBoxTest, RowsDimAfterTheSelection) {
     Fill(4);
     list->dimAfterSelection = true;
