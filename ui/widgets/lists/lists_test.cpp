@@ -29,6 +29,7 @@ constexpr unsigned kPageDown = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kU
 Font& UseRoboto(Canvas& canvas) {
     FillStandardWidgetFactories(canvas.GetWidgetFactories());  // scroll bars
     FontDescription roboto(String("Roboto"), 10.0f);
+    roboto.fontFile = FilePath(VN_ROBOTO_TTF);  // pinned, so widths and tooltips are the same everywhere
     canvas.SetFont(0, std::make_shared<Font>(canvas, roboto));
     return *canvas.GetFont(0u);
 }

@@ -37,6 +37,7 @@ struct TreeListTest : ::testing::Test {
     Font& font = [this]() -> Font& {
         FillStandardWidgetFactories(fixture.canvas->GetWidgetFactories());
         FontDescription roboto(String("Roboto"), 10.0f);
+        roboto.fontFile = FilePath(VN_ROBOTO_TTF);
         fixture.canvas->SetFont(0, std::make_shared<Font>(*fixture.canvas, roboto));
         return *fixture.canvas->GetFont(0u);
     }();
