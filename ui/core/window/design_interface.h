@@ -47,8 +47,9 @@ enum class FrameworkKind : int32_t { Free = 0, Flex = 1, Classic = 2 };
 /// What the design tools and layout files do to one window: its name, geometry, properties, parent and
 /// children, moving, sizing, re-parenting and its layout file. This base answers for a classic window; the
 /// view toolkit's backing windows carry an adapter that answers for their view. It keeps no state of its own:
-/// every answer is read from the window at the time of the call. UI thread only.
-class DesignInterface {
+/// every answer is read from the window at the time of the call. Trackable, so that views keyed by a designed
+/// object (the design aid's window tree) notice its end. UI thread only.
+class DesignInterface : public Trackable {
 public:
     explicit DesignInterface(UI::Window* window) : window(window) {}
     virtual ~DesignInterface() = default;
