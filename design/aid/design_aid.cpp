@@ -287,6 +287,14 @@ void DesignAidHost::LayoutReloaded() {
     if (aid != nullptr) aid->LayoutChanged.Emit();
 }
 
+void SwitchOnLiveDesign(Canvas& canvas) {
+    canvas.designToggled = true;
+    // A copy: turning the mode on makes the design aid's frame, which joins the canvas's list.
+    const std::vector<Frame*> frames = canvas.GetFrames();
+    for (Frame* frame : frames)
+        frame->GetDesign().UpdateActiveState();
+}
+
 std::shared_ptr<DesignAidHost> InstallDesignAid(Canvas& canvas) {
     auto aid = std::make_shared<DesignAidHost>(canvas);
     InstallLiveDesign(canvas,

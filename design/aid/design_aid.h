@@ -164,6 +164,10 @@ private:
     bool placed = false;
 };
 
+/// The console's "designaid": turns the canvas's live-design toggle on (never off) and lets every frame
+/// re-evaluate, so a frame where the mode may run turns it on and opens the design aid.
+void SwitchOnLiveDesign(Canvas& canvas);
+
 /// Installs live design on the canvas with this design aid; the caller keeps the result (and lets it go
 /// before the canvas).
 [[nodiscard]] std::shared_ptr<DesignAidHost> InstallDesignAid(Canvas& canvas);

@@ -114,6 +114,18 @@ TEST_F(DesignAidFixture, FreshSettingsFirstShowAndClose) {
     EXPECT_FALSE(Aid().IsForceDesign());
 }
 
+TEST_F(DesignAidFixture, TheConsoleSwitchTurnsTheModeOnAndNeverOff) {
+    Util::ConfigFile store(String(DesignSettings::kKey));
+    (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
+    static_cast<LiveDesign&>(frame->GetDesign()).ReadRuntimeDesignSettings();
+    for (int i = 0; i < 2; ++i) {
+        SwitchOnLiveDesign(*canvas);
+        EXPECT_TRUE(canvas->designToggled);
+        EXPECT_TRUE(frame->GetDesign().IsActive());
+        EXPECT_TRUE(aidHost->IsShown());
+    }
+}
+
 TEST_F(DesignAidFixture, PlacementReturnsFromTheSettingsStore) {
     TurnOn();
     aidHost->HostWindow()->SetGeometry(40, 60, 300, 400);
