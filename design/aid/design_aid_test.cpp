@@ -5,14 +5,20 @@
 #include <cstdlib>
 #include <memory>
 
+#include "design/aid/frame_screenshot.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/core/window/window_test_support.h"
+#include "ui/native/dialogs/file_dialogs.h"
+#include "ui/native/draw/dib_bits.h"
+#include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "vnbase/util/embedded_resources.h"
+#include "vnbase/util/file.h"
 #include "vnbase/util/scratch_folder_test_support.h"
 
 namespace UI {
@@ -229,6 +235,154 @@ TEST_F(DesignAidFixture, PropertyEditorFollowsItsSetting) {
     EXPECT_FALSE(Aid().GetPropertyEditorHost()->IsShown());
     EXPECT_FALSE(Aid().IsPropertyEditorSetVisible()) << "closing the editor stores it hidden";
     EXPECT_EQ(editor.made, 1);
+}
+
+TEST(ScreenshotPathFor, ForcesThePngExtension) {
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"/shots/x", "/shots/x.png"},     {"/shots/x.PNG", "/shots/x.PNG"},
+        {"/shots/x.png", "/shots/x.png"}, {"/shots/x.jpg", "/shots/x.jpg.png"},
+        {"/shots.d/x", "/shots.d/x.png"},  // a dot in the folder is no extension
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScreenshotPathFor(FilePath(c.chosen)).Utf8(), c.written) << c.chosen;
+}
+
+/// Answers save dialogs from a list and keeps what each was asked.
+class ScriptedDialogs final : public Native::FileDialogProvider {
+public:
+    ScriptedDialogs() : previous(SetInstance(this)) {}
+    ~ScriptedDialogs() override { SetInstance(previous); }
+    std::optional<Native::FileDialogAnswer> Run(const Native::FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty() || answers.front().empty()) {
+            if (!answers.empty()) answers.erase(answers.begin());
+            return std::nullopt;
+        }
+        Native::FileDialogAnswer answer{{FilePath(answers.front())}, 0};
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::string> answers;  // "" cancels
+    std::vector<Native::FileDialogRequest> requests;
+
+private:
+    Native::FileDialogProvider* previous;
+};
+
+class ScreenshotFixture : public DesignAidFixture {
+protected:
+    ScreenshotFixture() {
+        // Two colours side by side, so a shifted or mirrored capture shows.
+        auto* left = new Testing::ProbeWindow(frame, nullptr, "left", nullptr);
+        left->SetGeometry(0, 0, 120, 100);
+        left->color = 0xFF0AB0FF;
+        auto* right = new Testing::ProbeWindow(frame, nullptr, "right", nullptr);
+        right->SetGeometry(120, 0, 80, 100);
+        right->color = 0xFF204060;
+        frame->Invalidate(nullptr, frame->GetFrameRect(), true);
+        frame->Paint(true);
+        std::filesystem::create_directories(scratch.Root() / "shots");
+    }
+    [[nodiscard]] std::string Shot(const char* name) const {
+        return scratch.PathOf("shots").Utf8() + "/" + name;
+    }
+    [[nodiscard]] std::string Remembered(const char* value) const {
+        return Util::ConfigFile(String(DesignSettings::kKey)).GetString(String(value), String()).Utf8();
+    }
+    [[nodiscard]] std::shared_ptr<DIBits> ReadBack(const std::string& path) const {
+        const auto bytes = Util::ReadWholeFile(FilePath(path.c_str()));
+        if (!bytes) return nullptr;
+        return DecodePNG(uint32_t(bytes->size()), bytes->data(), 0.0f);
+    }
+    static std::vector<uint32_t> PixelsOf(const DIBits& image) {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < image.size.height; ++y)
+            for (int x = 0; x < image.size.width; ++x)
+                out.push_back(image.pixels[size_t(y) * image.stride + x]);
+        return out;
+    }
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(ScreenshotFixture, WritesExactlyTheCapturedPixelsAndRemembersWhere) {
+    dialogs.answers = {Shot("first")};
+    EXPECT_EQ(SaveScreenshot(*frame), ScreenshotResult::Written);
+    const auto written = ReadBack(Shot("first.png"));
+    const auto captured = CaptureFramePixels(*frame, {0, 199, 0, 99});
+    ASSERT_NE(written, nullptr);
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(written->size, captured->size);
+    EXPECT_EQ(PixelsOf(*written), PixelsOf(*captured));
+    EXPECT_EQ(PixelsOf(*written)[0], 0xFF0AB0FFu);
+    EXPECT_EQ(PixelsOf(*written)[199], 0xFF204060u);
+    EXPECT_EQ(dialogs.requests[0].title.Utf8(), "Save Screenshot");
+    EXPECT_EQ(dialogs.requests[0].filters,
+              (std::vector<Native::FileFilter>{{String("Screenshots (*.png)"), String("*.png")}}));
+    EXPECT_EQ(Remembered(kLastScreenShotFolder), scratch.PathOf("shots").Utf8() + "/");
+    EXPECT_EQ(Remembered(kLastScreenShotFilename), "first.png");
+
+    // The next dialog starts there; a capture rect limits the picture.
+    dialogs.answers = {Shot("part.png")};
+    EXPECT_EQ(SaveScreenshot(*frame, Rect{118, 121, 10, 11}), ScreenshotResult::Written);
+    EXPECT_EQ(dialogs.requests[1].initialFolder.Utf8(), scratch.PathOf("shots").Utf8() + "/");
+    EXPECT_EQ(dialogs.requests[1].defaultFileName.Utf8(), "first.png");
+    const auto part = ReadBack(Shot("part.png"));
+    ASSERT_NE(part, nullptr);
+    const uint32_t a = 0xFF0AB0FF, b = 0xFF204060;
+    EXPECT_EQ(PixelsOf(*part), (std::vector<uint32_t>{a, a, b, b, a, a, b, b}));
+}
+
+TEST_F(ScreenshotFixture, AnExistingFileIsReplacedOnlyAfterYes) {
+    dialogs.answers = {Shot("kept.png")};
+    ASSERT_EQ(SaveScreenshot(*frame), ScreenshotResult::Written);
+    const auto before = Util::ReadWholeFile(FilePath(Shot("kept.png").c_str())).value();
+
+    dialogs.answers = {Shot("other.png")};
+    ASSERT_EQ(SaveScreenshot(*frame), ScreenshotResult::Written);
+    dialogs.answers = {Shot("kept.png")};
+    system.QueueMessageBoxAnswer(Windowing::MessageBoxAnswer::No);
+    EXPECT_EQ(SaveScreenshot(*frame, Rect{0, 3, 0, 3}), ScreenshotResult::Declined);
+    ASSERT_FALSE(system.ShownMessageBoxes().empty());
+    const auto& box = system.ShownMessageBoxes().back();
+    EXPECT_EQ(box.text, "The file kept.png already exists, are you sure you want to overwrite it?");
+    EXPECT_EQ(box.title, "Confirm Overwrite");
+    EXPECT_EQ(box.buttons, Windowing::MessageBoxButtons::YesNoDefaultNo);
+    EXPECT_EQ(Util::ReadWholeFile(FilePath(Shot("kept.png").c_str())).value(), before);
+    EXPECT_EQ(Remembered(kLastScreenShotFilename), "other.png") << "a declined save remembers nothing";
+
+    dialogs.answers = {Shot("kept.png")};
+    system.QueueMessageBoxAnswer(Windowing::MessageBoxAnswer::Yes);
+    EXPECT_EQ(SaveScreenshot(*frame, Rect{0, 3, 0, 3}), ScreenshotResult::Written);
+    EXPECT_EQ(ReadBack(Shot("kept.png"))->size, (Size{4, 4}));
+}
+
+TEST_F(ScreenshotFixture, NothingWrittenShowsWhyAndRemembersNothing) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::optional<Rect> rect;
+        ScreenshotResult result;
+        bool boxShown;
+    };
+    const Case cases[] = {
+        {"cancelled", "", std::nullopt, ScreenshotResult::Cancelled, false},
+        {"empty capture rect", Shot("empty"), Rect{5, 4, 0, 9}, ScreenshotResult::NothingToCapture, true},
+        {"folder missing", Shot("missing/x"), std::nullopt, ScreenshotResult::WriteFailed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t boxes = system.ShownMessageBoxes().size();
+        dialogs.answers = {c.answer};
+        EXPECT_EQ(SaveScreenshot(*frame, c.rect), c.result);
+        EXPECT_EQ(system.ShownMessageBoxes().size(), boxes + (c.boxShown ? 1 : 0));
+        EXPECT_EQ(Remembered(kLastScreenShotFolder), "");
+        EXPECT_EQ(Remembered(kLastScreenShotFilename), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(Shot("empty.png")));
 }
 
 }  // namespace
