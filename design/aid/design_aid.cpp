@@ -1,5 +1,9 @@
 #include "design/aid/design_aid.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "design/aid/selection_panel.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
 #include "ui/core/helpers/window_system.h"
@@ -7,6 +11,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/host/host_window_base.h"
+#include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
 
@@ -66,6 +71,26 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid"))
                           checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
     nameText = new Text(frame, this, String("Window Name Text"), String(),
                         checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    for (auto [field, name] : {std::pair{&pointerField, "Window ptr Edit"},
+                               std::pair{&propertyPointerField, "Window Property ptr Edit"}}) {
+        *field = new SimpleEdit(frame, this, String(name), String());
+        (*field)->SetFixedWidth(150);
+        // The addresses can be selected and copied, never changed.
+        (*field)->textEditedSignal.Connect(*this, [this] { RestorePointerTexts(); });
+    }
+    const char* fieldNames[] = {"Geometry Edit X", "Geometry Edit Y", "Geometry Edit Width",
+                                "Geometry Edit Height"};
+    const char* fieldLabels[] = {"x", "y", "w", "h"};
+    for (int i = 0; i < 4; ++i) {
+        geometryFields[i] = new SimpleEdit(frame, this, String(fieldNames[i]), String());
+        geometryFields[i]->SetFixedWidth(48);
+        (void)new Text(frame, geometryFields[i], String(fieldNames[i]) + "Text", String(fieldLabels[i]),
+                       checked_value<uint32_t>::Invalid(0), Point{3, 3}, checked_value<uint32_t>(kBlack));
+        geometryFields[i]->textEditedSignal.Connect(*this, [this] {
+            CommitGeometryEdits({geometryFields[0]->GetText(), geometryFields[1]->GetText(),
+                                 geometryFields[2]->GetText(), geometryFields[3]->GetText()});
+        });
+    }
     snapSetting = std::make_shared<Controller::BoolParamConfigFile>(
         true, store, String(DesignSettings::kDesignSnapToGuides));
     snapCheckBox = new CheckBox(frame, this, String("Snap To Guides CheckBox"),
@@ -75,7 +100,9 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid"))
     forceCheckBox->SetToolTip(
         String("Forces live design mode to remain on while the checkbox is checked, so "
                "that caps lock can be turned off."));
-    for (CheckBox* box : {snapCheckBox, forceCheckBox})
+    hideCheckBox = new CheckBox(frame, this, String("Hide Window CheckBox"), String("Hide Window"));
+    hideCheckBox->userToggledSignal.Connect(*this, [this] { HideSelected(hideCheckBox->IsChecked()); });
+    for (CheckBox* box : {snapCheckBox, forceCheckBox, hideCheckBox})
         box->SetFixedSize(14, 14);
     propertyEditorSetting = std::make_shared<Controller::BoolParamConfigFile>(
         false, store, String(DesignSettings::kDesignAidPropertyEditorVisible));
@@ -83,6 +110,7 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid"))
     opacitySetting = std::make_shared<Controller::FloatParamConfigFile>(
         20.0f, Controller::value_range<float>(0.0f, 100.0f), store,
         String(DesignSettings::kDesignAidGuideImageOpacity));
+    opacitySetting->GetChangedSignal().Connect(*this, [this](const float&) { ApplyGuideImageOpacity(); });
     frame->backgroundColor = kBackground;
     frame->backgroundColorSet = true;
     KeepOutOfDesign(*frame);
@@ -107,11 +135,14 @@ void DesignAid::SetFrame(Frame* frame) {
     designFrame = frame;
     selection.clear();
     FrameChanged.Emit();
+    UpdateSelectionInfo();
+    ApplyGuideImageOpacity();
 }
 
 void DesignAid::SetSelection(const std::vector<Tamsel::DesignInterface*>& list) {
     if (!list.empty() && list.front() != nullptr) SetFrame(list.front()->GetFrame());
     selection = list;
+    UpdateSelectionInfo();
     SelectionChanged.Emit();
 }
 
@@ -133,6 +164,55 @@ bool DesignAid::IsForceDesign() const {
 }
 void DesignAid::SetForceDesign(bool on) {
     forceCheckBox->SetChecked(on);
+}
+
+LiveDesign* DesignAid::LiveDesignOn() const {
+    return IsDesignOn() ? dynamic_cast<LiveDesign*>(&designFrame->GetDesign()) : nullptr;
+}
+
+void DesignAid::UpdateSelectionInfo() {
+    LiveDesign* design = LiveDesignOn();
+    const SelectionPanelState state =
+        design != nullptr ? DescribeSelection(true, selection, design->GetSelectedGuidePositions(0),
+                                              design->GetSelectedGuidePositions(1))
+                          : DescribeSelection(false, selection, {}, {});
+    if (design == nullptr && selection.empty()) statusText->SetText(String());
+    nameText->SetText(state.name);
+    pointerField->SetText(state.pointer);
+    propertyPointerField->SetText(state.propertyPointer);
+    for (int i = 0; i < 4; ++i) {
+        geometryFields[i]->SetEnabled(state.fieldEnabled[i]);
+        geometryFields[i]->SetText(state.fields[i]);
+    }
+    hideCheckBox->SetEnabled(state.hideEnabled);
+    hideCheckBox->SetChecked(state.hideChecked);
+    const bool live = design != nullptr;
+    snapCheckBox->SetEnabled(live || !selection.empty());
+    forceCheckBox->SetEnabled(live || !selection.empty());
+}
+
+void DesignAid::CommitGeometryEdits(const std::array<String, 4>& texts) {
+    if (LiveDesign* design = LiveDesignOn()) ApplyGeometryEdits(*design, ParseGeometryFields(texts));
+    UpdateSelectionInfo();
+}
+
+void DesignAid::RestorePointerTexts() {
+    const bool one = selection.size() == 1;
+    pointerField->SetText(one ? FormatAddress(selection.front()->GetObject()) : String());
+    propertyPointerField->SetText(one ? FormatAddress(selection.front()->GetPropertyHolder()) : String());
+}
+
+void DesignAid::HideSelected(bool hide) {
+    for (Tamsel::DesignInterface* object : selection) {
+        object->SetVisible(!hide);
+        object->SetLayoutHidden(hide);
+    }
+}
+
+void DesignAid::ApplyGuideImageOpacity() {
+    if (LiveDesign* design =
+            designFrame != nullptr ? dynamic_cast<LiveDesign*>(&designFrame->GetDesign()) : nullptr)
+        design->guideImageAlpha = GuideImageAlpha(opacitySetting->GetValue());
 }
 
 bool DesignAid::IsDesignOn() const {
@@ -224,6 +304,9 @@ void DesignAidHost::SetStatusText(const String& text) {
 void DesignAidHost::SetFrame(Frame* frame) {
     if (DesignAid* a = Aid()) a->SetFrame(frame);
 }
+void DesignAidHost::RefreshSelectionInfo() {
+    if (aid != nullptr) aid->UpdateSelectionInfo();
+}
 void DesignAidHost::SetSelection(const std::vector<Tamsel::DesignInterface*>& selection) {
     if (DesignAid* a = Aid()) a->SetSelection(selection);
 }
@@ -285,6 +368,11 @@ void DesignAidHost::HierarchyChanged() {
 }
 void DesignAidHost::LayoutReloaded() {
     if (aid != nullptr) aid->LayoutChanged.Emit();
+}
+
+uint8_t GuideImageAlpha(float opacityPercent) {
+    const float percent = std::isnan(opacityPercent) ? 0.0f : std::clamp(opacityPercent, 0.0f, 100.0f);
+    return static_cast<uint8_t>(std::lround(percent * 255.0f / 100.0f));
 }
 
 void SwitchOnLiveDesign(Canvas& canvas) {

@@ -8,6 +8,7 @@
 // nothing. DesignAidHost is what the canvas's live design talks to (DesignAidLink): it owns the design aid's
 // host window. UI thread only.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,6 +26,8 @@ class HostWindowBase;
 
 class CheckBox;
 class DesignAid;
+class LiveDesign;
+class SimpleEdit;
 class Text;
 
 /// Makes one design tool as the root window of `frame` (the tool's own host window's frame), working on
@@ -58,6 +61,18 @@ public:
     }
     void SetStatusText(const String& text);
     [[nodiscard]] String GetStatusText() const;
+    /// Refreshes the name text, address fields, geometry fields and hide check box from the selection (or
+    /// the selected guides).
+    void UpdateSelectionInfo();
+    /// As a commit of the geometry fields' texts (x, y, w, h).
+    void CommitGeometryEdits(const std::array<String, 4>& texts);
+
+    // ---- the panel's controls (owned by the window tree) ------------------------------------------------
+    [[nodiscard]] Text& NameText() const noexcept { return *nameText; }
+    [[nodiscard]] SimpleEdit& PointerField() const noexcept { return *pointerField; }
+    [[nodiscard]] SimpleEdit& PropertyPointerField() const noexcept { return *propertyPointerField; }
+    [[nodiscard]] SimpleEdit& GeometryField(int index) const noexcept { return *geometryFields[index]; }
+    [[nodiscard]] CheckBox& HideCheckBox() const noexcept { return *hideCheckBox; }
 
     // ---- switches --------------------------------------------------------------------------------------
     [[nodiscard]] bool IsSnapToGuides() const;
@@ -109,10 +124,19 @@ private:
     /// Makes the tool on first use (nothing without a factory), then brings it to the front and shows it.
     void ShowTool(Tool& tool, const char* hostName, const DesignToolFactory& factory, bool isPropertyEditor);
     [[nodiscard]] bool IsDesignOn() const;
+    /// The current frame's live design, when it is on.
+    [[nodiscard]] LiveDesign* LiveDesignOn() const;
+    void RestorePointerTexts();
+    void HideSelected(bool hide);
+    void ApplyGuideImageOpacity();
 
     Frame* designFrame = nullptr;
     Text* statusText = nullptr;
     Text* nameText = nullptr;
+    SimpleEdit* pointerField = nullptr;
+    SimpleEdit* propertyPointerField = nullptr;
+    std::array<SimpleEdit*, 4> geometryFields{};
+    CheckBox* hideCheckBox = nullptr;
     CheckBox* snapCheckBox = nullptr;
     CheckBox* forceCheckBox = nullptr;
     Tool propertyEditor, windowMaker, windowTree;
@@ -140,6 +164,7 @@ public:
     void SetStatusText(const String& text) override;
     void SetFrame(Frame* frame) override;
     void SetSelection(const std::vector<Tamsel::DesignInterface*>& selection) override;
+    void RefreshSelectionInfo() override;
     [[nodiscard]] bool IsShown() const override;
     /// The first show opens the window at its saved placement, else 250 × 550 client pixels at (200, 200).
     void Show() override;
@@ -163,6 +188,9 @@ private:
     DesignAid* aid = nullptr;  // owned by the host window's frame
     bool placed = false;
 };
+
+/// The guide image's alpha for an opacity in percent (clamped to 0 to 100, NaN as 0).
+[[nodiscard]] uint8_t GuideImageAlpha(float opacityPercent);
 
 /// The console's "designaid": turns the canvas's live-design toggle on (never off) and lets every frame
 /// re-evaluate, so a frame where the mode may run turns it on and opens the design aid.

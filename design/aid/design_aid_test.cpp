@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "design/aid/frame_screenshot.h"
+#include "design/aid/selection_panel.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
 #include "ui/core/helpers/rect_ops.h"
@@ -17,6 +18,9 @@
 #include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/widgets/basic/edit.h"
+#include "ui/widgets/basic/text.h"
+#include "ui/widgets/buttons/check_box.h"
 #include "vnbase/util/embedded_resources.h"
 #include "vnbase/util/file.h"
 #include "vnbase/util/scratch_folder_test_support.h"
@@ -168,6 +172,128 @@ TEST_F(DesignAidFixture, FrameAndSelectionFollowTheController) {
     Aid().SetSelection({window->GetDesignInterface()});  // objects of another frame switch to it first
     EXPECT_EQ(Aid().GetDesignFrame(), frame);
     EXPECT_EQ(frameChanges, 2);
+}
+
+class SelectionPanelFixture : public DesignAidFixture {
+protected:
+    SelectionPanelFixture() {
+        a = new Window(frame, nullptr, String("A"));
+        a->SetGeometry(10, 5, 100, 20);
+        b = new Window(frame, nullptr, String("B"));
+        b->SetGeometry(50, 40, 120, 20);
+    }
+    void SetUp() override { TurnOn(); }
+    [[nodiscard]] LiveDesign& Design() { return static_cast<LiveDesign&>(frame->GetDesign()); }
+    void Select(std::initializer_list<Window*> windows) {
+        Design().ClearSelection();
+        for (Window* w : windows)
+            Design().AddToSelection(w->GetDesignInterface(), false);
+    }
+    [[nodiscard]] std::vector<std::string> Fields() {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 4; ++i)
+            texts.push_back(Aid().GeometryField(i).GetText().Utf8());
+        return texts;
+    }
+    Window* a = nullptr;
+    Window* b = nullptr;
+};
+
+TEST_F(SelectionPanelFixture, GuidesAreSummedUpByKind) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> vertical, horizontal;
+        const char* text;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"one vertical", {40}, {}, "One vertical guide selected", {"40", "", "", ""}},
+        {"three horizontal", {}, {9, 3, 30}, "3 horizontal guides selected", {"", "3", "", ""}},
+        {"both kinds", {70, 20}, {12}, "3 guides selected", {"20", "12", "", ""}},
+        {"none", {}, {}, "No selection", {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design().guides = {std::vector<int32_t>(c.vertical), std::vector<int32_t>(c.horizontal)};
+        for (int axis = 0; axis < 2; ++axis) {
+            Design().selectedGuides[axis].clear();
+            for (uint32_t i = 0; i < Design().guides[axis].size(); ++i)
+                Design().selectedGuides[axis].insert(i);
+        }
+        Aid().UpdateSelectionInfo();
+        EXPECT_EQ(Aid().NameText().GetText().Utf8(), c.text);
+        EXPECT_EQ(Fields(), c.fields);
+        EXPECT_EQ(Aid().GeometryField(kFieldX).IsEnabled(), !c.vertical.empty());
+        EXPECT_FALSE(Aid().GeometryField(kFieldW).IsEnabled());
+    }
+}
+
+TEST_F(SelectionPanelFixture, EditedGuidePositionMovesTheSelectedGuidesTogether) {
+    Design().guides = {std::vector<int32_t>{10, 50}, std::vector<int32_t>{}};
+    Design().selectedGuides[0] = {0, 1};
+    Aid().CommitGeometryEdits({String("30"), String(), String(), String()});
+    EXPECT_EQ(Design().guides[0], (std::vector<int32_t>{30, 70}));
+    EXPECT_EQ(Fields()[kFieldX], "30");
+}
+
+TEST_F(SelectionPanelFixture, OneOrMoreWindowsShowTheirGeometryAndTakeEditsAsOneUndoStep) {
+    Select({a});
+    EXPECT_EQ(Aid().NameText().GetText().Utf8(), "A");
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"10", "5", "100", "20"}));
+    const std::string address = Aid().PointerField().GetText().Utf8();
+    EXPECT_EQ(address, FormatAddress(a).Utf8());
+    ASSERT_EQ(address.size(), 18u);
+    EXPECT_EQ(address.substr(0, 2), "0x");
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF", 2), std::string::npos);
+    // An edit of the address field never sticks.
+    Aid().PointerField().SetTextByUser(String("0x1"));
+    EXPECT_EQ(Aid().PointerField().GetText().Utf8(), address);
+
+    Select({a, b});
+    EXPECT_EQ(Aid().NameText().GetText().Utf8(), "2 windows selected");
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"10", "5", kMixedValue, "20"}));
+    EXPECT_TRUE(Aid().PointerField().GetText().IsEmpty());
+
+    const std::size_t undoDepth = Design().UndoDepth();
+    Aid().GeometryField(kFieldX).SetText(String("30"));  // set by program: nothing applied yet
+    EXPECT_EQ(a->GetRect().left, 10);
+    Aid().GeometryField(kFieldW).SetTextByUser(String("80"));
+    EXPECT_EQ(a->GetRect(), (Rect{30, 109, 5, 24}));
+    EXPECT_EQ(b->GetRect(), (Rect{70, 149, 40, 59}));
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"30", "5", "80", "20"}));
+    EXPECT_EQ(Design().UndoDepth(), undoDepth + 1);
+    Design().Undo();
+    EXPECT_EQ(a->GetRect(), (Rect{10, 109, 5, 24}));
+    EXPECT_EQ(b->GetRect(), (Rect{50, 169, 40, 59}));
+}
+
+TEST_F(SelectionPanelFixture, UnparsableFieldsAreSkipped) {
+    Select({a});
+    Aid().CommitGeometryEdits({String("x"), String(" 7"), String(kMixedValue), String("")});
+    EXPECT_EQ(a->GetRect(), (Rect{10, 109, 7, 26}));
+}
+
+TEST_F(SelectionPanelFixture, TheHideCheckBoxHidesAndMarksTheSelection) {
+    Select({a, b});
+    EXPECT_TRUE(Aid().HideCheckBox().IsEnabled());
+    EXPECT_FALSE(Aid().HideCheckBox().IsChecked());
+    Aid().HideCheckBox().Toggle();
+    Aid().HideCheckBox().UserToggled();
+    for (Window* w : {a, b}) {
+        EXPECT_FALSE(w->GetDesignInterface()->IsVisible());
+        EXPECT_TRUE(w->GetDesignInterface()->GetLayoutHidden());
+    }
+    Select({});
+    EXPECT_FALSE(Aid().HideCheckBox().IsEnabled());
+}
+
+TEST_F(SelectionPanelFixture, TheGuideImageOpacityBecomesItsAlpha) {
+    const std::pair<float, uint8_t> cases[] = {{50.0f, 128}, {20.0f, 51}, {100.0f, 255}, {0.0f, 0}};
+    for (const auto& [percent, alpha] : cases) {
+        EXPECT_EQ(GuideImageAlpha(percent), alpha) << percent;
+    }
+    EXPECT_EQ(GuideImageAlpha(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(Design().guideImageAlpha, 51) << "the default 20 %";
 }
 
 /// A tool made by a factory: counts how often it was made.
