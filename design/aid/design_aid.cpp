@@ -1,0 +1,397 @@
+#include "design/aid/design_aid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "design/aid/selection_panel.h"
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
+#include "ui/core/helpers/window_system.h"
+#include "ui/core/native/platform_support.h"
+#include "ui/core/window/canvas.h"
+#include "ui/core/window/frame.h"
+#include "ui/native/host/host_window_base.h"
+#include "ui/widgets/basic/edit.h"
+#include "ui/widgets/basic/text.h"
+#include "ui/widgets/buttons/check_box.h"
+
+namespace UI {
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kBackground = 0xFFBBBBBB;
+constexpr Native::HostWindowOptions kAidOptions{.toolWindow = true, .resizable = true};
+constexpr Rect kFirstClientRect{200, 449, 200, 749};  // 250 × 550 at (200, 200)
+constexpr Rect kToolClientRect{460, 859, 200, 749};   // beside it
+
+struct ToolFactories {
+    DesignToolFactory windowTree, windowMaker, propertyEditor;
+};
+ToolFactories& Factories() {
+    static ToolFactories factories;
+    return factories;
+}
+
+/// A host window of the platform's, with the signals the tools need; null when none could be made.
+std::unique_ptr<Native::HostWindowBase> MakeHostWindow(Canvas* canvas, const char* name) {
+    std::unique_ptr<Native::HostWindow> made = Native::Platform().CreateHostWindow(
+        canvas, String(name), nullptr, canvas ? &canvas->GetSettings() : nullptr);
+    auto* base = dynamic_cast<Native::HostWindowBase*>(made.get());
+    if (base == nullptr) return nullptr;
+    (void)made.release();
+    return std::unique_ptr<Native::HostWindowBase>(base);
+}
+
+/// The frame's tools never enter live design themselves.
+void KeepOutOfDesign(Frame& frame) {
+    frame.toolFrame = true;
+    frame.GetDesign().suppressed = true;
+    frame.GetDesign().UpdateActiveState();
+}
+
+}  // namespace
+
+void SetWindowTreeFactory(DesignToolFactory factory) {
+    Factories().windowTree = std::move(factory);
+}
+void SetWindowMakerFactory(DesignToolFactory factory) {
+    Factories().windowMaker = std::move(factory);
+}
+void SetPropertyEditorFactory(DesignToolFactory factory) {
+    Factories().propertyEditor = std::move(factory);
+}
+
+// ---- DesignAid
+// ---------------------------------------------------------------------------------------------
+
+DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid")) {
+    Util::ConfigFile* store = GetCanvas() != nullptr ? &GetCanvas()->GetSettings() : nullptr;
+    statusText = new Text(frame, this, String("ObjectInfoText"), String(),
+                          checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    nameText = new Text(frame, this, String("Window Name Text"), String(),
+                        checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    for (auto [field, name] : {std::pair{&pointerField, "Window ptr Edit"},
+                               std::pair{&propertyPointerField, "Window Property ptr Edit"}}) {
+        *field = new SimpleEdit(frame, this, String(name), String());
+        (*field)->SetFixedWidth(150);
+        // The addresses can be selected and copied, never changed.
+        (*field)->textEditedSignal.Connect(*this, [this] { RestorePointerTexts(); });
+    }
+    const char* fieldNames[] = {"Geometry Edit X", "Geometry Edit Y", "Geometry Edit Width",
+                                "Geometry Edit Height"};
+    const char* fieldLabels[] = {"x", "y", "w", "h"};
+    for (int i = 0; i < 4; ++i) {
+        geometryFields[i] = new SimpleEdit(frame, this, String(fieldNames[i]), String());
+        geometryFields[i]->SetFixedWidth(48);
+        (void)new Text(frame, geometryFields[i], String(fieldNames[i]) + "Text", String(fieldLabels[i]),
+                       checked_value<uint32_t>::Invalid(0), Point{3, 3}, checked_value<uint32_t>(kBlack));
+        geometryFields[i]->textEditedSignal.Connect(*this, [this] {
+            CommitGeometryEdits({geometryFields[0]->GetText(), geometryFields[1]->GetText(),
+                                 geometryFields[2]->GetText(), geometryFields[3]->GetText()});
+        });
+    }
+    snapSetting = std::make_shared<Controller::BoolParamConfigFile>(
+        true, store, String(DesignSettings::kDesignSnapToGuides));
+    snapCheckBox = new CheckBox(frame, this, String("Snap To Guides CheckBox"),
+                                String("Snap to guides (G) [?]"), snapSetting.get());
+    forceCheckBox = new CheckBox(frame, this, String("Force Design Enabled CheckBox"),
+                                 String("Force design mode on (D) [?]"));
+    forceCheckBox->SetToolTip(
+        String("Forces live design mode to remain on while the checkbox is checked, so "
+               "that caps lock can be turned off."));
+    hideCheckBox = new CheckBox(frame, this, String("Hide Window CheckBox"), String("Hide Window"));
+    hideCheckBox->userToggledSignal.Connect(*this, [this] { HideSelected(hideCheckBox->IsChecked()); });
+    for (CheckBox* box : {snapCheckBox, forceCheckBox, hideCheckBox})
+        box->SetFixedSize(14, 14);
+    propertyEditorSetting = std::make_shared<Controller::BoolParamConfigFile>(
+        false, store, String(DesignSettings::kDesignAidPropertyEditorVisible));
+    UpdatePropertyEditorVisibility();
+    opacitySetting = std::make_shared<Controller::FloatParamConfigFile>(
+        20.0f, Controller::value_range<float>(0.0f, 100.0f), store,
+        String(DesignSettings::kDesignAidGuideImageOpacity));
+    opacitySetting->GetChangedSignal().Connect(*this, [this](const float&) { ApplyGuideImageOpacity(); });
+    frame->backgroundColor = kBackground;
+    frame->backgroundColorSet = true;
+    KeepOutOfDesign(*frame);
+    frame->paintEnabled = true;
+    frame->SetRootWindow(this);
+    SetSelection({});
+}
+
+DesignAid::~DesignAid() {
+    selection.clear();
+    snapSetting.reset();
+    propertyEditorSetting.reset();
+    opacitySetting.reset();
+    // The tools keep a pointer to the design aid: they go first.
+    windowTree.host.reset();
+    windowMaker.host.reset();
+    propertyEditor.host.reset();
+}
+
+void DesignAid::SetFrame(Frame* frame) {
+    if (frame == designFrame) return;
+    designFrame = frame;
+    selection.clear();
+    FrameChanged.Emit();
+    UpdateSelectionInfo();
+    ApplyGuideImageOpacity();
+}
+
+void DesignAid::SetSelection(const std::vector<Tamsel::DesignInterface*>& list) {
+    if (!list.empty() && list.front() != nullptr) SetFrame(list.front()->GetFrame());
+    selection = list;
+    UpdateSelectionInfo();
+    SelectionChanged.Emit();
+}
+
+void DesignAid::SetStatusText(const String& text) {
+    statusText->SetText(text);
+}
+String DesignAid::GetStatusText() const {
+    return statusText->GetText();
+}
+
+bool DesignAid::IsSnapToGuides() const {
+    return snapSetting->GetValue();
+}
+void DesignAid::SetSnapToGuides(bool on) {
+    snapSetting->SetValue(on);
+}
+bool DesignAid::IsForceDesign() const {
+    return forceCheckBox->IsChecked();
+}
+void DesignAid::SetForceDesign(bool on) {
+    forceCheckBox->SetChecked(on);
+}
+
+LiveDesign* DesignAid::LiveDesignOn() const {
+    return IsDesignOn() ? dynamic_cast<LiveDesign*>(&designFrame->GetDesign()) : nullptr;
+}
+
+void DesignAid::UpdateSelectionInfo() {
+    LiveDesign* design = LiveDesignOn();
+    const SelectionPanelState state =
+        design != nullptr ? DescribeSelection(true, selection, design->GetSelectedGuidePositions(0),
+                                              design->GetSelectedGuidePositions(1))
+                          : DescribeSelection(false, selection, {}, {});
+    if (design == nullptr && selection.empty()) statusText->SetText(String());
+    nameText->SetText(state.name);
+    pointerField->SetText(state.pointer);
+    propertyPointerField->SetText(state.propertyPointer);
+    for (int i = 0; i < 4; ++i) {
+        geometryFields[i]->SetEnabled(state.fieldEnabled[i]);
+        geometryFields[i]->SetText(state.fields[i]);
+    }
+    hideCheckBox->SetEnabled(state.hideEnabled);
+    hideCheckBox->SetChecked(state.hideChecked);
+    const bool live = design != nullptr;
+    snapCheckBox->SetEnabled(live || !selection.empty());
+    forceCheckBox->SetEnabled(live || !selection.empty());
+}
+
+void DesignAid::CommitGeometryEdits(const std::array<String, 4>& texts) {
+    if (LiveDesign* design = LiveDesignOn()) ApplyGeometryEdits(*design, ParseGeometryFields(texts));
+    UpdateSelectionInfo();
+}
+
+void DesignAid::RestorePointerTexts() {
+    const bool one = selection.size() == 1;
+    pointerField->SetText(one ? FormatAddress(selection.front()->GetObject()) : String());
+    propertyPointerField->SetText(one ? FormatAddress(selection.front()->GetPropertyHolder()) : String());
+}
+
+void DesignAid::HideSelected(bool hide) {
+    for (Tamsel::DesignInterface* object : selection) {
+        object->SetVisible(!hide);
+        object->SetLayoutHidden(hide);
+    }
+}
+
+void DesignAid::ApplyGuideImageOpacity() {
+    if (LiveDesign* design =
+            designFrame != nullptr ? dynamic_cast<LiveDesign*>(&designFrame->GetDesign()) : nullptr)
+        design->guideImageAlpha = GuideImageAlpha(opacitySetting->GetValue());
+}
+
+bool DesignAid::IsDesignOn() const {
+    return designFrame != nullptr && designFrame->GetDesign().IsActive();
+}
+
+void DesignAid::ShowTool(Tool& tool, const char* hostName, const DesignToolFactory& factory,
+                         bool isPropertyEditor) {
+    if (tool.host == nullptr) {
+        if (!factory) return;
+        std::unique_ptr<Native::HostWindowBase> host = MakeHostWindow(GetCanvas(), hostName);
+        if (host == nullptr || host->GetFrame() == nullptr) return;
+        KeepOutOfDesign(*host->GetFrame());
+        Window* window = factory(*host->GetFrame(), *this);
+        if (window == nullptr) return;
+        // A tool that did not open its window itself gets its saved placement or a default one.
+        if (host->GetNativeWindow() == nullptr)
+            host->RestoreGeometry(nullptr, String(hostName),
+                                  ClientToWindowRect(kToolClientRect, false, kAidOptions), kAidOptions,
+                                  false);
+        // Closing only hides: the next show reuses the window.
+        Native::HostWindowBase* raw = host.get();
+        host->closeRequestedSignal.Connect(*this, [raw] { raw->closeCancelled = true; });
+        host->closeRequestedSignal.Connect(*this, [this, raw, isPropertyEditor] {
+            raw->Hide();
+            if (isPropertyEditor) propertyEditorSetting->SetValue(false);
+        });
+        tool.host = std::move(host);
+        tool.window = window;
+    }
+    tool.host->BringToFront(false, true);
+    tool.host->Show(true);
+}
+
+void DesignAid::ShowWindowMaker() {
+    ShowTool(windowMaker, kWindowMakerHost, Factories().windowMaker, false);
+}
+void DesignAid::ShowWindowTree() {
+    ShowTool(windowTree, kWindowTreeHost, Factories().windowTree, false);
+}
+
+void DesignAid::ShowPropertyEditor() {
+    if (!IsDesignOn()) return;
+    ShowTool(propertyEditor, kPropertyEditorHost, Factories().propertyEditor, true);
+    propertyEditorSetting->SetValue(true);
+}
+
+void DesignAid::TogglePropertyEditor() {
+    propertyEditorSetting->SetValue(!propertyEditorSetting->GetValue());
+    UpdatePropertyEditorVisibility();
+}
+
+void DesignAid::UpdatePropertyEditorVisibility() {
+    if (propertyEditorSetting->GetValue()) {
+        ShowPropertyEditor();
+        return;
+    }
+    if (propertyEditor.host != nullptr) propertyEditor.host->Hide();
+    propertyEditorSetting->SetValue(false);
+}
+
+void DesignAid::HideTools() {
+    for (Tool* tool : {&propertyEditor, &windowMaker, &windowTree})
+        if (tool->host != nullptr) tool->host->Hide();
+}
+
+// ---- DesignAidHost
+// -----------------------------------------------------------------------------------------
+
+DesignAidHost::DesignAidHost(Canvas& canvas) : canvas(canvas) {}
+
+DesignAidHost::~DesignAidHost() = default;
+
+DesignAid* DesignAidHost::Aid() {
+    if (aid != nullptr || host != nullptr) return aid;
+    host = MakeHostWindow(&canvas, "Design Aid Host Window");
+    if (host == nullptr || host->GetFrame() == nullptr) return nullptr;
+    aid = new DesignAid(host->GetFrame());
+    host->closeRequestedSignal.Connect(*this, [this] { host->closeCancelled = true; });
+    host->closeRequestedSignal.Connect(*this, [this] {
+        if (placed) Hide();
+    });
+    return aid;
+}
+
+void DesignAidHost::SetStatusText(const String& text) {
+    if (DesignAid* a = Aid()) a->SetStatusText(text);
+}
+void DesignAidHost::SetFrame(Frame* frame) {
+    if (DesignAid* a = Aid()) a->SetFrame(frame);
+}
+void DesignAidHost::RefreshSelectionInfo() {
+    if (aid != nullptr) aid->UpdateSelectionInfo();
+}
+void DesignAidHost::SetSelection(const std::vector<Tamsel::DesignInterface*>& selection) {
+    if (DesignAid* a = Aid()) a->SetSelection(selection);
+}
+
+bool DesignAidHost::IsShown() const {
+    return host != nullptr && host->IsShown();
+}
+
+void DesignAidHost::Show() {
+    if (Aid() == nullptr) return;
+    if (!placed) {
+        host->RestoreGeometry(nullptr, String("Design Aid"),
+                              ClientToWindowRect(kFirstClientRect, false, kAidOptions), kAidOptions, false);
+        host->SetSizeLimits(kMinimumWidth, 0, std::nullopt, std::nullopt);
+        host->SetTitle(String("Design Aid"));
+        placed = true;
+    }
+    host->BringToFront(false, false);
+    host->Show(true);
+}
+
+void DesignAidHost::Hide() {
+    if (host != nullptr && host->IsShown()) host->Hide();
+    if (aid != nullptr) aid->SetForceDesign(false);
+}
+
+void DesignAidHost::HideTools() {
+    if (aid != nullptr) aid->HideTools();
+}
+bool DesignAidHost::ForceDesign() const {
+    return aid != nullptr && aid->IsForceDesign();
+}
+void DesignAidHost::SetForceDesign(bool on) {
+    if (DesignAid* a = Aid()) a->SetForceDesign(on);
+}
+bool DesignAidHost::SnapToGuides() const {
+    return aid != nullptr && aid->IsSnapToGuides();
+}
+void DesignAidHost::SetSnapToGuides(bool on) {
+    if (DesignAid* a = Aid()) a->SetSnapToGuides(on);
+}
+void DesignAidHost::TogglePropertyEditor() {
+    if (DesignAid* a = Aid()) a->TogglePropertyEditor();
+}
+void DesignAidHost::ShowWindowMaker() {
+    if (DesignAid* a = Aid()) a->ShowWindowMaker();
+}
+void DesignAidHost::ShowWindowTree() {
+    if (DesignAid* a = Aid()) a->ShowWindowTree();
+}
+bool DesignAidHost::HasWindowTree() const {
+    return aid != nullptr && aid->GetWindowTree() != nullptr;
+}
+void DesignAidHost::PlacementEnded() {
+    if (aid != nullptr) aid->PlacementEnded.Emit();
+}
+void DesignAidHost::HierarchyChanged() {
+    if (aid != nullptr) aid->HierarchyChanged.Emit();
+}
+void DesignAidHost::LayoutReloaded() {
+    if (aid != nullptr) aid->LayoutChanged.Emit();
+}
+
+uint8_t GuideImageAlpha(float opacityPercent) {
+    const float percent = std::isnan(opacityPercent) ? 0.0f : std::clamp(opacityPercent, 0.0f, 100.0f);
+    return static_cast<uint8_t>(std::lround(percent * 255.0f / 100.0f));
+}
+
+void SwitchOnLiveDesign(Canvas& canvas) {
+    canvas.designToggled = true;
+    // A copy: turning the mode on makes the design aid's frame, which joins the canvas's list.
+    const std::vector<Frame*> frames = canvas.GetFrames();
+    for (Frame* frame : frames)
+        frame->GetDesign().UpdateActiveState();
+}
+
+std::shared_ptr<DesignAidHost> InstallDesignAid(Canvas& canvas) {
+    auto aid = std::make_shared<DesignAidHost>(canvas);
+    InstallLiveDesign(canvas,
+                      [weak = std::weak_ptr<DesignAidHost>(aid)](Canvas&) -> std::shared_ptr<DesignAidLink> {
+                          std::shared_ptr<DesignAidHost> held = weak.lock();
+                          if (held != nullptr) (void)held->Aid();
+                          return held;
+                      });
+    return aid;
+}
+
+}  // namespace UI
