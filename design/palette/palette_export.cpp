@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <string>
 
+#include "ui/core/native/platform_support.h"
+#include "vnbase/util/clipboard.h"
+
 namespace UI {
 
 namespace {
@@ -45,6 +48,14 @@ String PaletteExportText(const Palette& palette) {
         crlf += c;
     }
     return String(crlf);
+}
+
+bool CopyPaletteAsCode(const Palette& palette, const void* owner) {
+    auto& platform = Native::Platform();
+    // A deliberate chord, so a stray right click never replaces what the user copied.
+    if (!platform.IsControlKeyDown() || !platform.IsShiftKeyDown() || !platform.IsAltKeyDown()) return false;
+    Util::Clipboard::SetData(owner, std::nullopt, {}, PaletteExportText(palette));
+    return true;
 }
 
 }  // namespace UI

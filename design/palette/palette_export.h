@@ -12,4 +12,8 @@ namespace UI {
 /// ending in CR LF. An empty section still has its header and its "\t" line.
 [[nodiscard]] String PaletteExportText(const Palette& palette);
 
+/// The "Save" button's right click: only while Ctrl, Shift and Alt are all held, puts the export text alone
+/// on the clipboard (owner: the editor's native window). True when it did.
+bool CopyPaletteAsCode(const Palette& palette, const void* owner);
+
 }  // namespace UI

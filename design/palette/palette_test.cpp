@@ -6,6 +6,7 @@
 #include "design/palette/palette_entries.h"
 #include "design/palette/palette_export.h"
 #include "ui/core/window/window_test_support.h"
+#include "vnbase/util/clipboard.h"
 
 namespace UI {
 namespace {
@@ -61,6 +62,27 @@ TEST(PaletteExportText, WritesEverySectionWithCrLf) {
         EXPECT_EQ(PaletteExportText(c.palette).Utf8(), expected);
     }
     EXPECT_EQ(kRule.size(), 79u + 2u);
+}
+
+TEST(PaletteExportText, GoesToTheClipboardOnlyWithCtrlShiftAndAlt) {
+    Native::ScriptedPlatform platform;
+    Palette palette;
+    palette.bools["Flat"] = false;
+    struct Case { const char* name; bool ctrl, shift, alt, copied; };
+    const Case cases[] = {
+        {"ctrl and shift only", true, true, false, false},
+        {"shift and alt only", false, true, true, false},
+        {"no key", false, false, false, false},
+        {"all three", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Util::Clipboard::SetData(nullptr, std::nullopt, {}, String("before"));
+        platform.ctrl = c.ctrl, platform.shift = c.shift, platform.alt = c.alt;
+        EXPECT_EQ(CopyPaletteAsCode(palette, nullptr), c.copied);
+        EXPECT_EQ(Util::Clipboard::GetText(nullptr, 100000),
+                  c.copied ? PaletteExportText(palette) : String("before"));
+    }
 }
 
 // ---- entries -------------------------------------------------------------------------------------------
