@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "controller/config_file.h"
 #include "design/palette/palette_announcer.h"
+#include "design/palette/palette_editor.h"
 #include "design/palette/palette_entries.h"
 #include "design/palette/palette_export.h"
 #include "ui/core/window/window_test_support.h"
+#include "ui/core/helpers/cursor_spec.h"
+#include "ui/widgets/basic/edit.h"
+#include "ui/widgets/basic/text.h"
+#include "ui/widgets/basic/widgets_draw_test_support.h"
+#include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/push_button.h"
 #include "vnbase/util/clipboard.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace UI {
 namespace {
@@ -321,6 +330,268 @@ TEST(PaletteAnnouncer, OneAnnouncementPerTickReachesEveryFrame) {
     announcer.AnnounceNow();  // a load announces at once, marked or not
     for (const PaletteReader* r : readers) EXPECT_EQ(r->announcements, 2);
     EXPECT_FALSE(announcer.HasPendingChange());
+}
+
+// ---- the editor window ---------------------------------------------------------------------------------
+
+// An editor of 410 x 400 over the sample palette, its settings in a registry of its own, its screen a map
+// of pixels (the rest mid grey) and a window of the canvas's other frame that counts announcements.
+class PaletteEditorTest : public ::testing::Test {
+protected:
+    PaletteEditorTest() {
+        setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
+        fixture.canvas->GetPalette() = SamplePalette();
+        editor = new PaletteEditor(fixture.frame.get(), settings);
+        editor->SetGeometry(0, 0, 410, 400);
+        editor->screenPixel = [this](Point at) {
+            const auto found = screen.find({at.x, at.y});
+            return found == screen.end() ? 0xFF777777u : found->second;
+        };
+        reader = new PaletteReader(&otherFrame, nullptr);
+    }
+    ~PaletteEditorTest() override { unsetenv("VN_REGISTRY_DIR"); }
+
+    template <class T = Window>
+    T* Child(const char* name) {
+        auto* child = dynamic_cast<T*>(editor->FindChild(String(name)));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    Palette& palette() { return fixture.canvas->GetPalette(); }
+    String CountText() { return Child<Text>("Num Colors Label")->GetText(); }
+    bool Enabled(const char* button) { return Child(button)->IsEnabled(); }
+    void Select(std::initializer_list<const char*> names) {
+        for (const char* name : names) editor->SetEntrySelected(name, true);
+        editor->UpdateSelection();
+    }
+    void PressFind(const char* button) { Child<Button>(button)->MouseDown({5, 5}, 1); }
+
+    ScratchFolder scratch;
+    Testing::FrameFixture fixture{{0, 409, 0, 399}};
+    Frame otherFrame{fixture.canvas.get(), Point{0, 0}, Rect{0, 9, 0, 9}};
+    Util::ConfigFile settings{Canvas::kSettingsPath};
+    PaletteEditor* editor = nullptr;
+    PaletteReader* reader = nullptr;
+    std::map<std::pair<int32_t, int32_t>, Colour> screen;
+};
+
+TEST_F(PaletteEditorTest, LaysOutItsControlsFromItsSize) {
+    // Derived from 410 x 400: list 10..399 x 10..289; buttons 70 x 20 six apart below the search edit; the
+    // palette buttons 75 apart from the bottom right; the swatch centred on "Grab color". A right
+    // edge is left + width - 1, so "six apart" puts the next left at right + 6.
+    const Rect label = Child("Search Label")->GetRect();
+    EXPECT_EQ(label.left, 10);
+    EXPECT_EQ(label.top, 297);
+    struct Case { const char* name; Rect rect; };
+    const Case cases[] = {
+        {"Search Edit", {label.right + 5, label.right + 112, 294, 313}},
+        {"Color Set PushButton", {10, 79, 319, 338}},
+        {"Color Reset PushButton", {85, 154, 319, 338}},
+        {"Color Find PushButton", {160, 229, 319, 338}},
+        {"Color Grab PushButton", {235, 304, 319, 338}},
+        {"Eyedropper Swatch", {310, 334, 317, 341}},
+        {"Auto-Select Similar CheckBox", {10, 23, 349, 362}},
+        {"Num Colors Label", {10, 23, 378, 391}},
+        {"Reset PushButton", {180, 249, 375, 394}},
+        {"Save PushButton", {255, 324, 375, 394}},
+        {"Load PushButton", {330, 399, 375, 394}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Child(c.name)->GetRect(), c.rect);
+    }
+    EXPECT_EQ(Child("Eyedropper Color Text")->GetRect().left, 340);
+    // The check box's label reads to the right of its square, not centred over it.
+    EXPECT_GT(Child("CheckBox Auto-Select Similar CheckBox Label Text")->GetRect().left, 23);
+}
+
+TEST_F(PaletteEditorTest, FillsItsAreaBehindItsControls) {
+    Testing::Picture picture({410, 400}, 1.0f);
+    editor->Draw(picture);
+    Testing::Save(picture, "palette-editor");
+    const auto pixels = picture.Pixels();
+    // Outside every control: the editor's grey.
+    for (const auto& [x, y] : {std::pair{0, 0}, {409, 399}, {200, 150}, {5, 360}})
+        EXPECT_EQ(pixels[size_t(y) * 410 + size_t(x)], 0xFFBBBBBBu) << x << "," << y;
+}
+
+TEST_F(PaletteEditorTest, AnEmptyPaletteDisablesTheEntryButtons) {
+    palette() = Palette{};
+    auto* empty = new PaletteEditor(fixture.frame.get(), settings);
+    EXPECT_TRUE(empty->GetEntries().empty());
+    for (const char* name : {"Color Set PushButton", "Color Grab PushButton", "Color Reset PushButton"})
+        EXPECT_FALSE(empty->FindChild(String(name))->IsEnabled()) << name;
+    EXPECT_EQ(dynamic_cast<Text*>(empty->FindChild("Num Colors Label"))->GetText(), "");
+}
+
+TEST_F(PaletteEditorTest, SelectionPullsInIdenticalColoursAndDrivesTheButtons) {
+    Select({"SliderColor"});
+    EXPECT_TRUE(editor->IsEntrySelected("SliderHandleColor"));
+    EXPECT_FALSE(editor->IsEntrySelected("KnobColor"));  // same red, green and blue, alpha 0x80
+    EXPECT_EQ(CountText(), "2 colors selected");
+    EXPECT_TRUE(Enabled("Color Set PushButton"));
+    EXPECT_TRUE(Enabled("Color Reset PushButton"));
+
+    // Unticked, a selection stays as made; an alpha alone enables only "Reset item".
+    Child<CheckBox>("Auto-Select Similar CheckBox")->SetChecked(false);
+    editor->RebuildList();
+    Select({"Fade"});
+    EXPECT_EQ(CountText(), "");
+    EXPECT_FALSE(Enabled("Color Grab PushButton"));
+    EXPECT_TRUE(Enabled("Color Reset PushButton"));
+    Select({"TextColor"});
+    EXPECT_EQ(CountText(), "");
+    EXPECT_FALSE(editor->IsEntrySelected("SliderColor"));
+}
+
+TEST_F(PaletteEditorTest, ASearchListsMatchingNamesUnselected) {
+    Select({"SliderColor"});
+    Child<Edit>("Search Edit")->SetTextByUser("slider");
+    for (const char* name : {"SliderColor", "SliderHandleColor"}) {
+        EXPECT_TRUE(editor->IsEntryShown(name)) << name;
+        EXPECT_FALSE(editor->IsEntrySelected(name)) << name;
+    }
+    EXPECT_FALSE(editor->IsEntryShown("TextColor"));
+    Child<Edit>("Search Edit")->SetTextByUser("");
+    EXPECT_TRUE(editor->IsEntryShown("TextColor"));
+}
+
+TEST_F(PaletteEditorTest, FindSelectsByTheColourUnderThePointerUntilTheMouseIsReleased) {
+    fixture.platform.cursorScreen = Point{50, 60};
+    screen[{49, 59}] = 0xFF102030u;  // a neighbour, alpha ignored on the entry's side too
+    PressFind("Color Find PushButton");
+    EXPECT_EQ(editor->GetEyedropperMode(), PaletteEditor::EyedropperMode::Find);
+    EXPECT_EQ(fixture.frame->GetCaptureWindow(), editor);
+    EXPECT_EQ(fixture.platform.cursorsSet.back(), CursorSpec(Cursor::CursorShape::Cross).GetNativeCursor());
+    EXPECT_TRUE(Child<Button>("Color Find PushButton")->IsPressed());
+    PressFind("Color Grab PushButton");  // ignored while Find runs
+    EXPECT_EQ(editor->GetEyedropperMode(), PaletteEditor::EyedropperMode::Find);
+
+    EXPECT_TRUE(editor->MouseMove({0, 0}, 0));
+    EXPECT_TRUE(editor->IsEntrySelected("TextColor"));
+    EXPECT_TRUE(Child("Eyedropper Swatch")->IsVisible());
+    EXPECT_EQ(Child("Eyedropper Swatch")->GetColor(), 0xFF102030u);
+    EXPECT_EQ(Child<Text>("Eyedropper Color Text")->GetText(), "0x102030");
+
+    screen[{50, 60}] = 0xFFBBBBBBu;  // under the pointer: every entry of that red, green and blue
+    editor->MouseMove({0, 0}, 0);
+    EXPECT_FALSE(editor->IsEntrySelected("TextColor"));
+    for (const char* name : {"SliderColor", "SliderHandleColor", "KnobColor"})
+        EXPECT_TRUE(editor->IsEntrySelected(name)) << name;
+
+    EXPECT_TRUE(editor->MouseUp({0, 0}, 0));
+    EXPECT_EQ(editor->GetEyedropperMode(), PaletteEditor::EyedropperMode::None);
+    EXPECT_EQ(fixture.frame->GetCaptureWindow(), nullptr);
+    EXPECT_FALSE(Child<Button>("Color Find PushButton")->IsPressed());
+    EXPECT_FALSE(Child("Eyedropper Swatch")->IsVisible());
+    EXPECT_EQ(Child<Text>("Eyedropper Color Text")->GetText(), "");
+    EXPECT_FALSE(editor->MouseUp({0, 0}, 0));
+    EXPECT_FALSE(editor->MouseMove({0, 0}, 0));
+    EXPECT_FALSE(editor->HasPendingChange());  // finding changes no entry
+}
+
+TEST_F(PaletteEditorTest, GrabPaintsTheSelectedColoursAndTheTickAnnouncesOnce) {
+    fixture.platform.cursorScreen = Point{5, 5};
+    screen[{5, 5}] = 0x00445566u;  // the screen's colour counts as opaque
+
+    // Nothing selected: the swatch follows, no entry changes. (The button is disabled; the handler alone.)
+    editor->OnGrabColor();
+    editor->MouseMove({0, 0}, 0);
+    EXPECT_EQ(Child<Text>("Eyedropper Color Text")->GetText(), "0x445566");
+    EXPECT_EQ(palette().colours, SamplePalette().colours);
+    editor->MouseUp({0, 0}, 0);
+    editor->AnnounceChanges();
+    const int before = reader->announcements;
+
+    Select({"TextColor"});
+    PressFind("Color Grab PushButton");
+    for (int move = 0; move < 3; ++move) editor->MouseMove({0, 0}, 0);
+    editor->MouseUp({0, 0}, 0);
+    EXPECT_EQ(palette().colours.at("TextColor"), 0xFF445566u);
+    EXPECT_EQ(reader->announcements, before);  // the edits wait for the tick
+    editor->AnnounceChanges();
+    editor->AnnounceChanges();
+    EXPECT_EQ(reader->announcements, before + 1);
+    EXPECT_EQ(fixture.platform.cursorsSet.back(), CursorSpec().GetNativeCursor());
+}
+
+TEST_F(PaletteEditorTest, ResetsReturnToTheValuesWhenTheEditorOpened) {
+    const auto index = [&](const char* name) {
+        for (size_t i = 0; i < editor->GetEntries().size(); ++i)
+            if (editor->GetEntries()[i].name == name) return i;
+        return size_t(0);
+    };
+    editor->GetEntries()[index("Fade")].valueController->SetValue(10.0f);
+    editor->GetEntries()[index("Flat")].boolController->SetValue(false);
+    EXPECT_EQ(palette().alphas.at("Fade"), 10);
+    EXPECT_EQ(palette().bools.at("Flat"), false);
+    Select({"TextColor"});
+    editor->ApplyColorToSelection(0xFF000000u);
+
+    Child<CheckBox>("Auto-Select Similar CheckBox")->SetChecked(false);
+    editor->RebuildList();
+    Select({"Fade"});
+    Child<Button>("Color Reset PushButton")->Click();
+    EXPECT_EQ(palette().alphas.at("Fade"), 200);
+    EXPECT_EQ(palette().bools.at("Flat"), false);  // not selected
+    EXPECT_EQ(palette().colours.at("TextColor"), 0xFF000000u);
+
+    palette().colours["TextColor"] = 0xFF000000u;
+    editor->OnSave();
+    Child<Button>("Reset PushButton")->Click();
+    EXPECT_EQ(palette().colours, SamplePalette().colours);
+    EXPECT_EQ(palette().bools.at("Flat"), true);
+    EXPECT_FALSE(settings.GetBool(PaletteEditor::kDefaultEnableName, true));  // saved entries cleared
+    EXPECT_EQ(settings.GetString("Palette/Color.TextColor", ""), "");
+}
+
+TEST_F(PaletteEditorTest, CancelRestoresTheColoursOfTheLastSelection) {
+    Select({"TextColor"});
+    for (const Colour step : {0xFF010101u, 0xFF020202u}) editor->ApplyColorToSelection(step);
+    editor->RestorePreviousColors();
+    EXPECT_EQ(palette().colours.at("TextColor"), 0xFF102030u);
+    editor->ApplyColorToSelection(0xFF030303u);
+    editor->ForgetPreviousColors();  // accepted: a later cancel keeps the new colour
+    editor->RestorePreviousColors();
+    EXPECT_EQ(palette().colours.at("TextColor"), 0xFF030303u);
+}
+
+TEST_F(PaletteEditorTest, SaveSavesOnAClickAndExportsOnlyOnTheRightClickChord) {
+    auto* save = Child<Button>("Save PushButton");
+    Util::Clipboard::SetData(nullptr, std::nullopt, {}, String("before"));
+    fixture.platform.ctrl = fixture.platform.shift = true;
+    EXPECT_TRUE(save->RightMouseDown({5, 5}, 0));
+    save->RightMouseUp({5, 5}, 0);
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 100000), "before");
+    EXPECT_FALSE(settings.GetBool(PaletteEditor::kDefaultEnableName, false));
+
+    fixture.platform.alt = true;
+    save->RightMouseDown({5, 5}, 0);
+    save->RightMouseUp({5, 5}, 0);
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 100000), PaletteExportText(palette()));
+    EXPECT_FALSE(settings.GetBool(PaletteEditor::kDefaultEnableName, false));  // a right click never saves
+
+    fixture.platform.ctrl = fixture.platform.shift = fixture.platform.alt = false;
+    save->Click();
+    EXPECT_TRUE(settings.GetBool(PaletteEditor::kDefaultEnableName, false));
+    EXPECT_EQ(settings.GetString("Palette/Color.SliderColor", ""), "#BBBBBB");
+}
+
+TEST_F(PaletteEditorTest, LoadMergesTheSavedPaletteAndAnnouncesAtOnce) {
+    editor->OnSave();
+    palette().colours["SliderColor"] = 0xFF000000u;
+    const int before = reader->announcements;
+    Child<Button>("Load PushButton")->Click();
+    EXPECT_EQ(palette().colours.at("SliderColor"), 0xFFBBBBBBu);
+    EXPECT_EQ(reader->announcements, before + 1);
+    EXPECT_EQ(reader->seen, 0xFFBBBBBBu);
+
+    // With the enable value off nothing loads, and the windows hear of it all the same.
+    Canvas::ClearSavedPalette(settings, PaletteEditor::kDefaultEnableName, PaletteEditor::kDefaultKeyPath);
+    palette().colours["SliderColor"] = 0xFF000000u;
+    editor->OnLoad();
+    EXPECT_EQ(palette().colours.at("SliderColor"), 0xFF000000u);
+    EXPECT_EQ(reader->announcements, before + 2);
 }
 
 }  // namespace
