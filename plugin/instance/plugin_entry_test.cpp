@@ -16,6 +16,7 @@
 #include "plugin/instance/plugin_test_support.h"
 #include "plugin/instance/state_chunk.h"
 #include "plugin/product/plugin_factory.h"
+#include "ui/core/helpers/runtime_design_mode.h"
 
 namespace {
 
@@ -241,6 +242,20 @@ TEST_F(PluginEntry, TheResetBracketIsSetWithoutALockAndBracketsTheNextReset) {
     EXPECT_TRUE(log.begins.empty());
     EXPECT_EQ(harness.Call(22, 0, created.core, nullptr), 0);
     EXPECT_EQ(log.begins, (std::vector<bool>{true, false}));  // one element, "Tessaly"
+    EXPECT_EQ(harness.Delete(created.core), 0);
+}
+
+// Type 3 of the global query sets the process-wide runtime-design mode the design tools answer by.
+TEST_F(PluginEntry, TheGlobalQuerySetsTheRuntimeDesignMode) {
+    const auto created = harness.Create(44100.0f, 1);
+    ASSERT_EQ(created.status, 0);
+    for (const uint32_t mode : {UI::kRuntimeDesignCapsLock, UI::kRuntimeDesignNever}) {
+        HostTest::ElementQueryBlock query{};
+        query.sub = 3;
+        query.visualizerMode = mode;
+        EXPECT_EQ(harness.Call(38, 1, created.core, &query), 0);
+        EXPECT_EQ(UI::GetRuntimeDesignMode(), mode);
+    }
     EXPECT_EQ(harness.Delete(created.core), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "dsp/framework/buffers/channel_limit.h"
 #include "plugin/host/describe_plugin.h"
 #include "plugin/instance/plugin.h"
+#include "ui/core/helpers/runtime_design_mode.h"
 
 namespace Instance {
 
@@ -164,6 +165,9 @@ Host::Status Plugin::HandleElementQuery(void* block) {
             return Host::Status::Success;
         }
         case 3:
+            // The block's 32-bit value field.
+            UI::SetRuntimeDesignMode(Host::Load<uint32_t>(block, kVisualizerMode));
+            return Host::Status::Success;
         case 4:
         case 5:
             // Process-wide editor switches; without an editor there is nothing that reads them.

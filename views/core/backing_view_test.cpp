@@ -484,7 +484,7 @@ TEST_F(InputFixture, DesignToolsNameAdoptAndRemoveViews) {
 
     // A classic window adopted by a view is among the view's children for the design tools.
     auto* classic = ui.Make(nullptr, "classic", UI::Rect{0, 9, 0, 9});
-    d.SetParent(classic->GetDesignInterface());
+    d.AdoptChild(classic->GetDesignInterface());
     EXPECT_EQ(classic->GetParent(), &v->GetBackingWindow());
     const auto children = d.GetChildren();
     EXPECT_NE(std::find(children.begin(), children.end(), classic->GetDesignInterface()), children.end());
@@ -497,7 +497,7 @@ TEST_F(InputFixture, DesignToolsNameAdoptAndRemoveViews) {
 
     // A view's adapter adopts another view as its last child; deleting takes it out again.
     auto other = Add<View>(RectF{{20, 0}, {5, 5}});
-    d.SetParent(&Design(*other));
+    d.AdoptChild(&Design(*other));
     EXPECT_EQ(v->GetChildren().back(), other);
     Design(*other).DeleteObject();
     EXPECT_TRUE(other->GetParent().expired());

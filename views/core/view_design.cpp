@@ -44,12 +44,12 @@ void ViewDesignInterface::SetRect(const UI::Rect& rect) {
     });
 }
 
-void ViewDesignInterface::SetParent(Tamsel::DesignInterface* child) {
+void ViewDesignInterface::AdoptChild(Tamsel::DesignInterface* child) {
     if (auto* other = dynamic_cast<ViewDesignInterface*>(child)) {
         if (auto adopted = other->view.weak_from_this().lock()) (void)view.AddChild(std::move(adopted));
         return;
     }
-    DesignInterface::SetParent(child);
+    DesignInterface::AdoptChild(child);
 }
 
 String ViewDesignInterface::GetName() const {

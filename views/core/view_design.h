@@ -14,8 +14,7 @@ namespace Plexa {
 
 class ViewDesignInterface : public Tamsel::DesignInterface {
 public:
-    /// How a window lays out its children, as the design tools see it.
-    enum class FrameworkKind : int32_t { Free = 0, Flex = 1, Classic = 2 };
+    using FrameworkKind = Tamsel::FrameworkKind;
 
     ViewDesignInterface(UI::Window* window, View& view) : DesignInterface(window), view(view) {}
     [[nodiscard]] View& GetView() const noexcept { return view; }
@@ -33,32 +32,32 @@ public:
     /// Only for a view with a parent view: the rectangle becomes its frame.
     void SetRect(const UI::Rect& rect) override;
     /// A view's adapter appends that view as this view's last child; a classic one moves its window here.
-    void SetParent(Tamsel::DesignInterface* child) override;
+    void AdoptChild(Tamsel::DesignInterface* child) override;
     /// The design role is computed, so only the key itself is stored.
-    void SetLayoutKey(const std::optional<String>& key) override { DesignInterface::SetLayoutKey(key); }
+    bool SetLayoutKey(String key) override { return DesignInterface::SetLayoutKey(std::move(key)); }
     [[nodiscard]] bool IsDialog() const override { return false; }
 
     /// The view itself.
-    [[nodiscard]] View* GetObject() const noexcept { return &view; }
+    [[nodiscard]] void* GetObject() const override { return &view; }
     /// The name, "'label'", "name 'label'", or without either the view's demangled type name.
-    [[nodiscard]] String GetName() const;
+    [[nodiscard]] String GetName() const override;
     /// The position in the root view, each coordinate rounded half away from zero.
-    [[nodiscard]] UI::Point GetFrameOrigin() const;
-    [[nodiscard]] bool HasFixedPosition() const { return Fixed(); }
-    [[nodiscard]] bool HasFixedWidth() const { return Fixed(); }
-    [[nodiscard]] bool HasFixedHeight() const { return Fixed(); }
-    [[nodiscard]] bool RecordsLayoutKey() const { return !view.GetDesignName().IsEmpty(); }
+    [[nodiscard]] UI::Point GetFrameOrigin() const override;
+    [[nodiscard]] bool HasFixedPosition() const override { return Fixed(); }
+    [[nodiscard]] bool HasFixedWidth() const override { return Fixed(); }
+    [[nodiscard]] bool HasFixedHeight() const override { return Fixed(); }
+    [[nodiscard]] bool RecordsLayoutKey() const override { return !view.GetDesignName().IsEmpty(); }
     /// 4 without a name; 2 when the key is recorded and set; 3 for a root; else 0.
-    [[nodiscard]] int32_t GetDesignRole() const;
-    void SetDesignRole(int32_t /*role*/) {}
-    void SetDefaultGeometry() {}
-    [[nodiscard]] FrameworkKind GetFrameworkKind() const {
+    [[nodiscard]] int32_t GetDesignRole() const override;
+    void SetDesignRole(int32_t /*role*/) override {}
+    void setDefaultGeometry(const UI::Rect& /*rect*/) override {}
+    [[nodiscard]] FrameworkKind GetFrameworkKind() const override {
         return view.IsFlexEnabled() ? FrameworkKind::Flex : FrameworkKind::Free;
     }
-    void SetFlexEnabled(bool enabled);
-    [[nodiscard]] bool IsDesignable() const { return false; }
+    void SetFlexEnabled(bool enabled) override;
+    [[nodiscard]] bool IsDesignable() const override { return false; }
     /// Takes the view out of its parent view; it lives on while others own it.
-    void DeleteObject();
+    void DeleteObject() override;
 
 private:
     /// The parent's kind; none for a frame's root.

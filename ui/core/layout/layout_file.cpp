@@ -18,20 +18,6 @@ namespace UI {
 
 using Tamsel::DesignInterface;
 
-bool IsValidLayoutKey(const String& key) {
-    const std::string_view text = key.Utf8();
-    if (text.empty() || text.front() == '/') return false;
-    if (text.find('\\') != std::string_view::npos || text.find('\0') != std::string_view::npos) return false;
-    // Any ".." segment would climb out of the layout folder.
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('/', start), text.size());
-        if (text.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 namespace LayoutFile {
 
 namespace {
@@ -153,7 +139,7 @@ void WriteProperties(Canvas& canvas, const DesignInterface& object, TiXmlElement
 }
 
 TiXmlElement* WriteChildElement(Canvas& canvas, DesignInterface& object, TiXmlElement& parentElement) {
-    const bool created = object.IsCreatedFromLayout();
+    const bool created = object.IsCreatedDynamically();
     auto* element = new TiXmlElement(created ? "NewChild" : "Child");
     element->SetAttribute("Name", object.GetLayoutName().CStr());
     parentElement.LinkEndChild(element);
@@ -166,22 +152,22 @@ TiXmlElement* WriteChildElement(Canvas& canvas, DesignInterface& object, TiXmlEl
         }
         element->SetAttribute("Type", type->CStr());
     }
-    if (object.GetLayoutSaveMode() != LayoutSaveMode::NoSave) {
+    if (static_cast<LayoutSaveMode>(object.GetDesignRole()) != LayoutSaveMode::NoSave) {
         WriteGeometry(object, *element,
                       {object.GetSaveXPosition(), object.GetSaveYPosition(), object.GetSaveWidth(),
                        object.GetSaveHeight(), false});
     }
-    if (object.IsLayoutHidden()) element->SetAttribute("Hidden", "true");
+    if (object.GetLayoutHidden()) element->SetAttribute("Hidden", "true");
     if (object.GetSaveProperties()) WriteProperties(canvas, object, *element);
     return element;
 }
 
 bool WriteChild(const FilePath& folder, Canvas& canvas, DesignInterface& object,
                 TiXmlElement& parentElement) {
-    const LayoutSaveMode mode = object.GetLayoutSaveMode();
+    const LayoutSaveMode mode = static_cast<LayoutSaveMode>(object.GetDesignRole());
     TiXmlElement* element = nullptr;
     if (mode == LayoutSaveMode::Save || mode == LayoutSaveMode::SaveWithRootGeometry ||
-        mode == LayoutSaveMode::SaveChildrenSeparately || object.IsCreatedFromLayout()) {
+        mode == LayoutSaveMode::SaveChildrenSeparately || object.IsCreatedDynamically()) {
         element = WriteChildElement(canvas, object, parentElement);
         if (element == nullptr) return true;
     } else {
@@ -201,7 +187,7 @@ bool WriteChild(const FilePath& folder, Canvas& canvas, DesignInterface& object,
             written = false;
         } else {
             written = SaveFile(folder, GetRelativePath(canvas, *key), *frame, &object, SaveFlags{});
-            if (object.GetSaveLayoutKeyInParent()) {
+            if (object.RecordsLayoutKey()) {
                 element->SetAttribute("Layout", key->CStr());
                 layoutSet = true;
             }
@@ -227,7 +213,7 @@ PrintedLayout PrintLayout(const FilePath& folder, Frame& frame, DesignInterface*
     auto* rootElement = new TiXmlElement(GetDocumentType().CStr());
     document.LinkEndChild(rootElement);
     if (canvas != nullptr) {
-        if (root != nullptr && root->GetLayoutSaveMode() != LayoutSaveMode::SaveChildrenSeparately) {
+        if (root != nullptr && static_cast<LayoutSaveMode>(root->GetDesignRole()) != LayoutSaveMode::SaveChildrenSeparately) {
             WriteGeometry(*root, *rootElement, flags);
             if (flags.saveProperties) WriteProperties(*canvas, *root, *rootElement);
         }
@@ -290,7 +276,7 @@ void ReadGeometry(DesignInterface& target, const TiXmlElement& element) {
     if (HasValue(element, "Height")) bottom = top + std::max<int64_t>(IntAttribute(element, "Height"), 0) - 1;
     const Rect rect{Clamped(left), Clamped(right), Clamped(top), Clamped(bottom)};
     target.SetRect(rect);
-    target.SetLayoutRect({0, Clamped(right - left), 0, Clamped(bottom - top)});
+    target.setDefaultGeometry({0, Clamped(right - left), 0, Clamped(bottom - top)});
 }
 
 Util::PropertyChangeNotice ReadProperty(Canvas& canvas, DesignInterface& target,
@@ -330,7 +316,7 @@ bool LoadSubLayout(const FilePath& folder, Frame& frame, DesignInterface* target
     const bool fromAttribute = !key.IsEmpty();
     if (key.IsEmpty()) {
         if (target == nullptr) return false;
-        if (isChild && !target->GetSaveLayoutKeyInParent()) key = target->GetLayoutKey().value_or(String(""));
+        if (isChild && !target->RecordsLayoutKey()) key = target->GetLayoutKey().value_or(String(""));
     }
     Canvas* canvas = CanvasOf(frame);
     if (target == nullptr || key.IsEmpty() || canvas == nullptr) return false;
@@ -338,7 +324,7 @@ bool LoadSubLayout(const FilePath& folder, Frame& frame, DesignInterface* target
     if (!IsValidLayoutKey(key)) return false;
     (void)LoadFromResources(folder, GetRelativePath(*canvas, key), frame, target);
     if (fromAttribute) {
-        target->SetLayoutSaveMode(LayoutSaveMode::SaveChildrenSeparately);
+        target->SetDesignRole(static_cast<int32_t>(LayoutSaveMode::SaveChildrenSeparately));
         target->SetLayoutKey(key);
     }
     return true;
@@ -373,23 +359,23 @@ DesignInterface* FindOrCreateChild(const FilePath& folder, Frame& frame, DesignI
             Diagnose(String("Could not create child %1 of type %2").Arg(name).Arg(type));
             return nullptr;
         }
-        target->SetCreatedFromLayout(true);
-        target->SetLayoutSaveMode(LayoutSaveMode::Save);
+        target->SetCreatedDynamically(true);
+        target->SetDesignRole(static_cast<int32_t>(LayoutSaveMode::Save));
     }
 
     const String hidden = Attribute(element, "Hidden");
     const bool hide = hidden.Utf8() == "true";
     if (hide) {
-        target->SetHidden(false);
+        target->SetVisible(false);
         target->SetLayoutHidden(true);
-    } else if (hidden.IsEmpty() && target->IsLayoutHidden()) {
-        target->SetHidden(true);
+    } else if (hidden.IsEmpty() && target->GetLayoutHidden()) {
+        target->SetVisible(true);
         target->SetLayoutHidden(false);
     }
     if (HasValue(element, "X") || HasValue(element, "Y") || HasValue(element, "Width") ||
         HasValue(element, "Height")) {
         ReadGeometry(*target, element);
-        if (hide) target->SetHidden(false);
+        if (hide) target->SetVisible(false);
     }
     (void)LoadSubLayout(folder, frame, target, element, true);
     return target;

@@ -20,10 +20,6 @@ namespace UI {
 class Canvas;
 class Frame;
 
-/// A key names "<layout folder>/<key>.layout" below the folder it is read from or written into, so it must
-/// stay below it: empty, a leading "/", a ".." segment, "\" or a NUL is refused. Sub-folders are allowed.
-[[nodiscard]] bool IsValidLayoutKey(const String& key);
-
 namespace LayoutFile {
 
 /// Sub-layouts deeper than this are not read, so that no chain of files can exhaust the stack.

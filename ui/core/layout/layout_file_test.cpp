@@ -450,6 +450,27 @@ TEST_F(Layout, MutatedFilesNeverCrash) {
     EXPECT_EQ(root->FindChild("W"), w);
 }
 
+TEST_F(Layout, ReloadPurgesDynamicChildrenThenReadsTheKeysFile) {
+    Window* made = Make(root, "Made", At(0, 0, 10, 10));
+    Window* kept = Make(root, "Kept", At(0, 0, 10, 10));
+    made->GetDesignInterface()->SetCreatedDynamically(true);
+    DesignInterface& d = *root->GetDesignInterface();
+    // Without a key nothing is read, yet the dynamic children go.
+    EXPECT_TRUE(d.ReloadLayout());
+    EXPECT_EQ(root->GetChildren(), (std::vector<Window*>{kept}));
+
+    PutLayout("Main", "<VnCanvasLayout-1>\r\n    <Child Name=\"Kept\" X=\"7\" Y=\"8\" Width=\"10\" Height=\"10\" />\r\n"
+                      "</VnCanvasLayout-1>\r\n");
+    ASSERT_TRUE(d.SetLayoutKey(String("Main")));
+    EXPECT_TRUE(d.ReloadLayout());
+    EXPECT_EQ(kept->GetRect().left, 7);
+    EXPECT_EQ(kept->GetRect().top, 8);
+
+    // A key that does not load reports it.
+    ASSERT_TRUE(d.SetLayoutKey(String("Missing")));
+    EXPECT_FALSE(d.ReloadLayout());
+}
+
 TEST_F(Layout, TheFactoryCreatesRegisteredTypesUnderTheirParent) {
     WindowFactory& factory = canvas->GetWindowFactory();
     EXPECT_FALSE(factory.Register(
@@ -462,7 +483,7 @@ TEST_F(Layout, TheFactoryCreatesRegisteredTypesUnderTheirParent) {
     DesignInterface* made = factory.CreateWindow("Panel", *frame, root->GetDesignInterface(), "P");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetWindow()->GetParent(), root);
-    EXPECT_TRUE(made->IsCreatedFromLayout());
+    EXPECT_TRUE(made->IsCreatedDynamically());
     EXPECT_EQ(factory.GetTypeName(made), String("Panel"));
     EXPECT_EQ(factory.GetTypeName(root->GetDesignInterface()), std::nullopt);
     EXPECT_EQ(factory.CreateWindow("panel", *frame, nullptr, "P"), nullptr);  // names are exact

@@ -55,8 +55,14 @@ bool Frame::LoadLayout() {
 
 namespace Tamsel {
 
-bool DesignInterface::SaveLayout(bool childrenOnly) {
-    return GetWindow()->SaveLayout(!childrenOnly);
+bool DesignInterface::SaveLayout(bool omitRootAttributes) {
+    return GetWindow()->SaveLayout(!omitRootAttributes);
+}
+
+bool DesignInterface::ReloadLayout() {
+    UI::Window* window = GetWindow();
+    window->PurgeDeletedChildren();
+    return !GetLayoutKey() || window->LoadLayout();
 }
 
 }  // namespace Tamsel

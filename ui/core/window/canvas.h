@@ -255,6 +255,8 @@ public:
     bool takeNativeFocus = true;
     bool designToggled = false;
     bool designAllowed = true;
+    /// Builds each new frame's live design tools; empty, frames get inactive ones.
+    std::function<std::unique_ptr<Design>(Frame*)> designFactory;
     bool accessibilityEnabled;
     std::function<String(const String&)> textTransform;
     std::shared_ptr<CanvasUICodeToken> ownerToken;

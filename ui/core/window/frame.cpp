@@ -36,9 +36,11 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
     }
     InstallPlatformHotDrawInput();
     animationRenderer = std::make_unique<SmoothAnimationRenderer>(this);
-    design = std::make_unique<Design>(this);
     animator = std::make_unique<WindowAnimator>(this);
     dirtyRects = {frameRect};
+    // Last: the live design tools may make windows of their own in this frame.
+    if (canvas != nullptr && canvas->designFactory) design = canvas->designFactory(this);
+    if (!design) design = std::make_unique<Design>(this);
 }
 
 Frame::~Frame() {

@@ -171,7 +171,7 @@ bool Frame::RouteKey(int type, unsigned key, uint8_t keyByte, unsigned modifiers
         return true;
     }
     const bool systemKey = alt && (key == Key::kF4 || key == Key::kSpace);
-    if (design->IsActive() && !systemKey && design->HandleKeyCommand(type, key)) {
+    if (design->IsActive() && !systemKey && design->HandleKeyCommand(type, key, repeat)) {
         if (design->HasSelection()) design->changeSignal.Emit();
         keepIndicatorHidden = true;
         return true;

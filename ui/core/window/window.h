@@ -50,6 +50,10 @@ public:
 
     // ---- hooks and overridables, in the order subclasses meet them -------------------------------------
     virtual void LayoutLoaded() {}
+    /// Live design placed the window with a click.
+    virtual void DesignGeometryChanged() {}
+    /// True for controls that live design selects as a whole, never one of their inner windows.
+    [[nodiscard]] virtual bool IsDesignable() const { return false; }
     /// Draws the children that meet the clip (see UI::DrawWindow).
     virtual void Draw(DrawContext& dc);
     /// 1: focus traversal takes this window's children in reverse order.
@@ -146,6 +150,14 @@ public:
     void SetFixedWidth(int32_t w);
     void SetFixedHeight(int32_t h);
     void SetFixedSize(int32_t w, int32_t h);
+    /// Whether the width or height is locked (SetGeometry then keeps it).
+    [[nodiscard]] bool IsWidthFixed() const noexcept { return fixedWidth; }
+    [[nodiscard]] bool IsHeightFixed() const noexcept { return fixedHeight; }
+    /// Releases the named locks; the size stays as it is.
+    void ReleaseSizeLocks(bool width, bool height) noexcept {
+        if (width) fixedWidth = false;
+        if (height) fixedHeight = false;
+    }
     void ResetToLayoutSize();
     void UpdateFrameOrigin();
     /// The frame rect cut by every ancestor's frame rect.
@@ -153,6 +165,8 @@ public:
     [[nodiscard]] Rect GetFrameRect() const;
     [[nodiscard]] const Rect& GetRect() const noexcept { return rect; }
     [[nodiscard]] Point GetFrameOrigin() const noexcept { return frameOrigin; }
+    [[nodiscard]] bool HasFixedWidth() const noexcept { return fixedWidth; }
+    [[nodiscard]] bool HasFixedHeight() const noexcept { return fixedHeight; }
     [[nodiscard]] int32_t Width() const noexcept { return rect.right - rect.left + 1; }
     [[nodiscard]] int32_t Height() const noexcept { return rect.bottom - rect.top + 1; }
     /// Left = this right + 6, vertically centred on this window, the given width or this one's.

@@ -16,8 +16,8 @@ Tamsel::DesignInterface* WindowFactory::CreateWindow(const String& typeName, Fra
     if (found == creators.end()) return nullptr;
     Tamsel::DesignInterface* created = found->second(frame, parent, name);
     if (created == nullptr) return nullptr;
-    if (parent != nullptr && created->GetParent() == nullptr) parent->SetParent(created);
-    created->SetCreatedFromLayout(true);
+    if (parent != nullptr && created->GetParent() == nullptr) parent->AdoptChild(created);
+    created->SetCreatedDynamically(true);
     return created;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/helpers/rect_ops.h"
+#include "ui/core/helpers/runtime_design_mode.h"
 #include "ui/core/window/effective_visibility_watcher.h"
 #include "ui/core/window/window_test_support.h"
 
@@ -227,6 +228,116 @@ TEST(Window, SetParentRefusesCyclesAndForeignFrames) {
     EXPECT_EQ(b->GetParent(), foreign);
     EXPECT_EQ(b->GetFrame(), other.frame.get());
     EXPECT_TRUE(a->GetChildren().empty());
+}
+
+TEST(WindowDesignInterface, ANewWindowAnswersForItselfAndItsTree) {
+    FrameFixture f;
+    ProbeWindow* root = f.Make(nullptr, "root", {0, 59, 0, 49});
+    ProbeWindow* child = f.Make(root, "child", {10, 29, 5, 14});
+    child->SetFixedWidth(20);
+    Tamsel::DesignInterface& d = *child->GetDesignInterface();
+    EXPECT_TRUE(d.IsVisible());
+    EXPECT_TRUE(d.IsEnabled());
+    EXPECT_EQ(d.GetDesignRole(), 3);
+    EXPECT_FALSE(d.IsCreatedDynamically());
+    EXPECT_FALSE(d.GetLayoutHidden());
+    EXPECT_FALSE(d.GetLayoutKey());
+    EXPECT_EQ(d.GetFrameworkKind(), Tamsel::FrameworkKind::Classic);
+    EXPECT_FALSE(d.HasFixedPosition());
+    EXPECT_TRUE(d.HasFixedWidth());
+    EXPECT_FALSE(d.HasFixedHeight());
+    EXPECT_FALSE(d.IsDesignable());
+    EXPECT_EQ(d.GetObject(), child);
+    EXPECT_EQ(d.GetName(), String("child"));
+    EXPECT_EQ(d.GetParent(), root->GetDesignInterface());
+    EXPECT_EQ(root->GetDesignInterface()->GetParent(), nullptr);
+    EXPECT_TRUE(d.GetChildren().empty());
+    EXPECT_EQ(d.GetFrameRect(), (Rect{10, 29, 5, 14}));
+
+    // The edge helpers work in frame coordinates and keep the other dimension.
+    root->SetPosition(100, 200);
+    EXPECT_EQ(d.GetMinEdge(0), 110);
+    EXPECT_EQ(d.GetMaxEdge(1), 214);
+    d.SetMinEdge(0, 120);
+    d.SetMaxEdge(1, 230);
+    EXPECT_EQ(child->GetRect(), (Rect{20, 39, 21, 30}));
+    d.SetExtent(1, 4);
+    EXPECT_EQ(child->GetRect(), (Rect{20, 39, 21, 24}));
+    d.SetRect({0, 99, 0, 99});  // the locked width stays
+    EXPECT_EQ(child->GetRect(), (Rect{0, 19, 0, 99}));
+
+    // Adoption moves the window under this one; its own ancestor would make a cycle and is refused.
+    ProbeWindow* other = f.Make(nullptr, "other", {0, 9, 0, 9});
+    d.AdoptChild(other->GetDesignInterface());
+    EXPECT_EQ(other->GetParent(), child);
+    other->GetDesignInterface()->AdoptChild(root->GetDesignInterface());
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(d.GetChildren(), (std::vector<Tamsel::DesignInterface*>{other->GetDesignInterface()}));
+
+    bool died = false;
+    struct Receiver : Trackable {} receiver;
+    other->destroyedSignal.Connect(receiver, [&] { died = true; });
+    other->GetDesignInterface()->DeleteObject();
+    EXPECT_TRUE(died);
+    EXPECT_TRUE(child->GetChildren().empty());
+}
+
+TEST(Design, TheRuntimeDesignModeAnswersByCapsLockOrTheScreenCorner) {
+    FrameFixture f;
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        bool capsLock;
+        Point pointer;
+        bool active;
+    };
+    const Case cases[] = {
+        {"never", kRuntimeDesignNever, true, {0, 0}, false},
+        {"caps lock on", kRuntimeDesignCapsLock, true, {500, 500}, true},
+        {"caps lock off", kRuntimeDesignCapsLock, false, {0, 0}, false},
+        {"in the corner", kRuntimeDesignScreenCorner, false, {7, 7}, true},
+        {"just outside it", kRuntimeDesignScreenCorner, false, {8, 0}, false},
+        {"an unknown mode", 3, true, {0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRuntimeDesignMode(c.mode);
+        f.platform.capsLock = c.capsLock;
+        f.platform.cursorScreen = c.pointer;
+        EXPECT_EQ(Design::IsRuntimeDesignActive(), c.active);
+    }
+    SetRuntimeDesignMode(kRuntimeDesignNever);
+}
+
+struct LayoutKeyCase {
+    const char* name;
+    const char* key;
+    bool accepted;
+    const char* stored;  // the key afterwards; null: absent
+};
+
+constexpr LayoutKeyCase kLayoutKeyCases[] = {
+    {"plain", "Main", true, "Main"},
+    {"sub-folder", "Panels/Main", true, "Panels/Main"},
+    {"empty clears", "", true, nullptr},
+    {"climbs out", "../x", false, "Old"},      // would read and write outside the override folder
+    {"climbs from a folder", "a/../../x", false, "Old"},
+    {"absolute", "/etc/x", false, "Old"},
+    {"backslash", "a\\b", false, "Old"},
+};
+
+TEST(WindowDesignInterface, SetLayoutKeyRefusesKeysThatLeaveTheLayoutFolder) {
+    FrameFixture f;
+    ProbeWindow* w = f.Make(nullptr, "w", {0, 9, 0, 9});
+    Tamsel::DesignInterface& d = *w->GetDesignInterface();
+    for (const auto& c : kLayoutKeyCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(d.SetLayoutKey(String("Old")));
+        EXPECT_EQ(d.SetLayoutKey(String(c.key)), c.accepted);
+        EXPECT_EQ(d.GetLayoutKey(), c.stored != nullptr ? std::optional<String>(String(c.stored)) : std::nullopt);
+    }
+    // A NUL inside the key.
+    EXPECT_FALSE(d.SetLayoutKey(String(std::string("a\0b", 3))));
 }
 
 TEST(Window, MovingToAnotherFrameLeavesTheOldOnesTabOrderAndTellsTheNewScale) {

@@ -229,7 +229,7 @@ class ActiveDesign : public Design {
 public:
     using Design::Design;
     bool IsActive() const override { return true; }
-    bool HandleKeyCommand(int, unsigned key) override {
+    bool HandleKeyCommand(int, unsigned key, bool) override {
         keysSeen.push_back(key);
         return takeKeys;
     }

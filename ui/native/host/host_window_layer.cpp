@@ -81,6 +81,8 @@ public:
         return Frame().HandleKey(key.kind, key.keyCode, key.wparamLow, key.modifiers, key.repeat);
     }
     bool HandleMouse(const MouseMessage& mouse) override {
+        // The first move after the pointer came in marks it inside, so hover works again after a leave.
+        if (mouse.type == UI::MouseEvent::kMove) Frame().pointerInside = true;
         return Frame().HandleMouse(mouse.type, {mouse.position.x, mouse.position.y}, mouse.modifiers,
                                    mouse.horizontalDelta, mouse.verticalDelta);
     }

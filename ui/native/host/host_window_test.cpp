@@ -236,6 +236,21 @@ TEST_F(HostWindowLayerTest, TheWindowTreeGetsInputAndItsPixelsReachTheWindow) {
     EXPECT_TRUE(w.IsMouseOver());
     system.SetPointer({600, 600});
     EXPECT_FALSE(w.IsMouseOver());
+
+    // The window opened with the pointer elsewhere: hover starts with the first move and comes back after a leave.
+    panel->wantsAllMouseMoves = true;
+    log.clear();
+    system.InjectMouse(w.WindowId(), EventType::MouseMove, {3, 2});
+    Dispatch();
+    Windowing::Event leave;
+    leave.type = EventType::MouseLeave;
+    leave.window = w.WindowId();
+    factory.Dispatcher().Dispatch(leave);
+    system.InjectMouse(w.WindowId(), EventType::MouseMove, {4, 1});
+    Dispatch();
+    for (std::string& line : log) line = line.substr(0, line.find('@'));  // the leave point is the real pointer's
+    EXPECT_EQ(log, (std::vector<std::string>{"panel:Enter", "panel:MouseMove", "panel:Leave", "panel:Enter",
+                                             "panel:MouseMove"}));
 }
 
 TEST_F(HostWindowLayerTest, TheAnimationModeChoosesTheLayerTheFrameGets) {

@@ -32,6 +32,8 @@ public:
     Edit(Frame* frame, Window* parent, String name, String text,
          checked_value<uint32_t> displayColor = checked_value<uint32_t>::Invalid(0));
     ~Edit() override;
+    /// Live design selects the edit as a whole, never its text.
+    [[nodiscard]] bool IsDesignable() const override { return true; }
 
     /// Validates a copy; a changed result is stored and shown, and TextChangedSignal is emitted.
     void SetText(const String& text);

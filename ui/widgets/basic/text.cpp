@@ -32,6 +32,8 @@ Text::Text(Frame* frame, Window* parent, String name, String initialText, checke
       paletteColorName(std::move(paletteName)),
       text(std::move(initialText)),
       fontId(font) {
+    // Auxiliary, as a box is: layout files name it only.
+    layoutSaveMode = LayoutSaveMode::NoSave;
     SetEnabled(false);
     AddClass("CanvasText");
     const Colour textColour = color.IsValid() ? color.Value() : frame != nullptr ? frame->defaultColors[6] : 0xFFFFFFFFu;

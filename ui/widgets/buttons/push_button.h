@@ -24,6 +24,8 @@ public:
                std::optional<String> label = std::nullopt, std::optional<Colour> borderColour = std::nullopt,
                std::optional<Colour> fillColour = std::nullopt);
     ~PushButton() override;
+    /// Live design selects the button as a whole, never its caption or label.
+    [[nodiscard]] bool IsDesignable() const override { return true; }
 
     [[nodiscard]] String GetCaptionText() const;
     [[nodiscard]] String GetLabelText() const;

@@ -15,6 +15,7 @@
 #include "ui/widgets/combo/combo_box_popup.h"
 #include "ui/widgets/factories/focus_indicator.h"
 #include "ui/widgets/factories/tool_tip.h"
+#include "ui/widgets/numeric/simple_slider_group.h"
 #include "ui/widgets/scroll/scroll_bar.h"
 #include "ui/widgets/scroll/scroll_view.h"
 #include "ui/widgets/scroll/splitter.h"
@@ -66,7 +67,9 @@ TEST_F(FactoriesTest, FilledSlotsMakeTheDefaultLooksAndTheRestStayEmpty) {
 
     EXPECT_FALSE(table.unused7);
     EXPECT_FALSE(table.unused9);
-    EXPECT_FALSE(table.sliderGroup);  // left for the numeric widgets to fill
+    // Slot 10: the default slider group.
+    std::unique_ptr<Window> group(table.sliderGroup(frame, &parent, "gain", "Gain", 0, nullptr));
+    EXPECT_NE(dynamic_cast<SimpleSliderGroup*>(group.get()), nullptr);
     // A canvas's copy is its own: clearing a slot here leaves the static table and other canvases alone.
     table.scrollBar = nullptr;
     EXPECT_TRUE(Canvas::StaticWidgetFactories().scrollBar);

@@ -6,6 +6,7 @@
 #include "ui/widgets/combo/combo_box_popup.h"
 #include "ui/widgets/factories/focus_indicator.h"
 #include "ui/widgets/factories/tool_tip.h"
+#include "ui/widgets/numeric/simple_slider_group.h"
 #include "ui/widgets/scroll/scroll_bar.h"
 #include "ui/widgets/scroll/splitter.h"
 
@@ -39,6 +40,7 @@ void FillStandardWidgetFactories(WidgetFactories& table) {
                         bool liveUpdate) -> Splitter* {
         return new SimpleSplitter(frame, parent, name, orientation, liveUpdate);
     };
+    table.sliderGroup = &CreateSimpleSliderGroup;
 }
 
 void InstallStandardWidgetFactories() {

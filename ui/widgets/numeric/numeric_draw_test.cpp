@@ -29,11 +29,11 @@ struct NumericDrawTest : ::testing::Test, NumericFixture {
 };
 
 // The track filled grey and outlined black, then the handle, lighter, outlined black.
-void DrawSliderReference(Picture& p, Rect track, Rect handle) {
-    p.FillRect(track, 1, kTrack, 255);
-    for (const Span& s : Outline(track, kBlack)) p.FillRect(s.rect, 1, s.colour, s.alpha);
-    p.FillRect(handle, 1, kHandle, 255);
-    for (const Span& s : Outline(handle, kBlack)) p.FillRect(s.rect, 1, s.colour, s.alpha);
+void DrawSliderReference(Picture& p, Rect track, Rect handle, uint8_t alpha = 255) {
+    p.FillRect(track, 1, kTrack, alpha);
+    for (const Span& s : Outline(track, kBlack, alpha)) p.FillRect(s.rect, 1, s.colour, s.alpha);
+    p.FillRect(handle, 1, kHandle, alpha);
+    for (const Span& s : Outline(handle, kBlack, alpha)) p.FillRect(s.rect, 1, s.colour, s.alpha);
 }
 
 TEST_F(NumericDrawTest, SliderDrawsTrackAndHandleAtItsPosition) {
@@ -47,6 +47,27 @@ TEST_F(NumericDrawTest, SliderDrawsTrackAndHandleAtItsPosition) {
     vertical.SetGeometry(0, 0, 9, 40);
     vertical.SetHandlePosition(5);
     Expect(vertical, [](Picture& p) { DrawSliderReference(p, {0, 8, 0, 39}, {0, 8, 20, 34}); }, "slider-vertical");
+
+    horizontal.SetEnabled(false);  // dimmed to 120 of 255
+    Expect(horizontal, [](Picture& p) { DrawSliderReference(p, {0, 39, 0, 8}, {12, 26, 0, 8}, 120); }, "slider-disabled");
+}
+
+TEST_F(NumericDrawTest, DisabledGroupDimsSliderAndLabels) {
+    Controller::FloatParamMemory param(0.5f, {0.0f, 1.0f}, String(""));
+    Window panel(frame, &root, "panel");
+    panel.SetGeometry(0, 0, 180, 40);
+    SimpleSliderGroup group(frame, &panel, "Mix", String("Mix"), 0, &param);
+    group.SetGeometry(20, 18, 65, 12);
+    group.SetEnabled(false);
+    const int32_t lh = font->GetLineHeight();
+    Expect(panel, [&](Picture& p) {
+        // Dimmed once, by the group: the window core's alphas combine by subtraction, so the slider's own
+        // 120 on top would leave nothing.
+        DrawSliderReference(p, {20, 84, 18, 29}, {45, 59, 18, 29}, 120);
+        p.DrawText(*font, {20, 18 + 6 - (lh + 2) - lh / 2}, "Mix", kBlack, 90);
+        p.DrawText(*font, {20 + 65 + 5, 18 + 6 - lh / 2}, "0.5", kBlack, 120);  // the readout with the slider
+    }, "group-disabled");
+    EXPECT_EQ(group.GetSlider()->GetEffectiveAlpha(), 120);
 }
 
 TEST_F(NumericDrawTest, SimpleGroupShowsLabelSliderAndReadout) {

@@ -37,6 +37,7 @@ struct NumericFixture {
     NumericFixture() {
         root.SetGeometry(0, 0, 400, 200);
         FontDescription roboto(String("Roboto"), 12.0f);
+        roboto.fontFile = FilePath(VN_ROBOTO_TTF);
         auto shared = std::make_shared<Font>(*fixture.canvas, roboto);
         fixture.canvas->SetFont(0, shared);
         fixture.canvas->SetFont(4, shared);

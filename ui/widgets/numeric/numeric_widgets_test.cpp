@@ -389,6 +389,15 @@ TEST_F(GroupTest, OrientationResetsToTheLayoutSizes) {
     EXPECT_EQ(group->Width(), 50);
     EXPECT_EQ(group->Height(), 50);
     EXPECT_EQ(SliderOf().Width(), 50);  // the group's layout fills it again
+    EXPECT_FALSE(group->IsWidthFixed());
+
+    // A slider whose height is locked hands the lock to its group, which keeps it through the reset.
+    SliderOf().SetFixedHeight(30);
+    ASSERT_TRUE(group->SetProperty<SliderOrientation>("Orientation", SliderOrientation::Horizontal));
+    EXPECT_TRUE(group->IsHeightFixed());
+    EXPECT_FALSE(group->IsWidthFixed());
+    EXPECT_EQ(group->Width(), 50);
+    EXPECT_EQ(group->Height(), 30);
 }
 
 TEST_F(GroupTest, DeletingTheGroupDeletesItsLabels) {
@@ -500,7 +509,8 @@ TEST_F(GroupTest, WheelStepsOneUnitOfTheReadoutPerNotch) {
         Make(ratio ? 0.25f : 0.0f, ratio ? 4.0f : 100.0f, c.from);
         ASSERT_TRUE(group->SetProperty<SliderScaleType>("Scale Type", c.type));
         Undo("W", "");
-        EXPECT_TRUE(group->MouseWheel({1, 1}, c.delta, c.mods));
+        // Over the slider, which leaves the wheel to its group.
+        EXPECT_TRUE(frame->HandleMouse(MouseEvent::kWheel, {100 + 20, 60}, c.mods, 0, static_cast<float>(c.delta)));
         EXPECT_NEAR(param.GetValue(), c.expected, 1e-5f);
         EXPECT_EQ(undo.size(), 1u);  // each notch is an edit of its own
     }
@@ -546,6 +556,42 @@ TEST_F(GroupTest, ReadoutFormatsTheValue) {
     ASSERT_TRUE(group->SetProperty<unsigned>("Inline Edit Decimal Precision", 3u));
     ASSERT_TRUE(group->SetProperty<unsigned>("Num Readout Decimals", 1u));
     EXPECT_EQ(Str(*SliderOf().inlineEditText), "7.000");
+
+    // Options only code sets: the sign, and the digit limits that take decimals away.
+    Make(-1000, 1000, 12.7f);
+    ASSERT_TRUE(group->SetProperty<unsigned>("Num Readout Decimals", 2u));
+    group->showPlusSign = true;
+    group->UpdateReadout();
+    EXPECT_EQ(Readout(), "+12.70");
+    group->maxTotalDigits = 3;  // "13" has two digits: one decimal left
+    group->UpdateReadout();
+    EXPECT_EQ(Readout(), "+12.7");
+    group->maxTotalDigits.reset();
+    group->maxIntegerDigits = 1;
+    group->UpdateReadout();
+    EXPECT_EQ(Readout(), "+13");
+}
+
+TEST_F(GroupTest, EnumerationTypesReadTheirItemNamesInAnyCase) {
+    Util::PropertySerializer& serializer = fixture.canvas->GetSerializer();
+    struct Case { const char* type; const char* text; std::any value; const char* written; };
+    const Case cases[] = {
+        {"Font", "DEFAULTFONT_MONOSPACE", uint32_t{16}, "DEFAULTFONT_MONOSPACE"},
+        {"Font", "defaultfont_normal", uint32_t{0}, "DEFAULTFONT_NORMAL"},
+        {"Scale Type", "ratio - log", SliderScaleType::RatioLog, "Ratio - Log"},
+        {"Orientation", "VERTICAL", SliderOrientation::Vertical, "Vertical"},
+        {"HAlignment", "Center", HAlignment::Center, "Center"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto* type = serializer.FindType(c.type);
+        ASSERT_NE(type, nullptr);
+        const auto parsed = type->deserializer(c.text, std::any());
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(type->serializer(parsed->value, std::any()), std::optional<std::string>(c.written));
+        EXPECT_EQ(type->serializer(c.value, std::any()), std::optional<std::string>(c.written));
+    }
+    EXPECT_FALSE(serializer.FindType("Scale Type")->deserializer("Logarithmic", std::any()).has_value());
 }
 
 struct TypedCase {
@@ -709,6 +755,12 @@ TEST_F(GroupTest, RightClickOpensTheFramesMenuWhenThereIsOne) {
     EXPECT_EQ(items, (std::vector<std::string>{"Copy", "Paste", "Edit"}));
     menu.PickItem(1);
     EXPECT_FLOAT_EQ(param.GetValue(), 0.25f);
+    ScriptEditor(SliderOf());
+    typed = String("0.6");
+    EXPECT_TRUE(RightPress({100 + 20, 60}));
+    menu.PickItem(2);  // "Edit" opens the slider's editor
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_FLOAT_EQ(param.GetValue(), 0.6f);
     Util::Clipboard::SetData(nullptr, std::nullopt, {}, String("abc"));
     EXPECT_TRUE(RightPress({100 + 20, 60}));
     EXPECT_EQ(menu.GetItems().size(), 2u);  // no paste for letters
@@ -752,8 +804,27 @@ TEST_F(GroupTest, LabelSplitsAtTheFirstLineBreak) {
     EXPECT_EQ(frame->GetFocusWindow(), &SliderOf());
 }
 
+TEST_F(GroupTest, VerticalGroupCentresItsLabelsAndReadout) {
+    SimpleSliderGroup vertical(frame, &root, "V", String("Level"), 1, &param);
+    vertical.SetUnitLabelText(String("dB"));
+    vertical.SetGeometry(100, 20, 41, 100);
+    param.SetValue(0.5f);
+    const Text& label = *vertical.GetLabelWindow();
+    const Text& unit = *vertical.GetUnitLabel();
+    const Text& readout = vertical.GetSlider()->GetReadout();
+    EXPECT_EQ(vertical.GetSlider()->GetTrackLength(), 85);
+    EXPECT_EQ(label.GetRect().left, 100 + 20 - label.Width() / 2);
+    EXPECT_EQ(label.GetRect().top, 20);
+    EXPECT_EQ(unit.GetRect().left, 100 + 20 - unit.Width() / 2);
+    EXPECT_EQ(unit.GetRect().top, 120);  // one pixel below the group
+    // The readout box is 30 wide, centred 5 pixels right of the middle, just below the slider.
+    EXPECT_EQ(readout.GetRect().left, 100 + 10 + (30 - readout.Width()) / 2 - 2);
+    EXPECT_EQ(readout.GetRect().top, 120);
+    EXPECT_EQ(Str(readout.GetText()), "0.5");
+}
+
 TEST_F(GroupTest, FactorySlotMakesASimpleSliderGroup) {
-    RegisterSimpleSliderGroupFactory();
+    Canvas::StaticWidgetFactories().sliderGroup = &CreateSimpleSliderGroup;  // as the standard factories fill it
     Canvas canvas(String("Other"));
     ASSERT_TRUE(canvas.GetWidgetFactories().sliderGroup);
     std::unique_ptr<SliderGroupBase> made(
@@ -868,6 +939,12 @@ TEST_F(ScrubTest, TypedNumbersTakeSuffixesAndNothingElse) {
     EXPECT_EQ(edits[0].width, 70);
     EXPECT_EQ(edits[0].alignment, 1);
     EXPECT_FLOAT_EQ(param.GetValue(), 250);
+
+    // The editor starts from what is shown until a precision of its own is given.
+    Make(0, 1, 0.5f);
+    EXPECT_EQ(Str(scrub->GetEditText()), "0.50");
+    ASSERT_TRUE(scrub->SetProperty<unsigned>("Inline Edit Decimal Precision", 3u));
+    EXPECT_EQ(Str(scrub->GetEditText()), "0.500");
 }
 
 TEST_F(ScrubTest, KeysAndWheelStep) {
@@ -889,7 +966,7 @@ TEST_F(ScrubTest, KeysAndWheelStep) {
     }
     Make(0, 100, 42);
     ASSERT_TRUE(scrub->SetProperty<float>("Wheel Delta Multiplier", 2.0f));
-    EXPECT_TRUE(scrub->MouseWheel({1, 1}, 120, 0));
+    EXPECT_TRUE(frame->HandleMouse(MouseEvent::kWheel, {25, 25}, 0, 0, 120.0f));
     EXPECT_FLOAT_EQ(param.GetValue(), 44.0f);
     EXPECT_EQ(undo.size(), 1u);
     platform.alt = true;

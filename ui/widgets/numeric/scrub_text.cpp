@@ -52,7 +52,9 @@ ScrubText::ScrubText(Frame* frame, Window* parent, String name, Controller::Floa
         inlineEditPrecision = v.IsValid() ? std::optional<uint32_t>(v.Value()) : std::nullopt;
     };
     on(kInlinePrecision, readInlinePrecision);
-    readInlinePrecision();
+    // Only a value someone gave counts: the bare default 0 would start every edit from a whole number
+    // ("0" for a shown 0.50) and lose the decimals the user sees.
+    if (GetStyleSheetProperty(kInlinePrecision)) readInlinePrecision();
     (void)AddProperty<checked_value<int>>(kDecimalPrecision, "Checked Int", checked_value<int>::Invalid(0));
     on(kDecimalPrecision, [this] {
         UpdateText();

@@ -144,6 +144,5 @@ SliderGroupBase* CreateSimpleSliderGroup(Frame* frame, Window* parent, const Str
     return new SimpleSliderGroup(frame, parent, name, label, orientation, controller);
 }
 
-void RegisterSimpleSliderGroupFactory() { Canvas::StaticWidgetFactories().sliderGroup = &CreateSimpleSliderGroup; }
 
 }  // namespace UI

@@ -55,7 +55,5 @@ private:
 [[nodiscard]] SliderGroupBase* CreateSimpleSliderGroup(Frame* frame, Window* parent, const String& name,
                                                        const String& label, int32_t orientation,
                                                        Controller::FloatParam* controller);
-/// Points slot 10 of the static factory table (which every new canvas copies) at CreateSimpleSliderGroup.
-void RegisterSimpleSliderGroupFactory();
 
 }  // namespace UI

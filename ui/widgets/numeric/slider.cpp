@@ -89,9 +89,9 @@ Slider::~Slider() {
 }
 
 void Slider::AttachReadout() {
+    // Beside the slider: in its parent, or in the group's parent when it belongs to a group.
     Window* target = nullptr;
     if (Window* p = GetParent()) target = dynamic_cast<SliderGroup*>(p) != nullptr ? p->GetParent() : p;
-    else target = nullptr;
     if (readout->GetParent() == target && readout->GetFrame() == GetFrame()) return;
     readout->SetParent(target, GetFrame());
     PlaceReadout();
@@ -155,14 +155,17 @@ void Slider::JumpToPoint(const Point& p) {
 // ---- drawing and layout ------------------------------------------------------------------------------------
 
 void Slider::Draw(DrawContext& dc) {
+    // The effective alpha (255 while enabled): drawn opaque, a disabled slider would look enabled, since
+    // the drawing context applies no window's alpha by itself.
+    const uint8_t alpha = GetEffectiveAlpha();
     const Rect local = GetLocalRect();
-    dc.FillRect(local, 1, kTrackColour, 255);
-    dc.FillRect(local, 0, kOutlineColour, 255);
+    dc.FillRect(local, 1, kTrackColour, alpha);
+    dc.FillRect(local, 0, kOutlineColour, alpha);
     const int32_t last = position + GetHandleLength() - 1;
     const Rect handle = IsVertical() ? Rect{0, Width() - 1, Height() - 1 - last, Height() - 1 - position}
                                      : Rect{position, last, 0, Height() - 1};
-    dc.FillRect(handle, 1, kHandleColour, 255);
-    dc.FillRect(handle, 0, kOutlineColour, 255);
+    dc.FillRect(handle, 1, kHandleColour, alpha);
+    dc.FillRect(handle, 0, kOutlineColour, alpha);
     Window::Draw(dc);
 }
 
@@ -172,7 +175,11 @@ Rect Slider::GetFocusRect() {
     return Offset(GetTrackRect(), GetFrameOrigin());
 }
 
-void Slider::EnabledChanged(bool enabled) { SetGroupAlpha(enabled ? 255 : GetDisabledAlpha()); }
+void Slider::EnabledChanged(bool enabled) {
+    SetGroupAlpha(enabled ? 255 : GetDisabledAlpha());
+    // The readout lives beside the slider, outside its subtree: it dims with it explicitly.
+    readout->SetGroupAlpha(enabled ? 255 : GetDisabledAlpha());
+}
 
 void Slider::Resized() {
     UpdateTrackLength();

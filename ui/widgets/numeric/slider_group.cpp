@@ -210,8 +210,18 @@ void SliderGroup::ApplyOrientation() {
     slider->OrientationChanged();
     slider->ResetToLayoutSize();
     slider->Resized();
+    CopyLockedDimensions();
     ResetToLayoutSize();
     Resized();
+}
+
+void SliderGroup::CopyLockedDimensions() {
+    if (slider == nullptr) return;
+    // SetFixedHeight releases the lock for a different height and locks it again either way.
+    if (slider->IsHeightFixed()) SetFixedHeight(slider->Height());
+    else ReleaseSizeLocks(false, true);
+    if (slider->IsWidthFixed()) SetFixedWidth(slider->Width());
+    else ReleaseSizeLocks(true, false);
 }
 
 void SliderGroup::ConnectSlider() {
@@ -234,6 +244,7 @@ void SliderGroup::ConnectSlider() {
     inlineEditRequested.Connect(*this, [this] {
         if (slider != nullptr) slider->BeginInlineEdit();
     });
+    CopyLockedDimensions();
 }
 
 // ---- positions and values ------------------------------------------------------------------------------------
@@ -415,7 +426,11 @@ void SliderGroup::EnabledChanged(bool enabled) {
         text->SetGroupAlpha(enabled ? 255 : kLabelDisabledAlpha);
     }
     SetGroupAlpha(enabled ? 255 : (slider != nullptr ? slider->GetDisabledAlpha() : Slider::kDisabledAlpha));
-    if (slider != nullptr) slider->SetEnabled(enabled);
+    if (slider == nullptr) return;
+    slider->SetEnabled(enabled);
+    // The window core combines alphas by subtraction: the slider's own 120 under the group's 120 would
+    // leave it invisible. The group's dims it once.
+    slider->SetGroupAlpha(255);
 }
 
 void SliderGroup::Resized() {

@@ -162,6 +162,8 @@ protected:
     [[nodiscard]] int32_t MappedValueToPosition(float value) const;
     [[nodiscard]] std::optional<float> FixedEndPositionValue(int32_t position) const;
     [[nodiscard]] std::optional<int32_t> FixedEndValuePosition(float value) const;
+    /// A locked slider dimension becomes the group's, locked; an unlocked one unlocks the group's.
+    void CopyLockedDimensions();
     [[nodiscard]] int32_t TrackLength() const { return slider != nullptr ? slider->GetTrackLength() : 0; }
 
     std::unique_ptr<Text> label;
