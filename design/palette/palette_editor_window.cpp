@@ -43,6 +43,11 @@ void ShowPaletteEditor(Canvas& canvas, std::unique_ptr<Native::HostWindowBase>& 
     window->Show(true);
 }
 
+void InstallPaletteEditor(Canvas& canvas) {
+    auto window = std::make_shared<std::unique_ptr<Native::HostWindowBase>>();
+    canvas.paletteEditorOpener = [window](Canvas& opened) { ShowPaletteEditor(opened, *window); };
+}
+
 PaletteEditor* GetPaletteEditor(const Native::HostWindowBase* window) {
     if (window == nullptr || window->GetFrame() == nullptr) return nullptr;
     return dynamic_cast<PaletteEditor*>(window->GetFrame()->GetRootWindow());

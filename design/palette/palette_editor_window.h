@@ -18,6 +18,10 @@ class PaletteEditor;
 /// shown and activated. Nothing on a platform that makes no windows.
 void ShowPaletteEditor(Canvas& canvas, std::unique_ptr<Native::HostWindowBase>& window);
 
+/// Makes Canvas::ShowPaletteEditor open the editor through ShowPaletteEditor, the window kept with the
+/// opener (so it goes with the canvas).
+void InstallPaletteEditor(Canvas& canvas);
+
 /// The editor inside such a window, or null.
 [[nodiscard]] PaletteEditor* GetPaletteEditor(const Native::HostWindowBase* window);
 

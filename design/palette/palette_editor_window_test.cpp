@@ -109,6 +109,22 @@ TEST_F(PaletteEditorWindowTest, OpensAToolWindowOnceAndAgainAfterItWasClosed) {
     EXPECT_EQ(Editor()->GetEntries().front().name, "Added");  // a new editor over today's palette
 }
 
+TEST_F(PaletteEditorWindowTest, TheCanvasOpensItsOneEditorOnceInstalled) {
+    auto other = std::make_shared<Canvas>("Other");
+    other->ShowPaletteEditor();  // nothing installed: nothing opens
+    const auto editors = [&] {
+        int count = 0;
+        for (Frame* frame : other->GetFrames()) count += dynamic_cast<PaletteEditor*>(frame->GetRootWindow()) != nullptr;
+        return count;
+    };
+    EXPECT_EQ(editors(), 0);
+    InstallPaletteEditor(*other);
+    other->ShowPaletteEditor();
+    other->ShowPaletteEditor();
+    EXPECT_EQ(editors(), 1);
+    other.reset();  // the editor's window goes first, while the canvas can still take its frame back
+}
+
 TEST_F(PaletteEditorWindowTest, FindOverAWindowOfAKnownColourSelectsItsEntry) {
     ShowPaletteEditor(*canvas, window);
     ASSERT_NE(Editor(), nullptr);

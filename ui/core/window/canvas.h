@@ -257,6 +257,13 @@ public:
     bool designAllowed = true;
     /// Builds each new frame's live design tools; empty, frames get inactive ones.
     std::function<std::unique_ptr<Design>(Frame*)> designFactory;
+    /// Opens (or shows again) the palette editor; the design tools install it. Released first when the
+    /// canvas goes, so the editor's window leaves while everything it uses is still there.
+    std::function<void(Canvas&)> paletteEditorOpener;
+    /// The console's "editpalette" and the design aid's command: nothing until an opener is installed.
+    void ShowPaletteEditor() {
+        if (paletteEditorOpener) paletteEditorOpener(*this);
+    }
     bool accessibilityEnabled;
     std::function<String(const String&)> textTransform;
     std::shared_ptr<CanvasUICodeToken> ownerToken;
