@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,8 +16,18 @@ namespace {
 
 using Util::EmbeddedResources;
 
-// Tests run in this folder, so the packed files are at hand.
-const char* const kPackedFiles[] = {"DSP/Tessaly.txt", "UI/Layout/.gitignore", "UI/Roboto-Regular.ttf"};
+// Tests run in this folder, so the packed files are at hand; the build lists them, in byte order here.
+std::vector<std::string> PackedFiles() {
+    std::vector<std::string> names;
+    const std::string list = VN_PACKED_FILES;
+    for (std::size_t from = 0; from <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        names.push_back(list.substr(from, comma - from));
+        from = comma + 1;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::vector<uint8_t> ReadSource(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -35,13 +46,15 @@ protected:
 
 TEST_F(EmbeddedArchiveTest, EveryFileReadsBackByteForByte) {
     const std::vector<String> names = reader.GetResourceNames();
-    ASSERT_EQ(names.size(), std::size(kPackedFiles));
+    const std::vector<std::string> packed = PackedFiles();
+    ASSERT_EQ(names.size(), packed.size());
+    EXPECT_NE(std::find(packed.begin(), packed.end(), "UI/png/knobs/knob@2x.png"), packed.end());
     for (size_t i = 0; i < names.size(); ++i) {
-        SCOPED_TRACE(kPackedFiles[i]);
-        EXPECT_EQ(names[i], kPackedFiles[i]);
+        SCOPED_TRACE(packed[i]);
+        EXPECT_EQ(names[i].ToStdString(), packed[i]);
         const auto embedded = reader.GetEmbeddedResource(names[i]);
         ASSERT_TRUE(embedded.has_value());
-        const std::vector<uint8_t> source = ReadSource(kPackedFiles[i]);
+        const std::vector<uint8_t> source = ReadSource(packed[i]);
         ASSERT_EQ(embedded->size, source.size());
         EXPECT_TRUE(std::equal(source.begin(), source.end(), embedded->data));
     }

@@ -224,6 +224,12 @@ inline constexpr std::size_t kVisualizerMode = 300, kDrawingFlag = 304, kPresent
 inline constexpr std::size_t kPresentUser = 320, kSize = 328;
 }  // namespace ElementQueryBlock
 
+namespace EditorSnapshotBlock {  // opcode 41's data for kEditorSnapshot
+/// Scale (float, 1 to 4); the picture's width and height in pixels, which must be the editor's size times the
+/// scale; the host's buffer of width × height 0xAARRGGBB words, rows from the top.
+inline constexpr std::size_t kScale = 0, kWidth = 4, kHeight = 8, kPixels = 16, kSize = 24;
+}  // namespace EditorSnapshotBlock
+
 namespace MessageBlock {  // opcode 41
 inline constexpr std::size_t kIdentifier = 0, kSize = 4, kData = 8;
 }
@@ -296,6 +302,8 @@ inline constexpr std::size_t kIdentifier = 0, kSize = 4, kData = 8, kBlockSize =
 /// Message identifiers of opcode 41 and host-callback 21.
 inline constexpr uint32_t kReinstantiateRequest = 0x800523BBu;
 inline constexpr uint32_t kConsoleText = 0x800523BCu;
+/// This platform's addition: the picture of an editor opened without a parent (headless), at a display scale.
+inline constexpr uint32_t kEditorSnapshot = 0x800523BDu;
 inline constexpr uint32_t kIgnoredMessage = 0x8070A002u;
 
 }  // namespace Host

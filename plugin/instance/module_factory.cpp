@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "editor/main/main_window.h"
 #include "plugin/host/instance_factory.h"
 #include "plugin/instance/plugin.h"
 #include "plugin/product/host_definition_values.h"
@@ -17,6 +18,11 @@ PluginEnvironment MakeProductEnvironment() {
     };
     environment.makeContext = [](std::shared_ptr<void> pluginSide) {
         return ::GetPluginFactory()->CreateContext(std::move(pluginSide));
+    };
+    environment.makeEditor = [](const std::shared_ptr<UI::Canvas>& canvas, UI::Native::NativeWindow parent,
+                                UI::EditorHost& plugin, UI::MainPluginWindow::HostWindowSlot slot)
+        -> std::unique_ptr<UI::MainPluginWindow> {
+        return std::make_unique<UI::MainWindow>(canvas, parent, UI::Point{0, 0}, &plugin, std::move(slot));
     };
     environment.runTimerThread = true;
     return environment;

@@ -1,5 +1,7 @@
 #include "plugin/instance/plugin.h"
 
+#include "platform/windowing/run_loop.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -85,12 +87,21 @@ Plugin::Plugin(const Host::CreationArgs& args, PluginEnvironment environmentIn)
         analytics.reset();
     }
     rebuilding.store(false);
-    if (environment.runTimerThread)
-        ticker = std::make_unique<PeriodicTicker>(std::chrono::milliseconds(100), [this] { OnTimer(); });
+    if (environment.runTimerThread) {
+        // On the run loop of the thread that made the instance, so that the host's callbacks from the timer
+        // come on the host's UI thread; the host pumps that loop through the editor's idle message.
+        ThreadRunLoop();
+        ticker = std::make_unique<UI::SimpleTimer>([this] { OnTimer(); }, kTimerPeriodMs, false, uiToken,
+                                                   UI::SimpleTimer::kQueueMode);
+    }
 }
 
 Plugin::~Plugin() {
     suspended.store(true);
+    // The editor and its canvas reach the elements and the token: they go first, on the host's thread.
+    editor.reset();
+    canvas.reset();
+    editorPlatform.reset();
     uiToken->DetachInstance();
     ticker.reset();
     try {
@@ -113,6 +124,15 @@ Plugin::~Plugin() {
     // A transfer still in flight is aborted here, not waited for: the host's delete returns at once.
     analytics.reset();
     profiler.reset();
+}
+
+Windowing::RunLoop& ThreadRunLoop() {
+    // Per thread and for the thread's life: instances made on one thread share it, and it outlives each
+    // of them and every timer they put on it.
+    thread_local std::unique_ptr<Windowing::RunLoop> own;
+    if (Windowing::RunLoop* existing = Windowing::RunLoop::ForCurrentThread()) return *existing;
+    own = std::make_unique<Windowing::RunLoop>();
+    return *own;
 }
 
 std::thread::id Plugin::CurrentThread() const {
@@ -287,10 +307,6 @@ void Plugin::OnTimer() {
     (void)timer.Tick();
 }
 
-void Plugin::ReopenEditor() {
-    // No editor is hosted yet; a pending reopen only restores what a rebuild left for it.
-}
-
 void Plugin::DispatchParamChanges() {
     if (transform) GetDSPSet().DispatchParamChanges();
 }
@@ -365,22 +381,6 @@ bool Plugin::SendTransformCommand(uint32_t command, uint64_t value) {
     return taken;
 }
 
-void Plugin::CloseEditor(bool) {}
-
-bool Plugin::OnEditorKeyEvent(void* block) {
-    Host::Store<uint32_t>(block, 20, 0);
-    return false;
-}
-
-bool Plugin::OnEditorMouseEvent(void* block) {
-    Host::Store<uint32_t>(block, 28, 0);
-    return false;
-}
-
-bool Plugin::OpenEditor(uint64_t, int32_t, int32_t, uint32_t, bool, bool) {
-    return false;
-}
-
 Host::Status Plugin::QueryExtension(void* block) {
     Host::Store<uint32_t>(block, 0, 0);
     return Host::Status::Success;
@@ -396,7 +396,13 @@ Host::Status Plugin::QueryExtension3(void*) {
 
 Host::Status Plugin::HandleHostMessage(Host::Side, uint32_t identifier, uint32_t size, const void* data) {
     if (identifier == Host::kIgnoredMessage) return Host::Status::Success;
-    if (identifier == Host::kConsoleText) return Host::Status::NoEditor;
+    if (identifier == Host::kConsoleText) {
+        // The console's line, while an editor is open to run it.
+        if (!editor) return Host::Status::NoEditor;
+        editor->ExecuteConsoleCommand(String(std::string(static_cast<const char*>(data), size).c_str()));
+        return Host::Status::Success;
+    }
+    if (identifier == Host::kEditorSnapshot) return TakeEditorSnapshot(size, data);
     return transform->HandleMessage(identifier, size, data) ? Host::Status::Success
                                                             : Host::Status::Unsupported;
 }

@@ -11,8 +11,9 @@
 //
 // Threads: the wrapper's operations run under the section of their selector (see plugin/host/entry_point.h).
 // Process, Reset, PreProcess and PostProcess run on the processing thread and never allocate, lock, wait or
-// throw. OnTimer runs on the UI side (the timer thread or the host's UI thread) inside a UI code scope. The
-// editor is not hosted yet: every editor operation answers "no editor".
+// throw. OnTimer runs on the host's UI thread (the run loop of the thread that made the instance) inside a
+// UI code scope. The
+// editor (plugin_editor.cpp) opens, closes and takes its messages and events on the host's UI thread.
 
 #include <array>
 #include <atomic>
@@ -35,10 +36,12 @@
 #include "plugin/host/instance_services.h"
 #include "plugin/host/parameter_records.h"
 #include "plugin/host/plugin_core.h"
+#include "editor/shell/editor_host.h"
 #include "plugin/instance/block_plan.h"
+#include "plugin/instance/editor_platform.h"
 #include "plugin/instance/instance_timer.h"
 #include "plugin/instance/latency_reporter.h"
-#include "plugin/instance/periodic_ticker.h"
+#include "ui/native/host/simple_timer.h"
 #include "plugin/instance/plugin_environment.h"
 #include "plugin/instance/plugin_ui_code_token.h"
 #include "plugin/instance/processing_liveness.h"
@@ -48,7 +51,17 @@
 #include "vnbase/util/signal.h"
 #include "vnbase/util/task_queue.h"
 
+namespace Windowing {
+class RunLoop;
+}
+
 namespace Instance {
+
+/// The calling thread's run loop, made for the thread's life when it has none.
+Windowing::RunLoop& ThreadRunLoop();
+
+/// The display name of a channel layout code: "Mono", …, "3->3" for 15, "?" for a code without one.
+[[nodiscard]] String GetChannelLayoutName(int32_t layout);
 
 /// The element side a boundary side names, and back: the one place the two layers' sides meet.
 [[nodiscard]] constexpr DSP::Side ToElementSide(Host::Side side) noexcept {
@@ -61,6 +74,7 @@ namespace Instance {
 class Plugin final : public Host::PluginCore,
                      public DSP::ElementHost,
                      public DSP::TransformHost,
+                     public UI::EditorHost,
                      private UICodeHost,
                      private InstanceTimerHost,
                      private LatencyHost {
@@ -100,7 +114,8 @@ public:
     [[nodiscard]] Host::Status DescribeElementParameters(uint32_t count, void* records) override;
     [[nodiscard]] Host::Status GetElementParameterValue(Host::Side side, void* block) override;
     [[nodiscard]] Host::Status SetElementParameterValue(Host::Side side, void* block) override;
-    /// No editor: nothing is found.
+    /// The host parameter of the one DSP control under the editor point; nothing without an editor, or over
+    /// none or several.
     [[nodiscard]] Host::Status FindHostParameterAtPoint(void* block) override;
     /// A callable that may take host-parameter changes first: answering 1 for (side, index) takes it.
     void InstallHostParameterHook(std::function<int(Host::Side, uint32_t)> hook);
@@ -132,25 +147,56 @@ public:
                                              uint8_t* flag, void* inOut2) override;
     [[nodiscard]] bool SendTransformCommand(uint32_t command, uint64_t value) override;
 
-    // ---- the editor seam: no editor is hosted yet -----------------------------------------------------
+    // ---- the editor (plugin_editor.cpp; UI section) ---------------------------------------------------
     void CloseEditor(bool save) override;
     void OnEditorCommand2() override {}
     void OnEditorCommand3() override {}
     void OnEditorCommand4() override {}
-    /// Ready only once an editor exists: a host that asks before opening one must not draw into nothing.
-    [[nodiscard]] bool QueryEditorFlag() override { return false; }
-    [[nodiscard]] uint64_t GetEditorWindowHandle() override { return 0; }
-    void SetEditorOrigin(int32_t /*x*/, int32_t /*y*/) override {}
-    void SetEditorSize(int32_t /*width*/, int32_t /*height*/) override {}
-    [[nodiscard]] bool HandleEditorWindowMessage(uint32_t /*message*/, uint32_t /*first*/,
-                                                 uint32_t /*second*/) override {
-        return false;
-    }
+    /// The editor's answer; false without an editor.
+    [[nodiscard]] bool QueryEditorFlag() override;
+    [[nodiscard]] uint64_t GetEditorWindowHandle() override { return nativeWindow; }
+    /// Sub-command 8: the editor's host window takes the size.
+    void SetEditorOrigin(int32_t width, int32_t height) override;
+    /// Sub-command 9: the editor's frame takes the size, and the editor hears of it.
+    void SetEditorSize(int32_t width, int32_t height) override;
+    /// 15 paints what is damaged; 20 and 32 count as handled; 0, which no window acts on, runs the editor's
+    /// run loop once (this platform's stand-in for the host's message pump). Others are not handled.
+    [[nodiscard]] bool HandleEditorWindowMessage(uint32_t message, uint32_t first, uint32_t second) override;
     [[nodiscard]] bool OnEditorKeyEvent(void* block) override;
     [[nodiscard]] bool OnEditorMouseEvent(void* block) override;
-    [[nodiscard]] bool OpenEditor(uint64_t parent, int32_t first, int32_t second, uint32_t value, bool flag,
-                                  bool flag2) override;
-    [[nodiscard]] bool HasEditor() const noexcept { return false; }
+    /// Parent 0 opens the editor headless (in memory); otherwise the parent is an X11 window id.
+    [[nodiscard]] bool OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t frameOption,
+                                  bool canvasFlag, bool allocationTracking) override;
+    [[nodiscard]] bool HasEditor() const noexcept { return editor != nullptr; }
+    /// The open editor, or null.
+    [[nodiscard]] UI::MainPluginWindow* GetEditor() const noexcept { return editor.get(); }
+    [[nodiscard]] const std::shared_ptr<UI::Canvas>& GetCanvas() const noexcept { return canvas; }
+    [[nodiscard]] const std::shared_ptr<EditorPlatform>& GetEditorPlatform() const noexcept { return editorPlatform; }
+
+    // ---- editor-side services ----------------------------------------------------------------------
+    /// "v<version>.<build>.LINUX64.<format>".
+    [[nodiscard]] String GetBuildDescription() override;
+    /// The "Lang" setting when it names a known language, else "en".
+    [[nodiscard]] String GetUILanguage();
+    /// "$XDG_DATA_HOME/<maker>/<product key>/", made when missing (a failure is ignored).
+    [[nodiscard]] String GetAppDataFolder();
+    /// The definition's help path, or its relative name under "InstallPath"; empty when it gives neither.
+    [[nodiscard]] String GetHelpFilePath();
+    [[nodiscard]] bool OpenHelpFile(int32_t topic) override;
+    /// The headless editor's picture into the host's buffer (Host::EditorSnapshotBlock): 7 without a
+    /// headless editor, 5 for a short block or no buffer, 6 for a scale or size that does not fit.
+    [[nodiscard]] Host::Status TakeEditorSnapshot(uint32_t size, const void* data);
+
+    // ---- UI::EditorHost ------------------------------------------------------------------------------
+    [[nodiscard]] DSP::DSPSetBase& GetEditorDSPSet() override { return GetDSPSet(); }
+    [[nodiscard]] bool IsHostFlagSet() override { return PluginCore::IsHostFlagSet(); }
+    void RequestEditorResize(int32_t width, int32_t height) override { PluginCore::RequestEditorResize(width, height); }
+    [[nodiscard]] bool RequestControlGesture(int type, unsigned modifiers,
+                                             std::span<const UI::ControllerReference> controls) override;
+    [[nodiscard]] bool IsEditorReopenPending() const override { return timer.IsReopenPending(); }
+    [[nodiscard]] Util::ConfigFile* GetEditorConfigFile() override { return settings.get(); }
+    [[nodiscard]] int32_t GetHostFormatCode() const override;
+    [[nodiscard]] String GetHostFormatName() const override;
 
     // ---- extensions, messages and queries -----------------------------------------------------------
     [[nodiscard]] Host::Status QueryExtension(void* block) override;
@@ -215,6 +261,7 @@ public:
     [[nodiscard]] DSP::ElementHost& GetElementHost() override { return *this; }
 
     // ---- what tests and the module read -------------------------------------------------------------
+    static constexpr uint32_t kTimerPeriodMs = 100;
     /// The largest chunk the transform gets, whatever the host's block size.
     static constexpr uint32_t kMaxBlockSize = 8192;
     [[nodiscard]] DSP::TransformBase& GetTransform() noexcept { return *transform; }
@@ -354,7 +401,24 @@ private:
     std::vector<Host::PluginParameterInfo> hostParameters;
     std::vector<Host::PluginParameterInfo> elementParameters;
     std::vector<ElementPath> elementPaths;  // beside elementParameters, one per entry
-    std::unique_ptr<PeriodicTicker> ticker;
+    std::unique_ptr<UI::SimpleTimer> ticker;
+
+    // The editor: the canvas lives from the first open to the instance's end, the window per open.
+    std::shared_ptr<EditorPlatform> editorPlatform;
+    std::shared_ptr<UI::Canvas> canvas;
+    std::unique_ptr<UI::MainPluginWindow> editor;
+    uint64_t nativeWindow = 0;
+    std::thread::id editorThread;
+    bool editorUpdatePosted = false;
+    /// The first open counted the day: every close posts the session's values.
+    bool analyticsSession = false;
+    struct EditorOpening {
+        uint64_t parent = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        uint32_t frameOption = 0;
+        bool canvasFlag = false;
+    } lastOpening;
 };
 
 }  // namespace Instance

@@ -253,12 +253,6 @@ Host::Status Plugin::SetElementParameterValue(Host::Side side, void* block) {
     return SetValue(false, side, block);
 }
 
-Host::Status Plugin::FindHostParameterAtPoint(void* block) {
-    // Without an editor there are no controls under any point.
-    Host::Store<uint32_t>(block, 12, 0);
-    return Host::Status::Success;
-}
-
 void Plugin::InstallHostParameterHook(std::function<int(Host::Side, uint32_t)> hook) {
     std::swap(hostParameterHook, hook);
 }

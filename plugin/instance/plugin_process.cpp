@@ -10,6 +10,7 @@
 #include "plugin/host/describe_plugin.h"
 #include "plugin/instance/plugin.h"
 #include "ui/core/helpers/runtime_design_mode.h"
+#include "ui/native/draw/hot_draw.h"
 
 namespace Instance {
 
@@ -169,8 +170,12 @@ Host::Status Plugin::HandleElementQuery(void* block) {
             UI::SetRuntimeDesignMode(Host::Load<uint32_t>(block, kVisualizerMode));
             return Host::Status::Success;
         case 4:
+            // The redraw visualizer marks every repaint while switched on.
+            UI::HotdrawMode.store(Host::Load<uint32_t>(block, kDrawingFlag) != 0 ? 3 : 0);
+            return Host::Status::Success;
         case 5:
-            // Process-wide editor switches; without an editor there is nothing that reads them.
+            UI::SetTextDrawObserver(reinterpret_cast<UI::TextDrawObserver>(Host::Load<uint64_t>(block, kPresentCallback)),
+                                    reinterpret_cast<void*>(Host::Load<uint64_t>(block, kPresentUser)));
             return Host::Status::Success;
         default:
             return Host::Status::Unsupported;

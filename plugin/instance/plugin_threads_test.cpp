@@ -1,7 +1,7 @@
 // One instance driven from two wrapper threads through the entry point: the processing side processes,
 // deactivates and flips Bypass (whose latency change is told to the UI side inside a UI code scope while
 // processing is idle); the UI side rebuilds for another rate, activates, updates the latency and sets
-// parameters while the instance timer ticks. Every path takes the processing section before the UI
+// parameters while the instance timer ticks on the thread that made the instance. Every path takes the processing section before the UI
 // section; run under ThreadSanitizer, an inversion shows as a lock-order report, a missing section as a
 // data race.
 
@@ -15,6 +15,8 @@
 #include "platform/registry/scratch_hives.h"
 #include "plugin/host/entry_point.h"
 #include "plugin/host/host_harness_test_support.h"
+#include "platform/windowing/run_loop.h"
+#include "plugin/instance/plugin.h"
 #include "plugin/instance/plugin_test_support.h"
 
 namespace {
@@ -48,6 +50,10 @@ TEST(PluginThreads, TakesTheSectionsInOneOrderFromBothSides) {
         }
         uiDone = true;
     });
+    // The instance timer ticks on the run loop of the thread that made the instance: this one pumps it
+    // while the other two run.
+    Windowing::RunLoop& loop = Instance::ThreadRunLoop();
+    while (!uiDone) (void)loop.DispatchOnce(5);
     ui.join();
     processing.join();
     EXPECT_EQ(harness.Delete(core), 0);

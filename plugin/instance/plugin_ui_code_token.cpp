@@ -20,25 +20,30 @@ uint32_t UICodeControlWord(uint32_t current) noexcept {
 }
 
 PluginUICodeToken::Scope::Scope(std::shared_ptr<PluginUICodeToken> token) : token(std::move(token)) {
-    if (!this->token) return;
-    PluginUICodeToken& t = *this->token;
-    t.useCount.fetch_add(1);
-    if (t.owner.load() == std::this_thread::get_id()) {
-        ++t.ownerDepth;
-        return;
-    }
-    // Another thread may hold the token: Enter waits for the UI section, after which this thread owns it.
-    t.Enter();
-    t.owner.store(std::this_thread::get_id());
-    t.ownerDepth = 1;
+    if (this->token) this->token->Open();
 }
 
 PluginUICodeToken::Scope::~Scope() {
-    if (!token) return;
-    token->useCount.fetch_sub(1);
-    if (--token->ownerDepth > 0) return;
-    token->owner.store(std::thread::id{});
-    token->Leave();
+    if (token) token->Close();
+}
+
+void PluginUICodeToken::Open() {
+    useCount.fetch_add(1);
+    if (owner.load() == std::this_thread::get_id()) {
+        ++ownerDepth;
+        return;
+    }
+    // Another thread may hold the token: Enter waits for the UI section, after which this thread owns it.
+    Enter();
+    owner.store(std::this_thread::get_id());
+    ownerDepth = 1;
+}
+
+void PluginUICodeToken::Close() {
+    useCount.fetch_sub(1);
+    if (--ownerDepth > 0) return;
+    owner.store(std::thread::id{});
+    Leave();
 }
 
 PluginUICodeToken::PluginUICodeToken(std::shared_ptr<Atomic::CriticalSection> uiLock, UICodeHost* instance)

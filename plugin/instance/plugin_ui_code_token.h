@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "ui/core/helpers/canvas_ui_code_token.h"
 #include "vnbase/util/critical_section.h"
 
 namespace Instance {
@@ -32,7 +33,8 @@ public:
     [[nodiscard]] virtual bool IsReopenPending() const = 0;
 };
 
-class PluginUICodeToken {
+/// Also the canvas's token: the editor's timers and messages run under the same section and scope.
+class PluginUICodeToken : public UI::CanvasUICodeToken {
 public:
     /// Enters the token on construction unless the calling thread holds it already, leaves it on
     /// destruction when that thread's outermost scope closes, so nested scopes tell the host once.
@@ -48,18 +50,23 @@ public:
     };
 
     PluginUICodeToken(std::shared_ptr<Atomic::CriticalSection> uiLock, UICodeHost* instance);
-    virtual ~PluginUICodeToken() = default;
+    ~PluginUICodeToken() override = default;
     // Holders share one token by pointer; a copy would hold the lock a second time behind their backs.
     PluginUICodeToken(const PluginUICodeToken&) = delete;
     PluginUICodeToken& operator=(const PluginUICodeToken&) = delete;
 
     [[nodiscard]] virtual const std::shared_ptr<Atomic::CriticalSection>& GetUILock() const { return uiLock; }
     /// The instance's reopen flag; true once the instance is gone.
-    [[nodiscard]] virtual bool IsReopenPending() const;
+    [[nodiscard]] bool IsReopenPending() const override;
     /// Tells the host (while attached), takes the UI section, runs the enter hook, switches the control word.
     virtual void Enter();
     /// The reverse of Enter. A scope still open when its instance went away ends without telling the host.
     virtual void Leave();
+
+    // UI::CanvasUICodeToken: the canvas's scopes are the instance's.
+    [[nodiscard]] Atomic::CriticalSection* GetLock() override { return uiLock.get(); }
+    void BeginUICode() override { Open(); }
+    void EndUICode() override { Close(); }
 
     /// Around every host callback made from UI code: the UI framework's hooks step aside while the host runs.
     void OnHostCallBegin();
@@ -79,6 +86,9 @@ public:
 
 private:
     [[nodiscard]] bool HeldByCaller() const noexcept;
+    /// One scope on the calling thread: the outermost enters, the others only count.
+    void Open();
+    void Close();
 
     std::atomic<int32_t> useCount{0};
     // The thread whose scopes hold the token, and how deeply they nest; written only by that thread while

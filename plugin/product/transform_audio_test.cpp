@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -12,9 +13,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
+#include "dsp/framework/kernels/instruction_set.h"
 #include "dsp/framework/test_support/allocation_counter.h"
 #include "platform/sigkit/fft.h"
 #include "plugin/product/harmony_engine_params.h"
@@ -308,38 +311,55 @@ TEST_F(ProductAudio, RendersTheRecordedOutputBitForBit) {
         // The equalizer's work when a shelf is not flat.
         {"high shelf +4 dB", 44100.0f, 1, {}, false, false, 4.0f, 0.5, 0x9dbd9b8c7af1baf2},
     };
-    for (const RecordedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        rig.host.channelLayout = c.layout;
-        auto transform = Make(c.rate, c.settings);
-        DSP::TessalyElements::Harmonizer& harmonizer = HarmonizerOf(*transform);
-        if (c.learnKey) harmonizer.SetBoolParamValue(Side::kAudio, 18, true);
-        if (c.highShelfDb != 0.0f) harmonizer.SetFloatParamValue(Side::kAudio, 66, c.highShelfDb);
-        if (c.twelveVoices) {
-            DSP::ElementDispatcher& engine = harmonizer.GetEngine();
-            engine.SetEnumParamValue(Side::kAudio, ep::kActiveVoices, 12);
-            for (uint32_t e = 1; e <= 12; ++e) {
-                engine.SetFloatParamValue(Side::kAudio, ep::Gain(e), -6.0f);
-                engine.SetEnumParamValue(Side::kAudio, ep::Interval(e), (e * 4) % 15);
-                engine.SetFloatParamValue(Side::kAudio, ep::Pan(e), static_cast<float>(e) * 15.0f - 90.0f);
+    // Every row on the widest instruction set the processor has, and a few on the baseline alone (where
+    // that is another): each dispatched kernel must give the other's bits.
+    constexpr std::string_view kBaselineRows[] = {"44.1 kHz stereo, defaults", "96 kHz mono, defaults",
+                                                  "twelve voices"};
+    struct RestoreLimit {
+        ~RestoreLimit() { DSP::LimitInstructionSet(DSP::InstructionSet::kAvx2); }
+    } restore;
+    for (const DSP::InstructionSet set : {DSP::InstructionSet::kAvx2, DSP::InstructionSet::kSse2}) {
+        DSP::LimitInstructionSet(set);
+        if (set != DSP::InstructionSet::kSse2 && !DSP::IsSupported(set)) continue;
+        SCOPED_TRACE(set == DSP::InstructionSet::kSse2 ? "SSE2" : "AVX2");
+        for (const RecordedCase& c : cases) {
+            if (set == DSP::InstructionSet::kSse2 && DSP::IsSupported(DSP::InstructionSet::kAvx2) &&
+                std::ranges::find(kBaselineRows, std::string_view{c.name}) == std::end(kBaselineRows)) {
+                continue;
             }
+            SCOPED_TRACE(c.name);
+            rig.host.channelLayout = c.layout;
+            auto transform = Make(c.rate, c.settings);
+            DSP::TessalyElements::Harmonizer& harmonizer = HarmonizerOf(*transform);
+            if (c.learnKey) harmonizer.SetBoolParamValue(Side::kAudio, 18, true);
+            if (c.highShelfDb != 0.0f) harmonizer.SetFloatParamValue(Side::kAudio, 66, c.highShelfDb);
+            if (c.twelveVoices) {
+                DSP::ElementDispatcher& engine = harmonizer.GetEngine();
+                engine.SetEnumParamValue(Side::kAudio, ep::kActiveVoices, 12);
+                for (uint32_t e = 1; e <= 12; ++e) {
+                    engine.SetFloatParamValue(Side::kAudio, ep::Gain(e), -6.0f);
+                    engine.SetEnumParamValue(Side::kAudio, ep::Interval(e), (e * 4) % 15);
+                    engine.SetFloatParamValue(Side::kAudio, ep::Pan(e),
+                                              static_cast<float>(e) * 15.0f - 90.0f);
+                }
+            }
+            DSP::Testing::VoiceSpec spec;
+            spec.sampleRate = c.rate;
+            spec.seconds = c.seconds;
+            spec.startHz = 196.0;
+            spec.endHz = 262.0;
+            spec.vibratoHz = 5.0;
+            spec.vibratoCents = 30.0;
+            spec.snrDb = 40.0;
+            MultiChannel audio{DSP::Testing::MakeVoice(spec).samples};
+            if (c.layout == 1) {
+                spec.seed = 2;
+                audio.push_back(DSP::Testing::MakeVoice(spec).samples);
+            }
+            TransformRig::Run(*transform, audio, EvenCalls(audio[0].size(), 512));
+            const uint64_t hash = HashOfSamples(audio);
+            EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
         }
-        DSP::Testing::VoiceSpec spec;
-        spec.sampleRate = c.rate;
-        spec.seconds = c.seconds;
-        spec.startHz = 196.0;
-        spec.endHz = 262.0;
-        spec.vibratoHz = 5.0;
-        spec.vibratoCents = 30.0;
-        spec.snrDb = 40.0;
-        MultiChannel audio{DSP::Testing::MakeVoice(spec).samples};
-        if (c.layout == 1) {
-            spec.seed = 2;
-            audio.push_back(DSP::Testing::MakeVoice(spec).samples);
-        }
-        TransformRig::Run(*transform, audio, EvenCalls(audio[0].size(), 512));
-        const uint64_t hash = HashOfSamples(audio);
-        EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
     }
 }
 

@@ -18,32 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/editor_commands.h"
+#include "tools/host/host_common.h"
 #include "tools/host/module_client.h"
 
 namespace {
 
-using StandaloneHost::ModuleClient;
+using namespace StandaloneHost;
 
 constexpr const char* kVersion = "tessaly 1.1.0";
-
-/// Exit codes, one per failure a user can act on.
-enum Exit : int {
-    kOk = 0,
-    kUsage = 1,
-    kBadInput = 2,
-    kUnknownParameter = 3,
-    kValueOutOfRange = 4,
-    kRefusedFormat = 5,
-    kCorruptState = 6,
-    kModuleMissing = 7,
-    kWrongSymbol = 8,
-    kWriteFailed = 9,
-};
-
-int Fail(int code, const std::string& message) {
-    std::fprintf(stderr, "tessaly: %s\n", message.c_str());
-    return code;
-}
 
 int Usage(const char* reason) {
     std::fprintf(stderr, "tessaly: %s\n", reason);
@@ -51,6 +34,8 @@ int Usage(const char* reason) {
         "usage: tessaly process IN OUT [--set NAME=VALUE]... [--state FILE] [--save-state FILE]\n"
         "                      [--block N] [--mono] [--float] [--module PATH]\n"
         "       tessaly params [--module PATH]\n"
+        "       tessaly edit [--state FILE] [--module PATH]\n"
+        "       tessaly screenshot OUT.png [--state FILE] [--size WxH] [--scale S] [--module PATH]\n"
         "       tessaly describe [--module PATH]\n"
         "       tessaly --version\n"
         "The module is --module PATH, else $TESSALY_MODULE, else libVnTessaly.so beside this program.\n",
@@ -90,6 +75,8 @@ struct Options {
     std::vector<std::string> settings;
     std::string statePath, saveStatePath, modulePath;
     uint32_t block = 512;
+    int32_t width = 500, height = 400;
+    float scale = 1.0f;
     bool mono = false, asFloat = false;
 };
 
@@ -99,13 +86,29 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         const std::string arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--set" || arg == "--state" || arg == "--save-state" || arg == "--block" ||
-            arg == "--module") {
+            arg == "--module" || arg == "--size" || arg == "--scale") {
             const char* value = next();
             if (value == nullptr) return std::nullopt;
             if (arg == "--set") options.settings.emplace_back(value);
             if (arg == "--state") options.statePath = value;
             if (arg == "--save-state") options.saveStatePath = value;
             if (arg == "--module") options.modulePath = value;
+            if (arg == "--size") {
+                const std::string text = value;
+                const auto x = text.find('x');
+                const auto w = x == std::string::npos ? std::nullopt : ParseFloat(text.substr(0, x));
+                const auto h = x == std::string::npos ? std::nullopt : ParseFloat(text.substr(x + 1));
+                if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384 || *w != std::floor(*w) ||
+                    *h != std::floor(*h))
+                    return std::nullopt;
+                options.width = static_cast<int32_t>(*w);
+                options.height = static_cast<int32_t>(*h);
+            }
+            if (arg == "--scale") {
+                const auto s = ParseFloat(value);
+                if (!s || *s < 1.0f || *s > 4.0f) return std::nullopt;
+                options.scale = *s;
+            }
             if (arg == "--block") {
                 const auto n = ParseFloat(value);
                 if (!n || *n < 1.0f || *n > 65536.0f || *n != std::floor(*n)) return std::nullopt;
@@ -123,14 +126,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     }
     if (options.modulePath.empty()) options.modulePath = DefaultModulePath();
     return options;
-}
-
-int LoadModule(ModuleClient& client, const std::string& path) {
-    const auto loaded = client.Load(path);
-    if (loaded) return kOk;
-    if (loaded.error() == StandaloneHost::LoadError::Missing)
-        return Fail(kModuleMissing, "cannot load the module: " + client.LoadMessage());
-    return Fail(kWrongSymbol, client.LoadMessage());
 }
 
 int Describe(const Options& options) {
@@ -183,31 +178,6 @@ int ApplySettings(const ModuleClient& client, const std::vector<std::string>& se
             return Fail(kValueOutOfRange, "the module refused " + setting);
     }
     return kOk;
-}
-
-std::optional<std::vector<std::byte>> ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<std::byte> out(bytes.size());
-    std::memcpy(out.data(), bytes.data(), bytes.size());
-    return out;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<std::byte>& bytes) {
-    const std::string temporary = path + ".partial";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!file) {
-            std::filesystem::remove(temporary);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::filesystem::remove(temporary, error);
-    return !error;
 }
 
 class Progress {
@@ -390,5 +360,20 @@ int main(int argc, char** argv) {
     if (command == "process") return Process(*options);
     if (command == "params") return Params(*options);
     if (command == "describe") return Describe(*options);
+    if (command == "edit" || command == "screenshot") {
+        EditorCommandOptions editor;
+        editor.statePath = options->statePath;
+        editor.modulePath = options->modulePath;
+        editor.width = options->width;
+        editor.height = options->height;
+        editor.scale = options->scale;
+        if (command == "edit") {
+            if (!options->positional.empty()) return Usage("edit takes no file names");
+            return RunEditor(editor);
+        }
+        if (options->positional.size() != 1) return Usage("screenshot wants OUT.png");
+        editor.output = options->positional[0];
+        return RunScreenshot(editor);
+    }
     return Usage("unknown command");
 }

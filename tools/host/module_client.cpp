@@ -39,7 +39,9 @@ ModuleClient::~ModuleClient() {
 }
 
 std::expected<void, LoadError> ModuleClient::Load(const std::string& path) {
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded: an editor starts the GL driver and font libraries inside it, whose process-wide
+    // state would be left dangling (and reported as leaked) by an unload before exit.
+    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (library == nullptr) {
         const char* message = dlerror();
         loadMessage = message != nullptr ? message : path;
@@ -181,6 +183,63 @@ std::vector<std::byte> ModuleClient::SaveState() const {
         Host::Load<uint8_t>(block.data(), kFailed) != 0)
         return {};
     return chunk;
+}
+
+// ---- the editor -----------------------------------------------------------------------------------------
+
+namespace {
+
+using EditorBlockBytes = std::array<std::byte, Host::EditorBlock::kSize>;
+
+EditorBlockBytes EditorBlockFor(uint32_t sub) {
+    EditorBlockBytes block{};
+    Host::Store<uint32_t>(block.data(), Host::EditorBlock::kSub, sub);
+    return block;
+}
+
+}  // namespace
+
+std::pair<int32_t, int32_t> ModuleClient::ConstrainEditorSize(int32_t width, int32_t height) const {
+    auto block = EditorBlockFor(10);
+    Host::Store<int32_t>(block.data(), Host::EditorBlock::kWidth, width);
+    Host::Store<int32_t>(block.data(), Host::EditorBlock::kHeight, height);
+    (void)Call(Host::Opcode::EditorCommand, kUISide, block.data());
+    return {Host::Load<int32_t>(block.data(), Host::EditorBlock::kWidth),
+            Host::Load<int32_t>(block.data(), Host::EditorBlock::kHeight)};
+}
+
+Host::Status ModuleClient::OpenEditor(uint64_t parent, int32_t width, int32_t height) const {
+    auto block = EditorBlockFor(0);
+    Host::Store<uint64_t>(block.data(), Host::EditorBlock::kParent, parent);
+    Host::Store<int32_t>(block.data(), Host::EditorBlock::kFirst, width);
+    Host::Store<int32_t>(block.data(), Host::EditorBlock::kSecond, height);
+    return Call(Host::Opcode::EditorCommand, kUISide, block.data());
+}
+
+void ModuleClient::CloseEditor() const {
+    auto block = EditorBlockFor(1);
+    (void)Call(Host::Opcode::EditorCommand, kUISide, block.data());
+}
+
+bool ModuleClient::PumpEditor() const {
+    auto block = EditorBlockFor(7);
+    Host::Store<uint32_t>(block.data(), Host::EditorBlock::kMessage, 0);
+    return Call(Host::Opcode::EditorCommand, kUISide, block.data()) == Host::Status::Success &&
+           Host::Load<uint32_t>(block.data(), Host::EditorBlock::kMessageResult) != 0;
+}
+
+Host::Status ModuleClient::EditorSnapshot(float scale, uint32_t width, uint32_t height, uint32_t* pixels) const {
+    using namespace Host::EditorSnapshotBlock;
+    std::array<std::byte, kSize> snapshot{};
+    Host::Store<float>(snapshot.data(), kScale, scale);
+    Host::Store<uint32_t>(snapshot.data(), kWidth, width);
+    Host::Store<uint32_t>(snapshot.data(), kHeight, height);
+    Host::Store<void*>(snapshot.data(), kPixels, pixels);
+    std::array<std::byte, 16> message{};
+    Host::Store<uint32_t>(message.data(), Host::MessageBlock::kIdentifier, Host::kEditorSnapshot);
+    Host::Store<uint32_t>(message.data(), Host::MessageBlock::kSize, static_cast<uint32_t>(snapshot.size()));
+    Host::Store<const void*>(message.data(), Host::MessageBlock::kData, snapshot.data());
+    return Call(Host::Opcode::HostMessage, kUISide, message.data());
 }
 
 }  // namespace StandaloneHost

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/host/host_abi.h"
@@ -53,6 +54,17 @@ public:
     [[nodiscard]] bool RestoreState(const std::vector<std::byte>& chunk) const;
     /// The current state chunk; empty when the instance could not write it.
     [[nodiscard]] std::vector<std::byte> SaveState() const;
+
+    // ---- the editor (editor opcode) ----
+    /// The size the editor takes for a wanted one (sub-command 10).
+    [[nodiscard]] std::pair<int32_t, int32_t> ConstrainEditorSize(int32_t width, int32_t height) const;
+    /// Opens the editor in an X11 window (parent 0: headless, in memory); the module's status.
+    [[nodiscard]] Host::Status OpenEditor(uint64_t parent, int32_t width, int32_t height) const;
+    void CloseEditor() const;
+    /// Runs what is due in the editor's run loop (the forwarded idle message); true when something ran.
+    bool PumpEditor() const;
+    /// The headless editor's picture at the display scale into width × height words; the module's status.
+    [[nodiscard]] Host::Status EditorSnapshot(float scale, uint32_t width, uint32_t height, uint32_t* pixels) const;
 
 private:
     Host::Status Call(Host::Opcode opcode, Host::Side side, void* block) const;

@@ -2,6 +2,7 @@
 // with the test instance: five host parameters, a pass-through delayed by its reported latency) and, where
 // creation matters, the product module.
 
+#include <png.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 
@@ -18,94 +19,12 @@
 #include <vector>
 
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
+#include "tools/host/tessaly_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-    int code;
-    std::string out;
-};
-
-Result RunTessaly(const std::string& arguments, const char* module = VN_TEST_MODULE) {
-    const std::string command = std::string(VN_TESSALY) + " " + arguments + " --module " + module + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        text += buffer;
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
-}
-
-struct Audio {
-    SF_INFO info{};
-    std::vector<float> samples;  // interleaved
-};
-
-Audio ReadAudio(const fs::path& path) {
-    Audio audio;
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &audio.info);
-    if (file == nullptr) return audio;
-    audio.samples.resize(static_cast<std::size_t>(audio.info.frames * audio.info.channels));
-    (void)sf_readf_float(file, audio.samples.data(), audio.info.frames);
-    sf_close(file);
-    return audio;
-}
-
-/// A chord with noise at half scale, different on each channel.
-void WriteAudio(const fs::path& path, int channels, int rate, int subtype, double seconds) {
-    SF_INFO info{};
-    info.channels = channels;
-    info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | subtype;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
-    const auto frames = static_cast<std::size_t>(seconds * rate);
-    std::vector<float> samples(frames * static_cast<std::size_t>(channels));
-    for (std::size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) {
-            const double t = static_cast<double>(i) / rate;
-            samples[i * channels + c] =
-                static_cast<float>(0.2 * std::sin(2 * M_PI * (220.0 + 110.0 * c) * t) +
-                                   0.2 * std::sin(2 * M_PI * 277.2 * t) + noise(random));
-        }
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    ASSERT_EQ(sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames)),
-              static_cast<sf_count_t>(frames));
-    sf_close(file);
-}
-
-/// The samples as read back, compared exactly (float WAV files carry a time stamp in their PEAK chunk).
-std::vector<float> Samples(const std::string& path) {
-    return ReadAudio(path).samples;
-}
-
-std::vector<char> Bytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-class HostRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tessaly_test_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string P(const char* name) const { return (dir / name).string(); }
-    /// Nothing named OUT or beginning with it.
-    bool NothingWritten(const char* name) const {
-        for (const auto& entry : fs::directory_iterator(dir))
-            if (entry.path().filename().string().starts_with(name)) return false;
-        return true;
-    }
-    fs::path dir;
-};
+using namespace TessalyTest;
 
 struct FormatCase {
     int channels, rate, subtype;
@@ -414,7 +333,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"WrongSymbol", "process @in.wav @out.wav", VN_WRONG_MODULE, 8},
         ErrorCase{"UnwritableOutput", "process @in.wav @out/x.wav", VN_TEST_MODULE, 9},
         ErrorCase{"UnknownOption", "process @in.wav @out.wav --loud", VN_TEST_MODULE, 1},
-        ErrorCase{"MissingOutput", "process @in.wav", VN_TEST_MODULE, 1}),
+        ErrorCase{"MissingOutput", "process @in.wav", VN_TEST_MODULE, 1},
+        ErrorCase{"ScreenshotCorruptState", "screenshot @out.png --state @bad.state", VN_PRODUCT_MODULE, 6},
+        ErrorCase{"ScreenshotMissingState", "screenshot @out.png --state @none.state", VN_PRODUCT_MODULE, 6},
+        ErrorCase{"ScreenshotScaleBelowOne", "screenshot @out.png --scale 0.5", VN_PRODUCT_MODULE, 1},
+        ErrorCase{"ScreenshotBadSize", "screenshot @out.png --size 500", VN_PRODUCT_MODULE, 1},
+        // The test instance has no editor.
+        ErrorCase{"ScreenshotWithoutEditor", "screenshot @out.png", VN_TEST_MODULE, 11},
+        ErrorCase{"ScreenshotUnwritable", "screenshot @out/x.png", VN_PRODUCT_MODULE, 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostRun, ParamsListsTheHostParametersWithRangeAndDefault) {
@@ -437,6 +363,57 @@ TEST_F(HostRun, DescribeAndVersion) {
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "tessaly 1.1.0\n");
     EXPECT_EQ(RunTessaly("params", VN_REFUSING_MODULE).code, 5) << "no instance to list";
+}
+
+// ---- the editor -----------------------------------------------------------------------------------------
+
+// The headless editor of the product module, as set by a state file: 500 × 400 view units at either scale.
+TEST_F(HostRun, ScreenshotRendersTheEditorAsTheStateSetsItAtScaleOneAndTwo) {
+    WriteAudio(P("in.wav"), 2, 44100, SF_FORMAT_PCM_16, 0.1);
+    const Result saved = RunTessaly("process " + P("in.wav") + " " + P("out.wav") + " --set Bypass=1 --save-state " +
+                                        P("bypassed.state"),
+                                    VN_PRODUCT_MODULE);
+    ASSERT_EQ(saved.code, 0) << saved.out;
+    const struct {
+        const char* name;
+        const char* state;
+        float scale;
+    } cases[] = {{"tessaly_active", "", 1}, {"tessaly_bypassed", "bypassed.state", 1},
+                 {"tessaly_bypassed_2x", "bypassed.state", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = P((std::string(c.name) + ".png").c_str());
+        std::string arguments = "screenshot " + out + " --size 800x300 --scale " + std::to_string(c.scale);
+        if (*c.state != '\0') arguments += " --state " + P(c.state);
+        const Result shot = RunTessaly(arguments, VN_PRODUCT_MODULE);
+        ASSERT_EQ(shot.code, 0) << shot.out;
+        EXPECT_FALSE(fs::exists(out + ".partial"));
+        if (const char* folder = std::getenv("VN_PNG_DIR")) fs::copy_file(out, fs::path(folder) / (std::string(c.name) + ".png"), fs::copy_options::overwrite_existing);
+        const Picture picture = ReadPng(out);
+        // Any asked size becomes the editor's.
+        ASSERT_EQ(picture.width, static_cast<uint32_t>(500 * c.scale));
+        ASSERT_EQ(picture.height, static_cast<uint32_t>(400 * c.scale));
+        const auto at = [&](int x, int y) {
+            return picture.rgb[static_cast<std::size_t>(y * c.scale) * picture.width + static_cast<std::size_t>(x * c.scale)];
+        };
+        const bool bypassed = *c.state != '\0';
+        EXPECT_EQ(at(250, 10), 0x1E2228u);                                // the header
+        EXPECT_EQ(at(5, 395), bypassed ? 0x0F1115u : 0x15181Cu);          // the body under the mask
+        EXPECT_EQ(at(383, 25), bypassed ? 0x3A2A10u : 0x1E2228u);         // the bypass button's face
+    }
+}
+
+TEST_F(HostRun, EditWithoutADisplaySaysSoAndWritesNothing) {
+    const std::string command = std::string("env -u DISPLAY ") + VN_TESSALY + " edit --state " + P("s.state") +
+                                " --module " + VN_PRODUCT_MODULE + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    const int status = pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 10) << text;
+    EXPECT_NE(text.find("DISPLAY"), std::string::npos) << text;
+    EXPECT_TRUE(NothingWritten("s.state"));
 }
 
 }  // namespace

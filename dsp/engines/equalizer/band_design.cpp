@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "dsp/engines/equalizer/analog_prototypes.h"
-#include "dsp/engines/pitch/section_design.h"
 #include "dsp/framework/kernels/numeric_helpers.h"
+#include "dsp/framework/kernels/section_design.h"
 
 namespace DSP::Shared::EqualizerIIR {
 namespace {
@@ -81,8 +81,11 @@ CoefficientSet BandShelf(double f, double gainDb, double q, IIRDesign& design) {
 
 CoefficientSet Brickwall(bool high, double sampleRate, double f) {
     CoefficientSet set = Sections(6);
-    DesignElliptic(high ? 1 : 0, std::span<double>(set.values.data(), set.count), sampleRate, f, -0.025,
-                   f / kEllipticSelectivity, -90.0);
+    const EllipticSections sections =
+        DesignElliptic(high ? EllipticResponse::kHighpass : EllipticResponse::kLowpass, sampleRate, f, -0.025,
+                       f / kEllipticSelectivity, -90.0);
+    for (std::uint32_t i = 0; i < sections.size(); ++i)
+        set.SetSection(i, sections[i]);
     return set;
 }
 

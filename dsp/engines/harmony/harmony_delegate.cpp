@@ -22,11 +22,11 @@ HarmonyDelegate::HarmonyDelegate(ElementHost* host, float sampleRate, int channe
     keyAdapter.Reset();
 }
 
-void HarmonyDelegate::SetDetectedPitch(float frequencyHz, float /*confidence*/) {
+void HarmonyDelegate::SetDetectedPitch(float frequencyHz, float /*confidence*/) noexcept {
     table.SetDetectedPitch(frequencyHz);
 }
 
-void HarmonyDelegate::Reset() {
+void HarmonyDelegate::Reset() noexcept {
     table.Reset();
 }
 

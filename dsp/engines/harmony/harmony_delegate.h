@@ -9,6 +9,7 @@
 // element's processing lock and allocates nothing.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "dsp/engines/features/key_detector.h"
@@ -56,14 +57,26 @@ public:
 
     // processing side: the pitch engine's questions, per input sample
 
-    void SetDetectedPitch(float frequencyHz, float confidence) override;
-    [[nodiscard]] float GetVoiceRatio(unsigned voice) override { return table.GetVoiceRatio(voice); }
-    [[nodiscard]] float GetVoiceFormant(unsigned voice) override { return table.GetVoiceFormant(voice); }
-    [[nodiscard]] float GetVoiceDelay(unsigned voice) override { return table.GetVoiceDelay(voice); }
+    void SetDetectedPitch(float frequencyHz, float confidence) noexcept override;
+    [[nodiscard]] float GetVoiceRatio(unsigned voice) noexcept override {
+        assert(voice < kVoiceCount);
+        return table.GetVoiceRatio(voice);
+    }
+    [[nodiscard]] float GetVoiceFormant(unsigned voice) noexcept override {
+        assert(voice < kVoiceCount);
+        return table.GetVoiceFormant(voice);
+    }
+    [[nodiscard]] float GetVoiceDelay(unsigned voice) noexcept override {
+        assert(voice < kVoiceCount);
+        return table.GetVoiceDelay(voice);
+    }
     /// Always true: the mixer's audibility decides which voices are synthesized.
-    [[nodiscard]] bool IsVoiceEnabled(unsigned /*voice*/) override { return true; }
+    [[nodiscard]] bool IsVoiceEnabled([[maybe_unused]] unsigned voice) noexcept override {
+        assert(voice < kVoiceCount);
+        return true;
+    }
     /// The voices' ratio rings and oscillators; the mixer is reset by the pitch engine after.
-    void Reset() override;
+    void Reset() noexcept override;
 
     // processing side: settings
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include <emmintrin.h>  // SSE2: part of every x86-64
+#include <immintrin.h>  // SSE2 on every x86-64; AVX2 only in the functions compiled for it
 
 #include "dsp/engines/harmony/fast_math.h"
 
@@ -35,8 +36,9 @@ float HarmonyTable::MaxVoiceDelaySamples(float sampleRate) noexcept {
     return (kMaxDelayMs + kMaxTimeLfoAmountMs) * 0.001f * sampleRate * 1.05f;
 }
 
-HarmonyTable::HarmonyTable(float sampleRate)
+HarmonyTable::HarmonyTable(float sampleRate, InstructionSet instructions)
     : sampleRate(sampleRate),
+      wide(instructions == InstructionSet::kAvx2 && IsSupported(InstructionSet::kAvx2)),
       ringLength(
           static_cast<uint32_t>(std::max(0, RoundToNearestInt(MaxVoiceDelaySamples(sampleRate) +
                                                               kMaxTimeLfoAmountMs * 0.001f * sampleRate))) +
@@ -46,21 +48,48 @@ HarmonyTable::HarmonyTable(float sampleRate)
     ratioRing.assign(std::size_t{GetRingSize()} * kVoiceCount, 1.0f);
 }
 
+namespace {
+
+using Float4 = float [[gnu::vector_size(16)]];
+using Float8 = float [[gnu::vector_size(32)]];
+
+// Oscillators first … first + lanes − 1: x += ω y; y −= ω x; output = y cos φ + x (−sin φ). Eight lanes
+// only from code compiled for AVX2; without FMA in either target nothing fuses the multiply-adds. The
+// vectors stay local (copied in and out), so no vector crosses a call.
+template <typename V>
+[[gnu::always_inline]] inline void AdvanceLanes(const float* step, float* x, float* y, const float* cosPhase,
+                                                const float* minusSinPhase, float* output) noexcept {
+    V w, xs, ys, c, ms;
+    std::memcpy(&w, step, sizeof(V));
+    std::memcpy(&xs, x, sizeof(V));
+    std::memcpy(&ys, y, sizeof(V));
+    std::memcpy(&c, cosPhase, sizeof(V));
+    std::memcpy(&ms, minusSinPhase, sizeof(V));
+    xs = xs + w * ys;
+    ys = ys - w * xs;
+    const V out = ys * c + xs * ms;
+    std::memcpy(x, &xs, sizeof(V));
+    std::memcpy(y, &ys, sizeof(V));
+    std::memcpy(output, &out, sizeof(V));
+}
+
+}  // namespace
+
 void HarmonyTable::Oscillators::Advance() noexcept {
     static_assert(kVoiceCount % 4 == 0);
-    // Per lane x += ω y; y −= ω x; output = y cos φ + x (−sin φ), the same operations as one oscillator
-    // at a time (no fused multiply-add: SSE2 has none).
     for (uint32_t e = 0; e < kVoiceCount; e += 4) {
-        const __m128 w = _mm_load_ps(&step[e]);
-        __m128 xs = _mm_load_ps(&x[e]);
-        __m128 ys = _mm_load_ps(&y[e]);
-        xs = _mm_add_ps(xs, _mm_mul_ps(w, ys));
-        ys = _mm_sub_ps(ys, _mm_mul_ps(w, xs));
-        _mm_store_ps(&x[e], xs);
-        _mm_store_ps(&y[e], ys);
-        _mm_store_ps(&output[e], _mm_add_ps(_mm_mul_ps(ys, _mm_load_ps(&cosPhase[e])),
-                                            _mm_mul_ps(xs, _mm_load_ps(&minusSinPhase[e]))));
+        AdvanceLanes<Float4>(&step[e], &x[e], &y[e], &cosPhase[e], &minusSinPhase[e], &output[e]);
     }
+}
+
+// Lanes 0-7 in one eight-lane step and 8-11 in a four-lane one.
+void HarmonyTable::Oscillators::AdvanceAvx2() noexcept {
+    static_assert(kVoiceCount == 12);
+    AdvanceLanes<Float8>(&step[0], &x[0], &y[0], &cosPhase[0], &minusSinPhase[0], &output[0]);
+    AdvanceLanes<Float4>(&step[8], &x[8], &y[8], &cosPhase[8], &minusSinPhase[8], &output[8]);
+    // Clean upper halves before any SSE code runs: GCC adds this only from -O2 on, and without it every
+    // later SSE instruction (ours, libm's) pays a transition penalty.
+    _mm256_zeroupper();
 }
 
 void HarmonyTable::Oscillators::SetPhase(uint32_t e, float degrees) noexcept {
@@ -132,7 +161,6 @@ void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
         cachedFrequency = frequency;
         ComputeTargets(frequency);
     }
-    pitchLfos.Advance();
     if (restartPending) {
         restartPending = false;
         for (uint32_t e = 0; e < kVoiceCount; ++e) {
@@ -142,46 +170,65 @@ void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
             }
         }
     }
-    // Per lane: s = (target − s) c + s, flushed to 0 below 1e-18; ratio = FastExp(s + LFO × depth) × detune.
-    const __m128 tiny = _mm_set1_ps(1e-18f);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 expScale = _mm_set1_ps(kFastExpScale);
-    const __m128 expOffset = _mm_set1_ps(Detail::kLogOffset);
+    // The pitch LFOs advance before the trajectories read them; a restart touches neither.
     float* const slot = ratioRing.data() + std::size_t{ringWrite} * kVoiceCount;
-    for (uint32_t e = 0; e < kVoiceCount; e += 4) {
-        const __m128 previous = _mm_load_ps(&lanes.smoothedLogRatio[e]);
-        __m128 s = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(&targetLogRatios[e]), previous),
-                                         _mm_load_ps(&lanes.smoothingCoefficient[e])),
-                              previous);
-        s = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(s, magnitude), tiny), s);
-        _mm_store_ps(&lanes.smoothedLogRatio[e], s);
-        const __m128 y = _mm_add_ps(
-            s, _mm_mul_ps(_mm_load_ps(&pitchLfos.output[e]), _mm_load_ps(&lanes.pitchLfoDepth[e])));
-        const __m128 exp = _mm_castsi128_ps(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(y, expScale), expOffset)));
-        _mm_storeu_ps(slot + e, _mm_mul_ps(exp, _mm_load_ps(&lanes.detuneRatio[e])));
+    if (wide) {
+        pitchLfos.AdvanceAvx2();
+        StepTrajectoriesAvx2(slot);
+        timeLfos.AdvanceAvx2();
+    } else {
+        pitchLfos.Advance();
+        StepTrajectories(slot);
+        timeLfos.Advance();
     }
     ringWrite = ringWrite + 1 == GetRingSize() ? 0 : ringWrite + 1;
-    timeLfos.Advance();
 }
 
-float HarmonyTable::GetVoiceDelay(uint32_t e) const noexcept {
-    if (!IsVoice(e)) return 0.0f;
-    const Voice& voice = voices[e];
-    return (timeLfos.output[e] + 1.0f) * 0.5f * voice.timeLfoDepth + voice.delay;
+namespace {
+
+// One trajectory step of four lanes: s = (target − s) c + s, flushed to 0 below 1e-18 in magnitude;
+// ratio = FastExp(s + LFO × depth) × detune.
+[[gnu::always_inline]] inline void StepFour(const float* target, float* smoothed, const float* coefficient,
+                                            const float* lfo, const float* depth, const float* detune,
+                                            float* ratios) noexcept {
+    const __m128 previous = _mm_load_ps(smoothed);
+    __m128 s =
+        _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(target), previous), _mm_load_ps(coefficient)), previous);
+    s = _mm_andnot_ps(
+        _mm_cmplt_ps(_mm_and_ps(s, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))), _mm_set1_ps(1e-18f)), s);
+    _mm_store_ps(smoothed, s);
+    const __m128 y = _mm_add_ps(s, _mm_mul_ps(_mm_load_ps(lfo), _mm_load_ps(depth)));
+    const __m128 exp = _mm_castsi128_ps(_mm_cvttps_epi32(
+        _mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(kFastExpScale)), _mm_set1_ps(Detail::kLogOffset))));
+    _mm_storeu_ps(ratios, _mm_mul_ps(exp, _mm_load_ps(detune)));
 }
 
-float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
-    if (!IsVoice(e)) return 1.0f;
-    const auto size = static_cast<int64_t>(GetRingSize());
-    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(GetVoiceDelay(e))), 0, size - 1);
-    // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
-    int64_t index = static_cast<int64_t>(ringWrite) - 1 - delay;
-    if (index < 0) index += size;
-    return ratioRing[static_cast<std::size_t>(index) * kVoiceCount + e];
+}  // namespace
+
+void HarmonyTable::StepTrajectories(float* slot) noexcept {
+    for (uint32_t e = 0; e < kVoiceCount; e += 4) {
+        StepFour(&targetLogRatios[e], &lanes.smoothedLogRatio[e], &lanes.smoothingCoefficient[e],
+                 &pitchLfos.output[e], &lanes.pitchLfoDepth[e], &lanes.detuneRatio[e], slot + e);
+    }
 }
 
-float HarmonyTable::GetVoiceFormant(uint32_t e) const noexcept {
-    return IsVoice(e) ? voices[e].formantFactor : 1.0f;
+// Lanes 0-7 in one eight-lane step, 8-11 as in StepTrajectories.
+void HarmonyTable::StepTrajectoriesAvx2(float* slot) noexcept {
+    const __m256 previous = _mm256_loadu_ps(&lanes.smoothedLogRatio[0]);
+    __m256 s = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(&targetLogRatios[0]), previous),
+                                           _mm256_loadu_ps(&lanes.smoothingCoefficient[0])),
+                             previous);
+    const __m256 magnitude = _mm256_and_ps(s, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
+    s = _mm256_andnot_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(1e-18f), _CMP_LT_OS), s);
+    _mm256_storeu_ps(&lanes.smoothedLogRatio[0], s);
+    const __m256 y = _mm256_add_ps(
+        s, _mm256_mul_ps(_mm256_loadu_ps(&pitchLfos.output[0]), _mm256_loadu_ps(&lanes.pitchLfoDepth[0])));
+    const __m256 exp = _mm256_castsi256_ps(_mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(y, _mm256_set1_ps(kFastExpScale)), _mm256_set1_ps(Detail::kLogOffset))));
+    _mm256_storeu_ps(slot, _mm256_mul_ps(exp, _mm256_loadu_ps(&lanes.detuneRatio[0])));
+    StepFour(&targetLogRatios[8], &lanes.smoothedLogRatio[8], &lanes.smoothingCoefficient[8],
+             &pitchLfos.output[8], &lanes.pitchLfoDepth[8], &lanes.detuneRatio[8], slot + 8);
+    _mm256_zeroupper();  // as in AdvanceAvx2
 }
 
 float HarmonyTable::GetTargetFrequency(uint32_t e) const noexcept {

@@ -9,11 +9,14 @@
 // Construction allocates the ratio rings; everything else runs on the processing side and allocates
 // nothing. The scale is not owned (the ScaleHolder keeps it).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "dsp/engines/harmony/fast_math.h"
 #include "dsp/engines/harmony/musical_scale.h"
+#include "dsp/framework/kernels/instruction_set.h"
 
 namespace DSP::AutoHarmonize {
 
@@ -32,8 +35,9 @@ public:
     [[nodiscard]] static float MaxVoiceDelaySamples(float sampleRate) noexcept;
 
     /// Rings for `sampleRate`: every voice keeps L = round(D + T) + 1 ratios (S = L + 1 slots), D the
-    /// voice-delay budget and T the time LFO's largest depth. Allocates.
-    explicit HarmonyTable(float sampleRate);
+    /// voice-delay budget and T the time LFO's largest depth. The per-sample step runs on `instructions`
+    /// (the same values on any supported set; an unsupported one falls back to SSE2). Allocates.
+    explicit HarmonyTable(float sampleRate, InstructionSet instructions = FastestInstructionSet());
 
     // processing side: per sample
 
@@ -89,6 +93,7 @@ private:
             cosPhase.fill(1.0f);
         }
         void Advance() noexcept;
+        [[gnu::target("avx2")]] void AdvanceAvx2() noexcept;
         void SetPhase(uint32_t voice, float degrees) noexcept;
         void Restart(uint32_t voice) noexcept;
     };
@@ -119,10 +124,14 @@ private:
     };
 
     void ComputeTargets(float frequency) noexcept;
+    /// One sample of every voice's trajectory into the ratio ring's `slot`.
+    void StepTrajectories(float* slot) noexcept;
+    [[gnu::target("avx2")]] void StepTrajectoriesAvx2(float* slot) noexcept;
     [[nodiscard]] MIDI::Note StepThroughScale(MIDI::Note note, int32_t steps) const noexcept;
     [[nodiscard]] bool IsVoice(uint32_t voice) const noexcept { return voice < kVoiceCount; }
 
     float sampleRate;
+    bool wide;            // AVX2 steps
     uint32_t ringLength;  // L
     const MIDI::MusicalScale* scale = nullptr;
     std::array<uint32_t, kVoiceCount> intervals{};
@@ -147,5 +156,27 @@ private:
     alignas(16) std::array<float, kVoiceCount> targetLogRatios{};
     std::array<float, kVoiceCount> targetFrequencies{};
 };
+
+// The pitch engine asks these for every audible voice every sample: inline.
+
+inline float HarmonyTable::GetVoiceDelay(uint32_t e) const noexcept {
+    if (!IsVoice(e)) return 0.0f;
+    const Voice& voice = voices[e];
+    return (timeLfos.output[e] + 1.0f) * 0.5f * voice.timeLfoDepth + voice.delay;
+}
+
+inline float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
+    if (!IsVoice(e)) return 1.0f;
+    const auto size = static_cast<int64_t>(GetRingSize());
+    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(GetVoiceDelay(e))), 0, size - 1);
+    // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
+    int64_t index = static_cast<int64_t>(ringWrite) - 1 - delay;
+    if (index < 0) index += size;
+    return ratioRing[static_cast<std::size_t>(index) * kVoiceCount + e];
+}
+
+inline float HarmonyTable::GetVoiceFormant(uint32_t e) const noexcept {
+    return IsVoice(e) ? voices[e].formantFactor : 1.0f;
+}
 
 }  // namespace DSP::AutoHarmonize

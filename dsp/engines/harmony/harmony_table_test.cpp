@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,52 @@ TEST(FastMath, NearestEvenIsNearbyint) {
             EXPECT_TRUE(std::isnan(NearestEven(x)));
         } else {
             EXPECT_EQ(std::bit_cast<uint32_t>(NearestEven(x)), std::bit_cast<uint32_t>(expected));
+        }
+    }
+}
+
+// The AVX2 step must give the SSE2 step's bits: twelve voices with different settings, a seeded wandering
+// lead (with unvoiced stretches and a reset), every voice's ratio and delay compared every sample.
+TEST(HarmonyTableInstructionSets, AvxStepGivesTheSseBits) {
+    if (!IsSupported(InstructionSet::kAvx2)) GTEST_SKIP() << "this processor has no AVX2";
+    ScaleHolder holder;
+    HarmonyTable narrow(kRate, InstructionSet::kSse2), wide(kRate, InstructionSet::kAvx2);
+    std::mt19937 random(54);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (HarmonyTable* table : {&narrow, &wide}) {
+        table->SetScale(holder.Rebuild(static_cast<uint32_t>(MIDI::ScaleType::kMajor), 2, 440.0f, nullptr));
+        for (uint32_t e = 0; e < HarmonyTable::kVoiceCount; ++e) {
+            const auto f = static_cast<float>(e);
+            table->SetInterval(e, (e * 5) % 25);
+            table->SetCorrection(e, 100.0f - 9.0f * f);
+            table->SetSmoothing(e, e % 3 == 0 ? 0.0f : 5.0f * f);
+            table->SetDetune(e, -30.0f + 5.0f * f);
+            table->SetDelay(e, 3.0f * f);
+            table->SetPitchLfoRate(e, 0.5f + 0.7f * f);
+            table->SetPitchLfoAmount(e, e % 4 == 1 ? 0.0f : 10.0f + f);
+            table->SetPitchLfoPhase(e, 30.0f * f);
+            table->SetTimeLfoRate(e, 0.2f + 0.3f * f);
+            table->SetTimeLfoAmount(e, 2.0f * f);
+            table->SetTimeLfoPhase(e, 45.0f * f);
+        }
+    }
+    float lead = 220.0f;
+    for (int i = 0; i < 6000; ++i) {
+        lead *= std::pow(2.0f, (unit(random) - 0.5f) * 0.01f);
+        const float detected = (i / 500) % 4 == 3 ? 0.0f : lead;
+        if (i == 4000) {
+            narrow.Reset();
+            wide.Reset();
+        }
+        narrow.SetDetectedPitch(detected);
+        wide.SetDetectedPitch(detected);
+        for (uint32_t e = 0; e < HarmonyTable::kVoiceCount; ++e) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(narrow.GetVoiceRatio(e)),
+                      std::bit_cast<uint32_t>(wide.GetVoiceRatio(e)))
+                << "sample " << i << " voice " << e;
+            ASSERT_EQ(std::bit_cast<uint32_t>(narrow.GetVoiceDelay(e)),
+                      std::bit_cast<uint32_t>(wide.GetVoiceDelay(e)))
+                << "sample " << i << " voice " << e;
         }
     }
 }

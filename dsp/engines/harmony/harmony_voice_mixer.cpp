@@ -1,6 +1,7 @@
 #include "dsp/engines/harmony/harmony_voice_mixer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "dsp/framework/buffers/channel_limit.h"
@@ -87,6 +88,7 @@ void HarmonyVoiceMixer::Reset() noexcept {
 }
 
 bool HarmonyVoiceMixer::IsVoiceAudible(unsigned voice) noexcept {
+    assert(voice < kVoiceCount);
     return voice < kVoiceCount && gainSmoothers[voice].value > 1e-9f;
 }
 
@@ -148,6 +150,8 @@ void HarmonyVoiceMixer::ApplyLeadGain(uint32_t frames, std::span<float* const> o
 
 void HarmonyVoiceMixer::MixVoices(uint32_t frames, std::span<const float* const> voices,
                                   std::span<float* const> outputs) noexcept {
+    // Release builds mix what they are given: fewer voices, or only the outputs that exist.
+    assert(voices.size() == kVoiceCount && outputs.size() >= channelCount);
     DelayLead(frames, outputs);
     ApplyLeadGain(frames, outputs);
 

@@ -40,6 +40,21 @@ void DynProgCached::SetPatchPeriod(std::uint32_t period) noexcept {
 }
 
 Candidate DynProgCached::Step(std::span<const Candidate> candidates, JumpParameters jump) noexcept {
+    return wide ? StepAvx2(candidates, jump) : StepBaseline(candidates, jump);
+}
+
+Candidate DynProgCached::StepBaseline(std::span<const Candidate> candidates, JumpParameters jump) noexcept {
+    return StepBody(candidates, jump);
+}
+
+// The same source compiled for AVX2, the row updates inlined into it: the same operations in the same order,
+// none fused.
+Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpParameters jump) noexcept {
+    return StepBody(candidates, jump);
+}
+
+[[gnu::always_inline]] inline Candidate DynProgCached::StepBody(std::span<const Candidate> candidates,
+                                                                JumpParameters jump) noexcept {
     if (capacity == 0 || states == 0) return candidates.empty() ? Candidate{} : candidates.front();
     if (frameCount == capacity) {
         // The dropped frame's slot becomes the last one.
@@ -81,7 +96,8 @@ Candidate DynProgCached::Step(std::span<const Candidate> candidates, JumpParamet
     return {chosen.position, chosen.cost, chosen.confidence};
 }
 
-void DynProgCached::AddFrame(std::span<const Candidate> candidates, JumpParameters jump) noexcept {
+[[gnu::always_inline]] inline void DynProgCached::AddFrame(std::span<const Candidate> candidates,
+                                                           JumpParameters jump) noexcept {
     const std::uint32_t f = frameCount++;
     Cell* row = Row(f);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(candidates.size(), states));
@@ -107,7 +123,7 @@ void DynProgCached::AddFrame(std::span<const Candidate> candidates, JumpParamete
     UpdateRow(f);
 }
 
-void DynProgCached::UpdateRow(std::uint32_t f) noexcept {
+[[gnu::always_inline]] inline void DynProgCached::UpdateRow(std::uint32_t f) noexcept {
     Cell* row = Row(f);
     float* costs = Accumulated(f);
     const std::uint32_t size = sizes[Slot(f)];

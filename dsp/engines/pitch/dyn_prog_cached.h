@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "dsp/framework/kernels/instruction_set.h"
+
 namespace DP {
 
 /// One candidate state: a position on a log-frequency axis (32 ln f), its own cost and confidence.
@@ -54,6 +56,10 @@ public:
     [[nodiscard]] std::span<const std::uint32_t> GetPath() const noexcept { return path; }
 
 private:
+    Candidate StepBody(std::span<const Candidate> candidates, JumpParameters jump) noexcept;
+    Candidate StepBaseline(std::span<const Candidate> candidates, JumpParameters jump) noexcept;
+    [[gnu::target("avx2")]] Candidate StepAvx2(std::span<const Candidate> candidates,
+                                               JumpParameters jump) noexcept;
     void AddFrame(std::span<const Candidate> candidates, JumpParameters jump) noexcept;
     void UpdateRow(std::uint32_t frame) noexcept;
     [[nodiscard]] std::uint32_t Slot(std::uint32_t frame) const noexcept {
@@ -72,6 +78,7 @@ private:
         return transitions.data() + std::size_t{Slot(frame)} * states * states;
     }
 
+    bool wide = DSP::FastestInstructionSet() == DSP::InstructionSet::kAvx2;  // the AVX2 build of the steps
     std::uint32_t states = 0;    // K
     std::uint32_t capacity = 0;  // F
     std::uint32_t origin = 0;    // slot of frame 0

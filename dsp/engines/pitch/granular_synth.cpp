@@ -1,5 +1,7 @@
 #include "dsp/engines/pitch/granular_synth.h"
 
+#include <mutex>
+
 namespace DSP::Orvane {
 namespace {
 
@@ -16,11 +18,22 @@ float Linear(const float* s, std::uint32_t n, float p) {
 }  // namespace
 
 SharedResamplers MakeResamplers() {
-    auto shortBank = std::make_shared<Resampler>(4096);
-    shortBank->Design(3.0f, 1.0f, 1.0f);
-    auto longBank = std::make_shared<Resampler>(4096);
-    longBank->Design(8.0f, 1.0f, 1.0f);
-    return {shortBank, longBank};
+    // The banks depend on nothing of an instance (not even its rate): every engine alive shares one pair per
+    // instruction set, designed when the first one needs it and freed with the last.
+    static std::mutex guard;
+    static std::array<std::array<std::weak_ptr<const Resampler>, 2>, 2> alive;
+    const InstructionSet instructions = FastestInstructionSet();
+    const std::lock_guard lock(guard);
+    auto& pair = alive[instructions == InstructionSet::kAvx2 ? 1 : 0];
+    SharedResamplers banks{pair[0].lock(), pair[1].lock()};
+    for (std::size_t b = 0; b < banks.size(); ++b) {
+        if (banks[b]) continue;
+        auto bank = std::make_shared<Resampler>(4096, instructions);
+        bank->Design(b == 0 ? 3.0f : 8.0f, 1.0f, 1.0f);
+        pair[b] = bank;
+        banks[b] = std::move(bank);
+    }
+    return banks;
 }
 
 GranularSynth::GranularSynth(InputRing ring, std::uint32_t voices, std::uint32_t minimum,

@@ -27,7 +27,8 @@ using VoiceOutputs = float* const* const*;
 
 using SharedResamplers = std::array<std::shared_ptr<const Resampler>, 2>;
 
-/// The two banks every synthesizer reads through: 4096 phases, half-widths 3 and 8. Allocates.
+/// The two banks every synthesizer reads through: 4096 phases, half-widths 3 and 8. Shared by every caller
+/// while any holds them (designed, and so allocating, only when none does). Any thread but the audio thread.
 [[nodiscard]] SharedResamplers MakeResamplers();
 
 class GranularSynth {

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include <immintrin.h>  // _mm256_zeroupper, only in the AVX2 build
+
 #include "dsp/framework/kernels/numeric_helpers.h"
 
 namespace DSP::Orvane {
@@ -17,6 +19,13 @@ std::int32_t CeilFrames(double x) {
 
 std::uint32_t RoundHalfAway(float x) {
     return static_cast<std::uint32_t>(x + 0.5f);
+}
+
+[[gnu::always_inline]] inline bool IsGrainDue(GranularSynthLent::Voice& voice, double now) {
+    if (!voice.enabled) return false;
+    if (voice.nextTime && *voice.nextTime >= now) return false;
+    if (!voice.nextTime) voice.nextTime = now - 1.0;  // a voice just (re)started is due at once
+    return true;
 }
 
 }  // namespace
@@ -91,22 +100,17 @@ void GranularSynthLent::SetPeriod(float value) noexcept {
     peaks.period = value;
 }
 
-void GranularSynthLent::SetVoiceEnabled(std::uint32_t v, bool enabled) noexcept {
+void GranularSynthLent::ChangeVoiceEnabled(std::uint32_t v, bool enabled) noexcept {
     Voice& voice = voices[v];
-    if (voice.enabled == enabled) return;  // called every sample; mostly nothing changes
     if (enabled) {
-        voice.hasNextTime = false;
-        voice.hasLastPosition = false;
+        voice.nextTime.reset();
+        voice.followsPrevious = false;
     }
     voice.enabled = enabled;
     if (v < 64) {
         const std::uint64_t bit = std::uint64_t{1} << v;
         enabledVoices = enabled ? enabledVoices | bit : enabledVoices & ~bit;
     }
-}
-
-void GranularSynthLent::SetVoiceDelay(std::uint32_t v, float delay) noexcept {
-    voices[v].delay = std::min(maxDelay, delay);
 }
 
 void GranularSynthLent::SetUsePeaks(bool on) noexcept {
@@ -124,9 +128,12 @@ void GranularSynthLent::Reset() noexcept {
     sampleCount = blockFrame = 0;
     blockStart = 0;
     ResetPeaks();
-    for (Voice& v : voices) {
-        v.hasNextTime = v.hasLastPosition = v.hasLastGrain = v.fadeActive = v.lastGrainValid =
-            v.hasLastDelay = false;
+    for (Voice& v : voices) {  // the unshifted hop survives a reset
+        v.nextTime.reset();
+        v.previous.reset();
+        v.followsPrevious = false;
+        v.fadeStart.reset();
+        v.lastDelay.reset();
     }
 }
 
@@ -150,7 +157,7 @@ float GranularSynthLent::PeakWeight(std::int64_t j) const noexcept {
     return q < 40.0f ? magnitude * std::exp(-q) : 0.0f;
 }
 
-void GranularSynthLent::StepPeaks(std::uint32_t i) noexcept {
+[[gnu::always_inline]] inline void GranularSynthLent::StepPeaks(std::uint32_t i) noexcept {
     const std::uint32_t n = input.frames;
     const std::uint32_t u = i <= peaks.lastPeakIndex ? i + n : i;
     if (!peaks.searching) {
@@ -193,7 +200,7 @@ void GranularSynthLent::StepPeaks(std::uint32_t i) noexcept {
     peaks.found = true;
 }
 
-void GranularSynthLent::TrackMark(std::uint32_t i) noexcept {
+[[gnu::always_inline]] inline void GranularSynthLent::TrackMark(std::uint32_t i) noexcept {
     float m = 0.0f;
     if (usePeaks) {
         // Until the first peak the detector's mark is ring position 0, which is no place in the analysed
@@ -242,40 +249,29 @@ void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
         if (++historyWrite == history.size()) historyWrite = 0;
     }
     ++sampleCount;
+    // Times are absolute sample counts, so that a schedule does not depend on how the input was split.
+    // Most samples start no grain: the due test stays here, out of the scheduler's call.
+    const auto now = static_cast<double>(blockStart + sampleCount);
     if (voiceCount <= 64) {
         // The enabled voices in voice order, as the loop below visits them.
-        for (std::uint64_t left = enabledVoices; left != 0; left &= left - 1)
-            ScheduleVoice(static_cast<std::uint32_t>(std::countr_zero(left)), i);
+        for (std::uint64_t left = enabledVoices; left != 0; left &= left - 1) {
+            const auto v = static_cast<std::uint32_t>(std::countr_zero(left));
+            if (IsGrainDue(voices[v], now)) ScheduleVoice(v, i, now);
+        }
     } else {
         for (std::uint32_t v = 0; v < voiceCount; ++v) {
-            if (voices[v].enabled) ScheduleVoice(v, i);
+            if (IsGrainDue(voices[v], now)) ScheduleVoice(v, i, now);
         }
     }
     ++blockFrame;
 }
 
-void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept {
+void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i, double now) noexcept {
     Voice& voice = voices[v];
-    // Times are absolute sample counts, so that a schedule does not depend on how the input was split.
-    const auto k = static_cast<double>(blockStart + sampleCount);
-    if (!voice.enabled) return;
-    if (voice.hasNextTime && voice.nextTime >= k) return;
-    if (!voice.hasNextTime) {
-        voice.nextTime = k - 1.0;
-        voice.hasNextTime = true;
-    }
-
-    std::size_t index = 0;
-    while (index < grains.size() && grains[index].active)
-        ++index;
-    if (index == grains.size()) {
-        if (grains.size() == grains.capacity()) {
-            ++skippedGrains;  // the pool is full: this grain is not played
-            return;
-        }
-        grains.emplace_back();
-    }
-    Grain& grain = grains[index];
+    // The slot is taken before the grain is known to start: a full pool counts the skip either way.
+    const std::optional<std::size_t> index = AcquireGrain();
+    if (!index) return;
+    Grain& grain = grains[*index];
     grain = {};
     grain.gain = voice.gain;
     grain.voice = v;
@@ -284,117 +280,152 @@ void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept
 
     const float r = voice.ratio;
     const float s = voice.formantFactor * std::exp(voice.formantExponent * SafeLog(r));
-    float lookBack = voice.delay;
-    if (s > 1.0f) {
-        const float j = 1.5f * static_cast<float>(maxPeriod);
-        const float d = (0.7f * j + j) - (0.7f * j / s + j / s);
-        if (d > 0.0f) lookBack = std::max(d, voice.delay);
-    }
-
-    // The newest mark at least the look-back old, else the oldest; its period and voicing from the history.
-    // Without any mark yet only unshifted grains can start, from the newest history entry.
-    const Mark none{i, 0.0f};
-    const Mark* chosen = marks.empty() ? &none : &marks.front();
-    for (std::size_t m = marks.size(); m-- > 0;) {
-        if (static_cast<float>(Age(i, marks[m].sampleIndex)) >= lookBack) {
-            chosen = &marks[m];
-            break;
-        }
-    }
-    const auto historyLength = static_cast<std::uint32_t>(history.size());
-    HistoryEntry atMark{period, voicing};
-    if (historyLength == 1) {
-        atMark = history[0];
-    } else if (historyLength > 1) {
-        const std::uint32_t back = std::min(historyLength - 1, Age(i, chosen->sampleIndex));
-        const std::int64_t h = static_cast<std::int64_t>(historyWrite) - back - 1;
-        atMark = history[static_cast<std::size_t>(h < 0 ? h + historyLength : h)];
-    }
-    const float p = atMark.period;
-    const float outputPeriod = p / r;
-    if (!(outputPeriod >= 4.0f) || !(s > 0.0f)) {
-        voice.hasNextTime = false;
-        voice.hasLastPosition = false;
+    const Mark mark = ChooseMark(i, LookBack(voice, s));
+    const HistoryEntry atMark = HistoryAt(i, mark);
+    if (!(atMark.period / r >= 4.0f) || !(s > 0.0f)) {
+        voice.nextTime.reset();
+        voice.followsPrevious = false;
         return;
     }
 
     const bool steady =
-        voice.formantFactor == 1.0f && r == 1.0f && (!voice.hasLastDelay || voice.lastDelay == voice.delay);
+        voice.formantFactor == 1.0f && r == 1.0f && (!voice.lastDelay || *voice.lastDelay == voice.delay);
     if (!steady && marks.empty()) {
-        voice.hasNextTime = false;
+        voice.nextTime.reset();
         return;
     }
     voice.lastDelay = voice.delay;
-    voice.hasLastDelay = true;
-    const auto hop = static_cast<float>(voice.hasHop ? voice.hop : maxPeriod);
-    const auto n = static_cast<float>(input.frames);
-    double step = 0.0;
+    const Schedule schedule{now, r, s, atMark.period, static_cast<float>(voice.hop.value_or(maxPeriod))};
+    std::optional<double> step;
     if (steady) {
-        voice.hop = static_cast<std::uint32_t>(hop);
-        voice.hasHop = true;
-        grain.length = grain.rise = grain.fall = hop;
-        grain.speed = 1.0f;
-        float start = 0.0f;
-        if (voice.hasLastGrain && !voice.lastWasSteady && voice.lastGrainValid) {
-            // Continue where the shifted grain's read head has got to.
-            const Grain& last = grains[voice.lastGrainIndex];
-            start = static_cast<float>(static_cast<double>(grain.firstFrame - last.firstFrame) * last.speed +
-                                       last.readPosition);
-            grain.rise = last.fall;
-        } else {
-            float q = voice.lastPosition;
-            if (!voice.hasLastPosition) {
-                q = static_cast<float>(i) - hop - 1.0f - voice.delay;
-                while (q < 0.0f)
-                    q += n;
-            }
-            start = hop + q;
-        }
-        while (start >= n)
-            start -= n;
-        grain.position = start;
-        grain.readPosition = (k - voice.nextTime) + start;
-        step = hop;
+        step = StartSteadyGrain(voice, grain, i, schedule);
     } else {
-        grain.position = chosen->position;
-        const float low = 4.0f * p / (3.0f * r + 1.0f);
-        const float high = 4.0f * p / (r + 3.0f);
-        float length = (high - low) * atMark.voicing + low;
-        if (length < static_cast<float>(minPeriod)) {
-            length = static_cast<float>(minPeriod);
-        } else if (length > 1.5f * static_cast<float>(maxPeriod)) {
-            length = 1.5f * static_cast<float>(maxPeriod);
-        }
-        grain.length = length;
-        grain.speed = s;
-        grain.rise = grain.fall = 0.7f * length;
-        if (voice.hasLastGrain && voice.lastWasSteady) {
-            // Leaving unshifted grains: wait for a time aligned with the marks, and dip the first grains.
-            voice.fadeActive = true;
-            voice.fadeStart = hop + voice.nextTime;
-            double t = std::fmod(0.5 * p + grain.position - voice.lastPosition, double{p}) +
-                       (voice.nextTime - hop) - 0.5 * length;
-            while (t < k)
-                t += p;
-            voice.nextTime = t;
-            voice.hasHop = voice.hasLastGrain = voice.hasLastPosition = false;
-            return;
-        }
-        if (voice.fadeActive && voice.fadeStart > voice.nextTime) {
-            const double x = (voice.nextTime + 0.5 * length) - (voice.fadeStart - 2.0 * hop);
-            grain.gain *= static_cast<float>(0.5 + 0.5 * std::cos(kPi * x / hop));
-        }
-        grain.readPosition = (k - voice.nextTime) * s + grain.position;
-        step = outputPeriod;
+        step = StartShiftedGrain(voice, grain, mark, atMark.voicing, schedule);
     }
-    voice.nextTime += step;
+    if (step) FinishGrain(voice, grain, *index, *step, steady);
+}
+
+std::optional<std::size_t> GranularSynthLent::AcquireGrain() noexcept {
+    std::size_t index = 0;
+    while (index < grains.size() && grains[index].active)
+        ++index;
+    if (index == grains.size()) {
+        if (grains.size() == grains.capacity()) {
+            ++skippedGrains;  // the pool is full: this grain is not played
+            return std::nullopt;
+        }
+        grains.emplace_back();
+    }
+    return index;
+}
+
+float GranularSynthLent::LookBack(const Voice& voice, float speed) const noexcept {
+    // A grain read faster than real time runs ahead of its start: it must begin far enough back.
+    if (speed > 1.0f) {
+        const float j = 1.5f * static_cast<float>(maxPeriod);
+        const float d = (0.7f * j + j) - (0.7f * j / speed + j / speed);
+        if (d > 0.0f) return std::max(d, voice.delay);
+    }
+    return voice.delay;
+}
+
+GranularSynthLent::Mark GranularSynthLent::ChooseMark(std::uint32_t i, float lookBack) const noexcept {
+    // The newest mark at least the look-back old, else the oldest. Without any mark yet only unshifted
+    // grains can start, from the newest history entry.
+    for (std::size_t m = marks.size(); m-- > 0;) {
+        if (static_cast<float>(Age(i, marks[m].sampleIndex)) >= lookBack) return marks[m];
+    }
+    return marks.empty() ? Mark{i, 0.0f} : marks.front();
+}
+
+GranularSynthLent::HistoryEntry GranularSynthLent::HistoryAt(std::uint32_t i,
+                                                             const Mark& mark) const noexcept {
+    const auto historyLength = static_cast<std::uint32_t>(history.size());
+    if (historyLength == 0) return {period, voicing};
+    if (historyLength == 1) return history[0];
+    const std::uint32_t back = std::min(historyLength - 1, Age(i, mark.sampleIndex));
+    const std::int64_t h = static_cast<std::int64_t>(historyWrite) - back - 1;
+    return history[static_cast<std::size_t>(h < 0 ? h + historyLength : h)];
+}
+
+double GranularSynthLent::StartSteadyGrain(Voice& voice, Grain& grain, std::uint32_t i,
+                                           const Schedule& schedule) noexcept {
+    const float hop = schedule.hop;
+    const auto n = static_cast<float>(input.frames);
+    voice.hop = static_cast<std::uint32_t>(hop);
+    grain.length = grain.rise = grain.fall = hop;
+    grain.speed = 1.0f;
+    float start = 0.0f;
+    if (voice.previous && !voice.previous->steady && voice.previous->poolIndex) {
+        // Continue where the shifted grain's read head has got to.
+        const Grain& last = grains[*voice.previous->poolIndex];
+        start = static_cast<float>(static_cast<double>(grain.firstFrame - last.firstFrame) * last.speed +
+                                   last.readPosition);
+        grain.rise = last.fall;
+    } else {
+        float q = 0.0f;
+        if (voice.followsPrevious) {
+            q = voice.previous->position;
+        } else {
+            q = static_cast<float>(i) - hop - 1.0f - voice.delay;
+            while (q < 0.0f)
+                q += n;
+        }
+        start = hop + q;
+    }
+    while (start >= n)
+        start -= n;
+    grain.position = start;
+    grain.readPosition = (schedule.now - *voice.nextTime) + start;
+    return hop;
+}
+
+std::optional<double> GranularSynthLent::StartShiftedGrain(Voice& voice, Grain& grain, const Mark& mark,
+                                                           float voicingAtMark,
+                                                           const Schedule& schedule) noexcept {
+    const float p = schedule.period;
+    const float r = schedule.ratio;
+    const float hop = schedule.hop;
+    grain.position = mark.position;
+    const float low = 4.0f * p / (3.0f * r + 1.0f);
+    const float high = 4.0f * p / (r + 3.0f);
+    float length = (high - low) * voicingAtMark + low;
+    if (length < static_cast<float>(minPeriod)) {
+        length = static_cast<float>(minPeriod);
+    } else if (length > 1.5f * static_cast<float>(maxPeriod)) {
+        length = 1.5f * static_cast<float>(maxPeriod);
+    }
+    grain.length = length;
+    grain.speed = schedule.speed;
+    grain.rise = grain.fall = 0.7f * length;
+    if (voice.previous && voice.previous->steady) {
+        // Leaving unshifted grains: wait for a time aligned with the marks, and dip the first grains.
+        voice.fadeStart = hop + *voice.nextTime;
+        double t = std::fmod(0.5 * p + grain.position - voice.previous->position, double{p}) +
+                   (*voice.nextTime - hop) - 0.5 * length;
+        while (t < schedule.now)
+            t += p;
+        voice.nextTime = t;
+        voice.hop.reset();
+        voice.previous.reset();
+        voice.followsPrevious = false;
+        return std::nullopt;
+    }
+    if (voice.fadeStart && *voice.fadeStart > *voice.nextTime) {
+        const double x = (*voice.nextTime + 0.5 * length) - (*voice.fadeStart - 2.0 * hop);
+        grain.gain *= static_cast<float>(0.5 + 0.5 * std::cos(kPi * x / hop));
+    }
+    grain.readPosition = (schedule.now - *voice.nextTime) * schedule.speed + grain.position;
+    return p / r;
+}
+
+void GranularSynthLent::FinishGrain(Voice& voice, Grain& grain, std::size_t index, double step,
+                                    bool steady) noexcept {
+    *voice.nextTime += step;
     grain.active = true;
-    voice.lastPosition = grain.position;
-    voice.hasLastPosition = true;
-    voice.lastWasSteady = steady;
-    voice.hasLastGrain = true;
-    voice.lastGrainValid = !steady;
-    if (!steady) voice.lastGrainIndex = static_cast<std::uint32_t>(index);
+    voice.previous = PreviousGrain{grain.position, steady,
+                                   steady ? std::nullopt : std::optional{static_cast<std::uint32_t>(index)}};
+    voice.followsPrevious = true;
 
     const float w = std::max(grain.rise, grain.fall);
     const double reach = grain.position - grain.readPosition;
@@ -404,6 +435,26 @@ void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept
 }
 
 void GranularSynthLent::RenderGrain(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
+    if (wide) {
+        RenderGrainAvx2(g, frames, outputs);
+    } else {
+        RenderGrainBaseline(g, frames, outputs);
+    }
+}
+
+void GranularSynthLent::RenderGrainBaseline(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
+    RenderGrainBody(g, frames, outputs);
+}
+
+// The same source compiled for AVX2: the weights and the products and sums as in the baseline build, in
+// eight-lane vectors where they vectorise, none fused.
+void GranularSynthLent::RenderGrainAvx2(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
+    RenderGrainBody(g, frames, outputs);
+    _mm256_zeroupper();  // clean upper halves for the SSE code after: GCC adds this only from -O2 on
+}
+
+inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
+                                               VoiceOutputs outputs) noexcept {
     const std::int32_t end =
         std::min<std::int32_t>(static_cast<std::int32_t>(frames), std::max(0, g.endFrame));
     const std::int32_t count = end - static_cast<std::int32_t>(g.startFrame);
@@ -476,25 +527,24 @@ void GranularSynthLent::Synthesize(std::uint32_t frames, VoiceOutputs outputs) n
     // Compact the active grains to the front in order; a voice whose last shifted grain was released
     // forgets it rather than keep an index to another grain.
     for (Voice& voice : voices) {
-        if (voice.lastGrainValid &&
-            (voice.lastGrainIndex >= grains.size() || !grains[voice.lastGrainIndex].active)) {
-            voice.lastGrainValid = false;
-        }
+        if (!voice.previous || !voice.previous->poolIndex) continue;
+        const std::uint32_t index = *voice.previous->poolIndex;
+        if (index >= grains.size() || !grains[index].active) voice.previous->poolIndex.reset();
     }
     std::size_t kept = 0;
     for (std::size_t index = 0; index < grains.size(); ++index) {
         if (!grains[index].active) continue;
         Voice& owner = voices[grains[index].voice];
-        if (owner.lastGrainValid && owner.lastGrainIndex == index)
-            owner.lastGrainIndex = static_cast<std::uint32_t>(kept);
+        if (owner.previous && owner.previous->poolIndex == index)
+            owner.previous->poolIndex = static_cast<std::uint32_t>(kept);
         if (kept != index) grains[kept] = grains[index];
         ++kept;
     }
     grains.resize(kept);  // shrinking keeps the capacity
 
     for (Voice& voice : voices) {
-        if (voice.hasNextTime)
-            voice.nextTime = std::max(static_cast<double>(blockStart + sampleCount), voice.nextTime);
+        if (voice.nextTime)
+            voice.nextTime = std::max(static_cast<double>(blockStart + sampleCount), *voice.nextTime);
     }
     blockStart += sampleCount;
     sampleCount = 0;

@@ -9,11 +9,14 @@
 // The grain pool and the mark list are sized at construction; when either is full, the grain (or the
 // oldest mark) gives way and is counted, never allocated.
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "dsp/engines/pitch/granular_synth.h"
+#include "dsp/framework/kernels/instruction_set.h"
 
 namespace DSP::Orvane {
 
@@ -22,6 +25,14 @@ public:
     static constexpr std::uint32_t kScratchFrames = 8192;  // the longest block Synthesize accepts
     static constexpr std::uint32_t kFadeLength = 1024;
 
+    /// The grain a voice started last.
+    struct PreviousGrain {
+        float position = 0.0f;  // ring position where its window started
+        bool steady = false;    // unshifted
+        /// Its place in the pool while it is shifted and still playing.
+        std::optional<std::uint32_t> poolIndex;
+    };
+
     struct Voice {
         float formantExponent = 0.0f;
         float formantFactor = 1.0f;
@@ -29,20 +40,16 @@ public:
         float ratio = 1.0f;
         float delay = 0.0f;
         bool enabled = false;
-        double nextTime = 0.0;  // when the next grain is due, in samples since the last reset
-        bool hasNextTime = false;
-        float lastPosition = 0.0f;
-        bool hasLastPosition = false;
-        bool lastWasSteady = false;
-        bool hasLastGrain = false;
-        double fadeStart = 0.0;
-        bool fadeActive = false;
-        std::uint32_t hop = 0;
-        bool hasHop = false;
-        float lastDelay = 0.0f;
-        bool hasLastDelay = false;
-        std::uint32_t lastGrainIndex = 0;
-        bool lastGrainValid = false;
+        /// When the next grain is due, in samples since the last reset; none until the voice is scheduled.
+        std::optional<double> nextTime;
+        std::optional<PreviousGrain> previous;
+        /// An unshifted grain may follow one hop after the previous grain's position; cleared when the
+        /// voice restarts, so that it lines up with its delay again.
+        bool followsPrevious = false;
+        /// Set on leaving unshifted grains: the first shifted grains dip around this time.
+        std::optional<double> fadeStart;
+        std::optional<std::uint32_t> hop;  // the unshifted grains' spacing
+        std::optional<float> lastDelay;    // the delay the previous grain was scheduled with
     };
 
     struct Grain {
@@ -78,12 +85,17 @@ public:
     void SetPeriod(float period) noexcept override;
     void SetVoicing(float value) noexcept override { voicing = value; }
     void SetVoiceGain(std::uint32_t voice, float gain) noexcept override { voices[voice].gain = gain; }
-    void SetVoiceEnabled(std::uint32_t voice, bool enabled) noexcept override;
+    // Called every sample for every audible voice: inline, and mostly nothing changes.
+    void SetVoiceEnabled(std::uint32_t voice, bool enabled) noexcept override {
+        if (voices[voice].enabled != enabled) ChangeVoiceEnabled(voice, enabled);
+    }
     void SetVoiceRatio(std::uint32_t voice, float ratio) noexcept override { voices[voice].ratio = ratio; }
     [[nodiscard]] float GetVoiceRatio(std::uint32_t voice) const noexcept override {
         return voices[voice].ratio;
     }
-    void SetVoiceDelay(std::uint32_t voice, float delay) noexcept override;
+    void SetVoiceDelay(std::uint32_t voice, float delay) noexcept override {
+        voices[voice].delay = std::min(maxDelay, delay);
+    }
     [[nodiscard]] float GetVoiceDelay(std::uint32_t voice) const noexcept override {
         return voices[voice].delay;
     }
@@ -109,6 +121,14 @@ private:
         float period = 0.0f;
         float voicing = 0.0f;
     };
+    /// What one voice's grain is planned from.
+    struct Schedule {
+        double now;    // samples since the last reset
+        float ratio;   // output over input frequency
+        float speed;   // grain read speed (formant factor)
+        float period;  // input period at the chosen mark
+        float hop;     // spacing of unshifted grains
+    };
 
     // One peak per period of the mono signal, weighted towards where the last period predicts it.
     struct PeakDetector {
@@ -123,15 +143,36 @@ private:
         bool found = false;  // a peak has been found since the last reset
     };
 
+    void ChangeVoiceEnabled(std::uint32_t v, bool enabled) noexcept;
     void ResetTracker() noexcept;
     void ResetPeaks() noexcept;
     void StepPeaks(std::uint32_t i) noexcept;
     [[nodiscard]] float PeakWeight(std::int64_t j) const noexcept;
     void TrackMark(std::uint32_t i) noexcept;
-    void ScheduleVoice(std::uint32_t v, std::uint32_t i) noexcept;
+    /// Starts voice v's grain that is due at `now` (samples since the last reset) from ring index i.
+    void ScheduleVoice(std::uint32_t v, std::uint32_t i, double now) noexcept;
+    [[nodiscard]] std::optional<std::size_t> AcquireGrain() noexcept;
+    [[nodiscard]] float LookBack(const Voice& voice, float speed) const noexcept;
+    [[nodiscard]] Mark ChooseMark(std::uint32_t i, float lookBack) const noexcept;
+    [[nodiscard]] HistoryEntry HistoryAt(std::uint32_t i, const Mark& mark) const noexcept;
+    /// Sets up an unshifted grain; answers the time to the voice's next grain.
+    [[nodiscard]] double StartSteadyGrain(Voice& voice, Grain& grain, std::uint32_t i,
+                                          const Schedule& schedule) noexcept;
+    /// Sets up a grain at `mark`; answers the time to the next grain, or none when the voice first waits
+    /// for a time aligned with the marks (the grain stays inactive).
+    [[nodiscard]] std::optional<double> StartShiftedGrain(Voice& voice, Grain& grain, const Mark& mark,
+                                                          float voicingAtMark,
+                                                          const Schedule& schedule) noexcept;
+    void FinishGrain(Voice& voice, Grain& grain, std::size_t index, double step, bool steady) noexcept;
     [[nodiscard]] std::uint32_t Age(std::uint32_t i, std::uint32_t sampleIndex) const noexcept;
     void RenderGrain(Grain& grain, std::uint32_t frames, VoiceOutputs outputs) noexcept;
+    [[gnu::always_inline]] void RenderGrainBody(Grain& grain, std::uint32_t frames,
+                                                VoiceOutputs outputs) noexcept;
+    void RenderGrainBaseline(Grain& grain, std::uint32_t frames, VoiceOutputs outputs) noexcept;
+    [[gnu::target("avx2")]] void RenderGrainAvx2(Grain& grain, std::uint32_t frames,
+                                                 VoiceOutputs outputs) noexcept;
 
+    bool wide = FastestInstructionSet() == InstructionSet::kAvx2;  // the AVX2 build of the grain renderer
     float maxDelay;
     float maxSpeed;
     float period;

@@ -211,5 +211,32 @@ TEST(GranularSynth, DelayLimits) {
     EXPECT_EQ(psola.GetVoiceDelay(0), 800.0f);
 }
 
+// Engines share one pair of banks per instruction set while any of them holds it; the last to let go frees
+// it.
+TEST(MakeResamplers, SharesTheBanksWhileAnyHoldsThem) {
+    const SharedResamplers held = MakeResamplers();
+    const SharedResamplers again = MakeResamplers();
+    EXPECT_EQ(held[0], again[0]);
+    EXPECT_EQ(held[1], again[1]);
+    EXPECT_NE(held[0], held[1]);
+    EXPECT_EQ(held[0]->GetPrototypeLength(), 24577u);  // half-width 3
+    EXPECT_EQ(held[1]->GetPrototypeLength(), 65537u);  // half-width 8
+
+    LimitInstructionSet(InstructionSet::kSse2);
+    std::weak_ptr<const Resampler> baseline;
+    {
+        const SharedResamplers narrow = MakeResamplers();
+        baseline = narrow[1];
+        if (IsSupported(InstructionSet::kAvx2)) {
+            EXPECT_NE(narrow[1], held[1]) << "each set has its own pair";
+        }
+    }
+    LimitInstructionSet(InstructionSet::kAvx2);
+    if (IsSupported(InstructionSet::kAvx2)) {
+        EXPECT_TRUE(baseline.expired());
+    }
+    EXPECT_EQ(MakeResamplers()[1], held[1]);
+}
+
 }  // namespace
 }  // namespace DSP::Orvane

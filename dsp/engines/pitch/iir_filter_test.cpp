@@ -7,8 +7,8 @@
 
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 
-#include "dsp/engines/pitch/section_design.h"
-#include "dsp/engines/pitch/section_test_support.h"
+#include "dsp/framework/kernels/section_design.h"
+#include "dsp/framework/kernels/section_test_support.h"
 
 namespace DSP {
 namespace {
@@ -16,8 +16,7 @@ namespace {
 using Testing::Noise;
 
 TEST(IIRFilter, ChunksOfTheScratchGiveTheOnePassResult) {
-    BiquadSection sections[2];
-    DesignButterworthHighpass(44100.0, 40.0, sections);
+    const auto sections = DesignButterworthHighpass(44100.0, 40.0);
     const auto input = Noise(300, 1);
 
     // Reference: the same kit state over all 300 samples in one double-precision pass.

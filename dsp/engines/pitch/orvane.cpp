@@ -5,8 +5,9 @@
 #include <bit>
 #include <cmath>
 
-#include "dsp/engines/pitch/section_design.h"
+#include "dsp/framework/buffers/channel_limit.h"
 #include "dsp/framework/commands/dsp_command.h"
+#include "dsp/framework/kernels/section_design.h"
 
 namespace DSP::Orvane {
 namespace {
@@ -423,9 +424,7 @@ Orvane::Orvane(ElementHost* host, float sampleRate, int channelLayout, Correctio
                                   std::move(perSample), formantBase, maxPitchRatio, multichannel != 0);
     Core& k = *core;
     k.SizeVoiceBuffers(GetMaxBlockSize());
-    BiquadSection highpass[2];
-    DesignButterworthHighpass(sampleRate, 40.0, highpass);
-    k.inputHighpass.SetCoefficients(highpass);
+    k.inputHighpass.SetCoefficients(DesignButterworthHighpass(sampleRate, 40.0));
     auto& p = k.params;
 
     // Each action also runs once with the default when registration finishes, so no derived state is
@@ -524,11 +523,11 @@ void Orvane::ProcessBlock(std::uint32_t frames, float** buffers) noexcept {
         if (done == 0) {
             core->ProcessChunk(n, buffers);
         } else {
-            float* shifted[32];
-            const std::uint32_t c = std::min<std::uint32_t>(core->channels, 32);
+            std::array<float*, kMaxChannels> shifted{};
+            const std::uint32_t c = std::min(core->channels, kMaxChannels);
             for (std::uint32_t ch = 0; ch < c; ++ch)
                 shifted[ch] = buffers[ch] + done;
-            core->ProcessChunk(n, shifted);
+            core->ProcessChunk(n, shifted.data());
         }
         done += n;
     }

@@ -9,8 +9,8 @@
 
 #include "dsp/engines/pitch/orvane_test_support.h"
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
-#include "dsp/engines/pitch/section_design.h"
 #include "dsp/framework/elements/element_host_test_support.h"
+#include "dsp/framework/kernels/section_design.h"
 #include "dsp/framework/test_support/allocation_counter.h"
 
 namespace DSP::Orvane {
@@ -233,9 +233,7 @@ TEST(Orvane, SwitchingTheSynthesizerTwiceEndsOnTheLastChoice) {
 // The input after the element's fixed 40 Hz highpass, which the voices are made from.
 std::vector<float> Highpassed(const std::vector<float>& x, float rate) {
     IIRFilter filter(2);
-    BiquadSection sections[2];
-    DesignButterworthHighpass(rate, 40.0, sections);
-    filter.SetCoefficients(sections);
+    filter.SetCoefficients(DesignButterworthHighpass(rate, 40.0));
     std::vector<float> y(x);
     filter.Process(y.size(), y.data());
     return y;

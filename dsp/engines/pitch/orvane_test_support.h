@@ -5,6 +5,7 @@
 // through the element in blocks.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -18,14 +19,14 @@ public:
 
     explicit FixedVoices(std::size_t recordCapacity = 0) { detected.reserve(recordCapacity); }
 
-    void SetDetectedPitch(float hz, float) override {
+    void SetDetectedPitch(float hz, float) noexcept override {
         if (detected.size() < detected.capacity()) detected.push_back(hz);
     }
-    float GetVoiceRatio(unsigned v) override { return ratio[v]; }
-    float GetVoiceFormant(unsigned v) override { return formant[v]; }
-    float GetVoiceDelay(unsigned v) override { return delay[v]; }
-    bool IsVoiceEnabled(unsigned v) override { return enabled[v]; }
-    void Reset() override { ++resets; }
+    float GetVoiceRatio(unsigned v) noexcept override { return ratio[Checked(v)]; }
+    float GetVoiceFormant(unsigned v) noexcept override { return formant[Checked(v)]; }
+    float GetVoiceDelay(unsigned v) noexcept override { return delay[Checked(v)]; }
+    bool IsVoiceEnabled(unsigned v) noexcept override { return enabled[Checked(v)]; }
+    void Reset() noexcept override { ++resets; }
 
     std::array<float, kVoices> ratio = Filled(1.0f);
     std::array<float, kVoices> formant = Filled(1.0f);
@@ -35,6 +36,10 @@ public:
     int resets = 0;
 
 private:
+    static unsigned Checked(unsigned v) noexcept {
+        assert(v < kVoices);
+        return v;
+    }
     static std::array<float, kVoices> Filled(float v) {
         std::array<float, kVoices> a;
         a.fill(v);

@@ -191,6 +191,26 @@ void PitchEstimator::Reset() noexcept {
 }
 
 void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint32_t position) noexcept {
+    if (wide) {
+        EstimateAvx2(ring, length, position);
+    } else {
+        EstimateBaseline(ring, length, position);
+    }
+}
+
+void PitchEstimator::EstimateBaseline(const float* ring, std::uint32_t length,
+                                      std::uint32_t position) noexcept {
+    EstimateBody(ring, length, position);
+}
+
+// The same source compiled for AVX2, the lag passes inlined into it: the same operations in the same order,
+// none fused.
+void PitchEstimator::EstimateAvx2(const float* ring, std::uint32_t length, std::uint32_t position) noexcept {
+    EstimateBody(ring, length, position);
+}
+
+[[gnu::always_inline]] inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length,
+                                                                std::uint32_t position) noexcept {
     if (autocorr == nullptr || length == 0) return;
     const std::uint32_t w = frameLength;
     float* r = frame.data();
@@ -259,7 +279,8 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
     UpdateNote();
 }
 
-void PitchEstimator::SuppressSubharmonics(float* r, std::uint32_t first) const noexcept {
+[[gnu::always_inline]] inline void PitchEstimator::SuppressSubharmonics(float* r,
+                                                                        std::uint32_t first) const noexcept {
     // A peak at 2T also answers a period T: take part of the half-lag correlation off it. Lag k reads lags
     // k/2 and (k+1)/2, below it, which the descending loop has not changed yet: every lag's new value comes
     // from the old values. Four lags at a time while the lags read lie below the four (from lag 5 on);
@@ -290,7 +311,7 @@ void PitchEstimator::SuppressSubharmonics(float* r, std::uint32_t first) const n
     }
 }
 
-void PitchEstimator::SmoothLags(const float* r) noexcept {
+[[gnu::always_inline]] inline void PitchEstimator::SmoothLags(const float* r) noexcept {
     // Four lags at a time with the smoothers' own step (every lag rises and falls at the same rates):
     // max with 0 keeps a NaN or −0 input as std::max does, and the flush leaves NaN alone.
     const __m128 zero = _mm_setzero_ps();
@@ -320,7 +341,8 @@ void PitchEstimator::SmoothLags(const float* r) noexcept {
     }
 }
 
-void PitchEstimator::PickCandidates(std::uint32_t first, std::uint32_t width) noexcept {
+[[gnu::always_inline]] inline void PitchEstimator::PickCandidates(std::uint32_t first,
+                                                                  std::uint32_t width) noexcept {
     float* r = frame.data();
     float* s = smoothed.data();
     const std::uint32_t k = candidateCount;

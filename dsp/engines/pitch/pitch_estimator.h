@@ -17,8 +17,9 @@
 
 #include "dsp/engines/pitch/autocorr.h"
 #include "dsp/engines/pitch/dyn_prog_cached.h"
-#include "vnbase/util/running_exp.h"
+#include "dsp/framework/kernels/instruction_set.h"
 #include "dsp/framework/rendering/running_hann.h"
+#include "vnbase/util/running_exp.h"
 
 namespace DSP::Orvane {
 
@@ -71,11 +72,16 @@ private:
     static constexpr std::uint32_t kMaxCandidates = 4;
 
     [[nodiscard]] Autocorr& PreparedAutocorr(std::uint32_t frame, std::uint32_t maxLag);
+    void EstimateBody(const float* ring, std::uint32_t length, std::uint32_t position) noexcept;
+    void EstimateBaseline(const float* ring, std::uint32_t length, std::uint32_t position) noexcept;
+    [[gnu::target("avx2")]] void EstimateAvx2(const float* ring, std::uint32_t length,
+                                              std::uint32_t position) noexcept;
     void SuppressSubharmonics(float* r, std::uint32_t firstLag) const noexcept;
     void SmoothLags(const float* r) noexcept;
     void PickCandidates(std::uint32_t firstLag, std::uint32_t width) noexcept;
     void UpdateNote() noexcept;
 
+    bool wide = FastestInstructionSet() == InstructionSet::kAvx2;  // the AVX2 build of the estimate
     std::uint32_t minLag = 0;
     std::uint32_t maxLag = 0;
     std::uint32_t hop = 1;

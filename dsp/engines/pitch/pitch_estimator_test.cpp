@@ -1,6 +1,8 @@
 #include "dsp/engines/pitch/pitch_estimator.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -153,6 +155,30 @@ TEST(PitchEstimator, ConfiguringTheSameLagsChangesNothing) {
     e.SetLookahead(10);
     e.ConfigureLags(e.GetMinLag(), e.GetMaxLag(), kHop);
     EXPECT_EQ(e.GetPeriod(), period);  // a real reconfiguration would reset it to the minimum lag
+}
+
+// The AVX2 builds of the estimate and of the path search must give the SSE2 builds' periods and confidences
+// bit for bit, with and without the path search, on a gliding voice with vibrato.
+TEST(PitchEstimator, AvxPathGivesTheSseBits) {
+    if (!IsSupported(InstructionSet::kAvx2)) GTEST_SKIP() << "this processor has no AVX2";
+    const auto voice = MakeVoice({44100.0, 1.0, 150.0, 400.0, 5.5, 40.0});
+    const auto signal = Decimate(voice.samples);
+    for (const bool dp : {true, false}) {
+        SCOPED_TRACE(dp ? "dp" : "no dp");
+        LimitInstructionSet(InstructionSet::kSse2);
+        auto narrow = MakeEstimator({100.0f, 900.0f}, dp);
+        LimitInstructionSet(InstructionSet::kAvx2);
+        auto wide = MakeEstimator({100.0f, 900.0f}, dp);
+        const Track a = RunFrames(narrow, signal), b = RunFrames(wide, signal);
+        ASSERT_EQ(a.periods.size(), b.periods.size());
+        for (std::size_t f = 0; f < a.periods.size(); ++f) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a.periods[f]), std::bit_cast<std::uint32_t>(b.periods[f]))
+                << f;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a.confidences[f]),
+                      std::bit_cast<std::uint32_t>(b.confidences[f]))
+                << f;
+        }
+    }
 }
 
 }  // namespace

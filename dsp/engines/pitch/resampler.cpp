@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 
-#include <emmintrin.h>  // SSE2: part of every x86-64
+#include <immintrin.h>  // SSE2 on every x86-64; AVX2 only in the functions compiled for it
 
 #include "dsp/framework/kernels/windows.h"
 
@@ -52,9 +53,37 @@ inline __m128 LoadFirst(const float* p, std::uint32_t n) noexcept {
     return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
 }
 
+using Float4 = float [[gnu::vector_size(16)]];
+using Float8 = float [[gnu::vector_size(32)]];
+
+// Dot(16, a, b) with lanes 0-7 and 8-15 in two eight-lane vectors: each lane's product added to +0 as there,
+// the halves added as Dot adds its first and second, third and fourth vectors, then the same reduction.
+// Eight-lane vectors only pay in code compiled for AVX2, which is where this is inlined.
+[[gnu::always_inline]] inline float Dot16Wide(const float* a, const float* b) noexcept {
+    Float8 a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof a0);
+    std::memcpy(&a1, a + 8, sizeof a1);
+    std::memcpy(&b0, b, sizeof b0);
+    std::memcpy(&b1, b + 8, sizeof b1);
+    const Float8 zero{};
+    const Float8 low = zero + a0 * b0;
+    const Float8 high = zero + a1 * b1;
+    const Float4 first = __builtin_shufflevector(low, low, 0, 1, 2, 3);
+    const Float4 second = __builtin_shufflevector(low, low, 4, 5, 6, 7);
+    const Float4 third = __builtin_shufflevector(high, high, 0, 1, 2, 3);
+    const Float4 fourth = __builtin_shufflevector(high, high, 4, 5, 6, 7);
+    const __m128 quads = static_cast<__m128>((first + second) + (third + fourth));
+    const __m128 pairs = _mm_add_ps(quads, _mm_shuffle_ps(quads, quads, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
+}
+
 // Dot with the tap counts of our banks (all but one phase of each has 6 or 16) as constants, so that its
 // loops unroll away; the same operations in the same order.
-inline float DotOfBank(std::uint32_t count, const float* a, const float* b) noexcept {
+template <bool kWide>
+[[gnu::always_inline]] inline float DotOfBank(std::uint32_t count, const float* a, const float* b) noexcept {
+    if constexpr (kWide) {
+        if (count == 16) return Dot16Wide(a, b);
+    }
     if (count == 16) return Dot(16, a, b);
     if (count == 6) return Dot(6, a, b);
     return Dot(count, a, b);
@@ -135,7 +164,7 @@ float Resampler::DotProduct(std::uint32_t count, const float* a, const float* b)
     return Dot(count, a, b);
 }
 
-Resampler::Split Resampler::Locate(double position) const noexcept {
+[[gnu::always_inline]] inline Resampler::Split Resampler::Locate(double position) const noexcept {
     const double u = position + halfPhase;
     const double integer = std::floor(u);
     auto phase = static_cast<std::uint32_t>((u - integer) * bank.phases);
@@ -172,6 +201,34 @@ float Resampler::ReadOne(double position, const float* ring, std::uint32_t ringL
 void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
                         double start, float* const* output, std::uint32_t count, double speed,
                         std::uint64_t firstIndex) const noexcept {
+    if (wide) {
+        ReadRunAvx2(input, channels, ringLength, start, output, count, speed, firstIndex);
+    } else {
+        ReadRunBaseline(input, channels, ringLength, start, output, count, speed, firstIndex);
+    }
+}
+
+void Resampler::ReadRunBaseline(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
+                                double start, float* const* output, std::uint32_t count, double speed,
+                                std::uint64_t firstIndex) const noexcept {
+    ReadRunBody<false>(input, channels, ringLength, start, output, count, speed, firstIndex);
+}
+
+// The same source compiled for AVX2: the sixteen-tap dot products in two eight-lane vectors with Dot's sums
+// in Dot's order, the floor in one rounding instruction, and without FMA in the target nothing fused.
+void Resampler::ReadRunAvx2(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
+                            double start, float* const* output, std::uint32_t count, double speed,
+                            std::uint64_t firstIndex) const noexcept {
+    ReadRunBody<true>(input, channels, ringLength, start, output, count, speed, firstIndex);
+    _mm256_zeroupper();  // clean upper halves for the SSE code after: GCC adds this only from -O2 on
+}
+
+template <bool kWide>
+[[gnu::always_inline]] inline void Resampler::ReadRunBody(const float* const* input, std::uint32_t channels,
+                                                          std::uint32_t ringLength, double start,
+                                                          float* const* output, std::uint32_t count,
+                                                          double speed,
+                                                          std::uint64_t firstIndex) const noexcept {
     if (count == 0 || bank.records.empty() || ringLength == 0) return;
     const auto first = static_cast<double>(firstIndex);
     const double from = start + first * speed;
@@ -184,7 +241,7 @@ void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::
             const float* taps = record.coefficients.data();
             const auto n = static_cast<std::uint32_t>(record.coefficients.size());
             for (std::uint32_t c = 0; c < channels; ++c) {
-                output[c][k] = DotOfBank(n, input[c] + (s.integer - record.offset), taps);
+                output[c][k] = DotOfBank<kWide>(n, input[c] + (s.integer - record.offset), taps);
             }
         }
         return;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/framework/kernels/instruction_set.h"
+
 namespace DSP {
 
 class Resampler {
@@ -34,7 +36,11 @@ public:
         std::int32_t rightExtent = 0;  // … and after it
     };
 
-    explicit Resampler(std::int32_t phaseCount = 4096) : phaseCount(phaseCount) {}
+    /// Runs are read with `instructions` (the same samples on any supported set; an unsupported one falls
+    /// back to SSE2).
+    explicit Resampler(std::int32_t phaseCount = 4096, InstructionSet instructions = FastestInstructionSet())
+        : phaseCount(phaseCount),
+          wide(instructions == InstructionSet::kAvx2 && IsSupported(InstructionSet::kAvx2)) {}
 
     /// Designs the bank for `halfWidth` input samples each side, reading at outputRate / inputRate (a
     /// ratio above 1 widens the filter and lowers its cut-off). A non-positive argument changes nothing.
@@ -74,8 +80,21 @@ private:
         std::uint32_t phase;
     };
     [[nodiscard]] Split Locate(double position) const noexcept;
+    template <bool kWide>
+    [[gnu::always_inline]] void ReadRunBody(const float* const* input, std::uint32_t channelCount,
+                                            std::uint32_t ringLength, double start, float* const* output,
+                                            std::uint32_t count, double speed,
+                                            std::uint64_t firstIndex) const noexcept;
+    void ReadRunBaseline(const float* const* input, std::uint32_t channelCount, std::uint32_t ringLength,
+                         double start, float* const* output, std::uint32_t count, double speed,
+                         std::uint64_t firstIndex) const noexcept;
+    [[gnu::target("avx2")]] void ReadRunAvx2(const float* const* input, std::uint32_t channelCount,
+                                             std::uint32_t ringLength, double start, float* const* output,
+                                             std::uint32_t count, double speed,
+                                             std::uint64_t firstIndex) const noexcept;
 
     std::int32_t phaseCount;
+    bool wide;  // AVX2 runs
     std::uint32_t prototypeLength = 0;
     Bank bank;
     double halfPhase = 0.0;  // 0.5 / phases, the rounding to the nearest phase, divided once per design

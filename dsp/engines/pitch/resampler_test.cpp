@@ -157,5 +157,41 @@ TEST(Resampler, DotProductRoundsInTheStatedOrder) {
     }
 }
 
+// The AVX2 runs must give the SSE2 runs' bits, for both banks, inside the ring and across its ends, at
+// speeds below, at and above 1, from a later first index too.
+TEST(Resampler, AvxRunsGiveTheSseBits) {
+    if (!IsSupported(InstructionSet::kAvx2)) GTEST_SKIP() << "this processor has no AVX2";
+    std::mt19937 random(54);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    const std::uint32_t n = 1000;
+    std::vector<float> a(n), b(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        a[i] = noise(random);
+        b[i] = noise(random);
+    }
+    const float* input[2] = {a.data(), b.data()};
+    for (const float halfWidth : {3.0f, 8.0f}) {
+        Resampler narrow(4096, InstructionSet::kSse2), wide(4096, InstructionSet::kAvx2);
+        narrow.Design(halfWidth, 1.0f, 1.0f);
+        wide.Design(halfWidth, 1.0f, 1.0f);
+        std::uniform_real_distribution<double> where(0.0, n), speed(0.3, 2.5);
+        for (int run = 0; run < 200; ++run) {
+            const double start = where(random), step = run % 7 == 0 ? 1.0 : speed(random);
+            const std::uint64_t first = run % 3 == 0 ? 0 : random() % 500;
+            std::vector<float> x0(64), x1(64), y0(64), y1(64);
+            float* narrowOut[2] = {x0.data(), x1.data()};
+            float* wideOut[2] = {y0.data(), y1.data()};
+            narrow.ReadRun(input, 2, n, start, narrowOut, 64, step, first);
+            wide.ReadRun(input, 2, n, start, wideOut, 64, step, first);
+            for (std::uint32_t k = 0; k < 64; ++k) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(x0[k]), std::bit_cast<std::uint32_t>(y0[k]))
+                    << run << " " << k;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(x1[k]), std::bit_cast<std::uint32_t>(y1[k]))
+                    << run << " " << k;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace DSP

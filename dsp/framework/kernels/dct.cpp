@@ -7,7 +7,7 @@
 
 namespace {
 
-__m128 Reversed(__m128 v) {
+[[gnu::always_inline]] inline __m128 Reversed(__m128 v) {
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
 }
 
@@ -34,6 +34,23 @@ bool DCT::Setup(std::uint32_t newPointCount) {
 }
 
 void DCT::Transform(const float* source, float* destination) noexcept {
+    if (wide) {
+        TransformAvx2(source, destination);
+    } else {
+        TransformBaseline(source, destination);
+    }
+}
+
+void DCT::TransformBaseline(const float* source, float* destination) noexcept {
+    TransformBody(source, destination);
+}
+
+// The same source compiled for AVX2: the same operations in the same order, none fused.
+void DCT::TransformAvx2(const float* source, float* destination) noexcept {
+    TransformBody(source, destination);
+}
+
+[[gnu::always_inline]] inline void DCT::TransformBody(const float* source, float* destination) noexcept {
     if (n == 0) return;
     const float* f = source;
     float* y = destination;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dsp/framework/kernels/fft_holder.h"
+#include "dsp/framework/kernels/instruction_set.h"
 #include "platform/sigkit/memory.h"
 
 class DCT {
@@ -32,6 +33,12 @@ public:
 
 private:
     using AlignedFloats = std::vector<float, SigKit::AlignedAllocator<float>>;
+
+    void TransformBody(const float* source, float* destination) noexcept;
+    void TransformBaseline(const float* source, float* destination) noexcept;
+    [[gnu::target("avx2")]] void TransformAvx2(const float* source, float* destination) noexcept;
+
+    bool wide = DSP::FastestInstructionSet() == DSP::InstructionSet::kAvx2;  // the AVX2 build of the folds
 
     std::uint32_t pointCount = 0;
     std::uint32_t n = 0;

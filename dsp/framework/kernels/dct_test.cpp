@@ -1,6 +1,8 @@
 #include "dsp/framework/kernels/dct.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -107,6 +109,28 @@ TEST(DCT, RefusesPointCountsItCannotTransform) {
     ASSERT_TRUE(dct.Setup(3));
     EXPECT_FALSE(dct.Setup(10));
     EXPECT_EQ(dct.GetPointCount(), 3u) << "a refused set-up keeps the previous one";
+}
+
+// The AVX2 build of the folds must give the SSE2 build's bits, in place too.
+TEST(DCT, AvxPathGivesTheSseBits) {
+    if (!DSP::IsSupported(DSP::InstructionSet::kAvx2)) GTEST_SKIP() << "this processor has no AVX2";
+    DSP::LimitInstructionSet(DSP::InstructionSet::kSse2);
+    DCT narrow;
+    DSP::LimitInstructionSet(DSP::InstructionSet::kAvx2);
+    DCT wide;
+    for (const std::uint32_t points : {3u, 9u, 33u, 257u, 1025u}) {
+        SCOPED_TRACE(points);
+        ASSERT_TRUE(narrow.Setup(points));
+        ASSERT_TRUE(wide.Setup(points));
+        const Points f = Random(points, points);
+        const Points a = Transformed(narrow, f), b = Transformed(wide, f);
+        Points inPlace = f;
+        wide.Transform(inPlace.data(), inPlace.data());
+        for (std::uint32_t k = 0; k < points; ++k) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(b[k])) << k;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(inPlace[k])) << k;
+        }
+    }
 }
 
 }  // namespace

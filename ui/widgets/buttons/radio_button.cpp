@@ -118,6 +118,11 @@ void RadioButton::UpdateState() {
     stateChangedSignal.Emit();
 }
 
+void RadioButton::SetChecked(bool check) {
+    checked = check;
+    Invalidate();
+}
+
 void RadioButton::EmitUndoText() {
     const String prefix = GetUndoPrefix();
     if (prefix.IsNull() || prefix.IsEmpty()) return;

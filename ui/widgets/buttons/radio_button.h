@@ -29,6 +29,9 @@ public:
     [[nodiscard]] bool HasController() const noexcept { return hasController; }
     [[nodiscard]] Text& GetLabel() const noexcept { return *label; }
 
+    /// Checks or unchecks the button without touching its controller or emitting anything (a button group
+    /// deselecting its other buttons).
+    void SetChecked(bool check);
     virtual void EmitUndoText();
     virtual void UpdateLabelLayout();
 

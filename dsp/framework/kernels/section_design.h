@@ -5,8 +5,8 @@
 // elliptic lowpass and highpass (0.025 dB ripple, 90 dB stop band), with the Jacobi elliptic routines the
 // latter needs. Plain functions without state; they allocate nothing and run outside the sample loop.
 
+#include <array>
 #include <complex>
-#include <span>
 
 #include "dsp/framework/kernels/biquad_design.h"
 
@@ -19,15 +19,21 @@ extern const double kEllipticDiscrimination;
 /// The twelfth-order selectivity for k1 (≈ 0.879692): the stop edge lies 1/k above the pass edge.
 extern const double kEllipticSelectivity;
 
-/// Writes two sections of a fourth-order Butterworth highpass at `cutoff` Hz, prewarped at the cutoff.
-void DesignButterworthHighpass(double sampleRate, double cutoff, BiquadSection (&sections)[2]) noexcept;
+/// The two sections of a fourth-order Butterworth highpass at `cutoff` Hz, prewarped at the cutoff.
+[[nodiscard]] std::array<BiquadSection, 2> DesignButterworthHighpass(double sampleRate,
+                                                                     double cutoff) noexcept;
 
-/// A twelfth-order elliptic lowpass (or highpass when `highpass` is 1) into `sections`, which must hold
-/// 36 doubles (six sections: b0 b1 b2 a0 a1 a2 each); any other length is left untouched. `rippleDb` and
-/// `attenuationDb` are negative decibels. Each lowpass section has unity gain at DC (highpass: at the
-/// highest frequencies); the cascade is not scaled for the ripple.
-void DesignElliptic(int highpass, std::span<double> sections, double sampleRate, double passEdge,
-                    double rippleDb, double stopEdge, double attenuationDb) noexcept;
+enum class EllipticResponse { kLowpass, kHighpass };
+
+/// The six sections of a twelfth-order elliptic filter, section 0 first.
+using EllipticSections = std::array<BiquadSection, 6>;
+
+/// A twelfth-order elliptic lowpass or highpass. `rippleDb` and `attenuationDb` are negative decibels.
+/// Each lowpass section has unity gain at DC (highpass: at the highest frequencies); the cascade is not
+/// scaled for the ripple.
+[[nodiscard]] EllipticSections DesignElliptic(EllipticResponse response, double sampleRate, double passEdge,
+                                              double rippleDb, double stopEdge,
+                                              double attenuationDb) noexcept;
 
 /// The complete elliptic integral of the first kind, modulus k in [0, 1).
 [[nodiscard]] double EllipticK(double k) noexcept;

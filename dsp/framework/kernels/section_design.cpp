@@ -1,4 +1,4 @@
-#include "dsp/engines/pitch/section_design.h"
+#include "dsp/framework/kernels/section_design.h"
 
 #include <algorithm>
 #include <array>
@@ -55,22 +55,14 @@ double Db(double rippleDb) {
     return std::sqrt(std::pow(10.0, -rippleDb / 10.0) - 1.0);
 }
 
-void WriteSection(const BiquadSection& s, double* out) {
-    out[0] = s.b0;
-    out[1] = s.b1;
-    out[2] = s.b2;
-    out[3] = s.a0;
-    out[4] = s.a1;
-    out[5] = s.a2;
-}
-
 }  // namespace
 
 const double kEllipticDiscrimination =
     std::sqrt(std::pow(10.0, 0.0025) - 1.0) / std::sqrt(std::pow(10.0, 9.0) - 1.0);
 const double kEllipticSelectivity = EllipticSelectivity(kEllipticDiscrimination);
 
-void DesignButterworthHighpass(double sampleRate, double cutoff, BiquadSection (&sections)[2]) noexcept {
+std::array<BiquadSection, 2> DesignButterworthHighpass(double sampleRate, double cutoff) noexcept {
+    std::array<BiquadSection, 2> sections;
     const double omega = kTwoPi * cutoff;
     for (int k = 1; k <= 2; ++k) {
         // Pole angles (2k + n − 1)π/(2n) for n = 4: 5π/8 and 7π/8.
@@ -78,6 +70,7 @@ void DesignButterworthHighpass(double sampleRate, double cutoff, BiquadSection (
         const BiquadSection analog{0.0, 0.0, 1.0, omega * omega, -2.0 * omega * std::cos(theta), 1.0};
         sections[k - 1] = BilinearTransform(analog, sampleRate, cutoff);
     }
+    return sections;
 }
 
 double EllipticK(double k) noexcept {
@@ -142,18 +135,19 @@ double EllipticSelectivity(double k1) noexcept {
     return std::sqrt(1.0 - q * q);
 }
 
-void DesignElliptic(int highpass, std::span<double> sections, double sampleRate, double passEdge,
-                    double rippleDb, double stopEdge, double attenuationDb) noexcept {
+EllipticSections DesignElliptic(EllipticResponse response, double sampleRate, double passEdge,
+                                double rippleDb, double stopEdge, double attenuationDb) noexcept {
     const double ep = Db(rippleDb);
     const double es = Db(attenuationDb);
     const double k1 = ep / es;
     const double k = EllipticSelectivity(k1);
-    if (sections.size() != 36) return;
+    const bool highpass = response == EllipticResponse::kHighpass;
+    EllipticSections sections;
 
     const double m = passEdge / std::max(stopEdge, passEdge / k);
     const double v0 = -EllipticArcSn(Complex{0.0, 1.0 / ep}, k1).imag() / 12.0;
     const double omega = kTwoPi * passEdge;
-    const double scale = highpass == 1 ? 1.0 / omega : omega;
+    const double scale = highpass ? 1.0 / omega : omega;
     const Complex j{0.0, 1.0};
     for (int i = 1; i <= 6; ++i) {
         const double ui = (2.0 * i - 1.0) / 12.0;
@@ -164,10 +158,11 @@ void DesignElliptic(int highpass, std::span<double> sections, double sampleRate,
         const double zn = std::norm(iz);
         const double pn = std::norm(ip);
         const BiquadSection analog =
-            highpass == 1 ? BiquadSection{zn, -2.0 * iz.real(), 1.0, pn, -2.0 * ip.real(), 1.0}
-                          : BiquadSection{1.0, -2.0 * iz.real(), zn, 1.0, -2.0 * ip.real(), pn};
-        WriteSection(BilinearTransform(analog, sampleRate, passEdge), &sections[6 * (i - 1)]);
+            highpass ? BiquadSection{zn, -2.0 * iz.real(), 1.0, pn, -2.0 * ip.real(), 1.0}
+                     : BiquadSection{1.0, -2.0 * iz.real(), zn, 1.0, -2.0 * ip.real(), pn};
+        sections[i - 1] = BilinearTransform(analog, sampleRate, passEdge);
     }
+    return sections;
 }
 
 }  // namespace DSP

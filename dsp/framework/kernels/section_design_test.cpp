@@ -1,11 +1,11 @@
-#include "dsp/engines/pitch/section_design.h"
+#include "dsp/framework/kernels/section_design.h"
 
 #include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "dsp/engines/pitch/section_test_support.h"
+#include "dsp/framework/kernels/section_test_support.h"
 
 namespace DSP {
 namespace {
@@ -15,15 +15,8 @@ using Testing::LargestPoleRadius;
 
 constexpr double kPi = 3.141592653589793;
 
-std::array<BiquadSection, 6> Elliptic(int highpass, double rate, double passEdge) {
-    std::array<double, 36> taps{};
-    DesignElliptic(highpass, taps, rate, passEdge, -0.025, passEdge / kEllipticSelectivity, -90.0);
-    std::array<BiquadSection, 6> sections;
-    for (int i = 0; i < 6; ++i) {
-        const double* t = &taps[6 * i];
-        sections[i] = {t[0], t[1], t[2], t[3], t[4], t[5]};
-    }
-    return sections;
+EllipticSections Elliptic(EllipticResponse response, double rate, double passEdge) {
+    return DesignElliptic(response, rate, passEdge, -0.025, passEdge / kEllipticSelectivity, -90.0);
 }
 
 TEST(EllipticConstants, MatchTheDesignTargets) {
@@ -63,13 +56,13 @@ TEST(EllipticFunctions, ArcSnInvertsSnWithinItsRange) {
 }
 
 TEST(ButterworthHighpass, HalfPowerAtTheCutoffAndFlatAbove) {
-    BiquadSection sections[2];
-    DesignButterworthHighpass(44100.0, 40.0, sections);
-    EXPECT_NEAR(CascadeGainDb(sections, 2, 40.0, 44100.0), -3.0103, 1e-3);
-    EXPECT_NEAR(CascadeGainDb(sections, 2, 22049.0, 44100.0), 0.0, 1e-6);
+    const auto sections = DesignButterworthHighpass(44100.0, 40.0);
+    EXPECT_NEAR(CascadeGainDb(sections.data(), 2, 40.0, 44100.0), -3.0103, 1e-3);
+    EXPECT_NEAR(CascadeGainDb(sections.data(), 2, 22049.0, 44100.0), 0.0, 1e-6);
     // Fourth order: 24 dB per octave far below the cutoff.
-    EXPECT_NEAR(CascadeGainDb(sections, 2, 5.0, 44100.0) - CascadeGainDb(sections, 2, 10.0, 44100.0), -24.0,
-                0.1);
+    EXPECT_NEAR(
+        CascadeGainDb(sections.data(), 2, 5.0, 44100.0) - CascadeGainDb(sections.data(), 2, 10.0, 44100.0),
+        -24.0, 0.1);
     for (const auto& s : sections) {
         EXPECT_EQ(s.a0, 1.0);
         EXPECT_LT(LargestPoleRadius(s), 1.0);
@@ -78,8 +71,7 @@ TEST(ButterworthHighpass, HalfPowerAtTheCutoffAndFlatAbove) {
 
 TEST(ButterworthHighpass, SectionsCarryThePoleAnglesOfOrderFour) {
     // Each section is s² / (s² − 2ω cos θ s + ω²), θ = 5π/8 and 7π/8, through the prewarped transform.
-    BiquadSection sections[2];
-    DesignButterworthHighpass(48000.0, 40.0, sections);
+    const auto sections = DesignButterworthHighpass(48000.0, 40.0);
     const double omega = 2.0 * kPi * 40.0;
     const double k = omega / std::tan(kPi * 40.0 / 48000.0);
     for (int i = 0; i < 2; ++i) {
@@ -98,7 +90,7 @@ constexpr double kPassPeakDb = 0.0251;
 constexpr double kStopDb = -89.96;
 
 TEST(EllipticDesign, LowpassMeetsRippleAndStopBand) {
-    const auto sections = Elliptic(0, 44100.0, 1000.0);
+    const auto sections = Elliptic(EllipticResponse::kLowpass, 44100.0, 1000.0);
     EXPECT_NEAR(CascadeGainDb(sections.data(), 6, 0.0, 44100.0), 0.0, 1e-9);
     for (double f = 1.0; f <= 1000.0; f += 1.0) {
         const double g = CascadeGainDb(sections.data(), 6, f, 44100.0);
@@ -112,7 +104,7 @@ TEST(EllipticDesign, LowpassMeetsRippleAndStopBand) {
 }
 
 TEST(EllipticDesign, HighpassMirrorsTheLowpass) {
-    const auto sections = Elliptic(1, 48000.0, 1000.0);
+    const auto sections = Elliptic(EllipticResponse::kHighpass, 48000.0, 1000.0);
     EXPECT_NEAR(CascadeGainDb(sections.data(), 6, 24000.0, 48000.0), 0.0, 1e-9);
     for (double f = 1000.0; f < 24000.0; f += 7.0) {
         const double g = CascadeGainDb(sections.data(), 6, f, 48000.0);
@@ -124,16 +116,6 @@ TEST(EllipticDesign, HighpassMirrorsTheLowpass) {
     }
     for (const auto& s : sections)
         EXPECT_LT(LargestPoleRadius(s), 1.0);
-}
-
-TEST(EllipticDesign, AnOutputOfAnotherLengthIsLeftUntouched) {
-    for (const std::size_t length : {30u, 42u}) {
-        std::array<double, 42> taps;
-        taps.fill(7.0);
-        DesignElliptic(0, std::span<double>(taps.data(), length), 44100.0, 1000.0, -0.025, 1137.0, -90.0);
-        for (const double t : taps)
-            ASSERT_EQ(t, 7.0);
-    }
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+
+// The product's editor, 500 × 400 view units: the background, a header with a hidden build text behind an
+// invisible 50 × 50 toggle, the tips and bypass buttons, the effect-only button, the Separation and
+// Variation readouts, the Amount knob, the mask shown while bypassed, and over the view tree the circle
+// visualization and its pad in the same 321 × 321 square at (89, 64). Every control binds by
+// "dsp.Tessaly.<KEY>"; a parameter that is missing leaves its control unbound. While BYPASS is on, the
+// mask shows and the effect-only button, both readouts, the knob and the pad's node are disabled; bypass
+// and tips stay live. UI thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "controller/memory_params.h"
+#include "editor/main/control_seams.h"
+#include "editor/shell/view_main_window.h"
+#include "views/content/image_view.h"
+
+namespace UI {
+
+class CircleVisualization;
+class CircleInteractionView;
+
+class MainWindow : public Plexa::MainPluginWindow {
+public:
+    /// The page the tips button opens: a placeholder until the product names its article.
+    static constexpr const char* kTipsAddress = "https://www.velnora.example/tessaly/tips";
+    static constexpr const char* kElementName = "Tessaly";
+
+    MainWindow(const std::shared_ptr<Canvas>& canvas, Native::NativeWindow parent, const Point& position,
+               EditorHost* plugin, HostWindowSlot slot);
+    ~MainWindow() override;
+
+    /// A stored editor size is never applied at the first pulse here.
+    void OnPulse() override {}
+
+    void UpdateBypassState();
+    void ToggleVersionLabel();
+
+    /// Opens the tips page; the shell's opener unless replaced.
+    std::function<void(const String&)> openWithShell;
+
+    // ---- what tests read -----------------------------------------------------------------------------
+    [[nodiscard]] Plexa::View& GetContainer() const noexcept { return *container; }
+    [[nodiscard]] Seams::ImageButton& GetVersionToggle() const noexcept { return *versionToggle; }
+    [[nodiscard]] Seams::TextLabel& GetVersionLabel() const noexcept { return *versionLabel; }
+    [[nodiscard]] Seams::ImageButton& GetTipsButton() const noexcept { return *tipsButton; }
+    [[nodiscard]] Seams::ImageButton& GetBypassButton() const noexcept { return *bypassButton; }
+    [[nodiscard]] Seams::ImageButton& GetEffectOnlyButton() const noexcept { return *effectOnlyButton; }
+    [[nodiscard]] Seams::ValueReadout& GetWidthReadout() const noexcept { return *widthReadout; }
+    [[nodiscard]] Seams::ValueReadout& GetHumanizeReadout() const noexcept { return *humanizeReadout; }
+    [[nodiscard]] Seams::SpriteKnob& GetAmountKnob() const noexcept { return *amountKnob; }
+    [[nodiscard]] Plexa::Primitive::ImageView& GetOuterMask() const noexcept { return *outerMask; }
+    [[nodiscard]] CircleVisualization& GetVisualization() const noexcept { return *visualization; }
+    [[nodiscard]] CircleInteractionView& GetCirclePad() const noexcept { return *circlePad; }
+    [[nodiscard]] bool IsBypassed() const noexcept { return bypassed; }
+    [[nodiscard]] bool IsVersionLabelVisible() const noexcept { return versionLabelVisible; }
+
+    /// Where a picture that cannot be loaded is reported; standard error unless replaced.
+    static std::function<void(const std::string&)>& ImageFailureLog();
+    /// The picture at the resource path, or none (reported) when it is missing or broken.
+    [[nodiscard]] static std::optional<Plexa::Image> LoadImage(const std::string& path);
+
+private:
+    [[nodiscard]] Controller::BoolParam* FindBool(const char* key);
+    [[nodiscard]] Controller::FloatParam* FindFloat(const char* key);
+
+    std::shared_ptr<Seams::ImageButton> versionToggle;
+    std::shared_ptr<Controller::BoolParamMemory> versionToggleState;
+    std::shared_ptr<Seams::TextLabel> versionLabel;
+    std::shared_ptr<Seams::ImageButton> tipsButton;
+    std::shared_ptr<Seams::ImageButton> bypassButton;
+    std::shared_ptr<Seams::ImageButton> effectOnlyButton;
+    std::shared_ptr<Seams::TextLabel> separationLabel;
+    std::shared_ptr<Seams::ValueReadout> widthReadout;
+    std::shared_ptr<Seams::TextLabel> variationLabel;
+    std::shared_ptr<Seams::ValueReadout> humanizeReadout;
+    std::shared_ptr<Seams::SpriteKnob> amountKnob;
+    std::shared_ptr<Plexa::Primitive::ImageView> outerMask;
+    std::shared_ptr<Plexa::View> container;
+    CircleVisualization* visualization = nullptr;  // owned by the frame's window tree
+    CircleInteractionView* circlePad = nullptr;    // owned by the frame's window tree
+    bool bypassed = false;
+    bool versionLabelVisible = false;
+};
+
+}  // namespace UI

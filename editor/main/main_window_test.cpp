@@ -1,0 +1,213 @@
+#include "editor/main/main_window.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dsp/framework/sets/dsp_set_impl.h"
+#include "editor/shell/editor_snapshot.h"
+#include "editor/shell/shell_test_support.h"
+#include "editor/visualization/circle_interaction_view.h"
+#include "editor/visualization/circle_visualization.h"
+#include "vnbase/util/embedded_resources.h"
+#include "ui/native/opengl/native_opengl_window.h"
+#include "views/core/view_test_support.h"
+
+namespace UI {
+namespace {
+
+class Editor : public ::testing::Test {
+protected:
+    Editor() { NativeOpenGLWindow::SetSurfaceFactory(NativeOpenGLWindow::HeadlessSurfaceFactory(false)); }
+    ~Editor() override {
+        window.reset();
+        NativeOpenGLWindow::SetSurfaceFactory({});
+    }
+    void Open() {
+        window = std::make_unique<MainWindow>(canvas, nullptr, Point{0, 0}, &host, MainWindow::HostWindowSlot{});
+        platform.Dispatch();
+        window->GetDSPFrame().Paint(true);  // lays the view tree out
+    }
+    Controller::BoolParam& Bypass() { return *window->GetDSPFrame().GetBoolController("dsp.Tessaly.BYPASS"); }
+    /// A view's rectangle in the editor's coordinates.
+    static Rect InEditor(const Plexa::View& view) { return view.GetBackingWindow().GetFrameRect(); }
+
+    Testing::HeadlessPlatform platform;
+    std::shared_ptr<Canvas> canvas = std::make_shared<Canvas>("TESSALY");
+    Testing::FakeEditorHost host;
+    std::unique_ptr<MainWindow> window;
+};
+
+// First: pictures are cached per process, so this one must load the editor's sprites before any other.
+TEST_F(Editor, ABrokenSpriteInTheOverrideFolderShowsEmptyAndIsReported) {
+    const auto folder = std::filesystem::temp_directory_path() / ("vn_editor_override_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "UI/png/buttons");
+    { std::ofstream(folder / "UI/png/buttons/bypass.png") << "not a picture"; }
+    std::vector<std::string> reported;
+    const auto previous = MainWindow::ImageFailureLog();
+    MainWindow::ImageFailureLog() = [&](const std::string& line) { reported.push_back(line); };
+    Util::EmbeddedResources::Instance().SetOverrideFolder(FilePath(String(folder.string() + "/")));
+    Open();
+    Util::EmbeddedResources::Instance().SetOverrideFolder(FilePath());
+    MainWindow::ImageFailureLog() = previous;
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("bypass.png"), std::string::npos) << reported[0];
+    // The button is there and works; it only has no normal picture.
+    Bypass().SetValue(true);
+    EXPECT_TRUE(window->GetBypassButton().IsActive());
+}
+
+TEST_F(Editor, LaysTheControlsOutOnTheFiveHundredByFourHundredEditor) {
+    Open();
+    const struct {
+        const char* name;
+        const Plexa::View* view;
+        Rect expected;
+    } cases[] = {
+        {"content container", &window->GetContainer(), {0, 499, 50, 399}},
+        {"version toggle", &window->GetVersionToggle(), {0, 49, 0, 49}},
+        {"tips", &window->GetTipsButton(), {282, 370, 10, 39}},
+        {"bypass (holds 416, 25)", &window->GetBypassButton(), {381, 450, 10, 39}},
+        // 76 above the editor's bottom, 12 from its right.
+        {"effect only", &window->GetEffectOnlyButton(), {414, 487, 304, 323}},
+        // Kept as the product draws it: 50 into the container, 100 below the editor's top.
+        {"outer mask", &window->GetOuterMask(), {0, 499, 100, 449}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InEditor(*c.view), c.expected);
+    }
+    EXPECT_EQ(InEditor(window->GetVersionLabel()).left, 60);
+    EXPECT_EQ(InEditor(window->GetVersionLabel()).top, 33);
+    EXPECT_EQ(InEditor(window->GetWidthReadout()).left, 12);
+    EXPECT_EQ(InEditor(window->GetHumanizeReadout()).bottom, 394);  // 5 above the bottom
+    EXPECT_EQ(InEditor(window->GetAmountKnob()).right, 477);        // 22 from the right
+    for (Window* w : {static_cast<Window*>(&window->GetVisualization()), static_cast<Window*>(&window->GetCirclePad())})
+        EXPECT_EQ(w->GetFrameRect(), (Rect{89, 409, 64, 384}));
+    // The classic windows lie over the view tree.
+    const auto& top = window->GetDSPFrame().GetTopLevelWindows();
+    ASSERT_GE(top.size(), 3u);
+    EXPECT_EQ(top.front(), window->GetDSPFrame().GetRootWindow());
+}
+
+TEST_F(Editor, RegistersTheMeterSetUnlessTheCanvasHasOne) {
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken);
+        canvas = std::make_shared<Canvas>("TESSALY");
+        Controller::KeyValueCodingMap other;
+        if (taken) canvas->SetKeyValueChild("meter", std::any(static_cast<Controller::KeyValueCoding*>(&other)));
+        Open();
+        auto* set = dynamic_cast<DSP::DSPSetImpl*>(&host.GetEditorDSPSet());
+        ASSERT_NE(set, nullptr);
+        Controller::KeyValueCoding* expected = taken ? static_cast<Controller::KeyValueCoding*>(&other) : set->GetMeterSet();
+        EXPECT_EQ(std::any_cast<Controller::KeyValueCoding*>(canvas->ValueForKey("meter")), expected);
+        window.reset();
+    }
+}
+
+TEST_F(Editor, BypassMasksAndDisablesTheEffectControlsButNotBypassOrTips) {
+    Open();
+    Plexa::View* effectControls[] = {&window->GetEffectOnlyButton(), &window->GetWidthReadout(),
+                                     &window->GetHumanizeReadout(), &window->GetAmountKnob()};
+    ASSERT_FALSE(window->GetCirclePad().GetNodes().empty());
+    for (const bool on : {true, false, true, false}) {
+        SCOPED_TRACE(on);
+        Bypass().SetValue(on);
+        EXPECT_EQ(window->IsBypassed(), on);
+        EXPECT_EQ(window->GetOuterMask().GetBackingWindow().IsVisible(), on);
+        for (Plexa::View* view : effectControls) {
+            EXPECT_EQ(view->GetBackingWindow().IsEnabled(), !on);
+            EXPECT_EQ(view->GetBackingWindow().GetGroupAlpha(), on ? 135 : 255);
+        }
+        EXPECT_EQ(window->GetCirclePad().GetNodes().front()->IsEnabled(), !on);
+        EXPECT_TRUE(window->GetBypassButton().GetBackingWindow().IsEnabled());
+        EXPECT_TRUE(window->GetTipsButton().GetBackingWindow().IsEnabled());
+        EXPECT_EQ(window->GetVisualization().GetFrameRect(), (Rect{89, 409, 64, 384}));
+    }
+}
+
+TEST_F(Editor, ClicksToggleTheirParametersAndTheVersionLabel) {
+    Open();
+    std::vector<String> opened;
+    window->openWithShell = [&](const String& address) { opened.push_back(address); };
+    DSPFrame& frame = window->GetDSPFrame();
+    const auto click = [&](Point p) {
+        frame.HandleMouse(MouseEvent::kLeftDown, p, Modifier::kLeftButton);
+        frame.HandleMouse(MouseEvent::kLeftUp, p, 0);
+    };
+    click({416, 25});
+    EXPECT_TRUE(Bypass().GetValue());
+    EXPECT_TRUE(window->GetOuterMask().GetBackingWindow().IsVisible());
+    click({300, 25});  // tips: stays live while bypassed
+    EXPECT_EQ(opened, std::vector<String>{String(MainWindow::kTipsAddress)});
+    click({416, 25});
+    EXPECT_FALSE(Bypass().GetValue());
+
+    EXPECT_FALSE(window->GetVersionLabel().GetBackingWindow().IsVisible());
+    click({10, 10});
+    EXPECT_TRUE(window->IsVersionLabelVisible());
+    EXPECT_TRUE(window->GetVersionLabel().GetBackingWindow().IsVisible());
+    EXPECT_EQ(window->GetVersionLabel().GetText(), "v1.1.0.109.LINUX64.SA");
+    click({10, 10});
+    EXPECT_FALSE(window->GetVersionLabel().GetBackingWindow().IsVisible());
+
+    Controller::BoolParam* solo = frame.GetBoolController("dsp.Tessaly.SOLO");
+    click({450, 314});
+    EXPECT_TRUE(solo->GetValue());
+
+    // Dragging a readout up by 10 pixels adds 10 to its parameter, within its range.
+    Controller::FloatParam* width = frame.GetFloatController("dsp.Tessaly.WIDTH");
+    const float before = width->GetValue();
+    const Rect readout = InEditor(window->GetWidthReadout());
+    const Point press{readout.left + 5, readout.top + 5};
+    frame.HandleMouse(MouseEvent::kLeftDown, press, Modifier::kLeftButton);
+    frame.HandleMouse(MouseEvent::kMove, {press.x, press.y - 10}, Modifier::kLeftButton);
+    frame.HandleMouse(MouseEvent::kLeftUp, {press.x, press.y - 10}, 0);
+    EXPECT_FLOAT_EQ(width->GetValue(), before + 10);
+}
+
+TEST_F(Editor, RendersTheEditorWithTheCircleSquareAtScaleOneAndTwo) {
+    Open();
+    Controller::BoolParam& solo = *window->GetDSPFrame().GetBoolController("dsp.Tessaly.SOLO");
+    const struct {
+        const char* name;
+        bool bypassed;
+        bool effectOnly;
+        float scale;
+    } states[] = {{"editor_active", false, false, 1}, {"editor_bypassed", true, false, 1},
+                  {"editor_effect_only", false, true, 1}, {"editor_active_2x", false, false, 2},
+                  {"editor_bypassed_2x", true, false, 2}};
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.name);
+        Bypass().SetValue(s.bypassed);
+        solo.SetValue(s.effectOnly);
+        auto picture = CaptureEditorPicture(*window, platform.System(), s.scale);
+        ASSERT_TRUE(picture);
+        const int32_t w = static_cast<int32_t>(500 * s.scale);
+        ASSERT_EQ(picture->width, w);
+        ASSERT_EQ(picture->height, static_cast<int32_t>(400 * s.scale));
+        Plexa::Testing::WritePng(picture->pixels.data(), picture->width, picture->height, w, s.name);
+        // In view units: the same picture at either scale.
+        const auto at = [&](int32_t x, int32_t y) {
+            const auto px = static_cast<int32_t>(static_cast<float>(x) * s.scale);
+            const auto py = static_cast<int32_t>(static_cast<float>(y) * s.scale);
+            return picture->pixels[static_cast<std::size_t>(py * w + px)] & 0xFFFFFF;
+        };
+        EXPECT_EQ(at(250, 10), 0x1E2228u);  // the header
+        EXPECT_EQ(at(5, 395), s.bypassed ? 0x0F1115u : 0x15181Cu) << std::hex << at(5, 395);  // body, masked
+        // The GL square is laid in: the node's sprite is light while live and dark while bypassed.
+        const Rect node = window->GetCirclePad().GetNodes().front()->GetFrameRect();
+        const uint32_t nodeCentre = at((node.left + node.right) / 2, (node.top + node.bottom) / 2);
+        EXPECT_EQ((nodeCentre & 0xFF) > 0xC0, !s.bypassed) << std::hex << nodeCentre;
+        // The effect-only button shows its active sprite (an orange edge) while SOLO is on.
+        const uint32_t edge = at(415, 314);
+        EXPECT_EQ(((edge >> 16) & 0xFF) > 0x80 && (edge & 0xFF) < 0x60, s.effectOnly) << std::hex << edge;
+    }
+    EXPECT_FALSE(CaptureEditorPicture(*window, platform.System(), 0.5f));
+}
+
+}  // namespace
+}  // namespace UI

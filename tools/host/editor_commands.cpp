@@ -1,0 +1,176 @@
+#include "tools/host/editor_commands.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tools/host/host_common.h"
+#include "tools/host/module_client.h"
+
+// Last: Xlib defines Status, Bool and None as macros, which the boundary's header uses as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace StandaloneHost {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnSignal(int) { interrupted = 1; }
+
+/// The instance the editor shows: 44.1 kHz stereo, the state restored when the file is given (edit: and
+/// exists). Exit code.
+int MakeInstance(ModuleClient& client, const EditorCommandOptions& options, bool stateMayBeMissing) {
+    std::optional<std::vector<std::byte>> state;
+    if (!options.statePath.empty()) {
+        std::error_code error;
+        const bool exists = std::filesystem::exists(options.statePath, error);
+        if (exists || !stateMayBeMissing) {
+            state = ReadFile(options.statePath);
+            if (!state || state->empty())
+                return Fail(kCorruptState, "cannot read the state file " + options.statePath);
+        }
+    }
+    if (const int code = LoadModule(client, options.modulePath); code != kOk) return code;
+    if (const auto status = client.Create(44100.0f, true); Host::ToInt(status) != 0)
+        return Fail(kRefusedFormat,
+                    "the module refused to create an instance (status " + std::to_string(Host::ToInt(status)) + ")");
+    if (state && !client.RestoreState(*state))
+        return Fail(kCorruptState, "the module refused the state file " + options.statePath);
+    return kOk;
+}
+
+/// Encodes into an open file; false on any libpng error (its long jump lands here, with nothing to clean).
+bool EncodePng(std::FILE* file, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        return false;
+    }
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            row[x * 3] = static_cast<png_byte>(p >> 16);
+            row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
+            row[x * 3 + 2] = static_cast<png_byte>(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+/// 8-bit RGB rows from 0xAARRGGBB words, through "<path>.partial" and a rename.
+bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height) {
+    const std::string temporary = path + ".partial";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool encoded = EncodePng(file, pixels, width, height);
+    const bool written = std::fclose(file) == 0 && encoded;
+    std::error_code error;
+    if (written) std::filesystem::rename(temporary, path, error);
+    if (!written || error) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+struct CloseDisplay {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+}  // namespace
+
+int RunScreenshot(const EditorCommandOptions& options) {
+    ModuleClient client;
+    if (const int code = MakeInstance(client, options, false); code != kOk) return code;
+    const auto [width, height] = client.ConstrainEditorSize(options.width, options.height);
+    if (const auto status = client.OpenEditor(0, width, height); Host::ToInt(status) != 0)
+        return Fail(kNoEditor, "the module opened no editor (status " + std::to_string(Host::ToInt(status)) + ")");
+    const auto pixelWidth = static_cast<uint32_t>(std::lround(static_cast<float>(width) * options.scale));
+    const auto pixelHeight = static_cast<uint32_t>(std::lround(static_cast<float>(height) * options.scale));
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(pixelWidth) * pixelHeight);
+    const auto status = client.EditorSnapshot(options.scale, pixelWidth, pixelHeight, pixels.data());
+    client.CloseEditor();
+    if (Host::ToInt(status) != 0)
+        return Fail(kNoEditor, "the editor gave no picture (status " + std::to_string(Host::ToInt(status)) + ")");
+    if (!WritePng(options.output, pixels, pixelWidth, pixelHeight))
+        return Fail(kWriteFailed, "cannot write " + options.output);
+    std::printf("%s: %u x %u\n", options.output.c_str(), pixelWidth, pixelHeight);
+    return kOk;
+}
+
+int RunEditor(const EditorCommandOptions& options) {
+    const std::unique_ptr<Display, CloseDisplay> display(XOpenDisplay(nullptr));
+    if (!display)
+        return Fail(kNoDisplay, "cannot open the X display" +
+                                    std::string(std::getenv("DISPLAY") ? std::string(" ") + std::getenv("DISPLAY")
+                                                                       : std::string(": DISPLAY is not set")));
+    ModuleClient client;
+    if (const int code = MakeInstance(client, options, true); code != kOk) return code;
+    client.Start();  // no audio: the instance's timer still applies the editor's changes
+    const auto [width, height] = client.ConstrainEditorSize(options.width, options.height);
+
+    Display* d = display.get();
+    const Window top = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width),
+                                           static_cast<unsigned>(height), 0, 0, BlackPixel(d, DefaultScreen(d)));
+    XStoreName(d, top, "Tessaly");
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(d, top, hints);
+    XFree(hints);
+    Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(d, top, &deleteWindow, 1);
+    XSelectInput(d, top, StructureNotifyMask);
+    XMapWindow(d, top);
+    XSync(d, False);
+
+    if (const auto status = client.OpenEditor(static_cast<uint64_t>(top), width, height);
+        Host::ToInt(status) != 0) {
+        XDestroyWindow(d, top);
+        return Fail(kNoEditor, "the module opened no editor (status " + std::to_string(Host::ToInt(status)) + ")");
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    bool closed = false;
+    while (!closed && !interrupted) {
+        while (XPending(d) > 0) {
+            XEvent event;
+            XNextEvent(d, &event);
+            if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
+                closed = true;
+            if (event.type == DestroyNotify && event.xdestroywindow.window == top) closed = true;
+        }
+        if (!client.PumpEditor()) usleep(4000);
+    }
+    client.CloseEditor();
+    client.Stop();
+    XDestroyWindow(d, top);
+    XSync(d, False);
+    if (!options.statePath.empty()) {
+        const auto chunk = client.SaveState();
+        if (chunk.empty() || !WriteFileAtomically(options.statePath, chunk))
+            return Fail(kWriteFailed, "cannot write the state file " + options.statePath);
+    }
+    return kOk;
+}
+
+}  // namespace StandaloneHost

@@ -1,0 +1,200 @@
+// tessaly edit on a private X server: the editor opened through the entry point in a real top-level
+// window, clicked with XTest, closed by the window manager's message, its state written back; then the
+// audio that state gives, and the headless screenshot against what the window showed.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/windowing/x11/xvfb_test_support.h"
+#include "tools/host/tessaly_test_support.h"
+
+// Last: Xlib's macros (None, Status, Bool) would rename what the headers above declare.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace TessalyTest;
+
+constexpr int kEditorWidth = 500, kEditorHeight = 400;
+// The circle visualization's GL square: its pixels come from two different GL back ends.
+constexpr int kSquareLeft = 89, kSquareTop = 64, kSquareSize = 321;
+
+/// `tessaly edit` as a child process, ended by its process id should the test fail half-way.
+class EditProcess {
+public:
+    explicit EditProcess(const std::string& statePath) {
+        std::vector<std::string> args{VN_TESSALY, "edit", "--state", statePath, "--module", VN_PRODUCT_MODULE};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, VN_TESSALY, nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
+    }
+    ~EditProcess() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            (void)waitpid(pid, nullptr, 0);
+        }
+    }
+    /// The exit code within the time, or -1.
+    int Wait(std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    [[nodiscard]] bool Started() const noexcept { return pid > 0; }
+
+private:
+    pid_t pid = -1;
+};
+
+Window FindTopLevel(Display* display, const char* name) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* title = nullptr;
+        if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
+            if (std::string(title) == name) found = children[i];
+            XFree(title);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+/// What the window shows, 0x00RRGGBB rows.
+std::vector<uint32_t> Grab(Display* display, Window window) {
+    XImage* image = XGetImage(display, window, 0, 0, kEditorWidth, kEditorHeight, AllPlanes, ZPixmap);
+    std::vector<uint32_t> pixels;
+    if (image == nullptr) return pixels;
+    for (int y = 0; y < kEditorHeight; ++y)
+        for (int x = 0; x < kEditorWidth; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+
+void Click(Display* display, Window window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, 0, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+void AskToClose(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+/// Polls until `done` holds; false after `limit`. The child process starts a module, a GL context and an X
+/// connection of its own, which a loaded two-core machine under the sanitizers takes seconds for.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+bool InSquare(int x, int y) {
+    return x >= kSquareLeft && x < kSquareLeft + kSquareSize && y >= kSquareTop && y < kSquareTop + kSquareSize;
+}
+
+TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScreenshot) {
+    auto server = Windowing::Testing::XvfbServer::Start();
+    ASSERT_TRUE(server) << server.error();
+    setenv("DISPLAY", server->DisplayName().c_str(), 1);
+    Display* display = XOpenDisplay(server->DisplayName().c_str());
+    ASSERT_NE(display, nullptr);
+    // A grab before the window is mapped fails with BadMatch: that only means "not yet".
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const std::string state = P("edited.state");
+
+    std::vector<uint32_t> shown;
+    {
+        EditProcess edit(state);
+        ASSERT_TRUE(edit.Started());
+        Window top = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            XSync(display, False);
+            return (top = FindTopLevel(display, "Tessaly")) != 0;
+        }));
+        // Painted once the header's colour shows.
+        const auto header = [&] {
+            const auto pixels = Grab(display, top);
+            return !pixels.empty() ? pixels[10 * kEditorWidth + 250] : 0u;
+        };
+        ASSERT_TRUE(WaitFor([&] { return header() == 0x1E2228u; }));
+        Click(display, top, 416, 25);  // Bypass
+        const auto bypassFace = [&] { return Grab(display, top)[25 * kEditorWidth + 383]; };
+        EXPECT_TRUE(WaitFor([&] { return bypassFace() == 0x3A2A10u; })) << std::hex << bypassFace();
+        shown = Grab(display, top);
+        if (const char* folder = std::getenv("VN_PNG_DIR"))
+            (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_x11.png", shown, kEditorWidth,
+                                                  kEditorHeight);
+        AskToClose(display, top);
+        EXPECT_EQ(edit.Wait(std::chrono::seconds(30)), 0);
+    }
+    ASSERT_TRUE(fs::exists(state));
+    EXPECT_FALSE(fs::exists(state + ".partial"));
+
+    // The clicked Bypass is in the state: the product gives its input back.
+    WriteAudio(P("in.wav"), 2, 44100, SF_FORMAT_FLOAT, 0.3);
+    const Result run = RunTessaly("process " + P("in.wav") + " " + P("out.wav") + " --state " + state,
+                                  VN_PRODUCT_MODULE);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const Audio in = ReadAudio(P("in.wav"));
+    const Audio out = ReadAudio(P("out.wav"));
+    ASSERT_EQ(out.samples.size(), in.samples.size());
+    float worst = 0;
+    for (std::size_t i = 0; i < in.samples.size(); ++i) worst = std::max(worst, std::fabs(out.samples[i] - in.samples[i]));
+    EXPECT_LE(worst, 1e-6f);
+
+    // The headless picture of the same state is what the window showed, the GL square apart.
+    const Result shot = RunTessaly("screenshot " + P("shot.png") + " --state " + state, VN_PRODUCT_MODULE);
+    ASSERT_EQ(shot.code, 0) << shot.out;
+    const Picture picture = ReadPng(P("shot.png"));
+    ASSERT_EQ(picture.width, static_cast<uint32_t>(kEditorWidth));
+    ASSERT_EQ(shown.size(), picture.rgb.size());
+    int differing = 0;
+    for (int y = 0; y < kEditorHeight; ++y)
+        for (int x = 0; x < kEditorWidth; ++x)
+            if (!InSquare(x, y) && shown[static_cast<std::size_t>(y * kEditorWidth + x)] !=
+                                       picture.rgb[static_cast<std::size_t>(y * kEditorWidth + x)])
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    XCloseDisplay(display);
+}
+
+}  // namespace
