@@ -12,6 +12,7 @@
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/colour/colour_picker.h"
 
 namespace UI {
 
@@ -51,6 +52,7 @@ PaletteEditor::PaletteEditor(Frame* frame, Util::ConfigFile& settings, std::opti
             entries[i].boolController->GetChangedSignal().Connect(*this, [this, i](const bool&) { OnEntryValueChanged(i); });
     }
     RebuildList();
+    CreateColorPicker();
 
     timer = Native::Platform().CreateTimer([this] { AnnounceChanges(); }, PaletteAnnouncer::kPeriodMs, false,
                                            GetCanvas()->ownerToken, 0, std::nullopt);
@@ -59,6 +61,37 @@ PaletteEditor::PaletteEditor(Frame* frame, Util::ConfigFile& settings, std::opti
 
 // The timer goes first, so no tick reaches a half-destroyed editor.
 PaletteEditor::~PaletteEditor() { timer.reset(); }
+
+void PaletteEditor::CreateColorPicker() {
+    pickerWindow = UI::CreateColorPicker(*GetCanvas(), SwatchColoursByUse(entries));
+    if (pickerWindow.picker == nullptr) return;
+    pickerWindow.picker->colorEdited.Connect(*this, [this](unsigned colour) {
+        if (!settingPickerColour) ApplyColorToSelection(colour);
+    });
+    pickerWindow.picker->accepted.Connect(*this, [this] { ForgetPreviousColors(); });
+    pickerWindow.picker->rejected.Connect(*this, [this] { RestorePreviousColors(); });
+    pickerWindow.host->closeRequestedSignal.Connect(*this, [this] { ForgetPreviousColors(); });
+}
+
+void PaletteEditor::SetPickerColour(Colour colour) {
+    if (pickerWindow.picker == nullptr) return;
+    // The picker reports its own channel changes as edits; these are not the user's.
+    settingPickerColour = true;
+    pickerWindow.picker->SetColor(colour);
+    settingPickerColour = false;
+}
+
+bool PaletteEditor::IsPickerShown() const { return pickerWindow.host != nullptr && pickerWindow.host->IsShown(); }
+
+void PaletteEditor::OpenColorPicker() {
+    const std::vector<bool> selected = SelectedFlags();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!selected[i] || !entries[i].hasColor) continue;
+        SetPickerColour(entries[i].color);
+        if (pickerWindow.host != nullptr && !pickerWindow.host->IsShown()) pickerWindow.host->Show(true);
+        return;
+    }
+}
 
 SimplePushButton* PaletteEditor::MakeButton(const char* name, const char* caption, const char* toolTip) {
     auto* button = new SimplePushButton(GetFrame(), this, String(name), String(caption));
@@ -76,6 +109,7 @@ void PaletteEditor::CreateControls() {
 
     setColorButton = MakeButton("Color Set PushButton", "Set color",
                                 "Shows a dialog for setting selected palette entries");
+    setColorButton->clickedSignal.Connect(*this, [this] { OpenColorPicker(); });
     resetItemButton = MakeButton("Color Reset PushButton", "Reset item",
                                  "Resets selected palette entries to their default colors");
     resetItemButton->clickedSignal.Connect(*this, [this] { ResetEntries(true); });
@@ -212,6 +246,8 @@ void PaletteEditor::UpdateSelection() {
     if (autoSelect->GetValue()) SetSelectedFlags(SelectIdenticalColours(entries, SelectedFlags(), ShownFlags()));
     const PaletteSelection selection = SummariseSelection(entries, SelectedFlags());
     previousColors = selection.colours;
+    // The picker ends at the colour of the last selected colour entry.
+    if (!selection.colours.empty()) SetPickerColour(selection.colours.rbegin()->second);
     SetButtonEnabled(setColorButton, selection.colourCount > 0);
     SetButtonEnabled(grabColorButton, selection.colourCount > 0);
     SetButtonEnabled(resetItemButton, selection.selectedCount > 0);
@@ -247,6 +283,7 @@ void PaletteEditor::ResetEntries(bool selectedOnly) {
         else if (entry.boolController) entry.boolController->ResetToDefault();
         else if (entry.kind == PaletteEntryKind::Color) ResetColourEntry(entry, defaults, GetCanvas()->GetPalette());
     }
+    if (IsPickerShown()) OpenColorPicker();
     Invalidate(listRect);
     announcer.MarkChanged();
 }
@@ -308,7 +345,10 @@ bool PaletteEditor::MouseMove(const Point&, unsigned) {
             colour = found.colour;
             break;
         }
-        case EyedropperMode::Grab: ApplyColorToSelection(colour); break;
+        case EyedropperMode::Grab:
+            ApplyColorToSelection(colour);
+            if (IsPickerShown()) SetPickerColour(colour);
+            break;
     }
     ShowEyedropperColour(colour);
     return true;

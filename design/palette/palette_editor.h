@@ -20,6 +20,7 @@
 #include "design/palette/palette_entries.h"
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/window.h"
+#include "ui/widgets/colour/colour_picker_window.h"
 
 namespace UI {
 
@@ -61,6 +62,13 @@ public:
     /// buttons follow, and the colours a cancelled picker restores are taken.
     void UpdateSelection();
 
+    // ---- the colour picker ------------------------------------------------------------------------------
+    /// Shows the picker (activated) at the colour of the first selected colour entry; nothing without one.
+    void OpenColorPicker();
+    /// The picker and its window; both null on a platform that makes no windows.
+    [[nodiscard]] ColorPicker* GetColorPicker() const noexcept { return pickerWindow.picker; }
+    [[nodiscard]] Native::HostWindowBase* GetColorPickerWindow() const noexcept { return pickerWindow.host.get(); }
+
     // ---- edits ------------------------------------------------------------------------------------------
     void ApplyColorToSelection(Colour colour);
     void RestorePreviousColors();
@@ -97,6 +105,10 @@ private:
     };
 
     void CreateControls();
+    void CreateColorPicker();
+    /// The picker's colour without its edit reaching the selection.
+    void SetPickerColour(Colour colour);
+    [[nodiscard]] bool IsPickerShown() const;
     [[nodiscard]] std::vector<bool> ShownFlags() const;
     [[nodiscard]] std::vector<bool> SelectedFlags() const;
     void SetSelectedFlags(const std::vector<bool>& selected);
@@ -118,6 +130,8 @@ private:
     EyedropperMode eyedropperMode = EyedropperMode::None;
     std::shared_ptr<Controller::BoolParamMemory> autoSelect = std::make_shared<Controller::BoolParamMemory>(true);
     std::unique_ptr<Native::Timer> timer;
+    ColorPickerWindow pickerWindow;
+    bool settingPickerColour = false;
 
     // Children, owned by the window tree.
     SimpleEdit* searchEdit = nullptr;

@@ -14,6 +14,8 @@
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/widgets/basic/box.h"
+#include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/colour/colour_picker.h"
 #include "vnbase/util/scratch_folder_test_support.h"
 
 namespace UI {
@@ -148,6 +150,44 @@ TEST_F(PaletteEditorWindowTest, FindOverAWindowOfAKnownColourSelectsItsEntry) {
     Mouse(Windowing::EventType::MouseMove, {3000, 3000});
     EXPECT_FALSE(Editor()->IsEntrySelected("TextColor"));
     Mouse(Windowing::EventType::LButtonUp, {3000, 3000});
+}
+
+TEST_F(PaletteEditorWindowTest, ThePickerEditsTheSelectionAndCancelRestoresIt) {
+    canvas->GetPalette().colours["KnobColor"] = 0xFF405060u;
+    ShowPaletteEditor(*canvas, window);
+    PaletteEditor* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ColorPicker* picker = editor->GetColorPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(editor->GetColorPickerWindow()->IsShown());
+
+    // Two colours selected: the picker takes the last one's, and neither entry changes by it.
+    editor->SetEntrySelected("KnobColor", true);
+    editor->SetEntrySelected("TextColor", true);
+    editor->UpdateSelection();
+    EXPECT_EQ(picker->GetColor(), 0x80102030u);
+    EXPECT_EQ(canvas->GetPalette().colours.at("KnobColor"), 0xFF405060u);
+
+    // "Set color" opens it at the first selected colour.
+    dynamic_cast<Button*>(editor->FindChild("Color Set PushButton"))->Click();
+    EXPECT_TRUE(editor->GetColorPickerWindow()->IsShown());
+    EXPECT_EQ(picker->GetColor(), 0xFF405060u);
+
+    // A drag in the picker paints both; Cancel puts back the colours of the selection.
+    for (const Colour step : {0xFF111111u, 0xFF222222u}) picker->ApplyColor(step, true);
+    EXPECT_EQ(canvas->GetPalette().colours.at("KnobColor"), 0xFF222222u);
+    EXPECT_EQ(canvas->GetPalette().colours.at("TextColor"), 0xFF222222u);
+    picker->CancelButton().Click();
+    EXPECT_EQ(canvas->GetPalette().colours.at("KnobColor"), 0xFF405060u);
+    EXPECT_EQ(canvas->GetPalette().colours.at("TextColor"), 0x80102030u);
+
+    // Accept keeps the new colour: a later Cancel has nothing to put back.
+    editor->OpenColorPicker();
+    picker->ApplyColor(0xFF333333u, true);
+    picker->AcceptButton().Click();
+    picker->CancelButton().Click();
+    EXPECT_EQ(canvas->GetPalette().colours.at("TextColor"), 0xFF333333u);
+    EXPECT_TRUE(editor->HasPendingChange());
 }
 
 TEST_F(PaletteEditorWindowTest, EditsReachTheWindowsOnTheNextQuarterSecondTick) {
