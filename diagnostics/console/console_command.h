@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace UI {
 class Canvas;
 class Frame;
+class SimpleTimer;
 }  // namespace UI
 namespace Util {
 class ConfigFile;
@@ -87,6 +89,13 @@ public:
     /// nothing) and end where the query begins ("/postbug?").
     void SetBugReportAddress(const String& address) { bugReportAddress = address; }
 
+    /// The parameter tests' handler (the mode is the command word's).
+    void RunParamTest(const String& line);
+    /// Queues one box for the next timer tick; dropped while another is pending.
+    void ShowMessageBoxLater(String title, String text);
+    /// The queued box's timer callback: shows it once and returns to idle.
+    void ShowPendingMessageBox();
+
     /// The help text of a registered command, or nothing.
     [[nodiscard]] std::optional<String> GetHelp(const String& name) const;
 
@@ -114,6 +123,9 @@ private:
     std::map<String, CommandEntry> commands;
     Delegate& delegate;
     String bugReportAddress{"https://bugs.velnora.invalid/postbug?"};
+    std::unique_ptr<UI::SimpleTimer> messageTimer;
+    String pendingTitle;
+    String pendingText;
 };
 
 }  // namespace ConsoleCommand

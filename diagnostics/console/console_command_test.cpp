@@ -185,9 +185,9 @@ TEST_F(Console, NamedActionsOfTheCanvasRunBeforeTheFallback) {
 TEST_F(Console, HelpListsCommandsAndExplainsOne) {
     const Strings list = Run("help");
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_TRUE(list[0].StartsWith(String("Console Commands List|Type \"help <command>\" for more information on "
-                                          "a command:\nbug\ncv\ndesignaid\neditpalette\nget\nhelp\n")))
-        << list[0];
+    EXPECT_EQ(list[0], "Console Commands List|Type \"help <command>\" for more information on a command:\n"
+                       "bug\ncomptodefault\ncomptoseed\ncv\ndefault\ndesignaid\neditpalette\nget\nhelp\nhotdraw\n"
+                       "preset\nscramble\nscriptconsole\nset\nsnapshot\n");
     EXPECT_EQ(Run("help cv"),
               Strings{String("Console Command Help for \"cv\"|Copies the plugin's version, the host's version, "
                              "and the platform's version string to the clipboard, suitable for pasting into "
