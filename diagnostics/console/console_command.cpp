@@ -2,6 +2,8 @@
 
 
 #include "controller/key_value_coding.h"
+#include "diagnostics/buffer_profiler_registry.h"
+#include "diagnostics/console/perf_command.h"
 #include "ui/core/helpers/window_system.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
@@ -253,6 +255,22 @@ void Manager::RegisterBuiltInCommands() {
                member(&Manager::Hotdraw));
     AddCommand("editpalette", "Shows the palette editor, if this plugin supports it.",
                [this](const String&) { delegate.ShowPaletteEditor(); });
+    UI::Frame* frame = delegate.GetFrame();
+    const UI::Native::NativeWindow perfOwner = frame != nullptr ? frame->GetNativeWindow() : nullptr;
+    AddCommand("perf",
+               String("Sets state and accesses various options of the inline profiler. Options:\n") + "perf" +
+                   " status: Show inline profiler status.\n" + "perf" +
+                   " enablelogging: Enables performance logging. Requires reinstantiation.\n" + "perf" +
+                   " disablelogging: Disables performance logging. Requires reinstantiation.\n" + "perf" +
+                   " threshold n%: Sets dropout threshold to n%.\n" + "perf" +
+                   " enablealerts: Enables dropout alerts when CPU usage crosses the threshold.\n" + "perf" +
+                   " disablealerts: Disables dropout alerts.\n" + "perf" +
+                   " list: Shows a list of all registered profilers.\n" + "perf" +
+                   " clearlog: Reinitializes the state of the current performance log.\n" + "perf" +
+                   " copylog <profiler name or index>: Copies the performance log for a profiler to the clipboard.",
+               [perfOwner](const String& line) {
+                   HandlePerfCommand(perfOwner, line, DSP::BufferProfilerRegistry::Get());
+               });
     AddCommand("preset",
                String("preset") + " status: Shows the current status of our preset save/load settings.\n" +
                    "preset" +

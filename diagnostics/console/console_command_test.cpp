@@ -187,7 +187,7 @@ TEST_F(Console, HelpListsCommandsAndExplainsOne) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0], "Console Commands List|Type \"help <command>\" for more information on a command:\n"
                        "bug\ncomptodefault\ncomptoseed\ncv\ndefault\ndesignaid\neditpalette\nget\nhelp\nhotdraw\n"
-                       "preset\nscramble\nscriptconsole\nset\nsnapshot\n");
+                       "perf\npreset\nscramble\nscriptconsole\nset\nsnapshot\n");
     EXPECT_EQ(Run("help cv"),
               Strings{String("Console Command Help for \"cv\"|Copies the plugin's version, the host's version, "
                              "and the platform's version string to the clipboard, suitable for pasting into "
