@@ -1,7 +1,10 @@
 #include "diagnostics/console/console_command.h"
 
 
+#include "controller/config_file.h"
 #include "controller/key_value_coding.h"
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
 #include "diagnostics/buffer_profiler_registry.h"
 #include "diagnostics/console/perf_command.h"
 #include "ui/core/helpers/window_system.h"
@@ -192,6 +195,25 @@ void Manager::SwitchOnLiveDesign() {
     if (UI::Canvas* canvas = GetCanvas()) canvas->designToggled = true;
 }
 
+void Manager::WriteDesignSwitch(const char* name, bool value) {
+    Util::ConfigFile settings{String(UI::DesignSettings::kKey)};
+    (void)settings.SetBool(String(name), value);
+    UI::Canvas* canvas = GetCanvas();
+    if (canvas == nullptr) return;
+    for (UI::Frame* frame : canvas->GetFrames()) {
+        UI::Design& design = frame->GetDesign();
+        if (design.suppressed) continue;
+        if (auto* live = dynamic_cast<UI::LiveDesign*>(&design)) live->ReadRuntimeDesignSettings();
+    }
+}
+
+void Manager::SaveLayouts() {
+    UI::Frame* frame = delegate.GetFrame();
+    if (frame == nullptr) return;
+    for (UI::Window* window : frame->GetTopLevelWindows())
+        if (window != nullptr && !window->layoutKey.IsEmpty()) (void)window->SaveLayout(false);
+}
+
 void Manager::OpenBugReport(const String& line) {
     if (!bugReportAddress.StartsWith(String("http://"), false) &&
         !bugReportAddress.StartsWith(String("https://"), false))
@@ -281,6 +303,21 @@ void Manager::RegisterBuiltInCommands() {
                    "name, parameter name, parameter range; even saves parameters that currently have default "
                    "values.\n",
                member(&Manager::Preset));
+    using UI::DesignSettings::kPreventRuntimeDesign;
+    using UI::DesignSettings::kRuntimeDesignEnable;
+    const auto designSwitch = [this](const char* name, bool value) {
+        return [this, name, value](const String&) { WriteDesignSwitch(name, value); };
+    };
+    AddCommand("enabledesign", "Enables live design mode in release builds.",
+               designSwitch(kRuntimeDesignEnable, true));
+    AddCommand("disabledesign", "Disables live design mode in release builds.",
+               designSwitch(kRuntimeDesignEnable, false));
+    AddCommand("preventdesign",
+               "Prevents live design mode from ever being enabled, for remote desktop sessions or other times when "
+               "it's difficult to turn design mode on and off.",
+               designSwitch(kPreventRuntimeDesign, true));
+    AddCommand("preventdesignoff", "Allows live design mode if prevent design was turned on.",
+               designSwitch(kPreventRuntimeDesign, false));
     AddCommand("designaid", "Shows Design Aid, our live design assistant with pixel zoom and other tools.",
                ignoring(&Manager::SwitchOnLiveDesign));
     AddCommand("bug", "Opens Jira Create Bug Page", member(&Manager::OpenBugReport));
@@ -288,6 +325,7 @@ void Manager::RegisterBuiltInCommands() {
                "In plugins that have a scripting engine, this shows a console for interacting with and "
                "debugging it.",
                [this](const String&) { delegate.ShowScriptConsole(); });
+    AddCommand("savelayout", "Saves the layout file tree", ignoring(&Manager::SaveLayouts));
     AddCommand("set", "Set a value, e.g., `set dsp.processor.param 3`", member(&Manager::SetValue));
     AddCommand("get", "Gets a value, e.g., `get dsp.processor.param`", member(&Manager::GetValue));
 }

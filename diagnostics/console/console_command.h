@@ -116,6 +116,9 @@ private:
     void Hotdraw(const String& line);
     void Preset(const String& line);
     void SwitchOnLiveDesign();
+    /// Stores one live-design switch and has every frame's live design (but the design tools' own) read it.
+    void WriteDesignSwitch(const char* name, bool value);
+    void SaveLayouts();
     void OpenBugReport(const String& line);
     void SetValue(const String& line);
     void GetValue(const String& line);

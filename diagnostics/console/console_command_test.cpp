@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "controller/config_file.h"
 #include "controller/key_value_coding.h"
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
 #include "controller/param_kinds.h"
 #include "controller/param_storage.h"
 #include "platform/shell/open_with_shell.h"
@@ -186,8 +189,9 @@ TEST_F(Console, HelpListsCommandsAndExplainsOne) {
     const Strings list = Run("help");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0], "Console Commands List|Type \"help <command>\" for more information on a command:\n"
-                       "bug\ncomptodefault\ncomptoseed\ncv\ndefault\ndesignaid\neditpalette\nget\nhelp\nhotdraw\n"
-                       "perf\npreset\nscramble\nscriptconsole\nset\nsnapshot\n");
+                       "bug\ncomptodefault\ncomptoseed\ncv\ndefault\ndesignaid\ndisabledesign\neditpalette\nenabledesign\n"
+                       "get\nhelp\nhotdraw\nperf\npreset\npreventdesign\npreventdesignoff\nsavelayout\nscramble\n"
+                       "scriptconsole\nset\nsnapshot\n");
     EXPECT_EQ(Run("help cv"),
               Strings{String("Console Command Help for \"cv\"|Copies the plugin's version, the host's version, "
                              "and the platform's version string to the clipboard, suitable for pasting into "
@@ -230,6 +234,32 @@ TEST_F(Console, DesignAidOnlyTurnsLiveDesignOnAndPaletteReachesTheOwner) {
     EXPECT_TRUE(f.canvas->designToggled);
     (void)Run("editpalette now");
     EXPECT_EQ(delegate.palettes, 1);
+}
+
+TEST_F(Console, DesignSwitchesAreStoredAndReadByTheFramesLiveDesign) {
+    f.frame->SetDesign(std::make_unique<UI::LiveDesign>(f.frame.get(), nullptr));
+    auto& design = static_cast<UI::LiveDesign&>(f.frame->GetDesign());
+    f.host.shown = true;
+    const Util::ConfigFile settings{String(UI::DesignSettings::kKey)};
+    const auto stored = [&](const char* name) { return settings.GetBool(String(name), false); };
+    using UI::DesignSettings::kPreventRuntimeDesign;
+    using UI::DesignSettings::kRuntimeDesignEnable;
+
+    (void)Run("preventdesign");
+    (void)Run("enabledesign");
+    (void)Run("designaid");
+    EXPECT_TRUE(stored(kRuntimeDesignEnable));
+    EXPECT_TRUE(stored(kPreventRuntimeDesign));
+    design.UpdateActiveState();
+    EXPECT_FALSE(design.IsActive());  // prevented
+    (void)Run("preventdesignoff");
+    EXPECT_FALSE(stored(kPreventRuntimeDesign));
+    design.UpdateActiveState();
+    EXPECT_TRUE(design.IsActive());
+    (void)Run("disabledesign");
+    EXPECT_FALSE(stored(kRuntimeDesignEnable));
+    design.UpdateActiveState();
+    EXPECT_FALSE(design.IsActive());
 }
 
 TEST_F(Console, CvPutsTheVersionTextOnTheClipboard) {
