@@ -320,6 +320,13 @@ void Manager::RegisterBuiltInCommands() {
                designSwitch(kPreventRuntimeDesign, false));
     AddCommand("designaid", "Shows Design Aid, our live design assistant with pixel zoom and other tools.",
                ignoring(&Manager::SwitchOnLiveDesign));
+    AddCommand("resourcedir",
+               "Sets or clears a directory to override the embedded resources. If this is passed no path, the "
+               "embedded resources will not be overridden. Given an existing path, resources will be searched for "
+               "there first. Given a path that does not exist, the folder will be created, and all embedded "
+               "resources will be written out there, and then resources will be searched for there. Note that this "
+               "option is serialized to the config file.",
+               member(&Manager::ChangeResourceDirectory));
     AddCommand("bug", "Opens Jira Create Bug Page", member(&Manager::OpenBugReport));
     AddCommand("scriptconsole",
                "In plugins that have a scripting engine, this shows a console for interacting with and "

@@ -23,6 +23,7 @@ class SimpleTimer;
 }  // namespace UI
 namespace Util {
 class ConfigFile;
+class EmbeddedResources;
 }
 namespace DSP {
 class DSPSetBase;
@@ -96,6 +97,11 @@ public:
     /// The queued box's timer callback: shows it once and returns to idle.
     void ShowPendingMessageBox();
 
+    /// The Yes/No question "resourcedir" asks (caption, text; true for Yes). Until one is given every
+    /// question is answered No, which changes nothing.
+    using Question = std::function<bool(const String& caption, const String& text)>;
+    void SetQuestion(Question ask) { question = std::move(ask); }
+
     /// The help text of a registered command, or nothing.
     [[nodiscard]] std::optional<String> GetHelp(const String& name) const;
 
@@ -119,6 +125,7 @@ private:
     /// Stores one live-design switch and has every frame's live design (but the design tools' own) read it.
     void WriteDesignSwitch(const char* name, bool value);
     void SaveLayouts();
+    void ChangeResourceDirectory(const String& line);
     void OpenBugReport(const String& line);
     void SetValue(const String& line);
     void GetValue(const String& line);
@@ -126,6 +133,7 @@ private:
     std::map<String, CommandEntry> commands;
     Delegate& delegate;
     String bugReportAddress{"https://bugs.velnora.invalid/postbug?"};
+    Question question = [](const String&, const String&) { return false; };
     std::unique_ptr<UI::SimpleTimer> messageTimer;
     String pendingTitle;
     String pendingText;

@@ -13,6 +13,8 @@
 #include "controller/param_kinds.h"
 #include "controller/param_storage.h"
 #include "platform/shell/open_with_shell.h"
+#include "resources/embedded_archive.h"
+#include "vnbase/util/embedded_resources.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/draw/hot_draw.h"
 #include "vnbase/util/clipboard.h"
@@ -190,7 +192,8 @@ TEST_F(Console, HelpListsCommandsAndExplainsOne) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0], "Console Commands List|Type \"help <command>\" for more information on a command:\n"
                        "bug\ncomptodefault\ncomptoseed\ncv\ndefault\ndesignaid\ndisabledesign\neditpalette\nenabledesign\n"
-                       "get\nhelp\nhotdraw\nperf\npreset\npreventdesign\npreventdesignoff\nsavelayout\nscramble\n"
+                       "get\nhelp\nhotdraw\nperf\npreset\npreventdesign\npreventdesignoff\nresourcedir\nsavelayout\n"
+                       "scramble\n"
                        "scriptconsole\nset\nsnapshot\n");
     EXPECT_EQ(Run("help cv"),
               Strings{String("Console Command Help for \"cv\"|Copies the plugin's version, the host's version, "
@@ -294,6 +297,60 @@ TEST_F(Console, BugOpensTheEncodedFieldsInKeyOrder) {
     Platform::Shell::SetOpenerProgram("");
     EXPECT_FALSE(std::filesystem::exists(record));
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(Console, ResourceDirAsksBeforeMakingAFolderAndKeepsTheSettingOnFailure) {
+    auto& resources = Util::EmbeddedResources::Instance();
+    ASSERT_TRUE(resources.Load(Resources::RegisterEmbeddedArchive(), String(Util::EmbeddedResources::kResourceName)));
+    const auto root = std::filesystem::temp_directory_path() / ("vn_console_res_" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "existing");
+    { std::ofstream(root / "plain") << "x"; }
+    std::vector<std::string> asked;
+    bool answer = false;
+    manager.SetQuestion([&](const String&, const String& text) {
+        asked.push_back(text.ToStdString());
+        return answer;
+    });
+    const auto line = [&](const std::string& rest) { return "resourcedir " + (root / rest).string(); };
+
+    (void)Run("resourcedir");
+    ASSERT_TRUE(delegate.resourceFolder.has_value());
+    EXPECT_FALSE(delegate.resourceFolder->has_value());  // cleared
+    (void)Run(line("existing").c_str());
+    EXPECT_EQ(delegate.resourceFolder, std::optional<String>(String((root / "existing").string() + "/")));
+    EXPECT_TRUE(asked.empty());
+
+    delegate.resourceFolder.reset();
+    const Strings refused = Run(line("dump").c_str());
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused[0].StartsWith(String("Resource Directory|Because the directory \"\\")));
+    EXPECT_FALSE(delegate.resourceFolder);
+    EXPECT_FALSE(std::filesystem::exists(root / "dump"));
+
+    // A folder below a plain file cannot be made.
+    answer = true;
+    const Strings failed = Run(line("plain/dump").c_str());
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(failed[0].StartsWith(String("Error!|Could not create resource directory"))) << failed[0];
+    EXPECT_FALSE(delegate.resourceFolder);
+
+    EXPECT_TRUE(Run(line("dump").c_str()).empty());
+    EXPECT_EQ(delegate.resourceFolder, std::optional<String>(String((root / "dump").string() + "/")));
+    const std::vector<String> names = resources.GetResourceNames();
+    ASSERT_FALSE(names.empty());
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "dump"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, names.size());
+    const String& last = names.back();
+    const auto resource = resources.GetEmbeddedResource(last);
+    ASSERT_TRUE(resource);
+    std::ifstream in(root / "dump" / last.ToStdString(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(resource->data), resource->size));
+    std::filesystem::remove_all(root);
 }
 
 // ---- set and get ------------------------------------------------------------------------------------------
