@@ -193,6 +193,18 @@ TEST_F(EditorHosting, ConsoleTextAndSnapshotsNeedAnOpenHeadlessEditor) {
     EXPECT_EQ(pixels[20 * 1000 + 500] & 0xFFFFFF, 0x1E2228u);
 }
 
+// The host's console line goes through the editor's console like a typed one and reaches the host parameter.
+TEST_F(EditorHosting, AConsoleSetFromTheHostChangesTheHostParameter) {
+    ASSERT_EQ(Status(0), 0);
+    (void)Message(0);
+    char line[] = "set dsp.Tessaly.AMOUNT 50";
+    EXPECT_EQ(HostMessage(Host::kConsoleText, sizeof line - 1, line), 0);
+    EXPECT_EQ(harness.GetValue(created.core, true, 1, 0), 50.0f);
+    char bad[] = "set dsp.Tessaly.AMOUNT nan";
+    EXPECT_EQ(HostMessage(Host::kConsoleText, sizeof bad - 1, bad), 0);
+    EXPECT_EQ(harness.GetValue(created.core, true, 1, 0), 50.0f);
+}
+
 TEST_F(EditorHosting, GlobalQueriesSwitchTheRedrawVisualizerAndInstallTheTextDrawObserver) {
     HostTest::ElementQueryBlock query{};
     query.sub = 4;
