@@ -317,6 +317,14 @@ TEST_F(LiveDesignMouse, ADesignableControlIsSelectedAsAWhole) {
     EXPECT_EQ(Design().HitTest({160, 70}), D(root));
 }
 
+/// A view tree over the whole frame that lays its children out without flexbox.
+std::shared_ptr<Plexa::View> FreeRootView(Frame* frame) {
+    auto rootView = Plexa::View::Make<Plexa::View>(Plexa::RectF{{0, 0}, {200, 100}});
+    rootView->SetFlexEnabled(false);
+    rootView->GetBackingWindow().SetParent(nullptr, frame);
+    return rootView;
+}
+
 // Controls made of inner windows or views: a hit anywhere in them is the control, never a part.
 TEST_F(LiveDesignMouse, ASliderGroupIsSelectedAsAWhole) {
     auto* group = new SimpleSliderGroup(frame, root, String("Group"), String("Gain"), 0);
@@ -331,9 +339,7 @@ TEST_F(LiveDesignMouse, ASliderGroupIsSelectedAsAWhole) {
 TEST_F(LiveDesignMouse, AKnobIsSelectedAsAWhole) {
     delete root;
     root = a = b = nullptr;
-    auto rootView = Plexa::View::Make<Plexa::View>(Plexa::RectF{{0, 0}, {200, 100}});
-    rootView->SetFlexEnabled(false);
-    rootView->GetBackingWindow().SetParent(nullptr, frame);
+    auto rootView = FreeRootView(frame);
     auto knob = Plexa::View::Make<Plexa::Knob>(Plexa::RectF{{10, 10}, {70, 80}});
     (void)knob->GetPropertyHolder().SetProperty("Label Text", std::string("Mix"));
     ASSERT_TRUE(rootView->AddChild(knob));
@@ -718,9 +724,7 @@ TEST_F(LiveDesignGeometry, AWindowDeletedElsewhereIsForgotten) {
 TEST_F(LiveDesignGeometry, AViewMovesThroughItsAdapterUnlessItsParentIsFlex) {
     delete root;
     root = a = b = nullptr;
-    auto rootView = Plexa::View::Make<Plexa::View>(Plexa::RectF{{0, 0}, {200, 100}});
-    rootView->SetFlexEnabled(false);
-    rootView->GetBackingWindow().SetParent(nullptr, frame);
+    auto rootView = FreeRootView(frame);
     auto child = Plexa::View::Make<Plexa::View>(Plexa::RectF{{20, 20}, {40, 20}});
     ASSERT_TRUE(rootView->AddChild(child));
     Tamsel::DesignInterface* adapter = child->GetBackingWindow().GetDesignInterface();
