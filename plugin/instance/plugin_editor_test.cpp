@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
 #include "platform/registry/scratch_hives.h"
 #include "plugin/host/entry_point.h"
 #include "plugin/host/host_harness_test_support.h"
@@ -153,6 +155,38 @@ TEST_F(EditorHosting, DraggingThePadsNodeOutwardsRaisesSeparation) {
     Mouse(UI::MouseEvent::kMove, outwards.x, outwards.y, UI::Modifier::kLeftButton);
     Mouse(UI::MouseEvent::kLeftUp, outwards.x, outwards.y, 0);
     EXPECT_GT(harness.GetValue(created.core, true, 1, kSeparationIndex), before);
+}
+
+// Live design is on the editor's frame from its first frame; with the switch set and the mode toggled it
+// takes the knob as a whole wherever in it the pointer is, never its dial or caption.
+TEST_F(EditorHosting, TheEditorsFrameHasLiveDesignThatSelectsTheKnobAsAWhole) {
+    (void)Util::ConfigFile(String(UI::DesignSettings::kKey)).SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true);
+    ASSERT_EQ(Status(0), 0);
+    (void)Message(0);
+    (void)Message(15);
+    auto* window = dynamic_cast<UI::MainWindow*>(Plugin().GetEditor());
+    ASSERT_NE(window, nullptr);
+    UI::DSPFrame& frame = window->GetDSPFrame();
+    auto* design = dynamic_cast<UI::LiveDesign*>(&frame.GetDesign());
+    ASSERT_NE(design, nullptr);
+    EXPECT_FALSE(design->IsActive());
+    frame.GetCanvas()->designToggled = true;
+    design->UpdateActiveState();
+    ASSERT_TRUE(design->IsActive());
+
+    Plexa::Knob& knob = window->GetAmountKnob();
+    Tamsel::DesignInterface* whole = knob.GetBackingWindow().GetDesignInterface();
+    const auto centreOf = [](const Plexa::View& view) {
+        const UI::Rect r = view.GetBackingWindow().GetFrameRect();
+        return UI::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    for (const Plexa::View* part : {static_cast<const Plexa::View*>(&knob.GetDial()),
+                                    static_cast<const Plexa::View*>(&knob.GetLabel())}) {
+        EXPECT_EQ(design->HitTest(centreOf(*part)), whole);
+    }
+    // A readout is no such control: the hit is the readout itself, not the container under it.
+    EXPECT_EQ(design->HitTest(centreOf(window->GetWidthReadout())),
+              window->GetWidthReadout().GetBackingWindow().GetDesignInterface());
 }
 
 // Closing cancels only the commands' way back: an edit the editor queued still reaches the audio.
