@@ -10,10 +10,15 @@
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/dialogs/file_dialogs.h"
+#include "ui/native/draw/dib_bits.h"
+#include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_base.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/push_button.h"
+#include "vnbase/util/file.h"
 
 namespace UI {
 
@@ -111,12 +116,170 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid"))
         20.0f, Controller::value_range<float>(0.0f, 100.0f), store,
         String(DesignSettings::kDesignAidGuideImageOpacity));
     opacitySetting->GetChangedSignal().Connect(*this, [this](const float&) { ApplyGuideImageOpacity(); });
+    BuildFileRows(frame);
     frame->backgroundColor = kBackground;
     frame->backgroundColorSet = true;
     KeepOutOfDesign(*frame);
     frame->paintEnabled = true;
     frame->SetRootWindow(this);
     SetSelection({});
+    if (Canvas* canvas = GetCanvas()) {
+        Controller::StringParamConfigFile& folder = canvas->GetResourceOverridePath();
+        folder.GetChangedSignal().Connect(*this, [this](const String& path) {
+            resourceField->SetText(path);
+            UpdateLayoutSaveButtons();
+        });
+        resourceField->SetText(folder.GetValue());
+    }
+    UpdateLayoutSaveButtons();
+}
+
+void DesignAid::BuildFileRows(Frame* frame) {
+    const auto button = [&](const char* name, const char* caption, const char* tip) {
+        auto* made = new SimplePushButton(frame, this, String(name), String(caption));
+        made->SetToolTip(String(tip));
+        return made;
+    };
+    (void)new Text(frame, this, String("Resource Path Label"), String("Resource Override Path"),
+                   checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    resourceField = new SimpleEdit(frame, this, String("Resource Path Edit"), String());
+    resourceField->SetToolTip(String("Resource Folder"));
+    resourceField->textEditedSignal.Connect(*this, [this] { SetResourceFolder(resourceField->GetText()); });
+    button("Resource Path Browse Button", "...", "Browse for Resource Override folder")
+        ->clickedSignal.Connect(*this, [this] { BrowseResourceFolder(); });
+    button("Resource Path Clear Button", "Clear", "Clear Resource Override folder")
+        ->clickedSignal.Connect(*this, [this] { SetResourceFolder(String()); });
+
+    (void)new Text(frame, this, String("Guide Image Path Label"), String("Guide Image Path"),
+                   checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    guideField = new SimpleEdit(frame, this, String("GuideImage Path Edit"), String());
+    guideField->SetToolTip(String("Guide Image Path"));
+    // A commit emits only the edit signal and a program's change only the change signal: one load each.
+    guideField->textEditedSignal.Connect(*this, [this] { LoadGuideImage(guideField->GetText()); });
+    guideField->textChangedSignal.Connect(*this, [this] { LoadGuideImage(guideField->GetText()); });
+    button("GuideImage Path Browse Button", "...", "Browse for Guide Image path")
+        ->clickedSignal.Connect(*this, [this] { BrowseGuideImage(); });
+    button("GuideImage Path Clear Button", "Clear", "Clear Guide Image path")
+        ->clickedSignal.Connect(*this, [this] { guideField->SetText(String()); });
+
+    const char* names[] = {"Edit Properties Button",     "Save Layout Button",
+                           "Save Current Layout Button", "Reload Style Sheet Button",
+                           "Toggle Visibility Button",   "More Options Button"};
+    const char* captions[] = {"Show/hide property editor (E)",
+                              "Save All layout files (shift+S)",
+                              "Save current layout file (Alt+shift+S)",
+                              "Reload Style Sheet",
+                              "Show/hide design aid (H)",
+                              "More options..."};
+    for (int i = 0; i < 6; ++i) {
+        buttons[i] = new SimplePushButton(frame, this, String(names[i]), String(captions[i]));
+        buttons[i]->SetFixedWidth(190);
+        buttons[i]->clickedSignal.Connect(*this, [this, i] { HandleButton(i); });
+    }
+}
+
+void DesignAid::HandleButton(int index) {
+    if (designFrame == nullptr) return;
+    LiveDesign* design = LiveDesignOn();
+    switch (index) {
+        case 0:
+            TogglePropertyEditor();
+            break;
+        case 1:
+            if (design != nullptr) design->SaveLayout(true);
+            break;
+        case 2:
+            if (design != nullptr) design->SaveLayout(false);
+            break;
+        case 3:
+            if (Canvas* canvas = designFrame->GetCanvas()) canvas->ReloadStyleSheet();
+            break;
+        case 4:
+            if (design != nullptr) design->ToggleDesignAid();
+            break;
+        default:
+            break;  // the options menu is not built yet
+    }
+}
+
+void DesignAid::BrowseResourceFolder() {
+    const FilePath chosen = Native::ShowBrowseForFolderDialog(
+        FilePath::WithTrailingSeparator(FilePath(resourceField->GetText())),
+        String("Select Resource Directory"), GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr);
+    if (!chosen.IsEmpty()) SetResourceFolder(chosen);
+}
+
+void DesignAid::SetResourceFolder(const String& folder) {
+    Canvas* canvas = GetCanvas();
+    if (canvas == nullptr) return;
+    Controller::StringParamConfigFile& setting = canvas->GetResourceOverridePath();
+    const bool blank = folder.Utf8().find_first_not_of(" \t") == std::string::npos;
+    if (blank) {
+        setting.SetValue(String());
+        return;
+    }
+    const FilePath absolute = FilePath::WithTrailingSlash(FilePath::MakeAbsolute(FilePath(folder)));
+    if (!FilePath::IsDirectory(absolute)) {
+        ShowMessageBox(GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr,
+                       String("Resource Folder"), String("The folder %1 does not exist.").Arg(absolute),
+                       false, 0);
+        resourceField->SetText(setting.GetValue());  // the earlier setting stays
+        return;
+    }
+    setting.SetValue(absolute);
+    resourceField->SetText(absolute);
+}
+
+void DesignAid::UpdateLayoutSaveButtons() {
+    const bool folder = !resourceField->GetText().IsEmpty();
+    buttons[1]->SetEnabled(folder);
+    buttons[1]->SetToolTip(
+        String(folder ? "Save all the layout files to Override Folder"
+                      : "Set Resource Override Folder to specify where to save layout files"));
+    buttons[2]->SetToolTip(
+        String(folder ? "Save current window's layout file to Override Folder"
+                      : "Set Resource Override Folder to specify where to save layout files"));
+}
+
+void DesignAid::BrowseGuideImage() {
+    const FilePath current(guideField->GetText());
+    Native::OpenFileDialogOptions options;
+    if (!current.IsEmpty()) {
+        options.initialFolder = FilePath::WithTrailingSeparator(FilePath::GetParent(current));
+        options.defaultFileName = FilePath::GetFileName(current);
+    }
+    options.filterNames = String("PNG Images");
+    options.filterPatterns = String("*.png");
+    options.title = String("Select Guide Image");
+    options.owner = GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr;
+    const FilePath chosen = Native::ShowOpenFilesDialog(options);
+    if (!chosen.IsEmpty()) guideField->SetText(FilePath::ToNative(chosen));
+}
+
+void DesignAid::LoadGuideImage(const String& path) {
+    LiveDesign* design =
+        designFrame != nullptr ? dynamic_cast<LiveDesign*>(&designFrame->GetDesign()) : nullptr;
+    if (design == nullptr) return;
+    if (path.Utf8().find_first_not_of(" \t") == std::string::npos) {
+        design->SetGuideImage(nullptr);
+        return;
+    }
+    const FilePath native = FilePath::ToNative(FilePath::Simplified(FilePath(path)));
+    const Native::NativeWindow owner = GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr;
+    if (!Util::File(native).Exists()) {
+        ShowMessageBox(owner, String("File Not Found"), String("The image %1 does not exist.").Arg(native),
+                       false, 0);
+        return;
+    }
+    const auto bytes = Util::ReadWholeFile(native);
+    std::shared_ptr<DIBits> image =
+        bytes && !bytes->empty() ? DecodePNG(uint32_t(bytes->size()), bytes->data(), 0.0f) : nullptr;
+    if (image == nullptr) {
+        ShowMessageBox(owner, String("Image Load Failed"), String("The image %1 failed to load.").Arg(native),
+                       false, 0);
+        return;
+    }
+    design->SetGuideImage(std::move(image));
 }
 
 DesignAid::~DesignAid() {

@@ -28,6 +28,7 @@ class CheckBox;
 class DesignAid;
 class LiveDesign;
 class SimpleEdit;
+class SimplePushButton;
 class Text;
 
 /// Makes one design tool as the root window of `frame` (the tool's own host window's frame), working on
@@ -73,6 +74,25 @@ public:
     [[nodiscard]] SimpleEdit& PropertyPointerField() const noexcept { return *propertyPointerField; }
     [[nodiscard]] SimpleEdit& GeometryField(int index) const noexcept { return *geometryFields[index]; }
     [[nodiscard]] CheckBox& HideCheckBox() const noexcept { return *hideCheckBox; }
+    [[nodiscard]] SimpleEdit& ResourcePathField() const noexcept { return *resourceField; }
+    [[nodiscard]] SimpleEdit& GuideImageField() const noexcept { return *guideField; }
+    /// The six command buttons, in HandleButton's order.
+    [[nodiscard]] SimplePushButton& Button(int index) const noexcept { return *buttons[index]; }
+
+    // ---- commands ----------------------------------------------------------------------------------------
+    /// 0 property editor, 1 save all layouts, 2 save the current one, 3 reload the style sheet, 4 show or
+    /// hide the design aid, 5 more options; nothing without a frame.
+    void HandleButton(int index);
+    /// The folder browser; a chosen folder becomes the override folder.
+    void BrowseResourceFolder();
+    /// Sets the override folder (absolute, one trailing "/"); a folder that does not exist is refused with a
+    /// message box and the earlier setting stays. Empty clears it.
+    void SetResourceFolder(const String& folder);
+    /// Enables the save-all button and sets both save buttons' tooltips from the override folder.
+    void UpdateLayoutSaveButtons();
+    void BrowseGuideImage();
+    /// Empty clears the image; a missing or broken file shows a message box and keeps the image shown.
+    void LoadGuideImage(const String& path);
 
     // ---- switches --------------------------------------------------------------------------------------
     [[nodiscard]] bool IsSnapToGuides() const;
@@ -129,6 +149,7 @@ private:
     void RestorePointerTexts();
     void HideSelected(bool hide);
     void ApplyGuideImageOpacity();
+    void BuildFileRows(Frame* frame);
 
     Frame* designFrame = nullptr;
     Text* statusText = nullptr;
@@ -137,6 +158,9 @@ private:
     SimpleEdit* propertyPointerField = nullptr;
     std::array<SimpleEdit*, 4> geometryFields{};
     CheckBox* hideCheckBox = nullptr;
+    SimpleEdit* resourceField = nullptr;
+    SimpleEdit* guideField = nullptr;
+    std::array<SimplePushButton*, 6> buttons{};
     CheckBox* snapCheckBox = nullptr;
     CheckBox* forceCheckBox = nullptr;
     Tool propertyEditor, windowMaker, windowTree;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "design/aid/frame_screenshot.h"
@@ -15,12 +17,14 @@
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/dialogs/file_dialogs.h"
 #include "ui/native/draw/dib_bits.h"
+#include "ui/native/draw/planar_bitmap.h"
 #include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/push_button.h"
 #include "vnbase/util/embedded_resources.h"
 #include "vnbase/util/file.h"
 #include "vnbase/util/scratch_folder_test_support.h"
@@ -174,6 +178,28 @@ TEST_F(DesignAidFixture, FrameAndSelectionFollowTheController) {
     EXPECT_EQ(frameChanges, 2);
 }
 
+/// Answers file and folder dialogs from a list and keeps what each was asked.
+class ScriptedDialogs final : public Native::FileDialogProvider {
+public:
+    ScriptedDialogs() : previous(SetInstance(this)) {}
+    ~ScriptedDialogs() override { SetInstance(previous); }
+    std::optional<Native::FileDialogAnswer> Run(const Native::FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty() || answers.front().empty()) {
+            if (!answers.empty()) answers.erase(answers.begin());
+            return std::nullopt;
+        }
+        Native::FileDialogAnswer answer{{FilePath(answers.front())}, 0};
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::string> answers;  // "" cancels
+    std::vector<Native::FileDialogRequest> requests;
+
+private:
+    Native::FileDialogProvider* previous;
+};
+
 class SelectionPanelFixture : public DesignAidFixture {
 protected:
     SelectionPanelFixture() {
@@ -296,6 +322,68 @@ TEST_F(SelectionPanelFixture, TheGuideImageOpacityBecomesItsAlpha) {
     EXPECT_EQ(Design().guideImageAlpha, 51) << "the default 20 %";
 }
 
+TEST_F(SelectionPanelFixture, TheResourceFolderMustExistAndIsStoredWithOneSlash) {
+    std::filesystem::create_directories(scratch.Root() / "res");
+    const std::string res = scratch.PathOf("res").Utf8();
+    Controller::StringParamConfigFile& folder = canvas->GetResourceOverridePath();
+    Aid().ResourcePathField().SetTextByUser(String(res.c_str()));
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+    EXPECT_TRUE(Aid().Button(1).IsEnabled());
+
+    const std::size_t boxes = system.ShownMessageBoxes().size();
+    Aid().ResourcePathField().SetTextByUser(String((res + "/missing").c_str()));
+    EXPECT_EQ(system.ShownMessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/") << "the earlier setting stays";
+    EXPECT_EQ(Aid().ResourcePathField().GetText().Utf8(), res + "/");
+
+    ScriptedDialogs dialogs;
+    dialogs.answers = {res + "//"};
+    Aid().BrowseResourceFolder();
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+    EXPECT_EQ(dialogs.requests.at(0).kind, Native::FileDialogRequest::Kind::Folder);
+    dialogs.answers = {""};  // cancelled: nothing changes
+    Aid().BrowseResourceFolder();
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+
+    Aid().SetResourceFolder(String());
+    EXPECT_TRUE(folder.GetValue().IsEmpty());
+    EXPECT_FALSE(Aid().Button(1).IsEnabled());
+}
+
+TEST_F(SelectionPanelFixture, AGuideImageLoadsOnceAndABadOneKeepsTheShownImage) {
+    std::filesystem::create_directories(scratch.Root() / "img");
+    const std::string good = scratch.PathOf("img").Utf8() + "/guide.png";
+    Bmp::Bitmap bitmap(3, 2);
+    ASSERT_EQ(EncodePNG(String(good.c_str()), bitmap, false, {}), PngEncodeResult::Written);
+    const std::string broken = scratch.PathOf("img").Utf8() + "/broken.png";
+    { std::ofstream(broken) << "not a png"; }
+
+    Aid().GuideImageField().SetTextByUser(String(good.c_str()));
+    ASSERT_NE(Design().GetGuideImage(), nullptr);
+    EXPECT_EQ(Design().GetGuideImage()->size, (Size{3, 2}));
+    const auto shown = Design().GetGuideImage();
+
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"missing", good + ".gone", "File Not Found"},
+        {"broken", broken, "Image Load Failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t boxes = system.ShownMessageBoxes().size();
+        Aid().GuideImageField().SetTextByUser(String(c.path.c_str()));
+        ASSERT_EQ(system.ShownMessageBoxes().size(), boxes + 1) << "one commit, one load";
+        EXPECT_EQ(system.ShownMessageBoxes().back().title, c.caption);
+        EXPECT_EQ(Design().GetGuideImage(), shown);
+    }
+    Aid().GuideImageField().SetText(String());  // the clear button's way
+    EXPECT_EQ(Design().GetGuideImage(), nullptr);
+}
+
 /// A tool made by a factory: counts how often it was made.
 struct ToolCounts {
     int made = 0;
@@ -376,28 +464,6 @@ TEST(ScreenshotPathFor, ForcesThePngExtension) {
     for (const Case& c : cases)
         EXPECT_EQ(ScreenshotPathFor(FilePath(c.chosen)).Utf8(), c.written) << c.chosen;
 }
-
-/// Answers save dialogs from a list and keeps what each was asked.
-class ScriptedDialogs final : public Native::FileDialogProvider {
-public:
-    ScriptedDialogs() : previous(SetInstance(this)) {}
-    ~ScriptedDialogs() override { SetInstance(previous); }
-    std::optional<Native::FileDialogAnswer> Run(const Native::FileDialogRequest& request) override {
-        requests.push_back(request);
-        if (answers.empty() || answers.front().empty()) {
-            if (!answers.empty()) answers.erase(answers.begin());
-            return std::nullopt;
-        }
-        Native::FileDialogAnswer answer{{FilePath(answers.front())}, 0};
-        answers.erase(answers.begin());
-        return answer;
-    }
-    std::vector<std::string> answers;  // "" cancels
-    std::vector<Native::FileDialogRequest> requests;
-
-private:
-    Native::FileDialogProvider* previous;
-};
 
 class ScreenshotFixture : public DesignAidFixture {
 protected:
