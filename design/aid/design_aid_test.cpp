@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "design/aid/frame_screenshot.h"
+#include "design/aid/pixel_zoom_area.h"
 #include "design/aid/selection_panel.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
@@ -449,6 +450,88 @@ TEST_F(DesignAidFixture, PropertyEditorFollowsItsSetting) {
     EXPECT_FALSE(Aid().GetPropertyEditorHost()->IsShown());
     EXPECT_FALSE(Aid().IsPropertyEditorSetVisible()) << "closing the editor stores it hidden";
     EXPECT_EQ(editor.made, 1);
+}
+
+TEST(PixelZoomArea, CellsFitTheWindowAndNeverGoNegative) {
+    struct Case {
+        const char* name;
+        int32_t width, height, zoom;
+        int32_t cols, rows;
+        bool room;
+    };
+    const Case cases[] = {
+        {"zoom 8", 250, 316, 8, 30, 10, true},
+        {"the least that fits at zoom 8", 16, 242, 8, 1, 1, true},
+        {"one row short", 16, 241, 8, 1, 0, false},
+        {"one column short", 15, 242, 8, 0, 1, false},
+        {"a short design aid", 250, 100, 8, 30, 0, false},  // (100 - 234) / 8 would be negative
+        {"a design aid of no height", 250, -40, 8, 30, 0, false},
+        {"zoom 32", 250, 316, 32, 7, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZoomCells cells = CellsFor(c.width, c.height, c.zoom);
+        EXPECT_EQ(cells.cols, c.cols);
+        EXPECT_EQ(cells.rows, c.rows);
+        EXPECT_EQ(cells.HasRoom(), c.room);
+    }
+    EXPECT_EQ(IntegerZoom(8.5f), 9);
+    EXPECT_EQ(IntegerZoom(std::numeric_limits<float>::quiet_NaN()), 4);
+}
+
+TEST(PixelZoomArea, TheSourceRectStaysInsideTheSource) {
+    struct Case {
+        const char* name;
+        Point centre;
+        ZoomCells cells;
+        Size source;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"centred", {50, 40}, {10, 6}, {100, 80}, {45, 54, 37, 42}},
+        {"top-left corner", {0, 0}, {10, 6}, {100, 80}, {0, 9, 0, 5}},
+        {"bottom-right corner", {99, 79}, {10, 6}, {100, 80}, {90, 99, 74, 79}},
+        {"outside the source", {500, -20}, {10, 6}, {100, 80}, {90, 99, 0, 5}},
+        {"a source smaller than the rect", {3, 3}, {10, 6}, {4, 2}, {0, 3, 0, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SourceRectFor(c.centre, c.cells, c.source), c.rect) << c.name;
+    // (250 - 240) / 2 and (316 - 230 - 80) / 2.
+    EXPECT_EQ(ViewRectFor(250, 316, {30, 10}, 8), (Rect{5, 244, 3, 82}));
+}
+
+TEST(PixelZoomArea, AWheelNotchAddsThreeWithinTheRange) {
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(8.0f, 120), 11.0f);
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(8.0f, -120), 5.0f);
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(31.0f, 120), 32.0f);
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(5.0f, -240), 4.0f);
+}
+
+TEST(PixelZoomArea, TheColourMenuOffersFiveForms) {
+    const std::array<String, 5> forms = ColourForms(0xFF0AB0FF);
+    const char* expected[] = {"0AB0FF", "0x0A, 0xB0, 0xFF", "10, 176, 255", "MakePixel(0x0A, 0xB0, 0xFF)",
+                              "MakePixel(10, 176, 255)"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(forms[i].Utf8(), expected[i]);
+}
+
+TEST(PixelZoomArea, AFrozenSourceWaitsAndADestroyedOneIsForgotten) {
+    int first = 0, second = 0;
+    ZoomSource<int> source;
+    source.Offer(&first);
+    source.SetFrozen(true);
+    source.Offer(&second);
+    EXPECT_EQ(source.Current(), &first);
+    EXPECT_EQ(source.Pending(), &second);
+    source.SetFrozen(false);
+    EXPECT_EQ(source.Current(), &second);
+    EXPECT_EQ(source.Pending(), nullptr);
+
+    source.SetFrozen(true);
+    source.Offer(&first);
+    source.Destroyed(&second);  // the source goes while frozen: nothing is left
+    EXPECT_EQ(source.Current(), nullptr);
+    EXPECT_EQ(source.Pending(), nullptr);
 }
 
 TEST(ScreenshotPathFor, ForcesThePngExtension) {
