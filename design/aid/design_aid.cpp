@@ -76,6 +76,12 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid"))
                           checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
     nameText = new Text(frame, this, String("Window Name Text"), String(),
                         checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    pointerLabel =
+        new Text(frame, this, String("Window Ptr label"), String("&"), checked_value<uint32_t>::Invalid(0),
+                 std::nullopt, checked_value<uint32_t>(kBlack));
+    propertyPointerLabel =
+        new Text(frame, this, String("Window Property Ptr label"), String("PropertyHolder&"),
+                 checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
     for (auto [field, name] : {std::pair{&pointerField, "Window ptr Edit"},
                                std::pair{&propertyPointerField, "Window Property ptr Edit"}}) {
         *field = new SimpleEdit(frame, this, String(name), String());
@@ -132,6 +138,64 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid"))
         resourceField->SetText(folder.GetValue());
     }
     UpdateLayoutSaveButtons();
+    Resized();
+}
+
+namespace {
+
+/// At the other's left, 5 below its (inclusive) bottom.
+void PlaceBelow(Window& window, const Window& above, int32_t gap = 5) {
+    window.SetPosition(above.GetRect().left, above.GetRect().bottom + gap);
+}
+/// At the other's right + gap, vertically centred on it.
+void PlaceRightCentred(Window& window, const Window& left, int32_t gap) {
+    const Rect& l = left.GetRect();
+    window.SetPosition(l.right + gap, l.top - ((l.top + window.Height() - 1) - l.bottom) / 2);
+}
+
+}  // namespace
+
+void DesignAid::Resized() {
+    if (buttons[5] == nullptr || statusText == nullptr) return;  // still being built
+    // The controls' rows, then the button column; what is left is the pixel zoom's.
+    int32_t rows = 0;
+    for (const Window* w : std::initializer_list<const Window*>{
+             nameText, geometryFields[0], snapCheckBox, forceCheckBox, resourceField, guideField, statusText})
+        rows += w->Height() - 1;
+    zoomHeight = std::max(0, Height() - 70 - rows - 6 * (buttons[0]->Height() - 1));
+    nameText->SetPosition(5, zoomHeight - 1 + 4);
+    PlacePointerRow();
+    PlaceBelow(*geometryFields[0], *nameText);
+    for (int i = 1; i < 4; ++i)
+        geometryFields[i]->SetPosition(geometryFields[i - 1]->GetRect().right + 5,
+                                       geometryFields[0]->GetRect().top);
+    hideCheckBox->SetPosition(geometryFields[3]->GetRect().right + 5, geometryFields[0]->GetRect().top);
+    PlaceBelow(*snapCheckBox, *geometryFields[0]);
+    PlaceBelow(*forceCheckBox, *snapCheckBox);
+    PlaceBelow(*resourceLabel, *forceCheckBox);
+    PlaceBelow(*guideLabel, *resourceLabel);
+    PlaceBelow(*buttons[0], *guideLabel);
+    for (int i = 1; i < 6; ++i)
+        PlaceBelow(*buttons[i], *buttons[i - 1], 3);
+    PlaceBelow(*statusText, *buttons[5]);
+    resourceField->SetSize(200, resourceField->Height());
+    PlaceRightCentred(*resourceField, *resourceLabel, 4);
+    PlaceRightCentred(*resourceButtons[0], *resourceField, 4);
+    PlaceRightCentred(*resourceButtons[1], *resourceButtons[0], 4);
+    guideField->SetSize(200, guideField->Height());
+    PlaceRightCentred(*guideField, *guideLabel, 4);
+    guideField->SetPosition(resourceField->GetRect().left, guideField->GetRect().top);
+    PlaceRightCentred(*guideButtons[0], *guideField, 4);
+    PlaceRightCentred(*guideButtons[1], *guideButtons[0], 4);
+}
+
+void DesignAid::PlacePointerRow() {
+    const Rect& name = nameText->GetRect();
+    pointerLabel->SetGeometry(name.right + 51, name.top, 10, nameText->Height());
+    pointerField->SetGeometry(pointerLabel->GetRect().right + 3, name.top, 120, nameText->Height());
+    propertyPointerLabel->SetGeometry(pointerField->GetRect().right + 3, name.top, 120, nameText->Height());
+    propertyPointerField->SetGeometry(propertyPointerLabel->GetRect().right + 3, name.top, 120,
+                                      nameText->Height());
 }
 
 void DesignAid::BuildFileRows(Frame* frame) {
@@ -140,27 +204,28 @@ void DesignAid::BuildFileRows(Frame* frame) {
         made->SetToolTip(String(tip));
         return made;
     };
-    (void)new Text(frame, this, String("Resource Path Label"), String("Resource Override Path"),
-                   checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    resourceLabel =
+        new Text(frame, this, String("Resource Path Label"), String("Resource Override Path"),
+                 checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
     resourceField = new SimpleEdit(frame, this, String("Resource Path Edit"), String());
     resourceField->SetToolTip(String("Resource Folder"));
     resourceField->textEditedSignal.Connect(*this, [this] { SetResourceFolder(resourceField->GetText()); });
-    button("Resource Path Browse Button", "...", "Browse for Resource Override folder")
-        ->clickedSignal.Connect(*this, [this] { BrowseResourceFolder(); });
-    button("Resource Path Clear Button", "Clear", "Clear Resource Override folder")
-        ->clickedSignal.Connect(*this, [this] { SetResourceFolder(String()); });
+    resourceButtons[0] = button("Resource Path Browse Button", "...", "Browse for Resource Override folder");
+    resourceButtons[0]->clickedSignal.Connect(*this, [this] { BrowseResourceFolder(); });
+    resourceButtons[1] = button("Resource Path Clear Button", "Clear", "Clear Resource Override folder");
+    resourceButtons[1]->clickedSignal.Connect(*this, [this] { SetResourceFolder(String()); });
 
-    (void)new Text(frame, this, String("Guide Image Path Label"), String("Guide Image Path"),
-                   checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    guideLabel = new Text(frame, this, String("Guide Image Path Label"), String("Guide Image Path"),
+                          checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
     guideField = new SimpleEdit(frame, this, String("GuideImage Path Edit"), String());
     guideField->SetToolTip(String("Guide Image Path"));
     // A commit emits only the edit signal and a program's change only the change signal: one load each.
     guideField->textEditedSignal.Connect(*this, [this] { LoadGuideImage(guideField->GetText()); });
     guideField->textChangedSignal.Connect(*this, [this] { LoadGuideImage(guideField->GetText()); });
-    button("GuideImage Path Browse Button", "...", "Browse for Guide Image path")
-        ->clickedSignal.Connect(*this, [this] { BrowseGuideImage(); });
-    button("GuideImage Path Clear Button", "Clear", "Clear Guide Image path")
-        ->clickedSignal.Connect(*this, [this] { guideField->SetText(String()); });
+    guideButtons[0] = button("GuideImage Path Browse Button", "...", "Browse for Guide Image path");
+    guideButtons[0]->clickedSignal.Connect(*this, [this] { BrowseGuideImage(); });
+    guideButtons[1] = button("GuideImage Path Clear Button", "Clear", "Clear Guide Image path");
+    guideButtons[1]->clickedSignal.Connect(*this, [this] { guideField->SetText(String()); });
 
     const char* names[] = {"Edit Properties Button",     "Save Layout Button",
                            "Save Current Layout Button", "Reload Style Sheet Button",
@@ -341,6 +406,8 @@ void DesignAid::UpdateSelectionInfo() {
                           : DescribeSelection(false, selection, {}, {});
     if (design == nullptr && selection.empty()) statusText->SetText(String());
     nameText->SetText(state.name);
+    nameText->UpdateSize();
+    PlacePointerRow();
     pointerField->SetText(state.pointer);
     propertyPointerField->SetText(state.propertyPointer);
     for (int i = 0; i < 4; ++i) {

@@ -50,6 +50,10 @@ public:
     /// Builds into `frame` (the design aid host window's frame) and becomes its root window.
     explicit DesignAid(Frame* frame);
     ~DesignAid() override;
+    /// Lays the controls out below the pixel zoom's area, whose height never goes below 0.
+    void Resized() override;
+    /// The height left for the pixel zoom at the top.
+    [[nodiscard]] int32_t PixelZoomHeight() const noexcept { return zoomHeight; }
 
     // ---- following live design ------------------------------------------------------------------------
     /// The current frame changes: the selection empties (no SelectionChanged), FrameChanged is emitted.
@@ -150,6 +154,7 @@ private:
     void HideSelected(bool hide);
     void ApplyGuideImageOpacity();
     void BuildFileRows(Frame* frame);
+    void PlacePointerRow();
 
     Frame* designFrame = nullptr;
     Text* statusText = nullptr;
@@ -161,6 +166,12 @@ private:
     SimpleEdit* resourceField = nullptr;
     SimpleEdit* guideField = nullptr;
     std::array<SimplePushButton*, 6> buttons{};
+    Text* pointerLabel = nullptr;
+    Text* propertyPointerLabel = nullptr;
+    Text* resourceLabel = nullptr;
+    Text* guideLabel = nullptr;
+    std::array<SimplePushButton*, 2> resourceButtons{}, guideButtons{};
+    int32_t zoomHeight = 0;
     CheckBox* snapCheckBox = nullptr;
     CheckBox* forceCheckBox = nullptr;
     Tool propertyEditor, windowMaker, windowTree;

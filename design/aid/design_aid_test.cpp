@@ -12,6 +12,7 @@
 #include "design/aid/selection_panel.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
+#include "platform/windowing/x11/xvfb_test_support.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
@@ -127,6 +128,27 @@ TEST_F(DesignAidFixture, FreshSettingsFirstShowAndClose) {
     EXPECT_EQ(aidHost->HostWindow(), aidWindow) << "closing hides, never destroys";
     EXPECT_FALSE(aidHost->IsShown());
     EXPECT_FALSE(Aid().IsForceDesign());
+}
+
+TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNegative) {
+    TurnOn();
+    Native::LayerHostWindow& window = *static_cast<Native::LayerHostWindow*>(aidHost->HostWindow());
+    Dispatch();
+    const Windowing::Rect client = system.GetGeometry(window.WindowId());
+    const std::vector<uint32_t> pixels =
+        system.ReadPixels(window.WindowId(), {0, 0, client.width, client.height});
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid.png", pixels,
+                                          client.width, client.height);
+    ASSERT_GT(Aid().PixelZoomHeight(), 0);
+    EXPECT_EQ(Aid().NameText().GetRect().top, Aid().PixelZoomHeight() + 3);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(Aid().Button(i).GetRect().top, Aid().Button(i - 1).GetRect().bottom + 3);
+    EXPECT_EQ(Aid().GeometryField(1).GetRect().left, Aid().GeometryField(0).GetRect().right + 5);
+    EXPECT_EQ(pixels[0], 0xFFBBBBBBu) << "the design aid's background";
+
+    Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
+    EXPECT_EQ(Aid().PixelZoomHeight(), 0);
 }
 
 TEST_F(DesignAidFixture, TheConsoleSwitchTurnsTheModeOnAndNeverOff) {
