@@ -6,18 +6,21 @@
 #include "design/aid/selection_panel.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
+#include "ui/core/flarion/flarion_interface.h"
 #include "ui/core/helpers/window_system.h"
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/dialogs/file_dialogs.h"
 #include "ui/native/draw/dib_bits.h"
+#include "ui/native/draw/hot_draw.h"
 #include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_base.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/combo/combo_box.h"
 #include "vnbase/util/file.h"
 
 namespace UI {
@@ -187,6 +190,38 @@ void DesignAid::Resized() {
     guideField->SetPosition(resourceField->GetRect().left, guideField->GetRect().top);
     PlaceRightCentred(*guideButtons[0], *guideField, 4);
     PlaceRightCentred(*guideButtons[1], *guideButtons[0], 4);
+    const Rect& first = buttons[0]->GetRect();
+    hotdrawCombo->SetGeometry(first.right + 46, first.top, buttons[0]->Width(), buttons[0]->Height());
+    PlaceBelow(*animationBoxes[2], *hotdrawCombo);
+    PlaceBelow(*animationBoxes[0], *animationBoxes[2]);
+    PlaceBelow(*animationBoxes[1], *animationBoxes[0]);
+}
+
+namespace {
+Flarion::FlarionInterface* AnimationLayerOf(Frame* frame) {
+    Native::HostWindow* host = frame != nullptr ? frame->GetHostWindow() : nullptr;
+    return host != nullptr ? host->GetAnimationLayer() : nullptr;
+}
+}  // namespace
+
+void DesignAid::UpdateAnimationSwitches() {
+    Flarion::FlarionInterface* layer = AnimationLayerOf(designFrame);
+    const Flarion::FlarionInterface::DebugOptions options =
+        layer != nullptr ? layer->GetDebugOptions() : Flarion::FlarionInterface::DebugOptions{};
+    const bool states[] = {options.showStatistics, options.perspectiveView, options.flashUpdates};
+    for (int i = 0; i < 3; ++i) {
+        animationBoxes[i]->SetEnabled(layer != nullptr);
+        animationBoxes[i]->SetChecked(layer != nullptr && states[i]);
+    }
+}
+
+void DesignAid::ApplyAnimationSwitch(int index) {
+    Flarion::FlarionInterface* layer = AnimationLayerOf(designFrame);
+    if (layer == nullptr) return;
+    Flarion::FlarionInterface::DebugOptions options = layer->GetDebugOptions();
+    bool* flags[] = {&options.showStatistics, &options.perspectiveView, &options.flashUpdates};
+    *flags[index] = animationBoxes[index]->IsChecked();
+    layer->SetDebugOptions(options);
 }
 
 void DesignAid::PlacePointerRow() {
@@ -241,6 +276,21 @@ void DesignAid::BuildFileRows(Frame* frame) {
         buttons[i]->SetFixedWidth(190);
         buttons[i]->clickedSignal.Connect(*this, [this, i] { HandleButton(i); });
     }
+
+    hotdrawCombo = new SimpleComboBox(frame, this, String("Hotdraw ComboBox"), String("Hotdraw"));
+    for (const char* item : {"Off", "On via CAPS Lock", "On via cursor in [0,0 20,20]", "On"})
+        hotdrawCombo->AddItem(String(item));
+    hotdrawCombo->SetSelection(std::min<uint32_t>(HotdrawMode.load(), 3));
+    hotdrawCombo->itemSelectedSignal.Connect(*this, [](unsigned index) { HotdrawMode.store(index); });
+    const char* boxNames[] = {"Smooth FPS Display Checkbox", "Smooth FPS Layer Checkbox",
+                              "Smooth FPS Hotdraw Checkbox"};
+    const char* boxLabels[] = {"Smooth Animation FPS Display", "Smooth Animation Explode Layers",
+                               "Smooth Animation Hotdraw"};
+    for (int i = 0; i < 3; ++i) {
+        animationBoxes[i] = new CheckBox(frame, this, String(boxNames[i]), String(boxLabels[i]));
+        animationBoxes[i]->userToggledSignal.Connect(*this, [this, i] { ApplyAnimationSwitch(i); });
+    }
+    UpdateAnimationSwitches();
 }
 
 void DesignAid::HandleButton(int index) {
@@ -364,6 +414,7 @@ void DesignAid::SetFrame(Frame* frame) {
     selection.clear();
     FrameChanged.Emit();
     UpdateSelectionInfo();
+    UpdateAnimationSwitches();
     ApplyGuideImageOpacity();
 }
 

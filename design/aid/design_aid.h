@@ -25,6 +25,7 @@ class HostWindowBase;
 }
 
 class CheckBox;
+class ComboBox;
 class DesignAid;
 class LiveDesign;
 class SimpleEdit;
@@ -80,6 +81,10 @@ public:
     [[nodiscard]] CheckBox& HideCheckBox() const noexcept { return *hideCheckBox; }
     [[nodiscard]] SimpleEdit& ResourcePathField() const noexcept { return *resourceField; }
     [[nodiscard]] SimpleEdit& GuideImageField() const noexcept { return *guideField; }
+    /// The process-wide hotdraw mode's four choices.
+    [[nodiscard]] ComboBox& HotdrawComboBox() const noexcept { return *hotdrawCombo; }
+    /// FPS display, explode layers, hotdraw: the animation layer's debug switches.
+    [[nodiscard]] CheckBox& AnimationCheckBox(int index) const noexcept { return *animationBoxes[index]; }
     /// The six command buttons, in HandleButton's order.
     [[nodiscard]] SimplePushButton& Button(int index) const noexcept { return *buttons[index]; }
 
@@ -155,6 +160,9 @@ private:
     void ApplyGuideImageOpacity();
     void BuildFileRows(Frame* frame);
     void PlacePointerRow();
+    /// The animation switches follow the current frame's animation layer: disabled and unchecked without one.
+    void UpdateAnimationSwitches();
+    void ApplyAnimationSwitch(int index);
 
     Frame* designFrame = nullptr;
     Text* statusText = nullptr;
@@ -171,6 +179,8 @@ private:
     Text* resourceLabel = nullptr;
     Text* guideLabel = nullptr;
     std::array<SimplePushButton*, 2> resourceButtons{}, guideButtons{};
+    ComboBox* hotdrawCombo = nullptr;
+    std::array<CheckBox*, 3> animationBoxes{};
     int32_t zoomHeight = 0;
     CheckBox* snapCheckBox = nullptr;
     CheckBox* forceCheckBox = nullptr;

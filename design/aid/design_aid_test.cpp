@@ -19,6 +19,7 @@
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/dialogs/file_dialogs.h"
 #include "ui/native/draw/dib_bits.h"
+#include "ui/native/draw/hot_draw.h"
 #include "ui/native/draw/planar_bitmap.h"
 #include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_layer.h"
@@ -27,6 +28,7 @@
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/combo/combo_box.h"
 #include "vnbase/util/embedded_resources.h"
 #include "vnbase/util/file.h"
 #include "vnbase/util/scratch_folder_test_support.h"
@@ -149,6 +151,19 @@ TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNe
 
     Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
     EXPECT_EQ(Aid().PixelZoomHeight(), 0);
+}
+
+TEST_F(DesignAidFixture, TheHotdrawChoiceIsProcessWideAndTheAnimationSwitchesNeedALayer) {
+    TurnOn();
+    const uint32_t before = HotdrawMode.load();
+    Aid().HotdrawComboBox().SelectItemByUser(2);
+    EXPECT_EQ(HotdrawMode.load(), 2u);
+    HotdrawMode.store(before);
+    // The headless window here has no animation layer.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Aid().AnimationCheckBox(i).IsEnabled());
+        EXPECT_FALSE(Aid().AnimationCheckBox(i).IsChecked());
+    }
 }
 
 TEST_F(DesignAidFixture, TheConsoleSwitchTurnsTheModeOnAndNeverOff) {
