@@ -25,9 +25,11 @@ class HostWindowBase;
 }
 
 class CheckBox;
+class ComboBox;
 class DesignAid;
 class LiveDesign;
 class SimpleEdit;
+class SimplePushButton;
 class Text;
 
 /// Makes one design tool as the root window of `frame` (the tool's own host window's frame), working on
@@ -49,6 +51,10 @@ public:
     /// Builds into `frame` (the design aid host window's frame) and becomes its root window.
     explicit DesignAid(Frame* frame);
     ~DesignAid() override;
+    /// Lays the controls out below the pixel zoom's area, whose height never goes below 0.
+    void Resized() override;
+    /// The height left for the pixel zoom at the top.
+    [[nodiscard]] int32_t PixelZoomHeight() const noexcept { return zoomHeight; }
 
     // ---- following live design ------------------------------------------------------------------------
     /// The current frame changes: the selection empties (no SelectionChanged), FrameChanged is emitted.
@@ -73,6 +79,29 @@ public:
     [[nodiscard]] SimpleEdit& PropertyPointerField() const noexcept { return *propertyPointerField; }
     [[nodiscard]] SimpleEdit& GeometryField(int index) const noexcept { return *geometryFields[index]; }
     [[nodiscard]] CheckBox& HideCheckBox() const noexcept { return *hideCheckBox; }
+    [[nodiscard]] SimpleEdit& ResourcePathField() const noexcept { return *resourceField; }
+    [[nodiscard]] SimpleEdit& GuideImageField() const noexcept { return *guideField; }
+    /// The process-wide hotdraw mode's four choices.
+    [[nodiscard]] ComboBox& HotdrawComboBox() const noexcept { return *hotdrawCombo; }
+    /// FPS display, explode layers, hotdraw: the animation layer's debug switches.
+    [[nodiscard]] CheckBox& AnimationCheckBox(int index) const noexcept { return *animationBoxes[index]; }
+    /// The six command buttons, in HandleButton's order.
+    [[nodiscard]] SimplePushButton& Button(int index) const noexcept { return *buttons[index]; }
+
+    // ---- commands ----------------------------------------------------------------------------------------
+    /// 0 property editor, 1 save all layouts, 2 save the current one, 3 reload the style sheet, 4 show or
+    /// hide the design aid, 5 more options; nothing without a frame.
+    void HandleButton(int index);
+    /// The folder browser; a chosen folder becomes the override folder.
+    void BrowseResourceFolder();
+    /// Sets the override folder (absolute, one trailing "/"); a folder that does not exist is refused with a
+    /// message box and the earlier setting stays. Empty clears it.
+    void SetResourceFolder(const String& folder);
+    /// Enables the save-all button and sets both save buttons' tooltips from the override folder.
+    void UpdateLayoutSaveButtons();
+    void BrowseGuideImage();
+    /// Empty clears the image; a missing or broken file shows a message box and keeps the image shown.
+    void LoadGuideImage(const String& path);
 
     // ---- switches --------------------------------------------------------------------------------------
     [[nodiscard]] bool IsSnapToGuides() const;
@@ -129,6 +158,11 @@ private:
     void RestorePointerTexts();
     void HideSelected(bool hide);
     void ApplyGuideImageOpacity();
+    void BuildFileRows(Frame* frame);
+    void PlacePointerRow();
+    /// The animation switches follow the current frame's animation layer: disabled and unchecked without one.
+    void UpdateAnimationSwitches();
+    void ApplyAnimationSwitch(int index);
 
     Frame* designFrame = nullptr;
     Text* statusText = nullptr;
@@ -137,6 +171,17 @@ private:
     SimpleEdit* propertyPointerField = nullptr;
     std::array<SimpleEdit*, 4> geometryFields{};
     CheckBox* hideCheckBox = nullptr;
+    SimpleEdit* resourceField = nullptr;
+    SimpleEdit* guideField = nullptr;
+    std::array<SimplePushButton*, 6> buttons{};
+    Text* pointerLabel = nullptr;
+    Text* propertyPointerLabel = nullptr;
+    Text* resourceLabel = nullptr;
+    Text* guideLabel = nullptr;
+    std::array<SimplePushButton*, 2> resourceButtons{}, guideButtons{};
+    ComboBox* hotdrawCombo = nullptr;
+    std::array<CheckBox*, 3> animationBoxes{};
+    int32_t zoomHeight = 0;
     CheckBox* snapCheckBox = nullptr;
     CheckBox* forceCheckBox = nullptr;
     Tool propertyEditor, windowMaker, windowTree;

@@ -3,24 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "design/aid/frame_screenshot.h"
+#include "design/aid/pixel_zoom_area.h"
 #include "design/aid/selection_panel.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
+#include "platform/windowing/x11/xvfb_test_support.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/dialogs/file_dialogs.h"
 #include "ui/native/draw/dib_bits.h"
+#include "ui/native/draw/hot_draw.h"
+#include "ui/native/draw/planar_bitmap.h"
 #include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/combo/combo_box.h"
 #include "vnbase/util/embedded_resources.h"
 #include "vnbase/util/file.h"
 #include "vnbase/util/scratch_folder_test_support.h"
@@ -124,6 +132,40 @@ TEST_F(DesignAidFixture, FreshSettingsFirstShowAndClose) {
     EXPECT_FALSE(Aid().IsForceDesign());
 }
 
+TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNegative) {
+    TurnOn();
+    Native::LayerHostWindow& window = *static_cast<Native::LayerHostWindow*>(aidHost->HostWindow());
+    Dispatch();
+    const Windowing::Rect client = system.GetGeometry(window.WindowId());
+    const std::vector<uint32_t> pixels =
+        system.ReadPixels(window.WindowId(), {0, 0, client.width, client.height});
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid.png", pixels,
+                                          client.width, client.height);
+    ASSERT_GT(Aid().PixelZoomHeight(), 0);
+    EXPECT_EQ(Aid().NameText().GetRect().top, Aid().PixelZoomHeight() + 3);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(Aid().Button(i).GetRect().top, Aid().Button(i - 1).GetRect().bottom + 3);
+    EXPECT_EQ(Aid().GeometryField(1).GetRect().left, Aid().GeometryField(0).GetRect().right + 5);
+    EXPECT_EQ(pixels[0], 0xFFBBBBBBu) << "the design aid's background";
+
+    Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
+    EXPECT_EQ(Aid().PixelZoomHeight(), 0);
+}
+
+TEST_F(DesignAidFixture, TheHotdrawChoiceIsProcessWideAndTheAnimationSwitchesNeedALayer) {
+    TurnOn();
+    const uint32_t before = HotdrawMode.load();
+    Aid().HotdrawComboBox().SelectItemByUser(2);
+    EXPECT_EQ(HotdrawMode.load(), 2u);
+    HotdrawMode.store(before);
+    // The headless window here has no animation layer.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Aid().AnimationCheckBox(i).IsEnabled());
+        EXPECT_FALSE(Aid().AnimationCheckBox(i).IsChecked());
+    }
+}
+
 TEST_F(DesignAidFixture, TheConsoleSwitchTurnsTheModeOnAndNeverOff) {
     Util::ConfigFile store(String(DesignSettings::kKey));
     (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
@@ -173,6 +215,28 @@ TEST_F(DesignAidFixture, FrameAndSelectionFollowTheController) {
     EXPECT_EQ(Aid().GetDesignFrame(), frame);
     EXPECT_EQ(frameChanges, 2);
 }
+
+/// Answers file and folder dialogs from a list and keeps what each was asked.
+class ScriptedDialogs final : public Native::FileDialogProvider {
+public:
+    ScriptedDialogs() : previous(SetInstance(this)) {}
+    ~ScriptedDialogs() override { SetInstance(previous); }
+    std::optional<Native::FileDialogAnswer> Run(const Native::FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty() || answers.front().empty()) {
+            if (!answers.empty()) answers.erase(answers.begin());
+            return std::nullopt;
+        }
+        Native::FileDialogAnswer answer{{FilePath(answers.front())}, 0};
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::string> answers;  // "" cancels
+    std::vector<Native::FileDialogRequest> requests;
+
+private:
+    Native::FileDialogProvider* previous;
+};
 
 class SelectionPanelFixture : public DesignAidFixture {
 protected:
@@ -296,6 +360,68 @@ TEST_F(SelectionPanelFixture, TheGuideImageOpacityBecomesItsAlpha) {
     EXPECT_EQ(Design().guideImageAlpha, 51) << "the default 20 %";
 }
 
+TEST_F(SelectionPanelFixture, TheResourceFolderMustExistAndIsStoredWithOneSlash) {
+    std::filesystem::create_directories(scratch.Root() / "res");
+    const std::string res = scratch.PathOf("res").Utf8();
+    Controller::StringParamConfigFile& folder = canvas->GetResourceOverridePath();
+    Aid().ResourcePathField().SetTextByUser(String(res.c_str()));
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+    EXPECT_TRUE(Aid().Button(1).IsEnabled());
+
+    const std::size_t boxes = system.ShownMessageBoxes().size();
+    Aid().ResourcePathField().SetTextByUser(String((res + "/missing").c_str()));
+    EXPECT_EQ(system.ShownMessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/") << "the earlier setting stays";
+    EXPECT_EQ(Aid().ResourcePathField().GetText().Utf8(), res + "/");
+
+    ScriptedDialogs dialogs;
+    dialogs.answers = {res + "//"};
+    Aid().BrowseResourceFolder();
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+    EXPECT_EQ(dialogs.requests.at(0).kind, Native::FileDialogRequest::Kind::Folder);
+    dialogs.answers = {""};  // cancelled: nothing changes
+    Aid().BrowseResourceFolder();
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+
+    Aid().SetResourceFolder(String());
+    EXPECT_TRUE(folder.GetValue().IsEmpty());
+    EXPECT_FALSE(Aid().Button(1).IsEnabled());
+}
+
+TEST_F(SelectionPanelFixture, AGuideImageLoadsOnceAndABadOneKeepsTheShownImage) {
+    std::filesystem::create_directories(scratch.Root() / "img");
+    const std::string good = scratch.PathOf("img").Utf8() + "/guide.png";
+    Bmp::Bitmap bitmap(3, 2);
+    ASSERT_EQ(EncodePNG(String(good.c_str()), bitmap, false, {}), PngEncodeResult::Written);
+    const std::string broken = scratch.PathOf("img").Utf8() + "/broken.png";
+    { std::ofstream(broken) << "not a png"; }
+
+    Aid().GuideImageField().SetTextByUser(String(good.c_str()));
+    ASSERT_NE(Design().GetGuideImage(), nullptr);
+    EXPECT_EQ(Design().GetGuideImage()->size, (Size{3, 2}));
+    const auto shown = Design().GetGuideImage();
+
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"missing", good + ".gone", "File Not Found"},
+        {"broken", broken, "Image Load Failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t boxes = system.ShownMessageBoxes().size();
+        Aid().GuideImageField().SetTextByUser(String(c.path.c_str()));
+        ASSERT_EQ(system.ShownMessageBoxes().size(), boxes + 1) << "one commit, one load";
+        EXPECT_EQ(system.ShownMessageBoxes().back().title, c.caption);
+        EXPECT_EQ(Design().GetGuideImage(), shown);
+    }
+    Aid().GuideImageField().SetText(String());  // the clear button's way
+    EXPECT_EQ(Design().GetGuideImage(), nullptr);
+}
+
 /// A tool made by a factory: counts how often it was made.
 struct ToolCounts {
     int made = 0;
@@ -363,6 +489,88 @@ TEST_F(DesignAidFixture, PropertyEditorFollowsItsSetting) {
     EXPECT_EQ(editor.made, 1);
 }
 
+TEST(PixelZoomArea, CellsFitTheWindowAndNeverGoNegative) {
+    struct Case {
+        const char* name;
+        int32_t width, height, zoom;
+        int32_t cols, rows;
+        bool room;
+    };
+    const Case cases[] = {
+        {"zoom 8", 250, 316, 8, 30, 10, true},
+        {"the least that fits at zoom 8", 16, 242, 8, 1, 1, true},
+        {"one row short", 16, 241, 8, 1, 0, false},
+        {"one column short", 15, 242, 8, 0, 1, false},
+        {"a short design aid", 250, 100, 8, 30, 0, false},  // (100 - 234) / 8 would be negative
+        {"a design aid of no height", 250, -40, 8, 30, 0, false},
+        {"zoom 32", 250, 316, 32, 7, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZoomCells cells = CellsFor(c.width, c.height, c.zoom);
+        EXPECT_EQ(cells.cols, c.cols);
+        EXPECT_EQ(cells.rows, c.rows);
+        EXPECT_EQ(cells.HasRoom(), c.room);
+    }
+    EXPECT_EQ(IntegerZoom(8.5f), 9);
+    EXPECT_EQ(IntegerZoom(std::numeric_limits<float>::quiet_NaN()), 4);
+}
+
+TEST(PixelZoomArea, TheSourceRectStaysInsideTheSource) {
+    struct Case {
+        const char* name;
+        Point centre;
+        ZoomCells cells;
+        Size source;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"centred", {50, 40}, {10, 6}, {100, 80}, {45, 54, 37, 42}},
+        {"top-left corner", {0, 0}, {10, 6}, {100, 80}, {0, 9, 0, 5}},
+        {"bottom-right corner", {99, 79}, {10, 6}, {100, 80}, {90, 99, 74, 79}},
+        {"outside the source", {500, -20}, {10, 6}, {100, 80}, {90, 99, 0, 5}},
+        {"a source smaller than the rect", {3, 3}, {10, 6}, {4, 2}, {0, 3, 0, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SourceRectFor(c.centre, c.cells, c.source), c.rect) << c.name;
+    // (250 - 240) / 2 and (316 - 230 - 80) / 2.
+    EXPECT_EQ(ViewRectFor(250, 316, {30, 10}, 8), (Rect{5, 244, 3, 82}));
+}
+
+TEST(PixelZoomArea, AWheelNotchAddsThreeWithinTheRange) {
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(8.0f, 120), 11.0f);
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(8.0f, -120), 5.0f);
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(31.0f, 120), 32.0f);
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(5.0f, -240), 4.0f);
+}
+
+TEST(PixelZoomArea, TheColourMenuOffersFiveForms) {
+    const std::array<String, 5> forms = ColourForms(0xFF0AB0FF);
+    const char* expected[] = {"0AB0FF", "0x0A, 0xB0, 0xFF", "10, 176, 255", "MakePixel(0x0A, 0xB0, 0xFF)",
+                              "MakePixel(10, 176, 255)"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(forms[i].Utf8(), expected[i]);
+}
+
+TEST(PixelZoomArea, AFrozenSourceWaitsAndADestroyedOneIsForgotten) {
+    int first = 0, second = 0;
+    ZoomSource<int> source;
+    source.Offer(&first);
+    source.SetFrozen(true);
+    source.Offer(&second);
+    EXPECT_EQ(source.Current(), &first);
+    EXPECT_EQ(source.Pending(), &second);
+    source.SetFrozen(false);
+    EXPECT_EQ(source.Current(), &second);
+    EXPECT_EQ(source.Pending(), nullptr);
+
+    source.SetFrozen(true);
+    source.Offer(&first);
+    source.Destroyed(&second);  // the source goes while frozen: nothing is left
+    EXPECT_EQ(source.Current(), nullptr);
+    EXPECT_EQ(source.Pending(), nullptr);
+}
+
 TEST(ScreenshotPathFor, ForcesThePngExtension) {
     struct Case {
         const char* chosen;
@@ -376,28 +584,6 @@ TEST(ScreenshotPathFor, ForcesThePngExtension) {
     for (const Case& c : cases)
         EXPECT_EQ(ScreenshotPathFor(FilePath(c.chosen)).Utf8(), c.written) << c.chosen;
 }
-
-/// Answers save dialogs from a list and keeps what each was asked.
-class ScriptedDialogs final : public Native::FileDialogProvider {
-public:
-    ScriptedDialogs() : previous(SetInstance(this)) {}
-    ~ScriptedDialogs() override { SetInstance(previous); }
-    std::optional<Native::FileDialogAnswer> Run(const Native::FileDialogRequest& request) override {
-        requests.push_back(request);
-        if (answers.empty() || answers.front().empty()) {
-            if (!answers.empty()) answers.erase(answers.begin());
-            return std::nullopt;
-        }
-        Native::FileDialogAnswer answer{{FilePath(answers.front())}, 0};
-        answers.erase(answers.begin());
-        return answer;
-    }
-    std::vector<std::string> answers;  // "" cancels
-    std::vector<Native::FileDialogRequest> requests;
-
-private:
-    Native::FileDialogProvider* previous;
-};
 
 class ScreenshotFixture : public DesignAidFixture {
 protected:
