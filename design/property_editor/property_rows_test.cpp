@@ -1,0 +1,193 @@
+#include "design/property_editor/property_rows.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "properties/property_holder.h"
+#include "properties/property_serializer.h"
+#include "properties/property_test_support.h"
+#include "properties/style_sheet.h"
+
+namespace {
+
+using UI::PropertyRows::Column;
+using Util::PropertyHolder;
+
+// Two windows' holders over one stylesheet: "Width" (Number) and "Title" (Word) on both, "Only" on the
+// second alone, and "Mixed" a Number on the first but a Word on the second.
+class TwoWindows : public ::testing::Test {
+protected:
+    TwoWindows() {
+        Util::Testing::RegisterTestTypes(serializer);
+        (void)sheet->AddPropertiesFromJSONString(R"json({
+            "Variables": {"wide": "40", "name": "sheet", "gone": "var(nowhere)"},
+            "Classes": [
+                {"ClassName": "x", "Properties": [
+                    {"PropertyName": "Width", "PropertyType": "Number", "Value": "10"}]}
+            ]})json",
+                                                 &serializer);
+        for (PropertyHolder* holder : holders) {
+            holder->SetStyleSheet(sheet);
+            (void)holder->AddProperty<int>("Width", "Number", 5);
+            (void)holder->AddProperty<String>("Title", "Word", String("same"));
+        }
+        (void)first.AddProperty<int>("Mixed", "Number", 1);
+        (void)second.AddProperty<String>("Mixed", "Word", String("w"));
+        (void)second.AddProperty<int>("Only", "Number", 3);
+    }
+
+    [[nodiscard]] UI::PropertyRows::SummaryMap Collect(Column column) {
+        return UI::PropertyRows::CollectProperties(holders, column, serializer, sheet.get());
+    }
+    [[nodiscard]] std::vector<UI::PropertyRows::Row> Rows(Column column) {
+        return UI::PropertyRows::SharedRows(Collect(column), 2);
+    }
+    [[nodiscard]] String Serialized(const char* name) {
+        return Collect(Column::Serialized).at(name).valueText;
+    }
+
+    Util::PropertySerializer serializer;
+    std::shared_ptr<Util::StyleSheet> sheet = std::make_shared<Util::StyleSheet>();
+    PropertyHolder first;
+    PropertyHolder second;
+    std::vector<PropertyHolder*> holders{&first, &second};
+};
+
+TEST_F(TwoWindows, RowsAreTheCommonPropertiesOfOneTypeInByteOrder) {
+    std::vector<String> names;
+    for (const auto& row : Rows(Column::Serialized)) names.push_back(row.name);
+    // "Only" is on the second window alone, "Mixed" differs in type.
+    EXPECT_EQ(names, (std::vector<String>{"Class", "Title", "Width"}));
+    const auto rows = Rows(Column::Serialized);
+    EXPECT_EQ(UI::PropertyRows::RowLabel(rows[2]), "Width (Number)");
+    EXPECT_EQ(rows[0].summary.typeName, "Class");
+}
+
+TEST_F(TwoWindows, DifferingValuesShowTheMixedMarkerAndApplyNothing) {
+    ASSERT_TRUE(second.SetProperty<int>("Width", 7));
+    ASSERT_TRUE(first.SetPropertyOverridden("Width", true));
+    EXPECT_EQ(Collect(Column::Live).at("Width").valueText, UI::PropertyRows::kMixedText);
+    EXPECT_EQ(Collect(Column::Live).at("Title").valueText, "same");
+    EXPECT_EQ(Collect(Column::Live).at("Title").windowCount, 2u);
+    // The flag is the last window's.
+    EXPECT_FALSE(Collect(Column::Serialized).at("Width").overridden);
+
+    EXPECT_EQ(UI::PropertyRows::ApplyValue(holders, "Width", "Number", UI::PropertyRows::kMixedText,
+                                           Column::Live, serializer),
+              0u);
+    EXPECT_EQ(first.GetProperty<int>("Width"), 5);
+    EXPECT_EQ(second.GetProperty<int>("Width"), 7);
+    EXPECT_EQ(std::string(UI::PropertyRows::kMixedText), "[\u2026]");
+}
+
+TEST_F(TwoWindows, SerializedAndLiveEditsReachEveryWindow) {
+    struct Case {
+        const char* name;
+        Column column;
+        const char* text;
+        uint32_t written;
+        int value;            // both windows' current value afterwards
+        bool overridden;      // the serialized flag afterwards
+        const char* stored;   // the serialized column's text afterwards
+    };
+    const Case cases[] = {
+        {"serialized", Column::Serialized, "12", 2, 12, true, "12"},
+        {"live leaves the stored value", Column::Live, "13", 2, 13, false, "5"},
+        {"text the type cannot read", Column::Serialized, "twelve", 0, 5, false, "5"},
+        {"live unreadable", Column::Live, "thirteen", 0, 5, false, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PropertyHolder a;
+        PropertyHolder b;
+        std::vector<PropertyHolder*> pair{&a, &b};
+        for (PropertyHolder* holder : pair) (void)holder->AddProperty<int>("Width", "Number", 5);
+        Util::Testing::EmitCounter changes(a.FindProperty("Width")->second.changedSignal);
+        EXPECT_EQ(UI::PropertyRows::ApplyValue(pair, "Width", "Number", c.text, c.column, serializer),
+                  c.written);
+        EXPECT_EQ(changes.count, c.written > 0 ? 1 : 0);
+        for (PropertyHolder* holder : pair) EXPECT_EQ(holder->GetProperty<int>("Width"), c.value);
+        const auto summary =
+            UI::PropertyRows::CollectProperties(pair, Column::Serialized, serializer, nullptr).at("Width");
+        EXPECT_EQ(summary.overridden, c.overridden);
+        EXPECT_EQ(summary.valueText, c.stored);
+    }
+}
+
+TEST_F(TwoWindows, ClassEditReappliesTheStyleSheet) {
+    EXPECT_EQ(UI::PropertyRows::ApplyValue(holders, "Class", "Class", "x", Column::Serialized, serializer),
+              2u);
+    for (PropertyHolder* holder : holders) EXPECT_EQ(holder->GetProperty<int>("Width"), 10);
+    EXPECT_EQ(Serialized("Class"), "x");
+    EXPECT_TRUE(Collect(Column::Serialized).at("Class").overridden);
+}
+
+TEST_F(TwoWindows, VariablesBindUnbindAndRefuseUnknownNames) {
+    EXPECT_EQ(UI::PropertyRows::VariableChoices(sheet.get()),
+              (std::vector<String>{"[NONE]", "gone", "name", "wide"}));
+
+    EXPECT_EQ(UI::PropertyRows::SetVariable(holders, "Width", "Number", "wide", serializer, sheet.get()), 2u);
+    auto width = Collect(Column::Serialized).at("Width");
+    EXPECT_EQ(width.variableReference, "var(wide)");
+    EXPECT_EQ(width.valueText, "40");
+    EXPECT_EQ(first.GetProperty<int>("Width"), 40);
+
+    // Unknown to the stylesheet, or resolving to a text the type cannot read: the binding stays as it was
+    // or goes, never points nowhere.
+    EXPECT_EQ(UI::PropertyRows::SetVariable(holders, "Width", "Number", "missing", serializer, sheet.get()),
+              0u);
+    EXPECT_EQ(Collect(Column::Serialized).at("Width").variableReference, "var(wide)");
+    EXPECT_EQ(UI::PropertyRows::SetVariable(holders, "Width", "Number", "name", serializer, sheet.get()), 0u);
+    EXPECT_EQ(Collect(Column::Serialized).at("Width").variableReference, "");
+
+    ASSERT_EQ(UI::PropertyRows::SetVariable(holders, "Title", "Word", "name", serializer, sheet.get()), 2u);
+    ASSERT_TRUE(second.ClearPropertyStyleSheetVariable("Title"));
+    EXPECT_EQ(Collect(Column::Serialized).at("Title").variableReference, UI::PropertyRows::kMixedText);
+    EXPECT_EQ(UI::PropertyRows::SetVariable(holders, "Title", "Word", UI::PropertyRows::kNoVariableText,
+                                            serializer, sheet.get()),
+              2u);
+    EXPECT_EQ(Collect(Column::Serialized).at("Title").variableReference, "");
+    EXPECT_EQ(Serialized("Title"), "sheet");  // the value the binding last wrote stays
+}
+
+TEST_F(TwoWindows, ClearingTakesTheStyleSheetValueOrStaysOverridden) {
+    for (PropertyHolder* holder : holders) holder->AddClass("x");
+    ASSERT_EQ(UI::PropertyRows::ApplyValue(holders, "Width", "Number", "12", Column::Serialized, serializer),
+              2u);
+    ASSERT_EQ(UI::PropertyRows::ApplyValue(holders, "Title", "Word", "mine", Column::Serialized, serializer),
+              2u);
+
+    EXPECT_EQ(UI::PropertyRows::ClearOverride(holders, "Width"), 2u);
+    EXPECT_EQ(first.GetProperty<int>("Width"), 10);
+    EXPECT_FALSE(Collect(Column::Serialized).at("Width").overridden);
+
+    // The stylesheet does not define "Title": it keeps the user's value and stays saved.
+    EXPECT_EQ(UI::PropertyRows::ClearOverride(holders, "Title"), 0u);
+    EXPECT_TRUE(Collect(Column::Serialized).at("Title").overridden);
+    EXPECT_EQ(Serialized("Title"), "mine");
+}
+
+TEST(PropertyRows, SharedRowsStopAtTheRowLimit) {
+    Util::PropertySerializer serializer;
+    Util::Testing::RegisterTestTypes(serializer);
+    PropertyHolder holder;
+    PropertyHolder noneShared;
+    for (int i = 0; i < 120; ++i)
+        (void)holder.AddProperty<int>(String("P") + String::FromInt(1000 + i), "Number", i);
+    std::vector<PropertyHolder*> one{&holder, nullptr};  // a window without a holder is skipped
+    const auto rows = UI::PropertyRows::SharedRows(
+        UI::PropertyRows::CollectProperties(one, Column::Live, serializer, nullptr), 1);
+    ASSERT_EQ(rows.size(), UI::PropertyRows::kMaxRows);
+    EXPECT_EQ(rows.front().name, "Class");
+    EXPECT_EQ(rows.back().name, "P1094");
+
+    std::vector<PropertyHolder*> pair{&holder, &noneShared};
+    EXPECT_EQ(UI::PropertyRows::SharedRows(
+                  UI::PropertyRows::CollectProperties(pair, Column::Live, serializer, nullptr), 2)
+                  .size(),
+              1u);  // only "Class"
+}
+
+}  // namespace
