@@ -1,0 +1,169 @@
+#include "design/property_editor/layout_section.h"
+
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui/core/window/design_interface.h"
+
+namespace {
+
+using Tamsel::DesignInterface;
+namespace Section = UI::LayoutSection;
+
+// A window's layout side as the test sets it; keys are checked as real windows check them.
+class FakeWindow final : public DesignInterface {
+public:
+    explicit FakeWindow(const char* name, FakeWindow* parent = nullptr)
+        : DesignInterface(nullptr), name(name), parent(parent) {}
+
+    String GetName() const override { return name; }
+    DesignInterface* GetParent() const override { return parent; }
+    std::optional<String> GetLayoutKey() const override { return key; }
+    bool SetLayoutKey(String text) override {
+        if (text.IsEmpty()) {
+            key.reset();
+            return true;
+        }
+        if (!UI::IsValidLayoutKey(text)) return false;
+        key = text;
+        return true;
+    }
+    int32_t GetDesignRole() const override { return role; }
+    void SetDesignRole(int32_t value) override { role = value; }
+    bool IsCreatedDynamically() const override { return dynamic; }
+
+    String name;
+    FakeWindow* parent;
+    std::optional<String> key;
+    int32_t role = 0;
+    bool dynamic = false;
+};
+
+TEST(LayoutSection, DescribesTheEditedWindows) {
+    FakeWindow root("Root"), other("Other");
+    FakeWindow keyed("Keyed", &root), plain("Plain", &root), stranger("Stranger", &other);
+    keyed.key = String("K");
+    keyed.role = 2;
+    keyed.dynamic = true;
+
+    {
+        SCOPED_TRACE("none");
+        const Section::State s = Section::Describe({});
+        EXPECT_EQ(s.saveTooltip, "No Window selected");
+        EXPECT_FALSE(s.parentEnabled || s.keyEnabled || s.loadEnabled || s.reparentShown);
+    }
+    {
+        SCOPED_TRACE("one with a key, made from a layout");
+        DesignInterface* edited[] = {&keyed};
+        const Section::State s = Section::Describe(edited);
+        EXPECT_EQ(s.parentCaption, "Select Parent: Root");
+        EXPECT_EQ(s.keyText, "K");
+        EXPECT_TRUE(s.loadEnabled && s.layoutKeySet && s.reparentEnabled);
+        EXPECT_EQ(s.saveTooltip, "Save Layout File");
+        EXPECT_EQ(s.originText, "Dynamic layout: Save children separately : Created From Layout");
+        EXPECT_EQ(s.reparentTooltip, "Reparent the chosen windows");
+    }
+    {
+        SCOPED_TRACE("top level without a key");
+        DesignInterface* edited[] = {&root};
+        const Section::State s = Section::Describe(edited);
+        EXPECT_EQ(s.parentCaption, "Select Parent: none");
+        EXPECT_FALSE(s.loadEnabled || s.layoutKeySet || s.reparentEnabled);
+        EXPECT_EQ(s.saveTooltip, "Set Layout Key to save layout file");
+        EXPECT_EQ(s.originText, "Dynamic layout: Save");
+    }
+    {
+        SCOPED_TRACE("two parents, two origins");
+        DesignInterface* edited[] = {&keyed, &stranger};
+        const Section::State s = Section::Describe(edited);
+        EXPECT_EQ(s.parentCaption, "Multiple parents");
+        EXPECT_EQ(s.keyText, "");
+        EXPECT_FALSE(s.parentEnabled || s.keyEnabled || s.layoutKeySet || s.reparentEnabled);
+        EXPECT_EQ(s.saveTooltip, "Cannot Save layout with multiple windows selected");
+        EXPECT_EQ(s.originText, "Multiple dynamic layouts");
+        EXPECT_TRUE(s.originTooltip.IsEmpty());
+    }
+    {
+        SCOPED_TRACE("one parent, two origins");
+        DesignInterface* edited[] = {&keyed, &plain};
+        EXPECT_EQ(Section::Describe(edited).parentCaption, "Select Parent: Root");
+        EXPECT_EQ(Section::Describe(edited).originText, "Multiple dynamic layouts");
+    }
+}
+
+TEST(LayoutSection, SaveButtonNeedsAFolderAndAKey) {
+    struct Case {
+        bool folder, key;
+        bool enabled;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {true, true, true, "Save Layout File"},
+        {true, false, false, "Save Layout File"},
+        {false, true, false, "Set Resource Override Folder to specify where to save layout files"},
+    };
+    for (const Case& c : cases) {
+        const Section::SaveButton b = Section::DescribeSaveButton(c.folder, c.key, "Save Layout File");
+        EXPECT_EQ(b.enabled, c.enabled);
+        EXPECT_EQ(b.tooltip, c.tooltip);
+    }
+    EXPECT_EQ(Section::OriginText(4), "No save");
+    EXPECT_EQ(Section::OriginText(5), "");
+    EXPECT_EQ(Section::OriginTooltip(-1), "");
+}
+
+TEST(LayoutSection, ChosenFileGivesItsKey) {
+    struct Case {
+        const char* name;
+        const char* chosen;
+        const char* media;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"in the layout folder", "/o/res/UI/Layout/K.layout", "", "K"},
+        {"in a sub-folder", "/o/res/UI/Layout/panels/K.layout", "", "panels/K"},
+        {"root matched ignoring case", "/O/Res/UI/Layout/K.layout", "", "K"},
+        {"below the root, beside the layouts", "/o/res/Other/K.layout", "", "Other/K"},
+        {"outside stays absolute", "/elsewhere/K.layout", "", "/elsewhere/K"},
+        {"outside after the media folder", "/elsewhere/Media/K.layout", "media", "K"},
+        {"other ending kept", "/o/res/UI/Layout/K.txt", "", "K.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Section::KeyFromChosenFile(c.chosen, "/o/res/", c.media, "UI/Layout"), c.key);
+    }
+}
+
+TEST(LayoutSection, CommittingAKeySetsTheOrigin) {
+    FakeWindow window("W");
+    window.role = 1;
+    ASSERT_TRUE(Section::CommitKey(window, "K"));
+    EXPECT_EQ(window.key, String("K"));
+    EXPECT_EQ(window.role, 2);
+    ASSERT_TRUE(Section::CommitKey(window, ""));
+    EXPECT_FALSE(window.key);
+    EXPECT_EQ(window.role, 0);
+
+    // An absolute key (a file chosen outside the override folder) is refused with a reason.
+    window.role = 1;
+    const auto refused = Section::CommitKey(window, "/elsewhere/K");
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().Find("/elsewhere/K"));
+    EXPECT_FALSE(window.key);
+    EXPECT_EQ(window.role, 1);
+}
+
+TEST(LayoutSection, SaveWritesTheNearestAncestorWithAKey) {
+    FakeWindow top("Top"), middle("Middle", &top), leaf("Leaf", &middle);
+    EXPECT_EQ(Section::SaveTarget(leaf), nullptr);
+    leaf.key = String("L");
+    EXPECT_EQ(Section::SaveTarget(leaf), &leaf);
+    top.key = String("T");
+    EXPECT_EQ(Section::SaveTarget(leaf), &top);
+    middle.key = String("M");
+    EXPECT_EQ(Section::SaveTarget(leaf), &middle);
+}
+
+}  // namespace
