@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "design/property_editor/row_tools.h"
 #include "ui/core/window/design_interface.h"
 
 namespace UI::LayoutSection {
@@ -82,15 +83,9 @@ SaveButton DescribeSaveButton(bool overrideFolderSet, bool layoutKeySet, const S
 
 String KeyFromChosenFile(const String& chosenPath, const String& root, const String& media,
                          const String& layouts) {
-    String key = chosenPath;
-    while (key.Length() > 1 && key.EndsWith("/")) key.Truncate(key.Length() - 1);
-    if (!root.IsEmpty() && key.StartsWith(root, false)) {
-        key.Remove(0, root.Length());
-        if (key.StartsWith(media, false)) key.Remove(0, media.Length());
-        if (!layouts.IsEmpty() && key.StartsWith(layouts)) key.Remove(0, layouts.Length() + 1);
-    } else if (!media.IsEmpty()) {
-        if (const std::optional<uint32_t> at = key.Find(media, false)) key.Remove(0, *at + media.Length() + 1);
-    }
+    RowTools::ResourcePath chosen = RowTools::RelativeToOverride(chosenPath, root, media);
+    String& key = chosen.path;
+    if (chosen.belowRoot && !layouts.IsEmpty() && key.StartsWith(layouts)) key.Remove(0, layouts.Length() + 1);
     if (key.EndsWith(".layout")) key.Truncate(key.Length() - 7);
     return key;
 }
