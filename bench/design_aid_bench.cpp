@@ -23,7 +23,8 @@ struct TwoThousandWindows : UI::Testing::FrameFixture {
             auto* top = new UI::Window(frame.get(), nullptr, "top");
             for (int c = 0; c < 9; ++c) {
                 auto* child = new UI::Window(frame.get(), top, "child");
-                for (int g = 0; g < 10; ++g) (void)new UI::Window(frame.get(), child, "leaf");
+                for (int g = 0; g < 10; ++g)
+                    (void)new UI::Window(frame.get(), child, "leaf");
             }
         }
     }
@@ -32,7 +33,8 @@ struct TwoThousandWindows : UI::Testing::FrameFixture {
 void BM_WindowTreeRows2000(benchmark::State& state) {
     TwoThousandWindows t;
     std::vector<Tamsel::DesignInterface*> top;
-    for (UI::Window* window : t.frame->GetTopLevelWindows()) top.push_back(window->GetDesignInterface());
+    for (UI::Window* window : t.frame->GetTopLevelWindows())
+        top.push_back(window->GetDesignInterface());
     UI::WindowTreeRows::RowMap map;
     for (auto _ : state) {
         map.Clear();
@@ -60,7 +62,8 @@ void BM_PropertyRowsTenWindows(benchmark::State& state) {
     for (int w = 0; w < 10; ++w) {
         holders.push_back(std::make_unique<Util::PropertyHolder>());
         for (int p = 0; p < 40; ++p)
-            (void)holders.back()->AddProperty<int>(String("P") + String::FromInt(p), "Number", p * (w % 2 + 1));
+            (void)holders.back()->AddProperty<int>(String("P") + String::FromInt(p), "Number",
+                                                   p * (w % 2 + 1));
         edited.push_back(holders.back().get());
     }
     for (auto _ : state) {

@@ -12,7 +12,8 @@ namespace UI::EditorSelection {
 namespace {
 
 [[nodiscard]] int32_t Widest(int32_t start, std::span<const int32_t> widths) {
-    for (const int32_t width : widths) start = std::max(start, width + 5);
+    for (const int32_t width : widths)
+        start = std::max(start, width + 5);
     return start;
 }
 

@@ -21,8 +21,8 @@ namespace UI::EditorSelection {
 /// The class name as the run-time type information spells it, demangled; the raw name when that fails.
 [[nodiscard]] String ClassName(std::type_index type);
 
-/// "No windows selected", or for one object "NAME  (Type: CLASS)" ("NAME  (Type: )" when the class has no name).
-/// Several objects show the combo box instead: empty.
+/// "No windows selected", or for one object "NAME  (Type: CLASS)" ("NAME  (Type: )" when the class has no
+/// name). Several objects show the combo box instead: empty.
 [[nodiscard]] String SelectionText(std::span<Tamsel::DesignInterface* const> selection);
 
 /// "All selected windows (N)", then each name in selection order; empty for fewer than two.
@@ -35,10 +35,10 @@ namespace UI::EditorSelection {
 
 /// Widths measured over the shown rows, in pixels.
 struct RowMeasures {
-    std::vector<int32_t> labelTexts;           ///< text width of each row label
-    std::vector<int32_t> serializedTexts;      ///< text width of each serialized edit's text
-    std::vector<int32_t> serializedCombos;     ///< preferred width of each serialized combo box with items
-    std::vector<int32_t> variableCombos;       ///< preferred width of each variable combo box with items
+    std::vector<int32_t> labelTexts;        ///< text width of each row label
+    std::vector<int32_t> serializedTexts;   ///< text width of each serialized edit's text
+    std::vector<int32_t> serializedCombos;  ///< preferred width of each serialized combo box with items
+    std::vector<int32_t> variableCombos;    ///< preferred width of each variable combo box with items
 };
 
 /// The x positions of one row's widgets in the scroll content, and the column widths.

@@ -27,11 +27,15 @@ constexpr const char* kNoKeyTooltip = "Set Layout Key to save layout file";
 constexpr const char* kSaveTooltip = "Save Layout File";
 constexpr const char* kReparentRefused = "Select one or more dynamically created windows to reparent them";
 
-[[nodiscard]] bool InRange(int32_t origin) { return origin >= 0 && origin < int32_t(kOrigins.size()); }
+[[nodiscard]] bool InRange(int32_t origin) {
+    return origin >= 0 && origin < int32_t(kOrigins.size());
+}
 
 }  // namespace
 
-String OriginText(int32_t origin) { return InRange(origin) ? String(kOrigins[origin].text) : String(""); }
+String OriginText(int32_t origin) {
+    return InRange(origin) ? String(kOrigins[origin].text) : String("");
+}
 String OriginTooltip(int32_t origin) {
     return InRange(origin) ? String(kOrigins[origin].tooltip) : String("");
 }
@@ -50,7 +54,8 @@ State Describe(std::span<Tamsel::DesignInterface* const> edited) {
         state.parentCaption = "Multiple parents";
         state.saveTooltip = "Cannot Save layout with multiple windows selected";
     } else {
-        state.parentCaption = String("Select Parent: ") + (parent != nullptr ? parent->GetName() : String("none"));
+        state.parentCaption =
+            String("Select Parent: ") + (parent != nullptr ? parent->GetName() : String("none"));
         state.parentEnabled = true;
         const std::optional<String> key = first.GetLayoutKey();
         state.keyText = key.value_or(String(""));
@@ -62,14 +67,16 @@ State Describe(std::span<Tamsel::DesignInterface* const> edited) {
     state.reparentShown = true;
     state.reparentTooltip = kReparentRefused;
     const int32_t origin = first.GetDesignRole();
-    const bool oneOrigin = std::ranges::all_of(
-        edited, [&](const Tamsel::DesignInterface* w) { return w != nullptr && w->GetDesignRole() == origin; });
+    const bool oneOrigin = std::ranges::all_of(edited, [&](const Tamsel::DesignInterface* w) {
+        return w != nullptr && w->GetDesignRole() == origin;
+    });
     if (!oneOrigin) {
         state.originText = "Multiple dynamic layouts";
         return state;
     }
     const bool dynamic = first.IsCreatedDynamically();
-    state.originText = String("Dynamic layout: ") + OriginText(origin) + (dynamic ? " : Created From Layout" : "");
+    state.originText =
+        String("Dynamic layout: ") + OriginText(origin) + (dynamic ? " : Created From Layout" : "");
     state.originTooltip = OriginTooltip(origin);
     state.reparentEnabled = dynamic;
     if (dynamic) state.reparentTooltip = "Reparent the chosen windows";
@@ -77,7 +84,8 @@ State Describe(std::span<Tamsel::DesignInterface* const> edited) {
 }
 
 SaveButton DescribeSaveButton(bool overrideFolderSet, bool layoutKeySet, const String& saveTooltip) {
-    if (!overrideFolderSet) return {false, "Set Resource Override Folder to specify where to save layout files"};
+    if (!overrideFolderSet)
+        return {false, "Set Resource Override Folder to specify where to save layout files"};
     return {layoutKeySet, saveTooltip};
 }
 
@@ -85,14 +93,16 @@ String KeyFromChosenFile(const String& chosenPath, const String& root, const Str
                          const String& layouts) {
     RowTools::ResourcePath chosen = RowTools::RelativeToOverride(chosenPath, root, media);
     String& key = chosen.path;
-    if (chosen.belowRoot && !layouts.IsEmpty() && key.StartsWith(layouts)) key.Remove(0, layouts.Length() + 1);
+    if (chosen.belowRoot && !layouts.IsEmpty() && key.StartsWith(layouts))
+        key.Remove(0, layouts.Length() + 1);
     if (key.EndsWith(".layout")) key.Truncate(key.Length() - 7);
     return key;
 }
 
 std::expected<void, String> CommitKey(Tamsel::DesignInterface& window, const String& key) {
     if (!window.SetLayoutKey(key))
-        return std::unexpected(String("Layout key refused (it must name a file below the layout folder): ") + key);
+        return std::unexpected(String("Layout key refused (it must name a file below the layout folder): ") +
+                               key);
     window.SetDesignRole(key.IsEmpty() ? 0 : 2);
     return {};
 }

@@ -4,7 +4,9 @@
 #include <any>
 #include <optional>
 #include <utility>
+#include <variant>
 
+#include "properties/classic_value_types.h"
 #include "properties/property_holder.h"
 #include "properties/property_serializer.h"
 #include "properties/style_sheet.h"
@@ -106,12 +108,66 @@ std::vector<Row> SharedRows(const SummaryMap& summaries, uint32_t windowCount) {
     return rows;
 }
 
-String RowLabel(const Row& row) { return row.name + " (" + row.summary.displayTypeName + ")"; }
+String RowLabel(const Row& row) {
+    return row.name + " (" + row.summary.displayTypeName + ")";
+}
+
+RowView DescribeRow(const Row& row, Column column, const PropertySerializer& serializer,
+                    std::span<const String> variableChoices) {
+    const PropertySummary& summary = row.summary;
+    RowView view;
+    view.label = RowLabel(row);
+    const PropertySerializer::DesignAidInfo info = serializer.GetDesignAidInfo(summary.typeName);
+    if (const auto* names = std::get_if<PropertySerializer::DesignAidEnumInfo>(&info)) {
+        view.useComboBox = true;
+        for (const std::string& name : names->names)
+            view.comboItems.push_back(String(name));
+        if (summary.valueText == kMixedText) {
+            view.comboPlaceholder = kMixedText;
+        } else if (const auto found = std::ranges::find(view.comboItems, summary.valueText);
+                   found != view.comboItems.end()) {
+            view.comboSelection = uint32_t(found - view.comboItems.begin());
+        }
+    } else {
+        view.editText = summary.valueText;
+    }
+    if (column == Column::Live) return view;
+
+    const String& reference = summary.variableReference;
+    if (reference.IsEmpty()) {
+        view.variableSelection = 0;
+    } else if (reference == kMixedText) {
+        view.variablePlaceholder = kMixedText;
+    } else {
+        view.bound = true;
+        const String name = StyleSheet::GetVariableName(reference);
+        if (const auto found = std::ranges::find(variableChoices, name); found != variableChoices.end())
+            view.variableSelection = uint32_t(found - variableChoices.begin());
+    }
+    if (!view.bound) {
+        if (summary.typeName == "Color") {
+            view.needsToolColumn = true;
+            if (const auto colour = UI::ColorFromString(summary.valueText); colour.IsValid()) {
+                view.swatchColour = colour.Value();
+                view.showSwatch = true;
+            }
+        }
+        const bool keyPath = summary.displayTypeName == "KeyPath";
+        view.needsToolColumn = view.needsToolColumn || keyPath;
+        view.showKeyPath = keyPath || std::holds_alternative<PropertySerializer::DesignAidKVCPathInfo>(info);
+        view.showValueReporter = true;
+        view.showBrowse = summary.displayTypeName == "Image";
+        view.needsToolColumn = view.needsToolColumn || view.showBrowse;
+    }
+    view.showClear = summary.overridden;
+    return view;
+}
 
 std::vector<String> VariableChoices(const StyleSheet* styleSheet) {
     std::vector<String> choices{String(kNoVariableText)};
     if (styleSheet != nullptr)
-        for (String& name : styleSheet->GetVariableNames()) choices.push_back(std::move(name));
+        for (String& name : styleSheet->GetVariableNames())
+            choices.push_back(std::move(name));
     return choices;
 }
 
@@ -156,7 +212,8 @@ uint32_t SetVariable(std::span<PropertyHolder* const> holders, const String& nam
         if (std::ranges::find(names, choice) == names.end()) continue;  // a name the stylesheet lacks
         const String reference = String("var(") + choice + ")";
         const bool took =
-            serializer.DeserializeProperty(*holder, name, typeName, Resolve(styleSheet, reference)).Succeeded();
+            serializer.DeserializeProperty(*holder, name, typeName, Resolve(styleSheet, reference))
+                .Succeeded();
         if (took) {
             (void)holder->SetPropertyStyleSheetVariable(name, reference);
             ++done;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,6 +67,30 @@ struct Row {
 /// "NAME (TYPE)".
 [[nodiscard]] String RowLabel(const Row& row);
 
+/// What one shown row's widgets show. An enumeration type shows a combo box of its names instead of the
+/// edit; a row bound to a stylesheet variable can be changed only through its variable combo box.
+struct RowView {
+    String label;
+    bool useComboBox = false;
+    std::vector<String> comboItems;
+    std::optional<uint32_t> comboSelection;  ///< none: no item selected
+    String comboPlaceholder;                 ///< the no-selection text: kMixedText for differing values
+    String editText;                         ///< also the edit's tooltip
+
+    // Serialized column only.
+    std::optional<uint32_t> variableSelection;  ///< in VariableChoices; none: no item selected
+    String variablePlaceholder;
+    bool bound = false;  ///< disables the value editors and the clear button, hides the tools
+    std::optional<uint32_t> swatchColour;  ///< a "Color" row's colour; none: the swatch keeps what it had
+    bool showSwatch = false, showKeyPath = false, showValueReporter = false, showBrowse = false;
+    bool needsToolColumn = false;
+    bool showClear = false;
+};
+
+/// The row's view in its column; `variableChoices` as VariableChoices gives them.
+[[nodiscard]] RowView DescribeRow(const Row& row, Column column, const Util::PropertySerializer& serializer,
+                                  std::span<const String> variableChoices);
+
 /// The variable combo box's items: kNoVariableText, then the stylesheet's variable names in byte order.
 [[nodiscard]] std::vector<String> VariableChoices(const Util::StyleSheet* styleSheet);
 
@@ -73,8 +98,9 @@ struct Row {
 /// "$react(" text connects); live, as the current value (a binding the text describes is not kept). The
 /// "Class" property re-applies the stylesheet. kMixedText writes nothing. The number of holders whose
 /// property took the text.
-uint32_t ApplyValue(std::span<Util::PropertyHolder* const> holders, const String& name, const String& typeName,
-                    const String& text, Column column, Util::PropertySerializer& serializer);
+uint32_t ApplyValue(std::span<Util::PropertyHolder* const> holders, const String& name,
+                    const String& typeName, const String& text, Column column,
+                    Util::PropertySerializer& serializer);
 
 /// Binds the property to a stylesheet variable (the resolved text is written as a serialized value; when
 /// the type cannot read it the binding is dropped), or with kNoVariableText unbinds it and re-reads the

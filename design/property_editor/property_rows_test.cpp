@@ -1,10 +1,16 @@
 #include "design/property_editor/property_rows.h"
 
+#include <any>
+#include <array>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "properties/classic_value_types.h"
 #include "properties/property_holder.h"
 #include "properties/property_serializer.h"
 #include "properties/property_test_support.h"
@@ -57,7 +63,8 @@ protected:
 
 TEST_F(TwoWindows, RowsAreTheCommonPropertiesOfOneTypeInByteOrder) {
     std::vector<String> names;
-    for (const auto& row : Rows(Column::Serialized)) names.push_back(row.name);
+    for (const auto& row : Rows(Column::Serialized))
+        names.push_back(row.name);
     // "Only" is on the second window alone, "Mixed" differs in type.
     EXPECT_EQ(names, (std::vector<String>{"Class", "Title", "Width"}));
     const auto rows = Rows(Column::Serialized);
@@ -88,9 +95,9 @@ TEST_F(TwoWindows, SerializedAndLiveEditsReachEveryWindow) {
         Column column;
         const char* text;
         uint32_t written;
-        int value;            // both windows' current value afterwards
-        bool overridden;      // the serialized flag afterwards
-        const char* stored;   // the serialized column's text afterwards
+        int value;           // both windows' current value afterwards
+        bool overridden;     // the serialized flag afterwards
+        const char* stored;  // the serialized column's text afterwards
     };
     const Case cases[] = {
         {"serialized", Column::Serialized, "12", 2, 12, true, "12"},
@@ -103,12 +110,14 @@ TEST_F(TwoWindows, SerializedAndLiveEditsReachEveryWindow) {
         PropertyHolder a;
         PropertyHolder b;
         std::vector<PropertyHolder*> pair{&a, &b};
-        for (PropertyHolder* holder : pair) (void)holder->AddProperty<int>("Width", "Number", 5);
+        for (PropertyHolder* holder : pair)
+            (void)holder->AddProperty<int>("Width", "Number", 5);
         Util::Testing::EmitCounter changes(a.FindProperty("Width")->second.changedSignal);
         EXPECT_EQ(UI::PropertyRows::ApplyValue(pair, "Width", "Number", c.text, c.column, serializer),
                   c.written);
         EXPECT_EQ(changes.count, c.written > 0 ? 1 : 0);
-        for (PropertyHolder* holder : pair) EXPECT_EQ(holder->GetProperty<int>("Width"), c.value);
+        for (PropertyHolder* holder : pair)
+            EXPECT_EQ(holder->GetProperty<int>("Width"), c.value);
         const auto summary =
             UI::PropertyRows::CollectProperties(pair, Column::Serialized, serializer, nullptr).at("Width");
         EXPECT_EQ(summary.overridden, c.overridden);
@@ -119,7 +128,8 @@ TEST_F(TwoWindows, SerializedAndLiveEditsReachEveryWindow) {
 TEST_F(TwoWindows, ClassEditReappliesTheStyleSheet) {
     EXPECT_EQ(UI::PropertyRows::ApplyValue(holders, "Class", "Class", "x", Column::Serialized, serializer),
               2u);
-    for (PropertyHolder* holder : holders) EXPECT_EQ(holder->GetProperty<int>("Width"), 10);
+    for (PropertyHolder* holder : holders)
+        EXPECT_EQ(holder->GetProperty<int>("Width"), 10);
     EXPECT_EQ(Serialized("Class"), "x");
     EXPECT_TRUE(Collect(Column::Serialized).at("Class").overridden);
 }
@@ -153,7 +163,8 @@ TEST_F(TwoWindows, VariablesBindUnbindAndRefuseUnknownNames) {
 }
 
 TEST_F(TwoWindows, ClearingTakesTheStyleSheetValueOrStaysOverridden) {
-    for (PropertyHolder* holder : holders) holder->AddClass("x");
+    for (PropertyHolder* holder : holders)
+        holder->AddClass("x");
     ASSERT_EQ(UI::PropertyRows::ApplyValue(holders, "Width", "Number", "12", Column::Serialized, serializer),
               2u);
     ASSERT_EQ(UI::PropertyRows::ApplyValue(holders, "Title", "Word", "mine", Column::Serialized, serializer),
@@ -167,6 +178,105 @@ TEST_F(TwoWindows, ClearingTakesTheStyleSheetValueOrStaysOverridden) {
     EXPECT_EQ(UI::PropertyRows::ClearOverride(holders, "Title"), 0u);
     EXPECT_TRUE(Collect(Column::Serialized).at("Title").overridden);
     EXPECT_EQ(Serialized("Title"), "mine");
+}
+
+// Rows of each kind of tool, on two windows that agree except where a case says otherwise.
+class RowViews : public ::testing::Test {
+protected:
+    RowViews() {
+        Util::Testing::RegisterTestTypes(serializer);
+        (void)serializer.RegisterType<uint32_t>(
+            "Color", [](const uint32_t& c) { return UI::ColorToString(c, false); }, &UI::ColorFromString);
+        Util::PropertySerializer::AdvancedTypeRegistrationInfo mode;
+        mode.SetDesignAidEnumInfo({"Off", "On", "Auto"})
+            .SetSerializer([](const std::any& v, const std::any&) -> std::optional<std::string> {
+                const int* held = std::any_cast<int>(&v);
+                if (held == nullptr) return std::nullopt;
+                return std::array{"Off", "On", "Auto"}[*held];
+            })
+            .SetDeserializer([](const std::string& t,
+                                const std::any&) -> std::optional<Util::PropertyDeserializationResult> {
+                for (int i = 0; i < 3; ++i)
+                    if (t == std::array{"Off", "On", "Auto"}[i])
+                        return Util::PropertyDeserializationResult{{}, std::any(i)};
+                return std::nullopt;
+            });
+        EXPECT_TRUE(serializer.InsertType("Mode", mode));
+        (void)sheet->AddPropertiesFromJSONString(R"json({"Variables": {"ink": "102030"}, "Classes": []})json",
+                                                 &serializer);
+        for (PropertyHolder* holder : holders) {
+            holder->SetStyleSheet(sheet);
+            (void)holder->AddProperty<uint32_t>("Fill", "Color", 0xFF112233u);
+            (void)holder->AddProperty<int>("Mode", "Mode", 1);
+            (void)holder->AddProperty<String>("Icon", "Image", String("a.png"));
+        }
+        (void)serializer.RegisterType<String>(
+            "Image", [](const String& v) { return v; },
+            [](const String& t) { return checked_value<String>(t); });
+    }
+
+    [[nodiscard]] UI::PropertyRows::RowView View(const char* name, Column column = Column::Serialized) {
+        for (const auto& row : UI::PropertyRows::SharedRows(
+                 UI::PropertyRows::CollectProperties(holders, column, serializer, sheet.get()), 2))
+            if (row.name == name)
+                return UI::PropertyRows::DescribeRow(row, column, serializer,
+                                                     UI::PropertyRows::VariableChoices(sheet.get()));
+        ADD_FAILURE() << "no row " << name;
+        return {};
+    }
+
+    Util::PropertySerializer serializer;
+    std::shared_ptr<Util::StyleSheet> sheet = std::make_shared<Util::StyleSheet>();
+    PropertyHolder first;
+    PropertyHolder second;
+    std::vector<PropertyHolder*> holders{&first, &second};
+};
+
+TEST_F(RowViews, EnumerationsShowTheirNamesInAComboBox) {
+    auto mode = View("Mode");
+    EXPECT_TRUE(mode.useComboBox);
+    EXPECT_EQ(mode.comboItems, (std::vector<String>{"Off", "On", "Auto"}));
+    EXPECT_EQ(mode.comboSelection, 1u);
+    EXPECT_EQ(mode.label, "Mode (Mode)");
+
+    ASSERT_TRUE(second.SetProperty<int>("Mode", 2));
+    mode = View("Mode", Column::Live);
+    EXPECT_FALSE(mode.comboSelection);
+    EXPECT_EQ(mode.comboPlaceholder, UI::PropertyRows::kMixedText);
+}
+
+TEST_F(RowViews, ColourRowsShowTheirSwatchUntilBound) {
+    auto fill = View("Fill");
+    EXPECT_FALSE(fill.useComboBox);
+    EXPECT_EQ(fill.editText, "112233");
+    EXPECT_EQ(fill.swatchColour, 0xFF112233u);
+    EXPECT_TRUE(fill.showSwatch && fill.needsToolColumn && fill.showValueReporter);
+    EXPECT_FALSE(fill.showKeyPath || fill.showBrowse || fill.showClear || fill.bound);
+    EXPECT_EQ(fill.variableSelection, 0u);  // "[NONE]"
+
+    // Differing colours: the mixed text is no colour, so the swatch keeps what it showed.
+    ASSERT_TRUE(second.SetProperty<uint32_t>("Fill", 0xFF000000u));
+    ASSERT_EQ(UI::PropertyRows::ApplyValue(std::span(holders).subspan(1), "Fill", "Color", "000000",
+                                           Column::Serialized, serializer),
+              1u);
+    fill = View("Fill");
+    EXPECT_EQ(fill.editText, UI::PropertyRows::kMixedText);
+    EXPECT_FALSE(fill.swatchColour);
+    EXPECT_TRUE(fill.showClear);  // the last window read is overridden
+
+    ASSERT_EQ(UI::PropertyRows::SetVariable(holders, "Fill", "Color", "ink", serializer, sheet.get()), 2u);
+    fill = View("Fill");
+    EXPECT_TRUE(fill.bound);
+    EXPECT_EQ(fill.editText, "102030");
+    EXPECT_EQ(fill.variableSelection, 1u);
+    EXPECT_FALSE(fill.showSwatch || fill.showValueReporter || fill.showKeyPath || fill.showBrowse);
+}
+
+TEST_F(RowViews, ImageAndKeyPathRowsGetTheirButtons) {
+    const auto icon = View("Icon");
+    EXPECT_TRUE(icon.showBrowse && icon.needsToolColumn);
+    EXPECT_FALSE(icon.showKeyPath || icon.showSwatch);
+    EXPECT_FALSE(View("Mode").needsToolColumn);
 }
 
 TEST(PropertyRows, SharedRowsStopAtTheRowLimit) {

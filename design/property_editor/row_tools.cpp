@@ -36,7 +36,9 @@ std::vector<MenuEntry> BuildKeyPathMenu(Controller::KeyValueCoding* object, cons
     return entries;
 }
 
-String ReactText(const String& path) { return String("$react(") + path + ")"; }
+String ReactText(const String& path) {
+    return String("$react(") + path + ")";
+}
 
 bool AcceptsKeyPathValue(const Util::PropertyHolder* holder, const String& name,
                          const Util::PropertySerializer& serializer, const std::any& value) {
@@ -63,18 +65,22 @@ bool CanBindValueReporter(std::span<const Util::PropertyHolder* const> holders, 
 ResourcePath RelativeToOverride(const String& chosenPath, const String& root, const String& media) {
     ResourcePath result{chosenPath, false};
     String& path = result.path;
-    while (path.Length() > 1 && path.EndsWith("/")) path.Truncate(path.Length() - 1);
+    while (path.Length() > 1 && path.EndsWith("/"))
+        path.Truncate(path.Length() - 1);
     if (!root.IsEmpty() && path.StartsWith(root, false)) {
         path.Remove(0, root.Length());
         if (path.StartsWith(media, false)) path.Remove(0, media.Length());
         result.belowRoot = true;
     } else if (!media.IsEmpty()) {
-        if (const std::optional<uint32_t> at = path.Find(media, false)) path.Remove(0, *at + media.Length() + 1);
+        if (const std::optional<uint32_t> at = path.Find(media, false))
+            path.Remove(0, *at + media.Length() + 1);
     }
     return result;
 }
 
-String ColorText(uint32_t colour) { return UI::ColorToString(colour, false); }
+String ColorText(uint32_t colour) {
+    return UI::ColorToString(colour, false);
+}
 
 void ColorPickSession::Open(uint32_t openedRow, const String& propertyName, const String& type,
                             uint32_t colourBefore) {

@@ -41,8 +41,9 @@ inline constexpr int kMaxMenuDepth = 16;
 
 /// One entry per key in the key map's order: a nested object becomes a submenu when something below it is
 /// offered, any other value an item when `filter` accepts it. Null object: no entries.
-[[nodiscard]] std::vector<MenuEntry> BuildKeyPathMenu(Controller::KeyValueCoding* object, const String& prefix,
-                                                      const ValueFilter& filter, const PathText& text);
+[[nodiscard]] std::vector<MenuEntry> BuildKeyPathMenu(Controller::KeyValueCoding* object,
+                                                      const String& prefix, const ValueFilter& filter,
+                                                      const PathText& text);
 
 /// "$react(PATH)".
 [[nodiscard]] String ReactText(const String& path);
@@ -53,8 +54,9 @@ inline constexpr int kMaxMenuDepth = 16;
 [[nodiscard]] bool AcceptsKeyPathValue(const Util::PropertyHolder* holder, const String& name,
                                        const Util::PropertySerializer& serializer, const std::any& value);
 /// Whether every holder's property can follow the value (true for none).
-[[nodiscard]] bool CanBindValueReporter(std::span<const Util::PropertyHolder* const> holders, const String& name,
-                                        const Util::PropertySerializer& serializer, const std::any& value);
+[[nodiscard]] bool CanBindValueReporter(std::span<const Util::PropertyHolder* const> holders,
+                                        const String& name, const Util::PropertySerializer& serializer,
+                                        const std::any& value);
 
 // ---- chosen files -----------------------------------------------------------------------------------------
 
@@ -65,7 +67,8 @@ struct ResourcePath {
 
 /// The chosen file's path below `root` (the absolute override folder with its trailing "/", compared ignoring
 /// ASCII case), past the media folder; outside it the text after the media folder, else the absolute path.
-[[nodiscard]] ResourcePath RelativeToOverride(const String& chosenPath, const String& root, const String& media);
+[[nodiscard]] ResourcePath RelativeToOverride(const String& chosenPath, const String& root,
+                                              const String& media);
 
 // ---- colour picking ---------------------------------------------------------------------------------------
 

@@ -63,7 +63,8 @@ TEST_F(KeyTree, ATreeHoldingItselfGivesAFiniteMenu) {
         return nullptr;
     };
     int depth = 0;
-    for (const MenuEntry* level = self(menu); level != nullptr; level = self(level->submenu)) ++depth;
+    for (const MenuEntry* level = self(menu); level != nullptr; level = self(level->submenu))
+        ++depth;
     EXPECT_EQ(depth, kMaxMenuDepth);
 }
 

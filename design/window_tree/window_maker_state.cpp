@@ -9,7 +9,8 @@ namespace UI {
 
 WindowMakerState::WindowMakerState(const WindowFactory& factory) {
     const auto [begin, end] = factory.GetTypes();
-    for (auto type = begin; type != end; ++type) types.push_back(type->first);
+    for (auto type = begin; type != end; ++type)
+        types.push_back(type->first);
     if (types.empty()) {
         parentText = kNoTypesText;
         return;

@@ -28,7 +28,9 @@ struct Flavour3 {};
 class Maker : public ::testing::Test {
 protected:
     Maker() {
-        const auto none = [](UI::Frame&, DesignInterface*, const String&) -> DesignInterface* { return nullptr; };
+        const auto none = [](UI::Frame&, DesignInterface*, const String&) -> DesignInterface* {
+            return nullptr;
+        };
         // Registered out of order: the list is in byte order, upper case first.
         EXPECT_TRUE(factory.Register("slider", none, std::type_index(typeid(Flavour1))));
         EXPECT_TRUE(factory.Register("Knob", none, std::type_index(typeid(Flavour2))));

@@ -80,7 +80,8 @@ Tamsel::DesignInterface* RowMap::ObjectOf(uint32_t row) const {
 std::vector<uint32_t> RowMap::RowsOf(std::span<Tamsel::DesignInterface* const> list) const {
     std::vector<uint32_t> ids;
     ids.reserve(list.size());
-    for (const Tamsel::DesignInterface* object : list) ids.push_back(RowOf(object));
+    for (const Tamsel::DesignInterface* object : list)
+        ids.push_back(RowOf(object));
     return ids;
 }
 

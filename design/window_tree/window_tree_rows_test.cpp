@@ -24,7 +24,8 @@ public:
     }
     std::vector<DesignInterface*> GetChildren() const override {
         std::vector<DesignInterface*> list;
-        for (const auto& kid : kids) list.push_back(kid.get());
+        for (const auto& kid : kids)
+            list.push_back(kid.get());
         return list;
     }
     std::optional<String> GetLayoutKey() const override { return key; }
@@ -100,8 +101,10 @@ TEST_F(Rows, RemovingARowDropsTheRowsBelowItFromBothSides) {
     // The rows below go by their recorded parents: the objects themselves may be destroyed already.
     EXPECT_EQ(map.RemoveSubtree(&a1), (std::vector<uint32_t>{2, 3}));
     EXPECT_EQ(map.Size(), 3u);
-    for (const DesignInterface* gone : {&a1, &a11}) EXPECT_EQ(map.RowOf(gone), 0u);
-    for (const uint32_t gone : {2u, 3u}) EXPECT_EQ(map.ObjectOf(gone), nullptr);
+    for (const DesignInterface* gone : {&a1, &a11})
+        EXPECT_EQ(map.RowOf(gone), 0u);
+    for (const uint32_t gone : {2u, 3u})
+        EXPECT_EQ(map.ObjectOf(gone), nullptr);
     // The others keep their ids, and a1's id is not reused for a new row below a.
     EXPECT_EQ(map.RowOf(&a2), 4u);
     EXPECT_EQ(map.RowOf(&b), 5u);
