@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "design/window_tree/example_window_item.h"
+#include "ui/core/window/canvas.h"
 #include "ui/core/window/design_interface.h"
 #include "ui/core/window/window_factory.h"
+#include "ui/core/window/window_test_support.h"
+#include "ui/widgets/basic/widgets_draw_test_support.h"
 
 namespace {
 
@@ -145,6 +149,62 @@ TEST(ExampleRowGeometry, LimitsTheExampleAndSizesTheRow) {
     EXPECT_EQ(G::LabelTop(35, 14), 10);
     EXPECT_EQ(G::LabelTop(20, 25), -2);  // toward zero
     EXPECT_EQ(G::PlaceExample(UI::Rect{3, 42, 4, 28}, 200), (UI::Rect{155, 194, 5, 29}));
+}
+
+// ---- example rows over real windows -------------------------------------------------------------------
+
+struct Tall {};
+
+struct ExampleRows : UI::Testing::FrameFixture {
+    ExampleRows() : FrameFixture({0, 199, 0, 99}) {
+        // A plain window 40 x 40: taller than a row allows.
+        EXPECT_TRUE(canvas->GetWindowFactory().Register(
+            "Tall",
+            [](UI::Frame& f, DesignInterface* parent, const String& name) -> DesignInterface* {
+                auto* w = new UI::Window(&f, parent != nullptr ? parent->GetWindow() : nullptr, name);
+                w->SetGeometry(0, 0, 40, 40);
+                return w->GetDesignInterface();
+            },
+            std::type_index(typeid(Tall))));
+    }
+};
+
+TEST(ExampleWindowItem, FitsItsExampleAndReportsPresses) {
+    ExampleRows t;
+    auto* root = new UI::Window(t.frame.get(), nullptr, "root");
+    root->SetGeometry(0, 0, 200, 100);
+    auto* tall = new UI::ExampleWindowItem(t.frame.get(), root, "Example Item Tall", "Tall");
+    auto* unknown = new UI::ExampleWindowItem(t.frame.get(), root, "Example Item Nothing", "Nothing");
+    tall->SetGeometry(0, 0, 60, tall->Height());
+    tall->SetWidth(60);
+
+    ASSERT_NE(tall->GetExampleWindow(), nullptr);
+    EXPECT_EQ(tall->Height(), 35);
+    EXPECT_EQ(tall->GetExampleWindow()->GetRect(), (UI::Rect{15, 54, 5, 29}));  // 40 x 25, 5 from the right
+    EXPECT_EQ(tall->GetExampleWindow()->GetDesignInterface()->GetDesignRole(), 0);
+    EXPECT_EQ(unknown->GetExampleWindow(), nullptr);
+    EXPECT_EQ(unknown->Height(), 20);
+
+    UI::ExampleWindowItem* pressed = nullptr;
+    struct Watcher : Trackable {
+    } watcher;
+    tall->clicked.Connect(watcher, [&](UI::ExampleWindowItem* item) { pressed = item; });
+    EXPECT_TRUE(tall->MouseDown({3, 3}, 0));
+    EXPECT_EQ(pressed, tall);
+
+    // The row's own fill: white, grey while highlighted (the plain example window paints nothing of its own).
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "highlighted" : "plain");
+        tall->SetHighlighted(on);
+        UI::Testing::Picture picture({60, 35}, 1.0f);
+        UI::DrawWindow(picture, tall);
+        UI::Testing::Save(picture, on ? "example_row_highlighted" : "example_row_plain");
+        const auto pixels = picture.Pixels();
+        const uint32_t fill =
+            on ? UI::ExampleWindowItem::kHighlightColour : UI::ExampleWindowItem::kPlainColour;
+        for (const auto& [x, y] : {std::pair{0, 0}, {59, 34}, {30, 20}, {2, 33}})
+            EXPECT_EQ(pixels[y * 60 + x], fill);
+    }
 }
 
 }  // namespace
