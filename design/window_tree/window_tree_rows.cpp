@@ -92,4 +92,12 @@ std::vector<Tamsel::DesignInterface*> RowMap::ObjectsOf(std::span<const uint32_t
     return list;
 }
 
+std::optional<Filters::PropertyFilter> Filters::PropertyNameCommitted(const String& text,
+                                                                      const String& treeListName) {
+    if (lastPropertyName == text) return std::nullopt;
+    lastPropertyName = text;
+    if (text == treeListName) return std::nullopt;
+    return PropertyFilter{text, !text.IsEmpty()};
+}
+
 }  // namespace UI::WindowTreeRows

@@ -80,4 +80,30 @@ private:
     std::map<const Tamsel::DesignInterface*, uint32_t> objects;
 };
 
+/// The window tree's filter switches between its edits and its tree list. Name and lineage filtering never
+/// apply together, and a property name committed again changes nothing (no second rebuild).
+class Filters {
+public:
+    /// What the tree list and the search edit take when the lineage switch changes.
+    struct LineageChange {
+        bool searchEnabled;
+        bool clearSearch;  ///< empty the search edit and the tree list's filter text
+    };
+    [[nodiscard]] static LineageChange LineageSwitched(bool selectionOnly) {
+        return {!selectionOnly, selectionOnly};
+    }
+
+    /// What the tree list takes for a committed property name.
+    struct PropertyFilter {
+        String name;
+        bool on;  ///< false for an empty name: the value filter then has no effect
+    };
+    /// None when the text repeats the last committed one, or when the tree list already filters on it.
+    [[nodiscard]] std::optional<PropertyFilter> PropertyNameCommitted(const String& text,
+                                                                      const String& treeListName);
+
+private:
+    std::optional<String> lastPropertyName;  // none until the first commit
+};
+
 }  // namespace UI::WindowTreeRows

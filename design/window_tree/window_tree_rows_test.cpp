@@ -123,4 +123,33 @@ TEST_F(Rows, SelectionsTranslateBothWays) {
     EXPECT_EQ(map.ObjectOf(1), nullptr);
 }
 
+TEST(WindowTreeFilters, APropertyNameCommittedTwiceRebuildsOnce) {
+    Filters filters;
+    String treeList;  // the tree list's property name, as the window tree would keep it in step
+    struct Step {
+        const char* text;
+        bool changes;
+        bool on;
+    };
+    const Step steps[] = {
+        {"", false, false},  // the tree list starts without a name: nothing to change
+        {"Color", true, true}, {"Color", false, false},  // committed twice
+        {"", true, false},                               // empty: the filter goes off
+        {"", false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        const auto change = filters.PropertyNameCommitted(step.text, treeList);
+        ASSERT_EQ(change.has_value(), step.changes);
+        if (!change) continue;
+        EXPECT_EQ(change->name, step.text);
+        EXPECT_EQ(change->on, step.on);
+        treeList = change->name;
+    }
+    EXPECT_TRUE(Filters::LineageSwitched(true).clearSearch);
+    EXPECT_FALSE(Filters::LineageSwitched(true).searchEnabled);
+    EXPECT_TRUE(Filters::LineageSwitched(false).searchEnabled);
+    EXPECT_FALSE(Filters::LineageSwitched(false).clearSearch);
+}
+
 }  // namespace
