@@ -113,4 +113,21 @@ Tamsel::DesignInterface* SaveTarget(Tamsel::DesignInterface& window) {
     return window.GetLayoutKey() ? &window : nullptr;
 }
 
+std::expected<FileOutcome, String> LoadLayout(std::span<Tamsel::DesignInterface* const> edited) {
+    if (edited.size() != 1 || edited.front() == nullptr) return FileOutcome::Nothing;
+    Tamsel::DesignInterface& window = *edited.front();
+    if (window.ReloadLayout()) return FileOutcome::Done;
+    return std::unexpected(String("The layout file \"") + window.GetLayoutKey().value_or(String("")) +
+                           "\" did not load; the windows are unchanged");
+}
+
+std::expected<FileOutcome, String> SaveLayout(std::span<Tamsel::DesignInterface* const> edited) {
+    if (edited.size() != 1 || edited.front() == nullptr) return FileOutcome::Nothing;
+    Tamsel::DesignInterface* target = SaveTarget(*edited.front());
+    if (target == nullptr) return FileOutcome::Nothing;
+    if (target->SaveLayout(true)) return FileOutcome::Done;
+    return std::unexpected(String("The layout file \"") + target->GetLayoutKey().value_or(String("")) +
+                           "\" could not be written (is the resource override folder set?)");
+}
+
 }  // namespace UI::LayoutSection

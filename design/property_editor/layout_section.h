@@ -58,4 +58,13 @@ struct SaveButton {
 /// The nearest ancestor with a layout key, else the window itself when it has one, else null.
 [[nodiscard]] Tamsel::DesignInterface* SaveTarget(Tamsel::DesignInterface& window);
 
+/// What a load or save did: nothing (not exactly one edited window, or no file to write), done, or an error
+/// naming the key, with the windows left as they were.
+enum class FileOutcome { Nothing, Done };
+
+/// Reloads the one edited window's layout file.
+[[nodiscard]] std::expected<FileOutcome, String> LoadLayout(std::span<Tamsel::DesignInterface* const> edited);
+/// Writes the layout file of the one edited window's SaveTarget into the override folder.
+[[nodiscard]] std::expected<FileOutcome, String> SaveLayout(std::span<Tamsel::DesignInterface* const> edited);
+
 }  // namespace UI::LayoutSection

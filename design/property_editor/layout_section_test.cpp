@@ -8,9 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
 #include "design/property_editor/editor_selection.h"
 
+#include "ui/core/native/scripted_platform_test_support.h"
+#include "ui/core/window/canvas.h"
 #include "ui/core/window/design_interface.h"
+#include "ui/core/window/frame.h"
+#include "ui/core/window/window.h"
+#include "vnbase/util/embedded_resources.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace EditorFixtures {
 struct Knob {};
@@ -241,6 +252,80 @@ TEST(EditorSelection, RowColumnsFollowTheWidestTextsWithinTheView) {
     const Sel::RowColumns empty = Sel::PlaceRows({}, 400, false, 15, 16, 16);
     EXPECT_EQ(empty.labelWidth, 50);
     EXPECT_EQ(empty.valueWidth, 50);
+}
+
+// ---- layout files over real windows ----------------------------------------------------------------------
+
+// A frame whose canvas writes layout files below "res/UI/Layout" in a scratch folder: Top (key "Top") holds
+// Panel, which holds Leaf.
+class LayoutFiles : public ::testing::Test {
+protected:
+    LayoutFiles() {
+        setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
+        std::filesystem::create_directories(scratch.Root() / "res/UI/Layout");
+        canvas = std::make_shared<UI::Canvas>("Layout", 1, String(), String("UI/Layout"), false,
+                                              UI::StringWidthCacheOptions{}, &resources);
+        UI::SetResourceOverridePath(resources, String(scratch.PathOf("res").Utf8()));
+        frame = std::make_unique<UI::Frame>(canvas.get(), UI::Point{0, 0}, UI::Rect{0, 199, 0, 199});
+        top = new UI::Window(frame.get(), nullptr, "Top");
+        top->SetGeometry(0, 0, 200, 200);
+        panel = new UI::Window(frame.get(), top, "Panel");
+        panel->SetGeometry(10, 20, 50, 40);
+        leaf = new UI::Window(frame.get(), panel, "Leaf");
+        leaf->SetGeometry(1, 2, 10, 10);
+        panel->layoutSaveMode = UI::LayoutSaveMode::Save;
+        leaf->layoutSaveMode = UI::LayoutSaveMode::Save;
+        EXPECT_TRUE(top->GetDesignInterface()->SetLayoutKey("Top"));
+    }
+    ~LayoutFiles() override {
+        frame.reset();
+        unsetenv("VN_REGISTRY_DIR");
+    }
+
+    ScratchFolder scratch;
+    UI::Native::ScriptedPlatform platform;
+    Util::EmbeddedResources resources;
+    std::shared_ptr<UI::Canvas> canvas;
+    std::unique_ptr<UI::Frame> frame;
+    UI::Window* top = nullptr;
+    UI::Window* panel = nullptr;
+    UI::Window* leaf = nullptr;
+};
+
+TEST_F(LayoutFiles, SaveWritesTheKeyedAncestorsFileAndLoadReadsItBack) {
+    DesignInterface* edited[] = {leaf->GetDesignInterface()};
+    ASSERT_EQ(Section::SaveLayout(edited), Section::FileOutcome::Done);
+    const std::string text = scratch.Contents("res/UI/Layout/Top.layout");
+    EXPECT_NE(text.find("Leaf"), std::string::npos);
+    EXPECT_NE(text.find("\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1);  // every line ends in CR LF
+    EXPECT_FALSE(std::filesystem::exists(scratch.Root() / "res/UI/Layout/Leaf.layout"));
+
+    leaf->SetGeometry(30, 30, 10, 10);
+    DesignInterface* reload[] = {top->GetDesignInterface()};
+    ASSERT_EQ(Section::LoadLayout(reload), Section::FileOutcome::Done);
+    EXPECT_EQ(leaf->GetRect().left, 1);
+    EXPECT_EQ(leaf->GetRect().top, 2);
+
+    DesignInterface* two[] = {leaf->GetDesignInterface(), panel->GetDesignInterface()};
+    EXPECT_EQ(Section::SaveLayout(two), Section::FileOutcome::Nothing);
+    EXPECT_EQ(Section::LoadLayout(two), Section::FileOutcome::Nothing);
+}
+
+TEST_F(LayoutFiles, FailuresSaySoAndLeaveTheWindows) {
+    ASSERT_TRUE(panel->GetDesignInterface()->SetLayoutKey("Missing"));
+    DesignInterface* edited[] = {panel->GetDesignInterface()};
+    const auto loaded = Section::LoadLayout(edited);
+    ASSERT_FALSE(loaded);
+    EXPECT_TRUE(loaded.error().Find("Missing"));
+    EXPECT_EQ(panel->GetRect(), (UI::Rect{10, 59, 20, 59}));
+    EXPECT_EQ(leaf->GetParent(), panel);
+
+    // Without an override folder nothing can be written, and the editor hears why.
+    UI::SetResourceOverridePath(resources, String(""));
+    const auto saved = Section::SaveLayout(edited);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().Find("Top"));
 }
 
 }  // namespace
