@@ -18,6 +18,9 @@ inline constexpr const char* kKey = "SOFTWARE/Velnora";
 inline constexpr const char* kRuntimeDesignEnable = "RuntimeDesignEnable";
 inline constexpr const char* kPreventRuntimeDesign = "PreventRuntimeDesign";
 inline constexpr const char* kDesignAidVisible = "DesignAidVisible";
+inline constexpr const char* kDesignSnapToGuides = "DesignSnapToGuides";
+inline constexpr const char* kDesignAidPropertyEditorVisible = "DesignAidPropertyEditorVisible";
+inline constexpr const char* kDesignAidGuideImageOpacity = "DesignAidGuideImageOpacity";
 
 inline constexpr const char* kPixelZoomFactor = "PixelZoomFactor";
 inline constexpr const char* kPixelZoomShowGrid = "PixelZoomShowGrid";

@@ -124,6 +124,7 @@ public:
     [[nodiscard]] std::vector<int32_t> GetSelectedGuidePositions(int axis) const;
     void MoveSelectedGuides(int32_t position, int axis);
     void SetGuideImage(std::shared_ptr<DIBits> image);
+    [[nodiscard]] const std::shared_ptr<DIBits>& GetGuideImage() const noexcept { return guideImage; }
     void ToggleNoSelect();
     void ClearNoSelect();
     void SaveLayout(bool nearest);

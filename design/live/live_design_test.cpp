@@ -11,6 +11,8 @@
 #include "ui/native/host/host_window_test_support.h"
 #include "ui/widgets/basic/box.h"
 #include "ui/widgets/basic/edit.h"
+#include "ui/widgets/numeric/simple_slider_group.h"
+#include "views/value_controls/knob.h"
 #include "views/core/view.h"
 
 namespace UI {
@@ -313,6 +315,43 @@ TEST_F(LiveDesignMouse, ADesignableControlIsSelectedAsAWhole) {
     EXPECT_EQ(Design().HitTest({160, 70}), D(button));
     Design().noSelect.push_back(D(button));
     EXPECT_EQ(Design().HitTest({160, 70}), D(root));
+}
+
+/// A view tree over the whole frame that lays its children out without flexbox.
+std::shared_ptr<Plexa::View> FreeRootView(Frame* frame) {
+    auto rootView = Plexa::View::Make<Plexa::View>(Plexa::RectF{{0, 0}, {200, 100}});
+    rootView->SetFlexEnabled(false);
+    rootView->GetBackingWindow().SetParent(nullptr, frame);
+    return rootView;
+}
+
+// Controls made of inner windows or views: a hit anywhere in them is the control, never a part.
+TEST_F(LiveDesignMouse, ASliderGroupIsSelectedAsAWhole) {
+    auto* group = new SimpleSliderGroup(frame, root, String("Group"), String("Gain"), 0);
+    group->SetGeometry(10, 10, 80, 30);
+    ASSERT_FALSE(group->GetChildren().empty());  // its slider and labels
+    for (Window* part : group->GetChildren()) {
+        const Rect r = part->GetFrameRect();
+        EXPECT_EQ(Design().HitTest({(r.left + r.right) / 2, (r.top + r.bottom) / 2}), D(group)) << part->GetName().Utf8();
+    }
+}
+
+TEST_F(LiveDesignMouse, AKnobIsSelectedAsAWhole) {
+    delete root;
+    root = a = b = nullptr;
+    auto rootView = FreeRootView(frame);
+    auto knob = Plexa::View::Make<Plexa::Knob>(Plexa::RectF{{10, 10}, {70, 80}});
+    (void)knob->GetPropertyHolder().SetProperty("Label Text", std::string("Mix"));
+    ASSERT_TRUE(rootView->AddChild(knob));
+    Dispatch();
+    Tamsel::DesignInterface* whole = knob->GetBackingWindow().GetDesignInterface();
+    for (const Plexa::View* part : {static_cast<const Plexa::View*>(&knob->GetDial()),
+                                    static_cast<const Plexa::View*>(&knob->GetLabel())}) {
+        const Rect r = part->GetBackingWindow().GetFrameRect();
+        ASSERT_LT(r.left, r.right);
+        EXPECT_EQ(Design().HitTest({(r.left + r.right) / 2, (r.top + r.bottom) / 2}), whole);
+    }
+    rootView->GetBackingWindow().SetParent(nullptr, std::optional<Frame*>(nullptr));
 }
 
 TEST_F(LiveDesignMouse, APlacedWindowKeepsItsSizeAtTheClickInItsParent) {
@@ -685,9 +724,7 @@ TEST_F(LiveDesignGeometry, AWindowDeletedElsewhereIsForgotten) {
 TEST_F(LiveDesignGeometry, AViewMovesThroughItsAdapterUnlessItsParentIsFlex) {
     delete root;
     root = a = b = nullptr;
-    auto rootView = Plexa::View::Make<Plexa::View>(Plexa::RectF{{0, 0}, {200, 100}});
-    rootView->SetFlexEnabled(false);
-    rootView->GetBackingWindow().SetParent(nullptr, frame);
+    auto rootView = FreeRootView(frame);
     auto child = Plexa::View::Make<Plexa::View>(Plexa::RectF{{20, 20}, {40, 20}});
     ASSERT_TRUE(rootView->AddChild(child));
     Tamsel::DesignInterface* adapter = child->GetBackingWindow().GetDesignInterface();

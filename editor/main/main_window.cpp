@@ -43,18 +43,70 @@ void SetShown(Plexa::View& view, bool shown) {
     else view.GetBackingWindow().Hide();
 }
 
-/// The eight pictures of a button: A active, N normal, H hover, by (mode, state) as the editor's table.
-std::shared_ptr<Seams::ImageButton> MakeButton(const std::string& base, bool hoverBoth, bool hoverActiveIsHover) {
+/// An absolutely placed picture button: the eight pictures by (mode, state) as the editor's table, with A
+/// active, N normal and H hover; no background colours.
+std::shared_ptr<Plexa::Button> MakeButton(const std::string& base, bool hoverBoth, bool hoverActiveIsHover) {
+    using Mode = Plexa::ButtonProperties::Mode;
+    using State = Plexa::ButtonProperties::State;
     const auto a = MainWindow::LoadImage("UI/png/buttons/" + base + "_active.png");
     const auto n = MainWindow::LoadImage("UI/png/buttons/" + base + ".png");
     std::optional<Plexa::Image> h;
     if (hoverBoth || hoverActiveIsHover) h = MainWindow::LoadImage("UI/png/buttons/" + base + "_hover.png");
-    // Index: mode × 2 + (active ? 0 : 1); modes Normal, Pressed, Hover, HoverPressed.
-    Seams::ImageButton::Pictures pictures{a, n, a, n, hoverBoth ? h : a, h ? h : n, a, a};
-    return Plexa::View::Make<Seams::ImageButton>(std::move(pictures));
+    const struct {
+        Mode mode;
+        State state;
+        const std::optional<Plexa::Image>& picture;
+    } looks[] = {{Mode::Normal, State::Active, a},        {Mode::Normal, State::Inactive, n},
+                 {Mode::Pressed, State::Active, a},       {Mode::Pressed, State::Inactive, n},
+                 {Mode::Hover, State::Active, hoverBoth ? h : a},
+                 {Mode::Hover, State::Inactive, h ? h : n},
+                 {Mode::HoverPressed, State::Active, a},  {Mode::HoverPressed, State::Inactive, a}};
+    auto button = Plexa::View::Make<Plexa::Button>();
+    MainWindow::ClearButtonBackgrounds(*button);
+    for (const auto& look : looks)
+        (void)button->GetPropertyHolder().SetProperty(
+            String(Plexa::ButtonProperties::LookName(look.mode, look.state, "Image")), look.picture);
+    return button;
 }
 
-Seams::ImageButton::Pictures NoPictures() { return {}; }
+/// A toggle of the parameter, or no interaction when it is missing.
+void BindToggle(Plexa::Button& button, Controller::BoolParam* param) {
+    if (param != nullptr) button.SetInteraction(Plexa::ButtonInteraction::Toggle{param});
+}
+
+std::shared_ptr<Plexa::Primitive::Label> MakeLabel(std::string text, float size, Plexa::Color colour) {
+    auto label = Plexa::View::Make<Plexa::Primitive::Label>();
+    label->SetFont(MainWindow::MakeTypeface(size));
+    label->SetTextColor(colour);
+    label->SetText(std::move(text));
+    return label;
+}
+
+std::shared_ptr<Plexa::ScrubText> MakeReadout(Controller::FloatParam* param) {
+    auto readout = Plexa::View::Make<Plexa::ScrubText>();
+    Util::PropertyHolder& holder = readout->GetPropertyHolder();
+    (void)holder.SetProperty<Plexa::Color>("Label Text Color", kValueColour);
+    (void)holder.SetProperty<Plexa::Typeface>("Label Font", MainWindow::MakeTypeface(18));
+    (void)holder.SetProperty<int>("Readout Decimal Places", 0);
+    if (param != nullptr) (void)holder.SetProperty<Controller::FloatParam*>("Controller", param);
+    return readout;
+}
+
+std::shared_ptr<Plexa::Knob> MakeKnob(Controller::FloatParam* param) {
+    auto knob = Plexa::View::Make<Plexa::Knob>();
+    std::optional<Plexa::SpriteSheet> sheet;
+    if (auto image = MainWindow::LoadImage("UI/png/knobs/knob.png"))
+        sheet = Plexa::SpriteSheet{.frameCount = 129, .firstDimension = 43, .secondDimension = 43, .image = std::move(*image)};
+    Util::PropertyHolder& holder = knob->GetPropertyHolder();
+    (void)holder.SetProperty("Sprite Sheet", std::move(sheet));
+    (void)holder.SetProperty("Text Image Spacing", 0.0f);
+    (void)holder.SetProperty("Label Text", std::string("Amount"));
+    knob->SetLabelTextColor(kValueColour);
+    knob->SetLabelFont(MainWindow::MakeTypeface(14));
+    knob->SetReadoutDecimalPlaces(0);
+    if (param != nullptr) knob->SetController(param);
+    return knob;
+}
 
 CircleRenderer::Image ToRendererImage(const std::optional<Plexa::Image>& image) {
     CircleRenderer::Image out;
@@ -80,6 +132,19 @@ CircleVisualization::Sprites LoadCircleSprites() {
 }
 
 }  // namespace
+
+Plexa::Typeface MainWindow::MakeTypeface(float size) {
+    return Plexa::Typeface{std::vector<Plexa::FontFamily>{Plexa::FontResource{"UI/Roboto-Regular.ttf"}}, size};
+}
+
+void MainWindow::ClearButtonBackgrounds(Plexa::Button& button) {
+    using Mode = Plexa::ButtonProperties::Mode;
+    using State = Plexa::ButtonProperties::State;
+    for (const Mode mode : {Mode::Normal, Mode::Pressed, Mode::Hover, Mode::HoverPressed})
+        for (const State state : {State::Active, State::Inactive})
+            (void)button.GetPropertyHolder().SetProperty(
+                String(Plexa::ButtonProperties::LookName(mode, state, "Background Color")), std::optional<Plexa::Color>());
+}
 
 std::function<void(const std::string&)>& MainWindow::ImageFailureLog() {
     static std::function<void(const std::string&)> log = [](const std::string& line) {
@@ -115,45 +180,44 @@ MainWindow::MainWindow(const std::shared_ptr<Canvas>& canvas, Native::NativeWind
     background->AddChild(container);
 
     // The version display: an invisible toggle over the logo shows the build text beside it.
-    versionToggle = Plexa::View::Make<Seams::ImageButton>(NoPictures());
+    versionToggle = Plexa::View::Make<Plexa::Button>();
+    ClearButtonBackgrounds(*versionToggle);
     versionToggleState = std::make_shared<Controller::BoolParamMemory>(false);
-    versionToggle->BindToggle(versionToggleState.get());
-    versionToggleState->GetChangedSignal().Connect(*versionToggle, [this](const bool&) { ToggleVersionLabel(); });
+    BindToggle(*versionToggle, versionToggleState.get());
+    versionToggleState->GetChangedSignal().Connect(*this, [this](const bool&) { ToggleVersionLabel(); });
     Place(*versionToggle, {.left = 0, .top = 0, .width = 50, .height = 50});
     const String build = plugin != nullptr ? plugin->GetBuildDescription() : String();
-    versionLabel = Plexa::View::Make<Seams::TextLabel>(build.ToStdString(), Seams::EditorTypeface(12), kCaptionColour);
+    versionLabel = MakeLabel(build.ToStdString(), 12, kCaptionColour);
     Place(*versionLabel, {.left = 60, .top = 33});
     background->AddChild(versionToggle);
     background->AddChild(versionLabel);
     SetShown(*versionLabel, false);
 
     tipsButton = MakeButton("tips", true, true);
-    tipsButton->SetPushAction([this] { openWithShell(String(kTipsAddress)); });
+    tipsButton->SetInteraction(Plexa::ButtonInteraction::PushButton{[this] { openWithShell(String(kTipsAddress)); }});
     Place(*tipsButton, {.left = 282, .top = 10, .width = 89, .height = 30});
     bypassButton = MakeButton("bypass", false, true);
-    bypassButton->BindToggle(FindBool("BYPASS"));
+    BindToggle(*bypassButton, FindBool("BYPASS"));
     Place(*bypassButton, {.left = 381, .top = 10, .width = 70, .height = 30});
     background->AddChild(tipsButton);
     background->AddChild(bypassButton);
 
     effectOnlyButton = MakeButton("effect-only", false, false);
-    effectOnlyButton->BindToggle(FindBool("SOLO"));
+    BindToggle(*effectOnlyButton, FindBool("SOLO"));
     Place(*effectOnlyButton, {.right = 12, .bottom = 76, .width = 74, .height = 20});
-    separationLabel = Plexa::View::Make<Seams::TextLabel>("Separation", Seams::EditorTypeface(12), kCaptionColour);
+    separationLabel = MakeLabel("Separation", 12, kCaptionColour);
     Place(*separationLabel, {.left = 12, .bottom = 79});
-    widthReadout = Plexa::View::Make<Seams::ValueReadout>(Seams::EditorTypeface(18), kValueColour);
-    widthReadout->Bind(FindFloat("WIDTH"));
+    separationLabel->GetFlex().SetFlexGrow(1);
+    widthReadout = MakeReadout(FindFloat("WIDTH"));
     Place(*widthReadout, {.left = 12, .bottom = 55});
-    variationLabel = Plexa::View::Make<Seams::TextLabel>("Variation", Seams::EditorTypeface(12), kCaptionColour);
+    variationLabel = MakeLabel("Variation", 12, kCaptionColour);
     Place(*variationLabel, {.left = 12, .bottom = 29});
-    humanizeReadout = Plexa::View::Make<Seams::ValueReadout>(Seams::EditorTypeface(18), kValueColour);
-    humanizeReadout->Bind(FindFloat("HUMANIZE"));
+    variationLabel->GetFlex().SetFlexGrow(1);
+    humanizeReadout = MakeReadout(FindFloat("HUMANIZE"));
     Place(*humanizeReadout, {.left = 12, .bottom = 5});
-    amountKnob = Plexa::View::Make<Seams::SpriteKnob>(LoadImage("UI/png/knobs/knob.png"), "Amount",
-                                                      Seams::EditorTypeface(14), kValueColour);
-    amountKnob->Bind(FindFloat("AMOUNT"));
-    // Caption and dial, clear of the effect-only button 76 above the bottom.
-    Place(*amountKnob, {.right = 22, .bottom = 7, .width = 50, .height = 64});
+    // Made and set up first: the width set last replaces the 70 the knob gives itself.
+    amountKnob = MakeKnob(FindFloat("AMOUNT"));
+    Place(*amountKnob, {.right = 22, .bottom = 7, .width = 50});
     outerMask = Plexa::View::Make<Plexa::Primitive::ImageView>();
     outerMask->SetImage(LoadImage("UI/png/background/outer-mask.png"));
     // Measured from the container: 100 below the editor's top, as the product has always drawn it.

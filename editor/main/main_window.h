@@ -14,9 +14,12 @@
 #include <string>
 
 #include "controller/memory_params.h"
-#include "editor/main/control_seams.h"
 #include "editor/shell/view_main_window.h"
 #include "views/content/image_view.h"
+#include "views/content/label.h"
+#include "views/controls/button.h"
+#include "views/value_controls/knob.h"
+#include "views/value_controls/scrub_text.h"
 
 namespace UI {
 
@@ -39,19 +42,24 @@ public:
     void UpdateBypassState();
     void ToggleVersionLabel();
 
+    /// The editor's face: the product's font file at `size` points.
+    [[nodiscard]] static Plexa::Typeface MakeTypeface(float size);
+    /// Empties the eight background colours, so that only the button's pictures draw.
+    static void ClearButtonBackgrounds(Plexa::Button& button);
+
     /// Opens the tips page; the shell's opener unless replaced.
     std::function<void(const String&)> openWithShell;
 
     // ---- what tests read -----------------------------------------------------------------------------
     [[nodiscard]] Plexa::View& GetContainer() const noexcept { return *container; }
-    [[nodiscard]] Seams::ImageButton& GetVersionToggle() const noexcept { return *versionToggle; }
-    [[nodiscard]] Seams::TextLabel& GetVersionLabel() const noexcept { return *versionLabel; }
-    [[nodiscard]] Seams::ImageButton& GetTipsButton() const noexcept { return *tipsButton; }
-    [[nodiscard]] Seams::ImageButton& GetBypassButton() const noexcept { return *bypassButton; }
-    [[nodiscard]] Seams::ImageButton& GetEffectOnlyButton() const noexcept { return *effectOnlyButton; }
-    [[nodiscard]] Seams::ValueReadout& GetWidthReadout() const noexcept { return *widthReadout; }
-    [[nodiscard]] Seams::ValueReadout& GetHumanizeReadout() const noexcept { return *humanizeReadout; }
-    [[nodiscard]] Seams::SpriteKnob& GetAmountKnob() const noexcept { return *amountKnob; }
+    [[nodiscard]] Plexa::Button& GetVersionToggle() const noexcept { return *versionToggle; }
+    [[nodiscard]] Plexa::Primitive::Label& GetVersionLabel() const noexcept { return *versionLabel; }
+    [[nodiscard]] Plexa::Button& GetTipsButton() const noexcept { return *tipsButton; }
+    [[nodiscard]] Plexa::Button& GetBypassButton() const noexcept { return *bypassButton; }
+    [[nodiscard]] Plexa::Button& GetEffectOnlyButton() const noexcept { return *effectOnlyButton; }
+    [[nodiscard]] Plexa::ScrubText& GetWidthReadout() const noexcept { return *widthReadout; }
+    [[nodiscard]] Plexa::ScrubText& GetHumanizeReadout() const noexcept { return *humanizeReadout; }
+    [[nodiscard]] Plexa::Knob& GetAmountKnob() const noexcept { return *amountKnob; }
     [[nodiscard]] Plexa::Primitive::ImageView& GetOuterMask() const noexcept { return *outerMask; }
     [[nodiscard]] CircleVisualization& GetVisualization() const noexcept { return *visualization; }
     [[nodiscard]] CircleInteractionView& GetCirclePad() const noexcept { return *circlePad; }
@@ -67,17 +75,17 @@ private:
     [[nodiscard]] Controller::BoolParam* FindBool(const char* key);
     [[nodiscard]] Controller::FloatParam* FindFloat(const char* key);
 
-    std::shared_ptr<Seams::ImageButton> versionToggle;
+    std::shared_ptr<Plexa::Button> versionToggle;
     std::shared_ptr<Controller::BoolParamMemory> versionToggleState;
-    std::shared_ptr<Seams::TextLabel> versionLabel;
-    std::shared_ptr<Seams::ImageButton> tipsButton;
-    std::shared_ptr<Seams::ImageButton> bypassButton;
-    std::shared_ptr<Seams::ImageButton> effectOnlyButton;
-    std::shared_ptr<Seams::TextLabel> separationLabel;
-    std::shared_ptr<Seams::ValueReadout> widthReadout;
-    std::shared_ptr<Seams::TextLabel> variationLabel;
-    std::shared_ptr<Seams::ValueReadout> humanizeReadout;
-    std::shared_ptr<Seams::SpriteKnob> amountKnob;
+    std::shared_ptr<Plexa::Primitive::Label> versionLabel;
+    std::shared_ptr<Plexa::Button> tipsButton;
+    std::shared_ptr<Plexa::Button> bypassButton;
+    std::shared_ptr<Plexa::Button> effectOnlyButton;
+    std::shared_ptr<Plexa::Primitive::Label> separationLabel;
+    std::shared_ptr<Plexa::ScrubText> widthReadout;
+    std::shared_ptr<Plexa::Primitive::Label> variationLabel;
+    std::shared_ptr<Plexa::ScrubText> humanizeReadout;
+    std::shared_ptr<Plexa::Knob> amountKnob;
     std::shared_ptr<Plexa::Primitive::ImageView> outerMask;
     std::shared_ptr<Plexa::View> container;
     CircleVisualization* visualization = nullptr;  // owned by the frame's window tree

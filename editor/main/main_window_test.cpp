@@ -57,7 +57,7 @@ TEST_F(Editor, ABrokenSpriteInTheOverrideFolderShowsEmptyAndIsReported) {
     EXPECT_NE(reported[0].find("bypass.png"), std::string::npos) << reported[0];
     // The button is there and works; it only has no normal picture.
     Bypass().SetValue(true);
-    EXPECT_TRUE(window->GetBypassButton().IsActive());
+    EXPECT_TRUE(window->GetBypassButton().GetPrimitive()->IsActive());
 }
 
 TEST_F(Editor, LaysTheControlsOutOnTheFiveHundredByFourHundredEditor) {
@@ -158,15 +158,16 @@ TEST_F(Editor, ClicksToggleTheirParametersAndTheVersionLabel) {
     click({450, 314});
     EXPECT_TRUE(solo->GetValue());
 
-    // Dragging a readout up by 10 pixels adds 10 to its parameter, within its range.
+    // Dragging a readout up by 10 pixels moves it 10 × 0.4 × 0.01 of its range (sensitivity 0.4).
     Controller::FloatParam* width = frame.GetFloatController("dsp.Tessaly.WIDTH");
+    const auto range = width->GetRange();
     const float before = width->GetValue();
     const Rect readout = InEditor(window->GetWidthReadout());
     const Point press{readout.left + 5, readout.top + 5};
     frame.HandleMouse(MouseEvent::kLeftDown, press, Modifier::kLeftButton);
     frame.HandleMouse(MouseEvent::kMove, {press.x, press.y - 10}, Modifier::kLeftButton);
     frame.HandleMouse(MouseEvent::kLeftUp, {press.x, press.y - 10}, 0);
-    EXPECT_FLOAT_EQ(width->GetValue(), before + 10);
+    EXPECT_NEAR(width->GetValue(), before + 0.04f * (range.max - range.min), 1e-3f * (range.max - range.min));
 }
 
 TEST_F(Editor, RendersTheEditorWithTheCircleSquareAtScaleOneAndTwo) {

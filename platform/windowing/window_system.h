@@ -55,7 +55,8 @@ struct Screen {
     Rect workArea;  // the bounds less panels and docks
 };
 
-enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
+/// YesNoDefaultNo: Yes and No with No preselected, so Enter answers No.
+enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 
 /// Answers of a message box, in the numbers the boundary carries.
 enum class MessageBoxAnswer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };

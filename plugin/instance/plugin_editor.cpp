@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "design/live/live_design.h"
 #include "dsp/framework/commands/dsp_command.h"
 #include "dsp/framework/elements/element.h"
 #include "editor/shell/analytics_command.h"
@@ -78,6 +79,8 @@ bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t
                                                   String(), String("UI/Layout"), false,
                                                   UI::StringWidthCacheOptions{true, appData});
             canvas->ownerToken = uiToken;
+            // Before the editor's frame exists: every frame builds its live design as it is made.
+            UI::InstallLiveDesign(*canvas);
             // Tracked by the canvas, which the instance lets go before its analytics.
             if (analytics) Command::ConnectAnalyticsCommands(canvas->GetCommandManager(), *canvas, *analytics);
             if (analytics)

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
 #include "platform/registry/scratch_hives.h"
 #include "plugin/host/entry_point.h"
 #include "plugin/host/host_harness_test_support.h"
@@ -155,6 +157,38 @@ TEST_F(EditorHosting, DraggingThePadsNodeOutwardsRaisesSeparation) {
     EXPECT_GT(harness.GetValue(created.core, true, 1, kSeparationIndex), before);
 }
 
+// Live design is on the editor's frame from its first frame; with the switch set and the mode toggled it
+// takes the knob as a whole wherever in it the pointer is, never its dial or caption.
+TEST_F(EditorHosting, TheEditorsFrameHasLiveDesignThatSelectsTheKnobAsAWhole) {
+    (void)Util::ConfigFile(String(UI::DesignSettings::kKey)).SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true);
+    ASSERT_EQ(Status(0), 0);
+    (void)Message(0);
+    (void)Message(15);
+    auto* window = dynamic_cast<UI::MainWindow*>(Plugin().GetEditor());
+    ASSERT_NE(window, nullptr);
+    UI::DSPFrame& frame = window->GetDSPFrame();
+    auto* design = dynamic_cast<UI::LiveDesign*>(&frame.GetDesign());
+    ASSERT_NE(design, nullptr);
+    EXPECT_FALSE(design->IsActive());
+    frame.GetCanvas()->designToggled = true;
+    design->UpdateActiveState();
+    ASSERT_TRUE(design->IsActive());
+
+    Plexa::Knob& knob = window->GetAmountKnob();
+    Tamsel::DesignInterface* whole = knob.GetBackingWindow().GetDesignInterface();
+    const auto centreOf = [](const Plexa::View& view) {
+        const UI::Rect r = view.GetBackingWindow().GetFrameRect();
+        return UI::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    for (const Plexa::View* part : {static_cast<const Plexa::View*>(&knob.GetDial()),
+                                    static_cast<const Plexa::View*>(&knob.GetLabel())}) {
+        EXPECT_EQ(design->HitTest(centreOf(*part)), whole);
+    }
+    // A readout is no such control: the hit is the readout itself, not the container under it.
+    EXPECT_EQ(design->HitTest(centreOf(window->GetWidthReadout())),
+              window->GetWidthReadout().GetBackingWindow().GetDesignInterface());
+}
+
 // Closing cancels only the commands' way back: an edit the editor queued still reaches the audio.
 TEST_F(EditorHosting, AnEditQueuedBeforeTheCloseStillReachesTheAudio) {
     ASSERT_EQ(Status(0), 0);
@@ -191,6 +225,18 @@ TEST_F(EditorHosting, ConsoleTextAndSnapshotsNeedAnOpenHeadlessEditor) {
     EXPECT_EQ(pixels[10 * 500 + 250] & 0xFFFFFF, 0x1E2228u);  // the header of the background
     EXPECT_EQ(ask(2, 1000, 800), 0);
     EXPECT_EQ(pixels[20 * 1000 + 500] & 0xFFFFFF, 0x1E2228u);
+}
+
+// The host's console line goes through the editor's console like a typed one and reaches the host parameter.
+TEST_F(EditorHosting, AConsoleSetFromTheHostChangesTheHostParameter) {
+    ASSERT_EQ(Status(0), 0);
+    (void)Message(0);
+    char line[] = "set dsp.Tessaly.AMOUNT 50";
+    EXPECT_EQ(HostMessage(Host::kConsoleText, sizeof line - 1, line), 0);
+    EXPECT_EQ(harness.GetValue(created.core, true, 1, 0), 50.0f);
+    char bad[] = "set dsp.Tessaly.AMOUNT nan";
+    EXPECT_EQ(HostMessage(Host::kConsoleText, sizeof bad - 1, bad), 0);
+    EXPECT_EQ(harness.GetValue(created.core, true, 1, 0), 50.0f);
 }
 
 TEST_F(EditorHosting, GlobalQueriesSwitchTheRedrawVisualizerAndInstallTheTextDrawObserver) {

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <expected>
+#include <filesystem>
 #include <thread>
 
+#include "controller/config_file.h"
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
 #include "editor/main/main_window.h"
 #include "editor/visualization/circle_interaction_view.h"
 #include "platform/registry/scratch_hives.h"
@@ -18,56 +23,83 @@
 // Last: Xlib's macros (None, Status, Bool) would rename what the headers above declare.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
 constexpr uint32_t kSeparationIndex = 1, kBypassIndex = 3;
 
-TEST(EditorOnX11, XTestInputSetsTheParametersAndBypassGivesTheInputDelayedByTheLatency) {
-    Platform::Registry::ScratchHives hives;
-    auto server = Windowing::Testing::XvfbServer::Start();
-    ASSERT_TRUE(server) << server.error();
-    setenv("DISPLAY", server->DisplayName().c_str(), 1);
-    Display* display = XOpenDisplay(server->DisplayName().c_str());
-    ASSERT_NE(display, nullptr);
-    const ::Window top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 500, 400, 0, 0, 0);
-    XMapWindow(display, top);
-    XSync(display, False);
-
-    HostTest::Harness harness{&Host::PluginCoreCallback};
-    const auto created = harness.Create(44100.0f, 1, "SA");
-    ASSERT_EQ(created.status, 0);
-    HostTest::EditorBlock open{};
-    open.sub = 0;
-    open.parent = top;
-    open.first = 500;
-    open.second = 400;
-    ASSERT_EQ(harness.Call(29, 1, created.core, &open), 0);
-    const auto pump = [&] {
+// The editor opened through the entry point in a 500 × 400 top-level window of a private server, mapped,
+// exposed and laid out; `pump` runs the editor's loop once.
+class EditorOnX11 : public ::testing::Test {
+protected:
+    void Open() {
+        ASSERT_TRUE(server) << server.error();
+        setenv("DISPLAY", server->DisplayName().c_str(), 1);
+        display = XOpenDisplay(server->DisplayName().c_str());
+        ASSERT_NE(display, nullptr);
+        top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 500, 400, 0, 0, 0);
+        XMapWindow(display, top);
+        XSync(display, False);
+        created = harness.Create(44100.0f, 1, "SA");
+        ASSERT_EQ(created.status, 0);
+        HostTest::EditorBlock open{};
+        open.sub = 0;
+        open.parent = top;
+        open.first = 500;
+        open.second = 400;
+        ASSERT_EQ(harness.Call(29, 1, created.core, &open), 0);
+        plugin = static_cast<Instance::Plugin*>(static_cast<Host::PluginCore*>(created.core));
+        window = dynamic_cast<UI::MainWindow*>(plugin->GetEditor());
+        ASSERT_NE(window, nullptr);
+        // Mapped, exposed and painted: the view tree is laid out at the first paint.
+        for (int i = 0; i < 2000 && window->GetBypassButton().GetBackingWindow().GetFrameRect().left != 381; ++i) pump();
+        ASSERT_EQ(window->GetBypassButton().GetBackingWindow().GetFrameRect().left, 381);
+        pumpFor(10);
+    }
+    ~EditorOnX11() override {
+        if (created.core != nullptr) {
+            HostTest::EditorBlock close{};
+            close.sub = 1;
+            EXPECT_EQ(harness.Call(29, 1, created.core, &close), 0);
+            EXPECT_EQ(harness.Delete(created.core), 0);
+        }
+        if (display != nullptr) {
+            XDestroyWindow(display, top);
+            XCloseDisplay(display);
+        }
+    }
+    void pump() {
         HostTest::EditorBlock idle{};
         idle.sub = 7;
         (void)harness.Call(29, 1, created.core, &idle);
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    };
-    const auto pumpFor = [&](int rounds) {
+    }
+    void pumpFor(int rounds) {
         for (int i = 0; i < rounds; ++i) pump();
-    };
-    auto* plugin = static_cast<Instance::Plugin*>(static_cast<Host::PluginCore*>(created.core));
-    auto* window = dynamic_cast<UI::MainWindow*>(plugin->GetEditor());
-    ASSERT_NE(window, nullptr);
-    // Mapped, exposed and painted: the view tree is laid out at the first paint.
-    for (int i = 0; i < 2000 && window->GetBypassButton().GetBackingWindow().GetFrameRect().left != 381; ++i) pump();
-    ASSERT_EQ(window->GetBypassButton().GetBackingWindow().GetFrameRect().left, 381);
-    pumpFor(10);
-    const auto at = [&](int x, int y, bool down, bool up) {
+    }
+    void at(int x, int y, bool down, bool up) {
         XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
         if (down) XTestFakeButtonEvent(display, 1, True, CurrentTime);
         if (up) XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XSync(display, False);
         pumpFor(8);
-    };
+    }
 
+    Platform::Registry::ScratchHives hives;
+    std::expected<Windowing::Testing::XvfbServer, std::string> server = Windowing::Testing::XvfbServer::Start();
+    Display* display = nullptr;
+    ::Window top = 0;
+    HostTest::Harness harness{&Host::PluginCoreCallback};
+    HostTest::Harness::Created created{};
+    Instance::Plugin* plugin = nullptr;
+    UI::MainWindow* window = nullptr;
+};
+
+TEST_F(EditorOnX11, XTestInputSetsTheParametersAndBypassGivesTheInputDelayedByTheLatency) {
+    ASSERT_NO_FATAL_FAILURE(Open());
     // A drag of the pad's node outwards raises Separation (while not bypassed: bypass disables the node).
     ASSERT_FALSE(window->GetCirclePad().GetNodes().empty());
     const UI::Rect node = window->GetCirclePad().GetNodes().front()->GetFrameRect();
@@ -81,7 +113,7 @@ TEST(EditorOnX11, XTestInputSetsTheParametersAndBypassGivesTheInputDelayedByTheL
     // Then Bypass, which also disables the node.
     at(416, 25, true, true);
     EXPECT_TRUE(Windowing::Testing::WaitUntil(
-        [&] { return harness.GetValue(created.core, true, 1, kBypassIndex) == 1.0f; }, pump));
+        [&] { return harness.GetValue(created.core, true, 1, kBypassIndex) == 1.0f; }, [&] { pump(); }));
 
     // Bypassed, the blocks are the input delayed by the latency.
     ASSERT_EQ(harness.Call(5, 1, created.core, nullptr), 0);
@@ -95,12 +127,49 @@ TEST(EditorOnX11, XTestInputSetsTheParametersAndBypassGivesTheInputDelayedByTheL
         for (const auto& channel : audio) worst = std::max(worst, std::fabs(channel[i] - voice[i - latency]));
     EXPECT_LE(worst, 1e-6f);
 
-    HostTest::EditorBlock close{};
-    close.sub = 1;
-    EXPECT_EQ(harness.Call(29, 1, created.core, &close), 0);
-    EXPECT_EQ(harness.Delete(created.core), 0);
-    XDestroyWindow(display, top);
-    XCloseDisplay(display);
+}
+
+// With "RuntimeDesignEnable" set, Ctrl+Shift+Alt+D typed into the editor turns live design on at a canvas
+// tick, and a drag then moves the control under the pointer; the overlay the server shows is kept.
+TEST_F(EditorOnX11, TheDesignKeysTurnLiveDesignOnAndADragMovesAControl) {
+    (void)Util::ConfigFile(String(UI::DesignSettings::kKey)).SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto* design = dynamic_cast<UI::LiveDesign*>(&window->GetDSPFrame().GetDesign());
+    ASSERT_NE(design, nullptr);
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    at(250, 200, false, false);
+    const auto key = [&](KeySym sym, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
+    };
+    // The frame reads the live modifier keys: they stay down until the D has been handled.
+    for (KeySym sym : {XK_Control_L, XK_Shift_L, XK_Alt_L, XK_d}) key(sym, true);
+    XSync(display, False);
+    const bool on = Windowing::Testing::WaitUntil([&] { return design->IsActive(); }, [&] { pump(); });
+    for (KeySym sym : {XK_d, XK_Alt_L, XK_Shift_L, XK_Control_L}) key(sym, false);
+    XSync(display, False);
+    ASSERT_TRUE(on);  // no call of ours: the canvas tick applied the toggle
+
+    const UI::Point from{249, 224};
+    Tamsel::DesignInterface* hit = design->HitTest(from);
+    ASSERT_NE(hit, nullptr);
+    const UI::Rect before = hit->GetFrameRect();
+    at(from.x, from.y, true, false);
+    // By (30, 10): the square stays inside the 400-high frame, which would stop it.
+    for (int step = 1; step <= 5; ++step) at(from.x + 6 * step, from.y + 2 * step, false, false);
+    at(from.x + 30, from.y + 10, false, true);
+    EXPECT_EQ(design->GetSelection(), (std::vector<Tamsel::DesignInterface*>{hit}));
+    EXPECT_EQ(hit->GetFrameRect(), (UI::Rect{before.left + 30, before.right + 30, before.top + 10, before.bottom + 10}))
+        << hit->GetName().Utf8();
+
+    pumpFor(20);
+    XImage* image = XGetImage(display, top, 0, 0, 500, 400, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::vector<uint32_t> shown(500u * 400u);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 500; ++x) shown[static_cast<std::size_t>(y * 500 + x)] = static_cast<uint32_t>(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "editor_live_design_x11.png",
+                                                shown, 500, 400));
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <functional>
 #include <thread>
 
+#include "controller/config_file.h"
+#include "design/live/design_settings.h"
+#include "platform/registry/scratch_hives.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
 #include "tools/host/tessaly_test_support.h"
 
@@ -20,6 +23,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -104,6 +108,24 @@ void Click(Display* display, Window window, int x, int y) {
     XSync(display, False);
 }
 
+/// The private server's display, also for the child processes.
+Display* OpenDisplay(const Windowing::Testing::XvfbServer& server) {
+    setenv("DISPLAY", server.DisplayName().c_str(), 1);
+    Display* display = XOpenDisplay(server.DisplayName().c_str());
+    // A grab before the window is mapped fails with BadMatch: that only means "not yet".
+    if (display != nullptr) XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return display;
+}
+
+unsigned CountTopLevels(Display* display) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    if (children != nullptr) XFree(children);
+    return count;
+}
+
 void AskToClose(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -134,11 +156,8 @@ bool InSquare(int x, int y) {
 TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScreenshot) {
     auto server = Windowing::Testing::XvfbServer::Start();
     ASSERT_TRUE(server) << server.error();
-    setenv("DISPLAY", server->DisplayName().c_str(), 1);
-    Display* display = XOpenDisplay(server->DisplayName().c_str());
+    Display* display = OpenDisplay(*server);
     ASSERT_NE(display, nullptr);
-    // A grab before the window is mapped fails with BadMatch: that only means "not yet".
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const std::string state = P("edited.state");
 
     std::vector<uint32_t> shown;
@@ -194,6 +213,80 @@ TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScree
                                        picture.rgb[static_cast<std::size_t>(y * kEditorWidth + x)])
                 ++differing;
     EXPECT_EQ(differing, 0);
+    XCloseDisplay(display);
+}
+
+// With "RuntimeDesignEnable" set in its settings, Ctrl+Shift+Alt+D typed into `tessaly edit` turns live design
+// on at the editor's own canvas tick (its design host window appears), and a drag moves the control under
+// the pointer: the selection frame shows at the moved place, outside the GL square.
+TEST_F(HostRun, EditTurnsLiveDesignOnFromItsKeysAndADragMovesAControl) {
+    Platform::Registry::ScratchHives hives;  // the child process reads the same scratch settings
+    ASSERT_TRUE(Util::ConfigFile(String(UI::DesignSettings::kKey)).SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true));
+    auto server = Windowing::Testing::XvfbServer::Start();
+    ASSERT_TRUE(server) << server.error();
+    Display* display = OpenDisplay(*server);
+    ASSERT_NE(display, nullptr);
+    {
+        EditProcess edit(P("design.state"));
+        ASSERT_TRUE(edit.Started());
+        Window top = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            XSync(display, False);
+            return (top = FindTopLevel(display, "Tessaly")) != 0;
+        }));
+        ASSERT_TRUE(WaitFor([&] {
+            const auto pixels = Grab(display, top);
+            return !pixels.empty() && pixels[10 * kEditorWidth + 250] == 0x1E2228u;
+        }));
+        const unsigned before = CountTopLevels(display);
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, top, DefaultRootWindow(display), 249, 224, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display, 0, rootX, rootY, CurrentTime);
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        const auto key = [&](KeySym sym, bool down) {
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
+        };
+        // The editor reads the live modifier keys: they stay down until the D has been handled.
+        for (KeySym sym : {XK_Control_L, XK_Shift_L, XK_Alt_L, XK_d}) key(sym, true);
+        XSync(display, False);
+        const bool on = WaitFor([&] {
+            XSync(display, False);
+            return CountTopLevels(display) > before;
+        });
+        for (KeySym sym : {XK_d, XK_Alt_L, XK_Shift_L, XK_Control_L}) key(sym, false);
+        XSync(display, False);
+        ASSERT_TRUE(on);
+
+        // Press on the pad, move by (30, 10) in steps, release: its frame's right edge goes from 409 to 439.
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        for (int step = 1; step <= 5; ++step) {
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            XTestFakeMotionEvent(display, 0, rootX + 6 * step, rootY + 2 * step, CurrentTime);
+        }
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        // Below the GL square (y 385 and on), the frame's right edge is yellow in the columns around 439.
+        std::vector<uint32_t> shown;
+        const auto framedAt = [&](int left, int right) {
+            for (int x = left; x <= right; ++x)
+                if (shown[static_cast<std::size_t>(390 * kEditorWidth + x)] == 0xFFFF00u) return true;
+            return false;
+        };
+        EXPECT_TRUE(WaitFor([&] {
+            shown = Grab(display, top);
+            return shown.size() == static_cast<std::size_t>(kEditorWidth * kEditorHeight) && framedAt(438, 441);
+        }));
+        EXPECT_FALSE(framedAt(405, 412));  // not where the pad was
+        if (const char* folder = std::getenv("VN_PNG_DIR"))
+            (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_live_design_x11.png", shown,
+                                                  kEditorWidth, kEditorHeight);
+        AskToClose(display, top);
+        EXPECT_EQ(edit.Wait(std::chrono::seconds(30)), 0);
+    }
     XCloseDisplay(display);
 }
 

@@ -160,6 +160,8 @@ public:
     /// while the focus stays.
     virtual void NotifyFocusGained();
     virtual void NotifyFocusLost();
+    /// True for controls that live design selects as a whole, never one of their inner views.
+    [[nodiscard]] virtual bool IsDesignable() const { return false; }
 
     // ---- tree -----------------------------------------------------------------------------------------
     /// Inserts child at index (a negative, missing or too large index appends), taking it from any other

@@ -55,7 +55,7 @@ public:
         return view.IsFlexEnabled() ? FrameworkKind::Flex : FrameworkKind::Free;
     }
     void SetFlexEnabled(bool enabled) override;
-    [[nodiscard]] bool IsDesignable() const override { return false; }
+    [[nodiscard]] bool IsDesignable() const override { return view.IsDesignable(); }
     /// Takes the view out of its parent view; it lives on while others own it.
     void DeleteObject() override;
 

@@ -91,6 +91,8 @@ public:
     void MouseLeave(Event& event) override;
     /// Tab treats the knob as one stop and does not enter its readout.
     bool ManagesChildFocus() override { return true; }
+    /// Live design moves the knob as a whole, never its dial, readout or caption.
+    [[nodiscard]] bool IsDesignable() const override { return true; }
 
     [[nodiscard]] Primitive::Knob& GetDial() const noexcept { return *dial; }
     [[nodiscard]] Primitive::EditText& GetReadout() const noexcept { return *readout; }

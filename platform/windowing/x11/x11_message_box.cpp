@@ -35,6 +35,7 @@ std::vector<Button> ButtonsFor(MessageBoxButtons buttons) {
         case MessageBoxButtons::OkCancel:
             return {{"OK", MessageBoxAnswer::Ok}, {"Cancel", MessageBoxAnswer::Cancel}};
         case MessageBoxButtons::YesNo:
+        case MessageBoxButtons::YesNoDefaultNo:
             return {{"Yes", MessageBoxAnswer::Yes}, {"No", MessageBoxAnswer::No}};
         case MessageBoxButtons::YesNoCancel:
             return {{"Yes", MessageBoxAnswer::Yes},
@@ -71,6 +72,7 @@ public:
     std::vector<std::string> lines;
     std::vector<Button> buttons;
     MessageBoxAnswer escapeAnswer = MessageBoxAnswer::Cancel;
+    std::size_t defaultButton = 0;  // Enter's answer, drawn with a second frame
     std::optional<MessageBoxAnswer> answer;
     int height = 0;
 
@@ -90,6 +92,9 @@ public:
             const Rect r = ButtonRect(i);
             XDrawRectangle(display, xid, gc, r.x, r.y, static_cast<unsigned>(r.width - 1),
                            static_cast<unsigned>(r.height - 1));
+            if (i == defaultButton)
+                XDrawRectangle(display, xid, gc, r.x + 2, r.y + 2, static_cast<unsigned>(r.width - 5),
+                               static_cast<unsigned>(r.height - 5));
             const int textWidth = static_cast<int>(std::strlen(buttons[i].label)) * 6;  // the 6×13 core font
             XDrawString(display, xid, gc, r.x + (r.width - textWidth) / 2, r.y + 16, buttons[i].label,
                         static_cast<int>(std::strlen(buttons[i].label)));
@@ -111,7 +116,7 @@ bool X11WindowSystem::MessageBoxHandles(XEvent& event) {
             break;
         case KeyPress: {
             const KeySym keysym = XLookupKeysym(&event.xkey, 0);
-            if (keysym == XK_Return || keysym == XK_KP_Enter) box.answer = box.buttons.front().answer;
+            if (keysym == XK_Return || keysym == XK_KP_Enter) box.answer = box.buttons[box.defaultButton].answer;
             if (keysym == XK_Escape) box.answer = box.escapeAnswer;
             break;
         }
@@ -146,6 +151,7 @@ MessageBoxAnswer X11WindowSystem::ShowMessageBox(WindowId owner, const std::stri
     box.escapeAnswer =
         hasCancel || buttons == MessageBoxButtons::Ok ? MessageBoxAnswer::Cancel : MessageBoxAnswer::No;
     if (buttons == MessageBoxButtons::Ok) box.escapeAnswer = MessageBoxAnswer::Ok;
+    if (buttons == MessageBoxButtons::YesNoDefaultNo) box.defaultButton = 1;
     if (lost) return box.escapeAnswer;
     box.lines = WrapText(text);
     box.height = kMargin * 3 + kLineHeight * static_cast<int>(box.lines.size()) + kButtonHeight;

@@ -379,6 +379,8 @@ TEST_F(X11Test, MessageBoxAnswersEnterAndEscape) {
         MessageBoxAnswer expected;
     };
     const Case cases[] = {
+        // First, so the kept picture shows the preselected No's second frame.
+        {"Enter takes a preselected No", XK_Return, MessageBoxButtons::YesNoDefaultNo, MessageBoxAnswer::No},
         {"Enter takes the first button", XK_Return, MessageBoxButtons::OkCancel, MessageBoxAnswer::Ok},
         {"Escape cancels", XK_Escape, MessageBoxButtons::YesNoCancel, MessageBoxAnswer::Cancel},
         {"Escape without Cancel says No", XK_Escape, MessageBoxButtons::YesNo, MessageBoxAnswer::No},

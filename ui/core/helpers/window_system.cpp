@@ -44,6 +44,11 @@ void ShowMessageBox(Native::NativeWindow owner, const String& caption, const Str
     Native::Platform().MessageBox(owner, caption, text, systemModal, icon >= 0 && icon <= 4 ? icon : 0);
 }
 
+bool AskYesNo(Native::NativeWindow owner, const String& caption, const String& text) {
+    const ModalWindowDisabler disabler(owner);
+    return Native::Platform().AskYesNo(owner, caption, text);
+}
+
 bool IsControlKeyDown() { return Native::Platform().IsControlKeyDown(); }
 bool IsShiftKeyDown() { return Native::Platform().IsShiftKeyDown(); }
 bool IsAltKeyDown() { return Native::Platform().IsAltKeyDown(); }

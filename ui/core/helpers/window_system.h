@@ -33,6 +33,9 @@ private:
 void ShowMessageBox(Native::NativeWindow owner, const String& caption, const String& text, bool systemModal,
                     int32_t icon);
 
+/// A Yes/No question with No preselected, the owner's siblings disabled while it shows; true for Yes.
+[[nodiscard]] bool AskYesNo(Native::NativeWindow owner, const String& caption, const String& text);
+
 [[nodiscard]] bool IsControlKeyDown();
 [[nodiscard]] bool IsShiftKeyDown();
 [[nodiscard]] bool IsAltKeyDown();

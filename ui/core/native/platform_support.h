@@ -168,6 +168,11 @@ public:
     /// 3 question, 4 information.
     virtual void MessageBox(NativeWindow owner, const String& caption, const String& text, bool systemModal,
                             int32_t icon) = 0;
+    /// Asks a question with Yes and No, No preselected; true only for Yes (a closed box, Escape or a box
+    /// that cannot be shown say No).
+    [[nodiscard]] virtual bool AskYesNo(NativeWindow /*owner*/, const String& /*caption*/, const String& /*text*/) {
+        return false;
+    }
 
     // ---- accessibility ----------------------------------------------------------------------------------
     /// The root accessibility server of a frame ("AccessibilityServer (Top-Level)"), or null when the

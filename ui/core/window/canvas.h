@@ -155,6 +155,19 @@ public:
     void GetPaletteAlphaEntries(std::vector<String>& names) const;
     void GetPaletteBoolEntries(std::vector<String>& names) const;
     void GetPaletteIntEntries(std::vector<String>& names) const;
+    /// Forwards to Palette::SetEntry.
+    void SetPaletteInt(const String& name, std::optional<int32_t> value);
+
+    // Saved palettes (palette.cpp): values "Color.", "Alpha.", "Bool." and "Int." plus the entry name under
+    // keyPath, and the enable value enableName; the editor's are "Palette/CustomPaletteEnable" and "Palette".
+    /// Merges the saved entries into the palette (nothing is removed). False, and nothing read, while the
+    /// enable value is missing or 0; else true when any value carried one of the four prefixes. Values of
+    /// another registry type, and colour texts that do not parse, are skipped.
+    bool LoadPalette(Util::ConfigFile& settings, const String& enableName, const String& keyPath);
+    /// Sets the enable value and writes every entry; values of names no longer in the palette stay.
+    void SavePalette(Util::ConfigFile& settings, const String& enableName, const String& keyPath) const;
+    /// Clears the enable value and deletes every prefixed value under keyPath; other values stay.
+    static void ClearSavedPalette(Util::ConfigFile& settings, const String& enableName, const String& keyPath);
 
     // ---- stylesheet -------------------------------------------------------------------------------------
     /// A new stylesheet from "UI/StyleSheet.json"; a missing or malformed file leaves it empty.
@@ -244,6 +257,13 @@ public:
     bool designAllowed = true;
     /// Builds each new frame's live design tools; empty, frames get inactive ones.
     std::function<std::unique_ptr<Design>(Frame*)> designFactory;
+    /// Opens (or shows again) the palette editor; the design tools install it. Released first when the
+    /// canvas goes, so the editor's window leaves while everything it uses is still there.
+    std::function<void(Canvas&)> paletteEditorOpener;
+    /// The console's "editpalette" and the design aid's command: nothing until an opener is installed.
+    void ShowPaletteEditor() {
+        if (paletteEditorOpener) paletteEditorOpener(*this);
+    }
     bool accessibilityEnabled;
     std::function<String(const String&)> textTransform;
     std::shared_ptr<CanvasUICodeToken> ownerToken;

@@ -2,7 +2,7 @@
 
 // The design tools' side of the window core, as far as the core needs it: the per-window design adapter
 // the layout files work through, the live design tools of a frame (inactive until the design tools are
-// built) and the palette of named colours, alphas, bools and integers.
+// built); the palette lives in palette.h.
 
 #include <cstdint>
 #include <map>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/core/geometry/geometry.h"
+#include "ui/core/window/palette.h"
 #include "vnbase/util/signal.h"
 #include "vnbase/util/string.h"
 #include "vnbase/util/trackable.h"
@@ -47,8 +48,9 @@ enum class FrameworkKind : int32_t { Free = 0, Flex = 1, Classic = 2 };
 /// What the design tools and layout files do to one window: its name, geometry, properties, parent and
 /// children, moving, sizing, re-parenting and its layout file. This base answers for a classic window; the
 /// view toolkit's backing windows carry an adapter that answers for their view. It keeps no state of its own:
-/// every answer is read from the window at the time of the call. UI thread only.
-class DesignInterface {
+/// every answer is read from the window at the time of the call. Trackable, so that views keyed by a designed
+/// object (the design aid's window tree) notice its end. UI thread only.
+class DesignInterface : public Trackable {
 public:
     explicit DesignInterface(UI::Window* window) : window(window) {}
     virtual ~DesignInterface() = default;
@@ -190,14 +192,6 @@ public:
 
 protected:
     Frame* frame;
-};
-
-/// Named colours, alphas, bools and integers that windows look up by name.
-struct Palette {
-    std::map<String, Colour> colours;
-    std::map<String, uint8_t> alphas;
-    std::map<String, bool> bools;
-    std::map<String, int32_t> integers;
 };
 
 }  // namespace UI

@@ -1,3 +1,4 @@
+#include <array>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,34 @@ TEST(Window, SetParentRefusesCyclesAndForeignFrames) {
     EXPECT_EQ(b->GetParent(), foreign);
     EXPECT_EQ(b->GetFrame(), other.frame.get());
     EXPECT_TRUE(a->GetChildren().empty());
+}
+
+TEST(WindowDesignInterface, EdgeHelpersOfAnObjectAt10And20Sized30By5) {
+    struct Case {
+        const char* name;
+        void (*edit)(Tamsel::DesignInterface&);
+        Rect frameRect;
+    };
+    const Case cases[] = {
+        {"untouched", [](Tamsel::DesignInterface&) {}, {10, 39, 20, 24}},
+        {"its own min edge keeps it", [](Tamsel::DesignInterface& d) { d.SetMinEdge(0, 10); }, {10, 39, 20, 24}},
+        {"min edge 0", [](Tamsel::DesignInterface& d) { d.SetMinEdge(0, 0); }, {0, 29, 20, 24}},
+        {"max edge 100", [](Tamsel::DesignInterface& d) { d.SetMaxEdge(0, 100); }, {71, 100, 20, 24}},
+        {"bottom edge 50", [](Tamsel::DesignInterface& d) { d.SetMaxEdge(1, 50); }, {10, 39, 46, 50}},
+        {"extent 0 is empty", [](Tamsel::DesignInterface& d) { d.SetExtent(0, 0); }, {10, 9, 20, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        // An offset parent: the helpers work in frame coordinates.
+        ProbeWindow* root = f.Make(nullptr, "root", {4, 203, 6, 105});
+        ProbeWindow* child = f.Make(root, "child", {6, 35, 14, 18});
+        Tamsel::DesignInterface& d = *child->GetDesignInterface();
+        EXPECT_EQ((std::array{d.GetMinEdge(0), d.GetMaxEdge(0), d.GetExtent(0)}), (std::array{10, 39, 30}));
+        EXPECT_EQ((std::array{d.GetMinEdge(1), d.GetMaxEdge(1), d.GetExtent(1)}), (std::array{20, 24, 5}));
+        c.edit(d);
+        EXPECT_EQ(d.GetFrameRect(), c.frameRect);
+    }
 }
 
 TEST(WindowDesignInterface, ANewWindowAnswersForItselfAndItsTree) {

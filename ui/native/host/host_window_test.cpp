@@ -417,6 +417,28 @@ TEST_F(HostWindowLayerTest, WindowsDisabledUnderAModalBoxTakeNoInput) {
     EXPECT_EQ(log, (std::vector<std::string>{"target:MouseDown@1,1"}));
 }
 
+TEST_F(HostWindowLayerTest, AYesNoQuestionPreselectsNoAndSaysYesOnlyForYes) {
+    struct Case {
+        const char* name;
+        std::optional<Windowing::MessageBoxAnswer> answer;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Yes", Windowing::MessageBoxAnswer::Yes, true},
+        {"No", Windowing::MessageBoxAnswer::No, false},
+        {"closed without an answer", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.answer) system.QueueMessageBoxAnswer(*c.answer);
+        EXPECT_EQ(UI::AskYesNo(nullptr, "Save Screenshot", "x.png already exists.\nDo you want to replace it?"),
+                  c.expected);
+        ASSERT_FALSE(system.ShownMessageBoxes().empty());
+        EXPECT_EQ(system.ShownMessageBoxes().back().buttons, Windowing::MessageBoxButtons::YesNoDefaultNo);
+        EXPECT_EQ(system.ShownMessageBoxes().back().title, "Save Screenshot");
+    }
+}
+
 TEST_F(HostWindowLayerTest, StackingActivationAndTitle) {
     LayerHostWindow& back = Make("Back");
     back.Open(nullptr, nullptr, "back", {0, 99, 0, 99}, false, DefaultHostWindowOptions(), false);

@@ -242,6 +242,11 @@ void PlatformSupportFactoryLayer::MessageBox(NativeWindow owner, const String& c
                                 Windowing::MessageBoxButtons::Ok);
 }
 
+bool PlatformSupportFactoryLayer::AskYesNo(NativeWindow owner, const String& caption, const String& text) {
+    return system.ShowMessageBox(ToWindowId(owner), caption.Utf8(), text.Utf8(),
+                                 Windowing::MessageBoxButtons::YesNoDefaultNo) == Windowing::MessageBoxAnswer::Yes;
+}
+
 uint32_t PlatformSupportFactoryLayer::GetTickCount() {
     return system.Loop().Clock().NowMs();
 }

@@ -89,6 +89,7 @@ public:
     void EnableWindow(NativeWindow window, bool enable) override;
     void MessageBox(NativeWindow owner, const String& caption, const String& text, bool systemModal,
                     int32_t icon) override;
+    bool AskYesNo(NativeWindow owner, const String& caption, const String& text) override;
 
     /// The loop's clock, so a manual clock drives every timing of the GUI.
     uint32_t GetTickCount() override;

@@ -43,6 +43,9 @@ public:
     static constexpr const char* kPopupHostName = "ComboBox Popup Host Window";
     enum class PopupCreation : int32_t { FromFactory = 0, ByCreator = 1 };
 
+    /// Live design selects it as a whole, never one of its inner windows.
+    [[nodiscard]] bool IsDesignable() const override { return true; }
+
     /// `controller` null: the view's own fallback controller, and no controller binding of the items.
     ComboBox(Frame* frame, Window* parent, String name, String label = String(),
              Controller::EnumParam* controller = nullptr, std::optional<Colour> border = std::nullopt,

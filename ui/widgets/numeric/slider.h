@@ -25,6 +25,9 @@ public:
     static constexpr uint8_t kDisabledAlpha = 120;
     static constexpr uint32_t kStepDelayMs = 500, kStepRepeatMs = 100;
 
+    /// Live design selects it as a whole, never one of its inner windows.
+    [[nodiscard]] bool IsDesignable() const override { return true; }
+
     /// Opens an in-place editor at a frame point over `text`; true when the user confirmed. The default
     /// runs the platform's (Native::Platform().EditTextInPlace).
     using InPlaceEditor = std::function<bool(Frame& frame, const Point& centre, String& text, int32_t width,

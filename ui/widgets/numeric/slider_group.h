@@ -65,6 +65,9 @@ public:
     static constexpr const char* kClipboardFormatName = "Velnora_Audio_SliderValue";
     enum MenuCommand : int { kCopy = 0, kPaste = 1, kEdit = 2 };
 
+    /// Live design selects it as a whole, never one of its inner windows.
+    [[nodiscard]] bool IsDesignable() const override { return true; }
+
     SliderGroup(Frame* frame, Window* parent, String name, int32_t orientation,
                 Controller::FloatParam* controller = nullptr);
     ~SliderGroup() override;

@@ -73,6 +73,18 @@ void ScrollView::AddWindow(Window* window, Point position, bool included) {
     UpdateLayout();
 }
 
+void ScrollView::ClearItems() {
+    items.clear();
+    UpdateLayout();
+}
+
+void ScrollView::SetItemPosition(Window* window, Point position) {
+    Item* item = FindItem(window);
+    if (item == nullptr) return;
+    item->position = position;
+    UpdateLayout();
+}
+
 void ScrollView::SetItemIncluded(Window* window, bool included) {
     Item* item = FindItem(window);
     if (item == nullptr || item->included == included) return;

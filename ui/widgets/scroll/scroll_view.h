@@ -47,6 +47,10 @@ public:
     /// An excluded item keeps its record but takes no room and is hidden. Unknown windows are ignored.
     void SetItemIncluded(Window* window, bool included);
     [[nodiscard]] const std::vector<Item>& GetItems() const noexcept { return items; }
+    /// Forgets every item record (the windows stay children); lays out unless suspended.
+    void ClearItems();
+    /// Moves an item in content coordinates (the free mode's places); unknown windows are ignored.
+    void SetItemPosition(Window* window, Point position);
 
     // ---- scrolling --------------------------------------------------------------------------------------
     void SetScrollPosition(int32_t x, int32_t y);

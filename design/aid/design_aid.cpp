@@ -1,0 +1,678 @@
+#include "design/aid/design_aid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "design/aid/selection_panel.h"
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
+#include "ui/core/flarion/flarion_interface.h"
+#include "ui/core/helpers/window_system.h"
+#include "ui/core/native/platform_support.h"
+#include "ui/core/window/canvas.h"
+#include "ui/core/window/frame.h"
+#include "ui/native/dialogs/file_dialogs.h"
+#include "ui/native/draw/dib_bits.h"
+#include "ui/native/draw/hot_draw.h"
+#include "ui/native/draw/png_codec.h"
+#include "ui/native/host/host_window_base.h"
+#include "ui/widgets/basic/edit.h"
+#include "ui/widgets/basic/text.h"
+#include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/combo/combo_box.h"
+#include "vnbase/util/file.h"
+
+namespace UI {
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kBackground = 0xFFBBBBBB;
+constexpr Native::HostWindowOptions kAidOptions{.toolWindow = true, .resizable = true};
+constexpr Rect kFirstClientRect{200, 449, 200, 749};  // 250 × 550 at (200, 200)
+constexpr Rect kToolClientRect{460, 859, 200, 749};   // beside it
+
+struct ToolFactories {
+    DesignToolFactory windowTree, windowMaker, propertyEditor;
+};
+ToolFactories& Factories() {
+    static ToolFactories factories;
+    return factories;
+}
+
+/// A host window of the platform's, with the signals the tools need; null when none could be made.
+std::unique_ptr<Native::HostWindowBase> MakeHostWindow(Canvas* canvas, const char* name) {
+    std::unique_ptr<Native::HostWindow> made = Native::Platform().CreateHostWindow(
+        canvas, String(name), nullptr, canvas ? &canvas->GetSettings() : nullptr);
+    auto* base = dynamic_cast<Native::HostWindowBase*>(made.get());
+    if (base == nullptr) return nullptr;
+    (void)made.release();
+    return std::unique_ptr<Native::HostWindowBase>(base);
+}
+
+/// The frame's tools never enter live design themselves.
+void KeepOutOfDesign(Frame& frame) {
+    frame.toolFrame = true;
+    frame.GetDesign().suppressed = true;
+    frame.GetDesign().UpdateActiveState();
+}
+
+}  // namespace
+
+void SetWindowTreeFactory(DesignToolFactory factory) {
+    Factories().windowTree = std::move(factory);
+}
+void SetWindowMakerFactory(DesignToolFactory factory) {
+    Factories().windowMaker = std::move(factory);
+}
+void SetPropertyEditorFactory(DesignToolFactory factory) {
+    Factories().propertyEditor = std::move(factory);
+}
+
+// ---- DesignAid
+// ---------------------------------------------------------------------------------------------
+
+DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid")) {
+    Util::ConfigFile* store = GetCanvas() != nullptr ? &GetCanvas()->GetSettings() : nullptr;
+    statusText = new Text(frame, this, String("ObjectInfoText"), String(),
+                          checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    nameText = new Text(frame, this, String("Window Name Text"), String(),
+                        checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    pointerLabel =
+        new Text(frame, this, String("Window Ptr label"), String("&"), checked_value<uint32_t>::Invalid(0),
+                 std::nullopt, checked_value<uint32_t>(kBlack));
+    propertyPointerLabel =
+        new Text(frame, this, String("Window Property Ptr label"), String("PropertyHolder&"),
+                 checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    for (auto [field, name] : {std::pair{&pointerField, "Window ptr Edit"},
+                               std::pair{&propertyPointerField, "Window Property ptr Edit"}}) {
+        *field = new SimpleEdit(frame, this, String(name), String());
+        (*field)->SetFixedWidth(150);
+        // The addresses can be selected and copied, never changed.
+        (*field)->textEditedSignal.Connect(*this, [this] { RestorePointerTexts(); });
+    }
+    const char* fieldNames[] = {"Geometry Edit X", "Geometry Edit Y", "Geometry Edit Width",
+                                "Geometry Edit Height"};
+    const char* fieldLabels[] = {"x", "y", "w", "h"};
+    for (int i = 0; i < 4; ++i) {
+        geometryFields[i] = new SimpleEdit(frame, this, String(fieldNames[i]), String());
+        geometryFields[i]->SetFixedWidth(48);
+        (void)new Text(frame, geometryFields[i], String(fieldNames[i]) + "Text", String(fieldLabels[i]),
+                       checked_value<uint32_t>::Invalid(0), Point{3, 3}, checked_value<uint32_t>(kBlack));
+        geometryFields[i]->textEditedSignal.Connect(*this, [this] {
+            CommitGeometryEdits({geometryFields[0]->GetText(), geometryFields[1]->GetText(),
+                                 geometryFields[2]->GetText(), geometryFields[3]->GetText()});
+        });
+    }
+    snapSetting = std::make_shared<Controller::BoolParamConfigFile>(
+        true, store, String(DesignSettings::kDesignSnapToGuides));
+    snapCheckBox = new CheckBox(frame, this, String("Snap To Guides CheckBox"),
+                                String("Snap to guides (G) [?]"), snapSetting.get());
+    forceCheckBox = new CheckBox(frame, this, String("Force Design Enabled CheckBox"),
+                                 String("Force design mode on (D) [?]"));
+    forceCheckBox->SetToolTip(
+        String("Forces live design mode to remain on while the checkbox is checked, so "
+               "that caps lock can be turned off."));
+    hideCheckBox = new CheckBox(frame, this, String("Hide Window CheckBox"), String("Hide Window"));
+    hideCheckBox->userToggledSignal.Connect(*this, [this] { HideSelected(hideCheckBox->IsChecked()); });
+    for (CheckBox* box : {snapCheckBox, forceCheckBox, hideCheckBox})
+        box->SetFixedSize(14, 14);
+    propertyEditorSetting = std::make_shared<Controller::BoolParamConfigFile>(
+        false, store, String(DesignSettings::kDesignAidPropertyEditorVisible));
+    UpdatePropertyEditorVisibility();
+    opacitySetting = std::make_shared<Controller::FloatParamConfigFile>(
+        20.0f, Controller::value_range<float>(0.0f, 100.0f), store,
+        String(DesignSettings::kDesignAidGuideImageOpacity));
+    opacitySetting->GetChangedSignal().Connect(*this, [this](const float&) { ApplyGuideImageOpacity(); });
+    BuildFileRows(frame);
+    frame->backgroundColor = kBackground;
+    frame->backgroundColorSet = true;
+    KeepOutOfDesign(*frame);
+    frame->paintEnabled = true;
+    frame->SetRootWindow(this);
+    SetSelection({});
+    if (Canvas* canvas = GetCanvas()) {
+        Controller::StringParamConfigFile& folder = canvas->GetResourceOverridePath();
+        folder.GetChangedSignal().Connect(*this, [this](const String& path) {
+            resourceField->SetText(path);
+            UpdateLayoutSaveButtons();
+        });
+        resourceField->SetText(folder.GetValue());
+    }
+    UpdateLayoutSaveButtons();
+    Resized();
+}
+
+namespace {
+
+/// At the other's left, 5 below its (inclusive) bottom.
+void PlaceBelow(Window& window, const Window& above, int32_t gap = 5) {
+    window.SetPosition(above.GetRect().left, above.GetRect().bottom + gap);
+}
+/// At the other's right + gap, vertically centred on it.
+void PlaceRightCentred(Window& window, const Window& left, int32_t gap) {
+    const Rect& l = left.GetRect();
+    window.SetPosition(l.right + gap, l.top - ((l.top + window.Height() - 1) - l.bottom) / 2);
+}
+
+}  // namespace
+
+void DesignAid::Resized() {
+    if (buttons[5] == nullptr || statusText == nullptr) return;  // still being built
+    // The controls' rows, then the button column; what is left is the pixel zoom's.
+    int32_t rows = 0;
+    for (const Window* w : std::initializer_list<const Window*>{
+             nameText, geometryFields[0], snapCheckBox, forceCheckBox, resourceField, guideField, statusText})
+        rows += w->Height() - 1;
+    zoomHeight = std::max(0, Height() - 70 - rows - 6 * (buttons[0]->Height() - 1));
+    nameText->SetPosition(5, zoomHeight - 1 + 4);
+    PlacePointerRow();
+    PlaceBelow(*geometryFields[0], *nameText);
+    for (int i = 1; i < 4; ++i)
+        geometryFields[i]->SetPosition(geometryFields[i - 1]->GetRect().right + 5,
+                                       geometryFields[0]->GetRect().top);
+    hideCheckBox->SetPosition(geometryFields[3]->GetRect().right + 5, geometryFields[0]->GetRect().top);
+    PlaceBelow(*snapCheckBox, *geometryFields[0]);
+    PlaceBelow(*forceCheckBox, *snapCheckBox);
+    PlaceBelow(*resourceLabel, *forceCheckBox);
+    PlaceBelow(*guideLabel, *resourceLabel);
+    PlaceBelow(*buttons[0], *guideLabel);
+    for (int i = 1; i < 6; ++i)
+        PlaceBelow(*buttons[i], *buttons[i - 1], 3);
+    PlaceBelow(*statusText, *buttons[5]);
+    resourceField->SetSize(200, resourceField->Height());
+    PlaceRightCentred(*resourceField, *resourceLabel, 4);
+    PlaceRightCentred(*resourceButtons[0], *resourceField, 4);
+    PlaceRightCentred(*resourceButtons[1], *resourceButtons[0], 4);
+    guideField->SetSize(200, guideField->Height());
+    PlaceRightCentred(*guideField, *guideLabel, 4);
+    guideField->SetPosition(resourceField->GetRect().left, guideField->GetRect().top);
+    PlaceRightCentred(*guideButtons[0], *guideField, 4);
+    PlaceRightCentred(*guideButtons[1], *guideButtons[0], 4);
+    const Rect& first = buttons[0]->GetRect();
+    hotdrawCombo->SetGeometry(first.right + 46, first.top, buttons[0]->Width(), buttons[0]->Height());
+    PlaceBelow(*animationBoxes[2], *hotdrawCombo);
+    PlaceBelow(*animationBoxes[0], *animationBoxes[2]);
+    PlaceBelow(*animationBoxes[1], *animationBoxes[0]);
+}
+
+namespace {
+Flarion::FlarionInterface* AnimationLayerOf(Frame* frame) {
+    Native::HostWindow* host = frame != nullptr ? frame->GetHostWindow() : nullptr;
+    return host != nullptr ? host->GetAnimationLayer() : nullptr;
+}
+}  // namespace
+
+void DesignAid::UpdateAnimationSwitches() {
+    Flarion::FlarionInterface* layer = AnimationLayerOf(designFrame);
+    const Flarion::FlarionInterface::DebugOptions options =
+        layer != nullptr ? layer->GetDebugOptions() : Flarion::FlarionInterface::DebugOptions{};
+    const bool states[] = {options.showStatistics, options.perspectiveView, options.flashUpdates};
+    for (int i = 0; i < 3; ++i) {
+        animationBoxes[i]->SetEnabled(layer != nullptr);
+        animationBoxes[i]->SetChecked(layer != nullptr && states[i]);
+    }
+}
+
+void DesignAid::ApplyAnimationSwitch(int index) {
+    Flarion::FlarionInterface* layer = AnimationLayerOf(designFrame);
+    if (layer == nullptr) return;
+    Flarion::FlarionInterface::DebugOptions options = layer->GetDebugOptions();
+    bool* flags[] = {&options.showStatistics, &options.perspectiveView, &options.flashUpdates};
+    *flags[index] = animationBoxes[index]->IsChecked();
+    layer->SetDebugOptions(options);
+}
+
+void DesignAid::PlacePointerRow() {
+    const Rect& name = nameText->GetRect();
+    pointerLabel->SetGeometry(name.right + 51, name.top, 10, nameText->Height());
+    pointerField->SetGeometry(pointerLabel->GetRect().right + 3, name.top, 120, nameText->Height());
+    propertyPointerLabel->SetGeometry(pointerField->GetRect().right + 3, name.top, 120, nameText->Height());
+    propertyPointerField->SetGeometry(propertyPointerLabel->GetRect().right + 3, name.top, 120,
+                                      nameText->Height());
+}
+
+void DesignAid::BuildFileRows(Frame* frame) {
+    const auto button = [&](const char* name, const char* caption, const char* tip) {
+        auto* made = new SimplePushButton(frame, this, String(name), String(caption));
+        made->SetToolTip(String(tip));
+        return made;
+    };
+    resourceLabel =
+        new Text(frame, this, String("Resource Path Label"), String("Resource Override Path"),
+                 checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    resourceField = new SimpleEdit(frame, this, String("Resource Path Edit"), String());
+    resourceField->SetToolTip(String("Resource Folder"));
+    resourceField->textEditedSignal.Connect(*this, [this] { SetResourceFolder(resourceField->GetText()); });
+    resourceButtons[0] = button("Resource Path Browse Button", "...", "Browse for Resource Override folder");
+    resourceButtons[0]->clickedSignal.Connect(*this, [this] { BrowseResourceFolder(); });
+    resourceButtons[1] = button("Resource Path Clear Button", "Clear", "Clear Resource Override folder");
+    resourceButtons[1]->clickedSignal.Connect(*this, [this] { SetResourceFolder(String()); });
+
+    guideLabel = new Text(frame, this, String("Guide Image Path Label"), String("Guide Image Path"),
+                          checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
+    guideField = new SimpleEdit(frame, this, String("GuideImage Path Edit"), String());
+    guideField->SetToolTip(String("Guide Image Path"));
+    // A commit emits only the edit signal and a program's change only the change signal: one load each.
+    guideField->textEditedSignal.Connect(*this, [this] { LoadGuideImage(guideField->GetText()); });
+    guideField->textChangedSignal.Connect(*this, [this] { LoadGuideImage(guideField->GetText()); });
+    guideButtons[0] = button("GuideImage Path Browse Button", "...", "Browse for Guide Image path");
+    guideButtons[0]->clickedSignal.Connect(*this, [this] { BrowseGuideImage(); });
+    guideButtons[1] = button("GuideImage Path Clear Button", "Clear", "Clear Guide Image path");
+    guideButtons[1]->clickedSignal.Connect(*this, [this] { guideField->SetText(String()); });
+
+    const char* names[] = {"Edit Properties Button",     "Save Layout Button",
+                           "Save Current Layout Button", "Reload Style Sheet Button",
+                           "Toggle Visibility Button",   "More Options Button"};
+    const char* captions[] = {"Show/hide property editor (E)",
+                              "Save All layout files (shift+S)",
+                              "Save current layout file (Alt+shift+S)",
+                              "Reload Style Sheet",
+                              "Show/hide design aid (H)",
+                              "More options..."};
+    for (int i = 0; i < 6; ++i) {
+        buttons[i] = new SimplePushButton(frame, this, String(names[i]), String(captions[i]));
+        buttons[i]->SetFixedWidth(190);
+        buttons[i]->clickedSignal.Connect(*this, [this, i] { HandleButton(i); });
+    }
+
+    hotdrawCombo = new SimpleComboBox(frame, this, String("Hotdraw ComboBox"), String("Hotdraw"));
+    for (const char* item : {"Off", "On via CAPS Lock", "On via cursor in [0,0 20,20]", "On"})
+        hotdrawCombo->AddItem(String(item));
+    hotdrawCombo->SetSelection(std::min<uint32_t>(HotdrawMode.load(), 3));
+    hotdrawCombo->itemSelectedSignal.Connect(*this, [](unsigned index) { HotdrawMode.store(index); });
+    const char* boxNames[] = {"Smooth FPS Display Checkbox", "Smooth FPS Layer Checkbox",
+                              "Smooth FPS Hotdraw Checkbox"};
+    const char* boxLabels[] = {"Smooth Animation FPS Display", "Smooth Animation Explode Layers",
+                               "Smooth Animation Hotdraw"};
+    for (int i = 0; i < 3; ++i) {
+        animationBoxes[i] = new CheckBox(frame, this, String(boxNames[i]), String(boxLabels[i]));
+        animationBoxes[i]->userToggledSignal.Connect(*this, [this, i] { ApplyAnimationSwitch(i); });
+    }
+    UpdateAnimationSwitches();
+}
+
+void DesignAid::HandleButton(int index) {
+    if (designFrame == nullptr) return;
+    LiveDesign* design = LiveDesignOn();
+    switch (index) {
+        case 0:
+            TogglePropertyEditor();
+            break;
+        case 1:
+            if (design != nullptr) design->SaveLayout(true);
+            break;
+        case 2:
+            if (design != nullptr) design->SaveLayout(false);
+            break;
+        case 3:
+            if (Canvas* canvas = designFrame->GetCanvas()) canvas->ReloadStyleSheet();
+            break;
+        case 4:
+            if (design != nullptr) design->ToggleDesignAid();
+            break;
+        default:
+            break;  // the options menu is not built yet
+    }
+}
+
+void DesignAid::BrowseResourceFolder() {
+    const FilePath chosen = Native::ShowBrowseForFolderDialog(
+        FilePath::WithTrailingSeparator(FilePath(resourceField->GetText())),
+        String("Select Resource Directory"), GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr);
+    if (!chosen.IsEmpty()) SetResourceFolder(chosen);
+}
+
+void DesignAid::SetResourceFolder(const String& folder) {
+    Canvas* canvas = GetCanvas();
+    if (canvas == nullptr) return;
+    Controller::StringParamConfigFile& setting = canvas->GetResourceOverridePath();
+    const bool blank = folder.Utf8().find_first_not_of(" \t") == std::string::npos;
+    if (blank) {
+        setting.SetValue(String());
+        return;
+    }
+    const FilePath absolute = FilePath::WithTrailingSlash(FilePath::MakeAbsolute(FilePath(folder)));
+    if (!FilePath::IsDirectory(absolute)) {
+        ShowMessageBox(GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr,
+                       String("Resource Folder"), String("The folder %1 does not exist.").Arg(absolute),
+                       false, 0);
+        resourceField->SetText(setting.GetValue());  // the earlier setting stays
+        return;
+    }
+    setting.SetValue(absolute);
+    resourceField->SetText(absolute);
+}
+
+void DesignAid::UpdateLayoutSaveButtons() {
+    const bool folder = !resourceField->GetText().IsEmpty();
+    buttons[1]->SetEnabled(folder);
+    buttons[1]->SetToolTip(
+        String(folder ? "Save all the layout files to Override Folder"
+                      : "Set Resource Override Folder to specify where to save layout files"));
+    buttons[2]->SetToolTip(
+        String(folder ? "Save current window's layout file to Override Folder"
+                      : "Set Resource Override Folder to specify where to save layout files"));
+}
+
+void DesignAid::BrowseGuideImage() {
+    const FilePath current(guideField->GetText());
+    Native::OpenFileDialogOptions options;
+    if (!current.IsEmpty()) {
+        options.initialFolder = FilePath::WithTrailingSeparator(FilePath::GetParent(current));
+        options.defaultFileName = FilePath::GetFileName(current);
+    }
+    options.filterNames = String("PNG Images");
+    options.filterPatterns = String("*.png");
+    options.title = String("Select Guide Image");
+    options.owner = GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr;
+    const FilePath chosen = Native::ShowOpenFilesDialog(options);
+    if (!chosen.IsEmpty()) guideField->SetText(FilePath::ToNative(chosen));
+}
+
+void DesignAid::LoadGuideImage(const String& path) {
+    LiveDesign* design =
+        designFrame != nullptr ? dynamic_cast<LiveDesign*>(&designFrame->GetDesign()) : nullptr;
+    if (design == nullptr) return;
+    if (path.Utf8().find_first_not_of(" \t") == std::string::npos) {
+        design->SetGuideImage(nullptr);
+        return;
+    }
+    const FilePath native = FilePath::ToNative(FilePath::Simplified(FilePath(path)));
+    const Native::NativeWindow owner = GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr;
+    if (!Util::File(native).Exists()) {
+        ShowMessageBox(owner, String("File Not Found"), String("The image %1 does not exist.").Arg(native),
+                       false, 0);
+        return;
+    }
+    const auto bytes = Util::ReadWholeFile(native);
+    std::shared_ptr<DIBits> image =
+        bytes && !bytes->empty() ? DecodePNG(uint32_t(bytes->size()), bytes->data(), 0.0f) : nullptr;
+    if (image == nullptr) {
+        ShowMessageBox(owner, String("Image Load Failed"), String("The image %1 failed to load.").Arg(native),
+                       false, 0);
+        return;
+    }
+    design->SetGuideImage(std::move(image));
+}
+
+DesignAid::~DesignAid() {
+    selection.clear();
+    snapSetting.reset();
+    propertyEditorSetting.reset();
+    opacitySetting.reset();
+    // The tools keep a pointer to the design aid: they go first.
+    windowTree.host.reset();
+    windowMaker.host.reset();
+    propertyEditor.host.reset();
+}
+
+void DesignAid::SetFrame(Frame* frame) {
+    if (frame == designFrame) return;
+    designFrame = frame;
+    selection.clear();
+    FrameChanged.Emit();
+    UpdateSelectionInfo();
+    UpdateAnimationSwitches();
+    ApplyGuideImageOpacity();
+}
+
+void DesignAid::SetSelection(const std::vector<Tamsel::DesignInterface*>& list) {
+    if (!list.empty() && list.front() != nullptr) SetFrame(list.front()->GetFrame());
+    selection = list;
+    UpdateSelectionInfo();
+    SelectionChanged.Emit();
+}
+
+void DesignAid::SetStatusText(const String& text) {
+    statusText->SetText(text);
+}
+String DesignAid::GetStatusText() const {
+    return statusText->GetText();
+}
+
+bool DesignAid::IsSnapToGuides() const {
+    return snapSetting->GetValue();
+}
+void DesignAid::SetSnapToGuides(bool on) {
+    snapSetting->SetValue(on);
+}
+bool DesignAid::IsForceDesign() const {
+    return forceCheckBox->IsChecked();
+}
+void DesignAid::SetForceDesign(bool on) {
+    forceCheckBox->SetChecked(on);
+}
+
+LiveDesign* DesignAid::LiveDesignOn() const {
+    return IsDesignOn() ? dynamic_cast<LiveDesign*>(&designFrame->GetDesign()) : nullptr;
+}
+
+void DesignAid::UpdateSelectionInfo() {
+    LiveDesign* design = LiveDesignOn();
+    const SelectionPanelState state =
+        design != nullptr ? DescribeSelection(true, selection, design->GetSelectedGuidePositions(0),
+                                              design->GetSelectedGuidePositions(1))
+                          : DescribeSelection(false, selection, {}, {});
+    if (design == nullptr && selection.empty()) statusText->SetText(String());
+    nameText->SetText(state.name);
+    nameText->UpdateSize();
+    PlacePointerRow();
+    pointerField->SetText(state.pointer);
+    propertyPointerField->SetText(state.propertyPointer);
+    for (int i = 0; i < 4; ++i) {
+        geometryFields[i]->SetEnabled(state.fieldEnabled[i]);
+        geometryFields[i]->SetText(state.fields[i]);
+    }
+    hideCheckBox->SetEnabled(state.hideEnabled);
+    hideCheckBox->SetChecked(state.hideChecked);
+    const bool live = design != nullptr;
+    snapCheckBox->SetEnabled(live || !selection.empty());
+    forceCheckBox->SetEnabled(live || !selection.empty());
+}
+
+void DesignAid::CommitGeometryEdits(const std::array<String, 4>& texts) {
+    if (LiveDesign* design = LiveDesignOn()) ApplyGeometryEdits(*design, ParseGeometryFields(texts));
+    UpdateSelectionInfo();
+}
+
+void DesignAid::RestorePointerTexts() {
+    const bool one = selection.size() == 1;
+    pointerField->SetText(one ? FormatAddress(selection.front()->GetObject()) : String());
+    propertyPointerField->SetText(one ? FormatAddress(selection.front()->GetPropertyHolder()) : String());
+}
+
+void DesignAid::HideSelected(bool hide) {
+    for (Tamsel::DesignInterface* object : selection) {
+        object->SetVisible(!hide);
+        object->SetLayoutHidden(hide);
+    }
+}
+
+void DesignAid::ApplyGuideImageOpacity() {
+    if (LiveDesign* design =
+            designFrame != nullptr ? dynamic_cast<LiveDesign*>(&designFrame->GetDesign()) : nullptr)
+        design->guideImageAlpha = GuideImageAlpha(opacitySetting->GetValue());
+}
+
+bool DesignAid::IsDesignOn() const {
+    return designFrame != nullptr && designFrame->GetDesign().IsActive();
+}
+
+void DesignAid::ShowTool(Tool& tool, const char* hostName, const DesignToolFactory& factory,
+                         bool isPropertyEditor) {
+    if (tool.host == nullptr) {
+        if (!factory) return;
+        std::unique_ptr<Native::HostWindowBase> host = MakeHostWindow(GetCanvas(), hostName);
+        if (host == nullptr || host->GetFrame() == nullptr) return;
+        KeepOutOfDesign(*host->GetFrame());
+        Window* window = factory(*host->GetFrame(), *this);
+        if (window == nullptr) return;
+        // A tool that did not open its window itself gets its saved placement or a default one.
+        if (host->GetNativeWindow() == nullptr)
+            host->RestoreGeometry(nullptr, String(hostName),
+                                  ClientToWindowRect(kToolClientRect, false, kAidOptions), kAidOptions,
+                                  false);
+        // Closing only hides: the next show reuses the window.
+        Native::HostWindowBase* raw = host.get();
+        host->closeRequestedSignal.Connect(*this, [raw] { raw->closeCancelled = true; });
+        host->closeRequestedSignal.Connect(*this, [this, raw, isPropertyEditor] {
+            raw->Hide();
+            if (isPropertyEditor) propertyEditorSetting->SetValue(false);
+        });
+        tool.host = std::move(host);
+        tool.window = window;
+    }
+    tool.host->BringToFront(false, true);
+    tool.host->Show(true);
+}
+
+void DesignAid::ShowWindowMaker() {
+    ShowTool(windowMaker, kWindowMakerHost, Factories().windowMaker, false);
+}
+void DesignAid::ShowWindowTree() {
+    ShowTool(windowTree, kWindowTreeHost, Factories().windowTree, false);
+}
+
+void DesignAid::ShowPropertyEditor() {
+    if (!IsDesignOn()) return;
+    ShowTool(propertyEditor, kPropertyEditorHost, Factories().propertyEditor, true);
+    propertyEditorSetting->SetValue(true);
+}
+
+void DesignAid::TogglePropertyEditor() {
+    propertyEditorSetting->SetValue(!propertyEditorSetting->GetValue());
+    UpdatePropertyEditorVisibility();
+}
+
+void DesignAid::UpdatePropertyEditorVisibility() {
+    if (propertyEditorSetting->GetValue()) {
+        ShowPropertyEditor();
+        return;
+    }
+    if (propertyEditor.host != nullptr) propertyEditor.host->Hide();
+    propertyEditorSetting->SetValue(false);
+}
+
+void DesignAid::HideTools() {
+    for (Tool* tool : {&propertyEditor, &windowMaker, &windowTree})
+        if (tool->host != nullptr) tool->host->Hide();
+}
+
+// ---- DesignAidHost
+// -----------------------------------------------------------------------------------------
+
+DesignAidHost::DesignAidHost(Canvas& canvas) : canvas(canvas) {}
+
+DesignAidHost::~DesignAidHost() = default;
+
+DesignAid* DesignAidHost::Aid() {
+    if (aid != nullptr || host != nullptr) return aid;
+    host = MakeHostWindow(&canvas, "Design Aid Host Window");
+    if (host == nullptr || host->GetFrame() == nullptr) return nullptr;
+    aid = new DesignAid(host->GetFrame());
+    host->closeRequestedSignal.Connect(*this, [this] { host->closeCancelled = true; });
+    host->closeRequestedSignal.Connect(*this, [this] {
+        if (placed) Hide();
+    });
+    return aid;
+}
+
+void DesignAidHost::SetStatusText(const String& text) {
+    if (DesignAid* a = Aid()) a->SetStatusText(text);
+}
+void DesignAidHost::SetFrame(Frame* frame) {
+    if (DesignAid* a = Aid()) a->SetFrame(frame);
+}
+void DesignAidHost::RefreshSelectionInfo() {
+    if (aid != nullptr) aid->UpdateSelectionInfo();
+}
+void DesignAidHost::SetSelection(const std::vector<Tamsel::DesignInterface*>& selection) {
+    if (DesignAid* a = Aid()) a->SetSelection(selection);
+}
+
+bool DesignAidHost::IsShown() const {
+    return host != nullptr && host->IsShown();
+}
+
+void DesignAidHost::Show() {
+    if (Aid() == nullptr) return;
+    if (!placed) {
+        host->RestoreGeometry(nullptr, String("Design Aid"),
+                              ClientToWindowRect(kFirstClientRect, false, kAidOptions), kAidOptions, false);
+        host->SetSizeLimits(kMinimumWidth, 0, std::nullopt, std::nullopt);
+        host->SetTitle(String("Design Aid"));
+        placed = true;
+    }
+    host->BringToFront(false, false);
+    host->Show(true);
+}
+
+void DesignAidHost::Hide() {
+    if (host != nullptr && host->IsShown()) host->Hide();
+    if (aid != nullptr) aid->SetForceDesign(false);
+}
+
+void DesignAidHost::HideTools() {
+    if (aid != nullptr) aid->HideTools();
+}
+bool DesignAidHost::ForceDesign() const {
+    return aid != nullptr && aid->IsForceDesign();
+}
+void DesignAidHost::SetForceDesign(bool on) {
+    if (DesignAid* a = Aid()) a->SetForceDesign(on);
+}
+bool DesignAidHost::SnapToGuides() const {
+    return aid != nullptr && aid->IsSnapToGuides();
+}
+void DesignAidHost::SetSnapToGuides(bool on) {
+    if (DesignAid* a = Aid()) a->SetSnapToGuides(on);
+}
+void DesignAidHost::TogglePropertyEditor() {
+    if (DesignAid* a = Aid()) a->TogglePropertyEditor();
+}
+void DesignAidHost::ShowWindowMaker() {
+    if (DesignAid* a = Aid()) a->ShowWindowMaker();
+}
+void DesignAidHost::ShowWindowTree() {
+    if (DesignAid* a = Aid()) a->ShowWindowTree();
+}
+bool DesignAidHost::HasWindowTree() const {
+    return aid != nullptr && aid->GetWindowTree() != nullptr;
+}
+void DesignAidHost::PlacementEnded() {
+    if (aid != nullptr) aid->PlacementEnded.Emit();
+}
+void DesignAidHost::HierarchyChanged() {
+    if (aid != nullptr) aid->HierarchyChanged.Emit();
+}
+void DesignAidHost::LayoutReloaded() {
+    if (aid != nullptr) aid->LayoutChanged.Emit();
+}
+
+uint8_t GuideImageAlpha(float opacityPercent) {
+    const float percent = std::isnan(opacityPercent) ? 0.0f : std::clamp(opacityPercent, 0.0f, 100.0f);
+    return static_cast<uint8_t>(std::lround(percent * 255.0f / 100.0f));
+}
+
+void SwitchOnLiveDesign(Canvas& canvas) {
+    canvas.designToggled = true;
+    // A copy: turning the mode on makes the design aid's frame, which joins the canvas's list.
+    const std::vector<Frame*> frames = canvas.GetFrames();
+    for (Frame* frame : frames)
+        frame->GetDesign().UpdateActiveState();
+}
+
+std::shared_ptr<DesignAidHost> InstallDesignAid(Canvas& canvas) {
+    auto aid = std::make_shared<DesignAidHost>(canvas);
+    InstallLiveDesign(canvas,
+                      [weak = std::weak_ptr<DesignAidHost>(aid)](Canvas&) -> std::shared_ptr<DesignAidLink> {
+                          std::shared_ptr<DesignAidHost> held = weak.lock();
+                          if (held != nullptr) (void)held->Aid();
+                          return held;
+                      });
+    return aid;
+}
+
+}  // namespace UI

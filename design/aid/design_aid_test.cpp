@@ -1,0 +1,701 @@
+#include "design/aid/design_aid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "design/aid/frame_screenshot.h"
+#include "design/aid/pixel_zoom_area.h"
+#include "design/aid/selection_panel.h"
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
+#include "platform/windowing/x11/xvfb_test_support.h"
+#include "ui/core/helpers/rect_ops.h"
+#include "ui/core/window/canvas.h"
+#include "ui/core/window/frame.h"
+#include "ui/core/window/window_test_support.h"
+#include "ui/native/dialogs/file_dialogs.h"
+#include "ui/native/draw/dib_bits.h"
+#include "ui/native/draw/hot_draw.h"
+#include "ui/native/draw/planar_bitmap.h"
+#include "ui/native/draw/png_codec.h"
+#include "ui/native/host/host_window_layer.h"
+#include "ui/native/host/platform_support_factory.h"
+#include "ui/widgets/basic/edit.h"
+#include "ui/widgets/basic/text.h"
+#include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/combo/combo_box.h"
+#include "vnbase/util/embedded_resources.h"
+#include "vnbase/util/file.h"
+#include "vnbase/util/scratch_folder_test_support.h"
+
+namespace UI {
+namespace {
+
+/// The headless back end, settings in a scratch hive, a canvas with the design aid installed and one shown
+/// host window to design in.
+class DesignAidFixture : public ::testing::Test {
+protected:
+    DesignAidFixture() {
+        setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
+        previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
+        MakeCanvas();
+    }
+    ~DesignAidFixture() override {
+        DropCanvas();
+        SetWindowTreeFactory({});
+        SetWindowMakerFactory({});
+        SetPropertyEditorFactory({});
+        Native::PlatformSupportFactoryImpl::SetInstance(previous);
+        unsetenv("VN_REGISTRY_DIR");
+    }
+
+    void MakeCanvas() {
+        canvas = std::make_shared<Canvas>("Design", 1, String(), String("UI/Layout"), false,
+                                          StringWidthCacheOptions{}, &resources);
+        aidHost = InstallDesignAid(*canvas);
+        host.reset(static_cast<Native::LayerHostWindow*>(
+            factory.CreateHostWindow(canvas.get(), String("Main"), nullptr, nullptr).release()));
+        frame = host->GetFrame();
+        frame->paintEnabled = true;
+        host->Open(nullptr, nullptr, String("Main"), {300, 499, 200, 299}, true,
+                   Native::HostWindowOptions{.popup = true}, false);
+        Dispatch();
+    }
+    void DropCanvas() {
+        host.reset();
+        aidHost.reset();
+        canvas.reset();
+        Dispatch();
+    }
+
+    /// The registry switch and the canvas's toggle: live design turns on in the frame and builds the aid.
+    void TurnOn() {
+        Util::ConfigFile store(String(DesignSettings::kKey));
+        (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
+        auto& design = static_cast<LiveDesign&>(frame->GetDesign());
+        design.ReadRuntimeDesignSettings();
+        canvas->designToggled = true;
+        design.UpdateActiveState();
+        ASSERT_TRUE(design.IsActive());
+    }
+    void Dispatch() {
+        while (system.Loop().DispatchOnce()) {
+        }
+    }
+    void Close(Native::HostWindowBase* window) {
+        system.InjectClose(static_cast<Native::LayerHostWindow*>(window)->WindowId());
+        Dispatch();
+    }
+    [[nodiscard]] DesignAid& Aid() { return *aidHost->Aid(); }
+
+    ScratchFolder scratch;
+    Native::PlatformSupportFactoryHeadless factory;
+    Native::PlatformSupportFactoryImpl* previous = nullptr;
+    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Util::EmbeddedResources resources;
+    std::shared_ptr<Canvas> canvas;
+    std::shared_ptr<DesignAidHost> aidHost;
+    std::unique_ptr<Native::LayerHostWindow> host;
+    Frame* frame = nullptr;
+};
+
+TEST_F(DesignAidFixture, FreshSettingsFirstShowAndClose) {
+    TurnOn();
+    Native::HostWindowBase* aidWindow = aidHost->HostWindow();
+    ASSERT_NE(aidWindow, nullptr);
+    EXPECT_TRUE(Aid().IsSnapToGuides());
+    EXPECT_FALSE(Aid().IsPropertyEditorSetVisible());
+    EXPECT_FLOAT_EQ(Aid().GetGuideImageOpacity(), 20.0f);
+    EXPECT_EQ(Aid().GetDesignFrame(), frame);
+    EXPECT_TRUE(aidHost->IsShown());
+    EXPECT_EQ(aidWindow->GetTitle().Utf8(), "Design Aid");
+    EXPECT_EQ(aidWindow->GetMinWidth(), std::optional<uint32_t>(220));
+    const Rect client = aidWindow->GetClientRect();
+    EXPECT_EQ(Width(client), 250);
+    EXPECT_EQ(Height(client), 550);
+    EXPECT_EQ(aidWindow->GetClientScreenOrigin(), (Point{200, 200}));
+    // The status line is the controller's.
+    static_cast<LiveDesign&>(frame->GetDesign()).SetStatusText(String("Design Aid shown"));
+    EXPECT_EQ(Aid().GetStatusText().Utf8(), "Design Aid shown");
+    // The design aid's own frame is never designed.
+    EXPECT_TRUE(aidWindow->GetFrame()->toolFrame);
+
+    Aid().SetForceDesign(true);
+    Close(aidWindow);
+    EXPECT_EQ(aidHost->HostWindow(), aidWindow) << "closing hides, never destroys";
+    EXPECT_FALSE(aidHost->IsShown());
+    EXPECT_FALSE(Aid().IsForceDesign());
+}
+
+TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNegative) {
+    TurnOn();
+    Native::LayerHostWindow& window = *static_cast<Native::LayerHostWindow*>(aidHost->HostWindow());
+    Dispatch();
+    const Windowing::Rect client = system.GetGeometry(window.WindowId());
+    const std::vector<uint32_t> pixels =
+        system.ReadPixels(window.WindowId(), {0, 0, client.width, client.height});
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid.png", pixels,
+                                          client.width, client.height);
+    ASSERT_GT(Aid().PixelZoomHeight(), 0);
+    EXPECT_EQ(Aid().NameText().GetRect().top, Aid().PixelZoomHeight() + 3);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(Aid().Button(i).GetRect().top, Aid().Button(i - 1).GetRect().bottom + 3);
+    EXPECT_EQ(Aid().GeometryField(1).GetRect().left, Aid().GeometryField(0).GetRect().right + 5);
+    EXPECT_EQ(pixels[0], 0xFFBBBBBBu) << "the design aid's background";
+
+    Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
+    EXPECT_EQ(Aid().PixelZoomHeight(), 0);
+}
+
+TEST_F(DesignAidFixture, TheHotdrawChoiceIsProcessWideAndTheAnimationSwitchesNeedALayer) {
+    TurnOn();
+    const uint32_t before = HotdrawMode.load();
+    Aid().HotdrawComboBox().SelectItemByUser(2);
+    EXPECT_EQ(HotdrawMode.load(), 2u);
+    HotdrawMode.store(before);
+    // The headless window here has no animation layer.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Aid().AnimationCheckBox(i).IsEnabled());
+        EXPECT_FALSE(Aid().AnimationCheckBox(i).IsChecked());
+    }
+}
+
+TEST_F(DesignAidFixture, TheConsoleSwitchTurnsTheModeOnAndNeverOff) {
+    Util::ConfigFile store(String(DesignSettings::kKey));
+    (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
+    static_cast<LiveDesign&>(frame->GetDesign()).ReadRuntimeDesignSettings();
+    for (int i = 0; i < 2; ++i) {
+        SwitchOnLiveDesign(*canvas);
+        EXPECT_TRUE(canvas->designToggled);
+        EXPECT_TRUE(frame->GetDesign().IsActive());
+        EXPECT_TRUE(aidHost->IsShown());
+    }
+}
+
+TEST_F(DesignAidFixture, PlacementReturnsFromTheSettingsStore) {
+    TurnOn();
+    aidHost->HostWindow()->SetGeometry(40, 60, 300, 400);
+    Dispatch();
+    const Rect moved = aidHost->HostWindow()->GetGeometry();
+    Aid().SetSnapToGuides(false);
+    DropCanvas();
+
+    MakeCanvas();
+    TurnOn();
+    EXPECT_EQ(aidHost->HostWindow()->GetGeometry(), moved);
+    EXPECT_FALSE(Aid().IsSnapToGuides());
+}
+
+TEST_F(DesignAidFixture, FrameAndSelectionFollowTheController) {
+    auto* window = new Window(frame, nullptr, String("Box"));
+    window->SetGeometry(10, 10, 20, 20);
+    TurnOn();
+    int frameChanges = 0, selectionChanges = 0;
+    Aid().FrameChanged.Connect(Aid(), [&] { ++frameChanges; });
+    Aid().SelectionChanged.Connect(Aid(), [&] { ++selectionChanges; });
+
+    Aid().SetSelection({window->GetDesignInterface()});
+    EXPECT_EQ(selectionChanges, 1);
+    Aid().SetFrame(frame);  // the current frame: nothing changes
+    EXPECT_EQ(Aid().GetSelection().size(), 1u);
+    EXPECT_EQ(frameChanges, 0);
+
+    Aid().SetFrame(nullptr);  // another frame: the selection goes quietly
+    EXPECT_TRUE(Aid().GetSelection().empty());
+    EXPECT_EQ(frameChanges, 1);
+    EXPECT_EQ(selectionChanges, 1);
+
+    Aid().SetSelection({window->GetDesignInterface()});  // objects of another frame switch to it first
+    EXPECT_EQ(Aid().GetDesignFrame(), frame);
+    EXPECT_EQ(frameChanges, 2);
+}
+
+/// Answers file and folder dialogs from a list and keeps what each was asked.
+class ScriptedDialogs final : public Native::FileDialogProvider {
+public:
+    ScriptedDialogs() : previous(SetInstance(this)) {}
+    ~ScriptedDialogs() override { SetInstance(previous); }
+    std::optional<Native::FileDialogAnswer> Run(const Native::FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty() || answers.front().empty()) {
+            if (!answers.empty()) answers.erase(answers.begin());
+            return std::nullopt;
+        }
+        Native::FileDialogAnswer answer{{FilePath(answers.front())}, 0};
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::string> answers;  // "" cancels
+    std::vector<Native::FileDialogRequest> requests;
+
+private:
+    Native::FileDialogProvider* previous;
+};
+
+class SelectionPanelFixture : public DesignAidFixture {
+protected:
+    SelectionPanelFixture() {
+        a = new Window(frame, nullptr, String("A"));
+        a->SetGeometry(10, 5, 100, 20);
+        b = new Window(frame, nullptr, String("B"));
+        b->SetGeometry(50, 40, 120, 20);
+    }
+    void SetUp() override { TurnOn(); }
+    [[nodiscard]] LiveDesign& Design() { return static_cast<LiveDesign&>(frame->GetDesign()); }
+    void Select(std::initializer_list<Window*> windows) {
+        Design().ClearSelection();
+        for (Window* w : windows)
+            Design().AddToSelection(w->GetDesignInterface(), false);
+    }
+    [[nodiscard]] std::vector<std::string> Fields() {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 4; ++i)
+            texts.push_back(Aid().GeometryField(i).GetText().Utf8());
+        return texts;
+    }
+    Window* a = nullptr;
+    Window* b = nullptr;
+};
+
+TEST_F(SelectionPanelFixture, GuidesAreSummedUpByKind) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> vertical, horizontal;
+        const char* text;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"one vertical", {40}, {}, "One vertical guide selected", {"40", "", "", ""}},
+        {"three horizontal", {}, {9, 3, 30}, "3 horizontal guides selected", {"", "3", "", ""}},
+        {"both kinds", {70, 20}, {12}, "3 guides selected", {"20", "12", "", ""}},
+        {"none", {}, {}, "No selection", {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design().guides = {std::vector<int32_t>(c.vertical), std::vector<int32_t>(c.horizontal)};
+        for (int axis = 0; axis < 2; ++axis) {
+            Design().selectedGuides[axis].clear();
+            for (uint32_t i = 0; i < Design().guides[axis].size(); ++i)
+                Design().selectedGuides[axis].insert(i);
+        }
+        Aid().UpdateSelectionInfo();
+        EXPECT_EQ(Aid().NameText().GetText().Utf8(), c.text);
+        EXPECT_EQ(Fields(), c.fields);
+        EXPECT_EQ(Aid().GeometryField(kFieldX).IsEnabled(), !c.vertical.empty());
+        EXPECT_FALSE(Aid().GeometryField(kFieldW).IsEnabled());
+    }
+}
+
+TEST_F(SelectionPanelFixture, EditedGuidePositionMovesTheSelectedGuidesTogether) {
+    Design().guides = {std::vector<int32_t>{10, 50}, std::vector<int32_t>{}};
+    Design().selectedGuides[0] = {0, 1};
+    Aid().CommitGeometryEdits({String("30"), String(), String(), String()});
+    EXPECT_EQ(Design().guides[0], (std::vector<int32_t>{30, 70}));
+    EXPECT_EQ(Fields()[kFieldX], "30");
+}
+
+TEST_F(SelectionPanelFixture, OneOrMoreWindowsShowTheirGeometryAndTakeEditsAsOneUndoStep) {
+    Select({a});
+    EXPECT_EQ(Aid().NameText().GetText().Utf8(), "A");
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"10", "5", "100", "20"}));
+    const std::string address = Aid().PointerField().GetText().Utf8();
+    EXPECT_EQ(address, FormatAddress(a).Utf8());
+    ASSERT_EQ(address.size(), 18u);
+    EXPECT_EQ(address.substr(0, 2), "0x");
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF", 2), std::string::npos);
+    // An edit of the address field never sticks.
+    Aid().PointerField().SetTextByUser(String("0x1"));
+    EXPECT_EQ(Aid().PointerField().GetText().Utf8(), address);
+
+    Select({a, b});
+    EXPECT_EQ(Aid().NameText().GetText().Utf8(), "2 windows selected");
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"10", "5", kMixedValue, "20"}));
+    EXPECT_TRUE(Aid().PointerField().GetText().IsEmpty());
+
+    const std::size_t undoDepth = Design().UndoDepth();
+    Aid().GeometryField(kFieldX).SetText(String("30"));  // set by program: nothing applied yet
+    EXPECT_EQ(a->GetRect().left, 10);
+    Aid().GeometryField(kFieldW).SetTextByUser(String("80"));
+    EXPECT_EQ(a->GetRect(), (Rect{30, 109, 5, 24}));
+    EXPECT_EQ(b->GetRect(), (Rect{70, 149, 40, 59}));
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"30", "5", "80", "20"}));
+    EXPECT_EQ(Design().UndoDepth(), undoDepth + 1);
+    Design().Undo();
+    EXPECT_EQ(a->GetRect(), (Rect{10, 109, 5, 24}));
+    EXPECT_EQ(b->GetRect(), (Rect{50, 169, 40, 59}));
+}
+
+TEST_F(SelectionPanelFixture, UnparsableFieldsAreSkipped) {
+    Select({a});
+    Aid().CommitGeometryEdits({String("x"), String(" 7"), String(kMixedValue), String("")});
+    EXPECT_EQ(a->GetRect(), (Rect{10, 109, 7, 26}));
+}
+
+TEST_F(SelectionPanelFixture, TheHideCheckBoxHidesAndMarksTheSelection) {
+    Select({a, b});
+    EXPECT_TRUE(Aid().HideCheckBox().IsEnabled());
+    EXPECT_FALSE(Aid().HideCheckBox().IsChecked());
+    Aid().HideCheckBox().Toggle();
+    Aid().HideCheckBox().UserToggled();
+    for (Window* w : {a, b}) {
+        EXPECT_FALSE(w->GetDesignInterface()->IsVisible());
+        EXPECT_TRUE(w->GetDesignInterface()->GetLayoutHidden());
+    }
+    Select({});
+    EXPECT_FALSE(Aid().HideCheckBox().IsEnabled());
+}
+
+TEST_F(SelectionPanelFixture, TheGuideImageOpacityBecomesItsAlpha) {
+    const std::pair<float, uint8_t> cases[] = {{50.0f, 128}, {20.0f, 51}, {100.0f, 255}, {0.0f, 0}};
+    for (const auto& [percent, alpha] : cases) {
+        EXPECT_EQ(GuideImageAlpha(percent), alpha) << percent;
+    }
+    EXPECT_EQ(GuideImageAlpha(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(Design().guideImageAlpha, 51) << "the default 20 %";
+}
+
+TEST_F(SelectionPanelFixture, TheResourceFolderMustExistAndIsStoredWithOneSlash) {
+    std::filesystem::create_directories(scratch.Root() / "res");
+    const std::string res = scratch.PathOf("res").Utf8();
+    Controller::StringParamConfigFile& folder = canvas->GetResourceOverridePath();
+    Aid().ResourcePathField().SetTextByUser(String(res.c_str()));
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+    EXPECT_TRUE(Aid().Button(1).IsEnabled());
+
+    const std::size_t boxes = system.ShownMessageBoxes().size();
+    Aid().ResourcePathField().SetTextByUser(String((res + "/missing").c_str()));
+    EXPECT_EQ(system.ShownMessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/") << "the earlier setting stays";
+    EXPECT_EQ(Aid().ResourcePathField().GetText().Utf8(), res + "/");
+
+    ScriptedDialogs dialogs;
+    dialogs.answers = {res + "//"};
+    Aid().BrowseResourceFolder();
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+    EXPECT_EQ(dialogs.requests.at(0).kind, Native::FileDialogRequest::Kind::Folder);
+    dialogs.answers = {""};  // cancelled: nothing changes
+    Aid().BrowseResourceFolder();
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+
+    Aid().SetResourceFolder(String());
+    EXPECT_TRUE(folder.GetValue().IsEmpty());
+    EXPECT_FALSE(Aid().Button(1).IsEnabled());
+}
+
+TEST_F(SelectionPanelFixture, AGuideImageLoadsOnceAndABadOneKeepsTheShownImage) {
+    std::filesystem::create_directories(scratch.Root() / "img");
+    const std::string good = scratch.PathOf("img").Utf8() + "/guide.png";
+    Bmp::Bitmap bitmap(3, 2);
+    ASSERT_EQ(EncodePNG(String(good.c_str()), bitmap, false, {}), PngEncodeResult::Written);
+    const std::string broken = scratch.PathOf("img").Utf8() + "/broken.png";
+    { std::ofstream(broken) << "not a png"; }
+
+    Aid().GuideImageField().SetTextByUser(String(good.c_str()));
+    ASSERT_NE(Design().GetGuideImage(), nullptr);
+    EXPECT_EQ(Design().GetGuideImage()->size, (Size{3, 2}));
+    const auto shown = Design().GetGuideImage();
+
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"missing", good + ".gone", "File Not Found"},
+        {"broken", broken, "Image Load Failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t boxes = system.ShownMessageBoxes().size();
+        Aid().GuideImageField().SetTextByUser(String(c.path.c_str()));
+        ASSERT_EQ(system.ShownMessageBoxes().size(), boxes + 1) << "one commit, one load";
+        EXPECT_EQ(system.ShownMessageBoxes().back().title, c.caption);
+        EXPECT_EQ(Design().GetGuideImage(), shown);
+    }
+    Aid().GuideImageField().SetText(String());  // the clear button's way
+    EXPECT_EQ(Design().GetGuideImage(), nullptr);
+}
+
+/// A tool made by a factory: counts how often it was made.
+struct ToolCounts {
+    int made = 0;
+    DesignToolFactory Factory(const char* name) {
+        return [this, name](Frame& frame, DesignAid&) -> Window* {
+            ++made;
+            auto* w = new Window(&frame, nullptr, String(name));
+            frame.SetRootWindow(w);
+            return w;
+        };
+    }
+};
+
+TEST_F(DesignAidFixture, ToolsOpenThroughTheirFactoriesAndCloseToHidden) {
+    TurnOn();
+    aidHost->ShowWindowTree();  // no factory yet: nothing opens
+    EXPECT_EQ(Aid().GetWindowTreeHost(), nullptr);
+    EXPECT_FALSE(aidHost->HasWindowTree());
+
+    ToolCounts tree, maker;
+    SetWindowTreeFactory(tree.Factory("Tree"));
+    SetWindowMakerFactory(maker.Factory("Maker"));
+    aidHost->ShowWindowTree();
+    aidHost->ShowWindowMaker();
+    ASSERT_NE(Aid().GetWindowTreeHost(), nullptr);
+    EXPECT_TRUE(aidHost->HasWindowTree());
+    EXPECT_TRUE(Aid().GetWindowTreeHost()->IsShown());
+    EXPECT_TRUE(Aid().GetWindowMakerHost()->IsShown());
+    EXPECT_TRUE(Aid().GetWindowTreeHost()->GetFrame()->toolFrame);
+
+    Native::HostWindowBase* treeHost = Aid().GetWindowTreeHost();
+    Close(treeHost);
+    EXPECT_FALSE(treeHost->IsShown());
+    aidHost->ShowWindowTree();
+    EXPECT_EQ(Aid().GetWindowTreeHost(), treeHost);
+    EXPECT_TRUE(treeHost->IsShown());
+    EXPECT_EQ(tree.made, 1);
+
+    aidHost->HideTools();
+    EXPECT_FALSE(treeHost->IsShown());
+    EXPECT_FALSE(Aid().GetWindowMakerHost()->IsShown());
+}
+
+TEST_F(DesignAidFixture, PropertyEditorFollowsItsSetting) {
+    ToolCounts editor;
+    SetPropertyEditorFactory(editor.Factory("Editor"));
+    // Without a live-design frame nothing shows.
+    aidHost->Aid()->ShowPropertyEditor();
+    EXPECT_EQ(Aid().GetPropertyEditorHost(), nullptr);
+    EXPECT_FALSE(Aid().IsPropertyEditorSetVisible());
+
+    TurnOn();
+    aidHost->TogglePropertyEditor();
+    ASSERT_NE(Aid().GetPropertyEditorHost(), nullptr);
+    EXPECT_TRUE(Aid().GetPropertyEditorHost()->IsShown());
+    EXPECT_TRUE(Aid().IsPropertyEditorSetVisible());
+    aidHost->TogglePropertyEditor();
+    EXPECT_FALSE(Aid().GetPropertyEditorHost()->IsShown());
+    EXPECT_FALSE(Aid().IsPropertyEditorSetVisible());
+
+    aidHost->TogglePropertyEditor();
+    Close(Aid().GetPropertyEditorHost());
+    EXPECT_FALSE(Aid().GetPropertyEditorHost()->IsShown());
+    EXPECT_FALSE(Aid().IsPropertyEditorSetVisible()) << "closing the editor stores it hidden";
+    EXPECT_EQ(editor.made, 1);
+}
+
+TEST(PixelZoomArea, CellsFitTheWindowAndNeverGoNegative) {
+    struct Case {
+        const char* name;
+        int32_t width, height, zoom;
+        int32_t cols, rows;
+        bool room;
+    };
+    const Case cases[] = {
+        {"zoom 8", 250, 316, 8, 30, 10, true},
+        {"the least that fits at zoom 8", 16, 242, 8, 1, 1, true},
+        {"one row short", 16, 241, 8, 1, 0, false},
+        {"one column short", 15, 242, 8, 0, 1, false},
+        {"a short design aid", 250, 100, 8, 30, 0, false},  // (100 - 234) / 8 would be negative
+        {"a design aid of no height", 250, -40, 8, 30, 0, false},
+        {"zoom 32", 250, 316, 32, 7, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZoomCells cells = CellsFor(c.width, c.height, c.zoom);
+        EXPECT_EQ(cells.cols, c.cols);
+        EXPECT_EQ(cells.rows, c.rows);
+        EXPECT_EQ(cells.HasRoom(), c.room);
+    }
+    EXPECT_EQ(IntegerZoom(8.5f), 9);
+    EXPECT_EQ(IntegerZoom(std::numeric_limits<float>::quiet_NaN()), 4);
+}
+
+TEST(PixelZoomArea, TheSourceRectStaysInsideTheSource) {
+    struct Case {
+        const char* name;
+        Point centre;
+        ZoomCells cells;
+        Size source;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"centred", {50, 40}, {10, 6}, {100, 80}, {45, 54, 37, 42}},
+        {"top-left corner", {0, 0}, {10, 6}, {100, 80}, {0, 9, 0, 5}},
+        {"bottom-right corner", {99, 79}, {10, 6}, {100, 80}, {90, 99, 74, 79}},
+        {"outside the source", {500, -20}, {10, 6}, {100, 80}, {90, 99, 0, 5}},
+        {"a source smaller than the rect", {3, 3}, {10, 6}, {4, 2}, {0, 3, 0, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SourceRectFor(c.centre, c.cells, c.source), c.rect) << c.name;
+    // (250 - 240) / 2 and (316 - 230 - 80) / 2.
+    EXPECT_EQ(ViewRectFor(250, 316, {30, 10}, 8), (Rect{5, 244, 3, 82}));
+}
+
+TEST(PixelZoomArea, AWheelNotchAddsThreeWithinTheRange) {
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(8.0f, 120), 11.0f);
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(8.0f, -120), 5.0f);
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(31.0f, 120), 32.0f);
+    EXPECT_FLOAT_EQ(ZoomAfterWheel(5.0f, -240), 4.0f);
+}
+
+TEST(PixelZoomArea, TheColourMenuOffersFiveForms) {
+    const std::array<String, 5> forms = ColourForms(0xFF0AB0FF);
+    const char* expected[] = {"0AB0FF", "0x0A, 0xB0, 0xFF", "10, 176, 255", "MakePixel(0x0A, 0xB0, 0xFF)",
+                              "MakePixel(10, 176, 255)"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(forms[i].Utf8(), expected[i]);
+}
+
+TEST(PixelZoomArea, AFrozenSourceWaitsAndADestroyedOneIsForgotten) {
+    int first = 0, second = 0;
+    ZoomSource<int> source;
+    source.Offer(&first);
+    source.SetFrozen(true);
+    source.Offer(&second);
+    EXPECT_EQ(source.Current(), &first);
+    EXPECT_EQ(source.Pending(), &second);
+    source.SetFrozen(false);
+    EXPECT_EQ(source.Current(), &second);
+    EXPECT_EQ(source.Pending(), nullptr);
+
+    source.SetFrozen(true);
+    source.Offer(&first);
+    source.Destroyed(&second);  // the source goes while frozen: nothing is left
+    EXPECT_EQ(source.Current(), nullptr);
+    EXPECT_EQ(source.Pending(), nullptr);
+}
+
+TEST(ScreenshotPathFor, ForcesThePngExtension) {
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"/shots/x", "/shots/x.png"},     {"/shots/x.PNG", "/shots/x.PNG"},
+        {"/shots/x.png", "/shots/x.png"}, {"/shots/x.jpg", "/shots/x.jpg.png"},
+        {"/shots.d/x", "/shots.d/x.png"},  // a dot in the folder is no extension
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScreenshotPathFor(FilePath(c.chosen)).Utf8(), c.written) << c.chosen;
+}
+
+class ScreenshotFixture : public DesignAidFixture {
+protected:
+    ScreenshotFixture() {
+        // Two colours side by side, so a shifted or mirrored capture shows.
+        auto* left = new Testing::ProbeWindow(frame, nullptr, "left", nullptr);
+        left->SetGeometry(0, 0, 120, 100);
+        left->color = 0xFF0AB0FF;
+        auto* right = new Testing::ProbeWindow(frame, nullptr, "right", nullptr);
+        right->SetGeometry(120, 0, 80, 100);
+        right->color = 0xFF204060;
+        frame->Invalidate(nullptr, frame->GetFrameRect(), true);
+        frame->Paint(true);
+        std::filesystem::create_directories(scratch.Root() / "shots");
+    }
+    [[nodiscard]] std::string Shot(const char* name) const {
+        return scratch.PathOf("shots").Utf8() + "/" + name;
+    }
+    [[nodiscard]] std::string Remembered(const char* value) const {
+        return Util::ConfigFile(String(DesignSettings::kKey)).GetString(String(value), String()).Utf8();
+    }
+    [[nodiscard]] std::shared_ptr<DIBits> ReadBack(const std::string& path) const {
+        const auto bytes = Util::ReadWholeFile(FilePath(path.c_str()));
+        if (!bytes) return nullptr;
+        return DecodePNG(uint32_t(bytes->size()), bytes->data(), 0.0f);
+    }
+    static std::vector<uint32_t> PixelsOf(const DIBits& image) {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < image.size.height; ++y)
+            for (int x = 0; x < image.size.width; ++x)
+                out.push_back(image.pixels[size_t(y) * image.stride + x]);
+        return out;
+    }
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(ScreenshotFixture, WritesExactlyTheCapturedPixelsAndRemembersWhere) {
+    dialogs.answers = {Shot("first")};
+    EXPECT_EQ(SaveScreenshot(*frame), ScreenshotResult::Written);
+    const auto written = ReadBack(Shot("first.png"));
+    const auto captured = CaptureFramePixels(*frame, {0, 199, 0, 99});
+    ASSERT_NE(written, nullptr);
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(written->size, captured->size);
+    EXPECT_EQ(PixelsOf(*written), PixelsOf(*captured));
+    EXPECT_EQ(PixelsOf(*written)[0], 0xFF0AB0FFu);
+    EXPECT_EQ(PixelsOf(*written)[199], 0xFF204060u);
+    EXPECT_EQ(dialogs.requests[0].title.Utf8(), "Save Screenshot");
+    EXPECT_EQ(dialogs.requests[0].filters,
+              (std::vector<Native::FileFilter>{{String("Screenshots (*.png)"), String("*.png")}}));
+    EXPECT_EQ(Remembered(kLastScreenShotFolder), scratch.PathOf("shots").Utf8() + "/");
+    EXPECT_EQ(Remembered(kLastScreenShotFilename), "first.png");
+
+    // The next dialog starts there; a capture rect limits the picture.
+    dialogs.answers = {Shot("part.png")};
+    EXPECT_EQ(SaveScreenshot(*frame, Rect{118, 121, 10, 11}), ScreenshotResult::Written);
+    EXPECT_EQ(dialogs.requests[1].initialFolder.Utf8(), scratch.PathOf("shots").Utf8() + "/");
+    EXPECT_EQ(dialogs.requests[1].defaultFileName.Utf8(), "first.png");
+    const auto part = ReadBack(Shot("part.png"));
+    ASSERT_NE(part, nullptr);
+    const uint32_t a = 0xFF0AB0FF, b = 0xFF204060;
+    EXPECT_EQ(PixelsOf(*part), (std::vector<uint32_t>{a, a, b, b, a, a, b, b}));
+}
+
+TEST_F(ScreenshotFixture, AnExistingFileIsReplacedOnlyAfterYes) {
+    dialogs.answers = {Shot("kept.png")};
+    ASSERT_EQ(SaveScreenshot(*frame), ScreenshotResult::Written);
+    const auto before = Util::ReadWholeFile(FilePath(Shot("kept.png").c_str())).value();
+
+    dialogs.answers = {Shot("other.png")};
+    ASSERT_EQ(SaveScreenshot(*frame), ScreenshotResult::Written);
+    dialogs.answers = {Shot("kept.png")};
+    system.QueueMessageBoxAnswer(Windowing::MessageBoxAnswer::No);
+    EXPECT_EQ(SaveScreenshot(*frame, Rect{0, 3, 0, 3}), ScreenshotResult::Declined);
+    ASSERT_FALSE(system.ShownMessageBoxes().empty());
+    const auto& box = system.ShownMessageBoxes().back();
+    EXPECT_EQ(box.text, "The file kept.png already exists, are you sure you want to overwrite it?");
+    EXPECT_EQ(box.title, "Confirm Overwrite");
+    EXPECT_EQ(box.buttons, Windowing::MessageBoxButtons::YesNoDefaultNo);
+    EXPECT_EQ(Util::ReadWholeFile(FilePath(Shot("kept.png").c_str())).value(), before);
+    EXPECT_EQ(Remembered(kLastScreenShotFilename), "other.png") << "a declined save remembers nothing";
+
+    dialogs.answers = {Shot("kept.png")};
+    system.QueueMessageBoxAnswer(Windowing::MessageBoxAnswer::Yes);
+    EXPECT_EQ(SaveScreenshot(*frame, Rect{0, 3, 0, 3}), ScreenshotResult::Written);
+    EXPECT_EQ(ReadBack(Shot("kept.png"))->size, (Size{4, 4}));
+}
+
+TEST_F(ScreenshotFixture, NothingWrittenShowsWhyAndRemembersNothing) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::optional<Rect> rect;
+        ScreenshotResult result;
+        bool boxShown;
+    };
+    const Case cases[] = {
+        {"cancelled", "", std::nullopt, ScreenshotResult::Cancelled, false},
+        {"empty capture rect", Shot("empty"), Rect{5, 4, 0, 9}, ScreenshotResult::NothingToCapture, true},
+        {"folder missing", Shot("missing/x"), std::nullopt, ScreenshotResult::WriteFailed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t boxes = system.ShownMessageBoxes().size();
+        dialogs.answers = {c.answer};
+        EXPECT_EQ(SaveScreenshot(*frame, c.rect), c.result);
+        EXPECT_EQ(system.ShownMessageBoxes().size(), boxes + (c.boxShown ? 1 : 0));
+        EXPECT_EQ(Remembered(kLastScreenShotFolder), "");
+        EXPECT_EQ(Remembered(kLastScreenShotFilename), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(Shot("empty.png")));
+}
+
+}  // namespace
+}  // namespace UI
