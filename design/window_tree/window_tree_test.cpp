@@ -1,0 +1,165 @@
+#include "design/window_tree/window_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "design/aid/design_aid.h"
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
+#include "ui/core/window/canvas.h"
+#include "ui/core/window/frame.h"
+#include "ui/native/host/host_window_layer.h"
+#include "ui/native/host/platform_support_factory.h"
+#include "ui/widgets/basic/edit.h"
+#include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/lists/tree_list.h"
+#include "ui/widgets/lists/tree_list_item.h"
+#include "controller/config_file.h"
+#include "vnbase/util/embedded_resources.h"
+#include "vnbase/util/scratch_folder_test_support.h"
+
+namespace UI {
+namespace {
+
+/// The headless back end, settings in a scratch hive, live design on in one host window holding
+/// A (A1 (A11), A2) and B, and the window tree shown through the design aid.
+class WindowTreeFixture : public ::testing::Test {
+protected:
+    WindowTreeFixture() {
+        setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
+        previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
+        canvas = std::make_shared<Canvas>("Design", 1, String(), String("UI/Layout"), false,
+                                          StringWidthCacheOptions{}, &resources);
+        aidHost = InstallDesignAid(*canvas);
+        host.reset(static_cast<Native::LayerHostWindow*>(
+            factory.CreateHostWindow(canvas.get(), String("Main"), nullptr, nullptr).release()));
+        frame = host->GetFrame();
+        frame->paintEnabled = true;
+        a = new Window(frame, nullptr, String("A"));
+        a1 = new Window(frame, a, String("A1"));
+        a11 = new Window(frame, a1, String("A11"));
+        a2 = new Window(frame, a, String("A2"));
+        b = new Window(frame, nullptr, String("B"));
+        host->Open(nullptr, nullptr, String("Main"), {300, 499, 200, 299}, true,
+                   Native::HostWindowOptions{.popup = true}, false);
+        Dispatch();
+        InstallWindowTree();
+    }
+    ~WindowTreeFixture() override {
+        host.reset();
+        aidHost.reset();
+        canvas.reset();
+        Dispatch();
+        SetWindowTreeFactory({});
+        Native::PlatformSupportFactoryImpl::SetInstance(previous);
+        unsetenv("VN_REGISTRY_DIR");
+    }
+
+    /// Live design on in the main frame, then the tree shown.
+    WindowTree& ShowTree() {
+        Util::ConfigFile store(String(DesignSettings::kKey));
+        (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
+        auto& design = static_cast<LiveDesign&>(frame->GetDesign());
+        design.ReadRuntimeDesignSettings();
+        canvas->designToggled = true;
+        design.UpdateActiveState();
+        EXPECT_TRUE(design.IsActive());
+        aidHost->ShowWindowTree();
+        auto* tree = dynamic_cast<WindowTree*>(aidHost->Aid()->GetWindowTree());
+        EXPECT_NE(tree, nullptr);
+        return *tree;
+    }
+    void Dispatch() {
+        while (system.Loop().DispatchOnce()) {
+        }
+    }
+    static std::string Names(const std::vector<std::shared_ptr<TreeNode>>& nodes) {
+        std::string out;
+        for (const auto& n : nodes) out += (out.empty() ? "" : " ") + n->text.Utf8();
+        return out;
+    }
+    static std::string Selected(const TreeList& list) {
+        std::string out;
+        for (const auto& n : list.CollectAllNodes())
+            if (n->selected) out += (out.empty() ? "" : " ") + n->text.Utf8();
+        return out;
+    }
+    [[nodiscard]] DesignAid& Aid() { return *aidHost->Aid(); }
+
+    ScratchFolder scratch;
+    Native::PlatformSupportFactoryHeadless factory;
+    Native::PlatformSupportFactoryImpl* previous = nullptr;
+    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Util::EmbeddedResources resources;
+    std::shared_ptr<Canvas> canvas;
+    std::shared_ptr<DesignAidHost> aidHost;
+    std::unique_ptr<Native::LayerHostWindow> host;
+    Frame* frame = nullptr;
+    Window *a = nullptr, *a1 = nullptr, *a11 = nullptr, *a2 = nullptr, *b = nullptr;
+};
+
+TEST_F(WindowTreeFixture, RowsFollowTheDesignedFrameInPreOrderWithTheirStateColours) {
+    a2->Hide();
+    b->SetEnabled(false);
+    WindowTree& tree = ShowTree();
+    // Live design's own mouse proxy is one of the frame's top-level windows, so it has a row too.
+    EXPECT_EQ(Names(tree.GetTreeList().CollectAllNodes()), "Runtime Design Mouse Proxy Window A A1 A11 A2 B");
+    EXPECT_EQ(tree.Rows().Size(), 6u);
+    const auto& items = tree.GetTreeList().GetItems();
+    EXPECT_EQ(items.at(tree.Rows().RowOf(a2->GetDesignInterface()))->GetColor(), WindowTreeRows::kHiddenColor);
+    EXPECT_EQ(items.at(tree.Rows().RowOf(b->GetDesignInterface()))->GetColor(), WindowTreeRows::kDisabledColor);
+    EXPECT_EQ(tree.GetFrame()->backgroundColor, 0xFFFFFEFFu);
+
+    Aid().SetFrame(nullptr);  // no live-design frame: the tree empties
+    EXPECT_TRUE(tree.GetTreeList().CollectAllNodes().empty());
+    EXPECT_EQ(tree.Rows().Size(), 0u);
+}
+
+TEST_F(WindowTreeFixture, RowSelectionAndDesignSelectionFollowEachOther) {
+    WindowTree& tree = ShowTree();
+    Aid().SetSelection({a2->GetDesignInterface(), a11->GetDesignInterface()});
+    EXPECT_EQ(Selected(tree.GetTreeList()), "A11 A2") << "rows in tree order";
+    // Stepping moves one row down and the design selection follows; at the last row it stays.
+    Aid().SetSelection({a2->GetDesignInterface()});
+    tree.SelectNext();
+    ASSERT_EQ(Aid().GetSelection().size(), 1u);
+    EXPECT_EQ(Aid().GetSelection()[0], b->GetDesignInterface());
+    tree.SelectNext();
+    EXPECT_EQ(Selected(tree.GetTreeList()), "B");
+    EXPECT_EQ(Aid().GetSelection()[0], b->GetDesignInterface());
+}
+
+TEST_F(WindowTreeFixture, RemovedWindowTakesItsSubtreeRowsAndMapEntries) {
+    WindowTree& tree = ShowTree();
+    const uint32_t bRow = tree.Rows().RowOf(b->GetDesignInterface());
+    tree.RemoveWindowRow(a1);
+    delete a1;  // the objects below are gone too; nothing may still point at them
+    EXPECT_EQ(Names(tree.GetTreeList().CollectAllNodes()), "Runtime Design Mouse Proxy Window A A2 B");
+    EXPECT_EQ(tree.Rows().Size(), 4u);
+    EXPECT_EQ(tree.Rows().RowOf(b->GetDesignInterface()), bRow) << "ids kept";
+    tree.RemoveWindowRow(a1 = nullptr);  // nothing
+    EXPECT_EQ(tree.Rows().Size(), 4u);
+}
+
+TEST_F(WindowTreeFixture, LineageSwitchIsSavedAndEmptiesAndDisablesTheSearch) {
+    WindowTree& tree = ShowTree();
+    tree.SearchEdit().SetTextByUser(String("a1"));
+    EXPECT_EQ(Names(tree.GetTreeList().CollectVisibleNodes()).find("B"), std::string::npos);
+    tree.SelectionOnlyCheckBox().SetChecked(true);
+    EXPECT_TRUE(tree.SearchEdit().GetText().IsEmpty());
+    EXPECT_TRUE(tree.GetTreeList().GetFilterText().IsEmpty());
+    EXPECT_FALSE(tree.SearchEdit().IsEnabled());
+    EXPECT_TRUE(tree.GetTreeList().selectedOnly);
+    tree.SelectionOnlyCheckBox().SetChecked(false);
+    EXPECT_TRUE(tree.SearchEdit().IsEnabled());
+    // The switch is written as the tree goes, for the next session.
+    tree.SelectionOnlyCheckBox().SetChecked(true);
+    host.reset();  // live design lets go of the design aid, which destroys its tools
+    aidHost.reset();
+    EXPECT_TRUE(canvas->GetSettings().GetBool(String(WindowTree::kShowSelectionOnly), false));
+}
+
+}  // namespace
+}  // namespace UI
