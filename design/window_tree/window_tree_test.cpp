@@ -1,5 +1,13 @@
 #include "design/window_tree/window_tree.h"
 
+#include "design/window_tree/window_maker.h"
+#include "design/window_tree/example_window_item.h"
+#include "ui/widgets/basic/text.h"
+#include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/combo/combo_box.h"
+#include "ui/core/window/design_interface.h"
+#include <typeindex>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,6 +54,7 @@ protected:
                    Native::HostWindowOptions{.popup = true}, false);
         Dispatch();
         InstallWindowTree();
+        InstallWindowMaker();
     }
     ~WindowTreeFixture() override {
         host.reset();
@@ -53,12 +62,27 @@ protected:
         canvas.reset();
         Dispatch();
         SetWindowTreeFactory({});
+        SetWindowMakerFactory({});
         Native::PlatformSupportFactoryImpl::SetInstance(previous);
         unsetenv("VN_REGISTRY_DIR");
     }
 
     /// Live design on in the main frame, then the tree shown.
     WindowTree& ShowTree() {
+        TurnOn();
+        aidHost->ShowWindowTree();
+        auto* tree = dynamic_cast<WindowTree*>(aidHost->Aid()->GetWindowTree());
+        EXPECT_NE(tree, nullptr);
+        return *tree;
+    }
+    WindowMaker& ShowMaker() {
+        TurnOn();
+        aidHost->ShowWindowMaker();
+        auto* maker = dynamic_cast<WindowMaker*>(aidHost->Aid()->GetWindowMaker());
+        EXPECT_NE(maker, nullptr);
+        return *maker;
+    }
+    void TurnOn() {
         Util::ConfigFile store(String(DesignSettings::kKey));
         (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
         auto& design = static_cast<LiveDesign&>(frame->GetDesign());
@@ -66,11 +90,8 @@ protected:
         canvas->designToggled = true;
         design.UpdateActiveState();
         EXPECT_TRUE(design.IsActive());
-        aidHost->ShowWindowTree();
-        auto* tree = dynamic_cast<WindowTree*>(aidHost->Aid()->GetWindowTree());
-        EXPECT_NE(tree, nullptr);
-        return *tree;
     }
+    [[nodiscard]] LiveDesign& Design() { return static_cast<LiveDesign&>(frame->GetDesign()); }
     void Dispatch() {
         while (system.Loop().DispatchOnce()) {
         }
@@ -159,6 +180,55 @@ TEST_F(WindowTreeFixture, LineageSwitchIsSavedAndEmptiesAndDisablesTheSearch) {
     host.reset();  // live design lets go of the design aid, which destroys its tools
     aidHost.reset();
     EXPECT_TRUE(canvas->GetSettings().GetBool(String(WindowTree::kShowSelectionOnly), false));
+}
+
+struct Boxed {};
+
+TEST_F(WindowTreeFixture, MakerWithoutTypesSaysSoAndTakesNoName) {
+    WindowMaker& maker = ShowMaker();
+    EXPECT_EQ(maker.ParentText().GetText().Utf8(), WindowMakerState::kNoTypesText);
+    EXPECT_FALSE(maker.NameEdit().IsEnabled());
+    EXPECT_FALSE(maker.CreateButton().IsEnabled());
+    EXPECT_TRUE(maker.ExampleItems().empty());
+    EXPECT_EQ(maker.GetFrame()->backgroundColor, 0xFFCCCCCDu);
+}
+
+TEST_F(WindowTreeFixture, MakerPlacesUnderTheSelectedParentAndDropsThePlacementWhenTheParentGoes) {
+    for (const char* type : {"box", "Box"})
+        ASSERT_TRUE(canvas->GetWindowFactory().Register(
+            type,
+            [](Frame& f, Tamsel::DesignInterface* parent, const String& name) -> Tamsel::DesignInterface* {
+                auto* w = new Window(&f, parent != nullptr ? parent->GetWindow() : nullptr, name);
+                w->SetGeometry(0, 0, 30, 60);
+                return w->GetDesignInterface();
+            },
+            std::type_index(type[0] == 'b' ? typeid(Boxed) : typeid(int))));
+    WindowMaker& maker = ShowMaker();
+    EXPECT_EQ(maker.TypeComboBox().GetItems(), (std::vector<String>{String("Box"), String("box")}));
+    ASSERT_EQ(maker.ExampleItems().size(), 2u);
+    EXPECT_TRUE(maker.ExampleItems()[0]->IsHighlighted());
+    ASSERT_NE(maker.ExampleItems()[0]->GetExampleWindow(), nullptr);
+    EXPECT_EQ(maker.ExampleItems()[0]->GetExampleWindow()->Height(), 25) << "kept within 100 x 25";
+    EXPECT_EQ(maker.ExampleItems()[0]->Height(), 35);
+
+    maker.ExampleItems()[1]->clicked.Emit(maker.ExampleItems()[1]);
+    EXPECT_EQ(maker.TypeComboBox().GetSelection(), std::optional<unsigned>(1u));
+    EXPECT_FALSE(maker.ExampleItems()[0]->IsHighlighted());
+
+    Aid().SetSelection({a1->GetDesignInterface()});
+    EXPECT_EQ(maker.ParentText().GetText().Utf8(), "Parent: A1");
+    maker.NameEdit().SetTextByUser(String("w1"));
+    ASSERT_TRUE(maker.CreateButton().IsEnabled());
+    maker.Create();
+    EXPECT_EQ(maker.ParentText().GetText().Utf8(), "Click to place the new box 'w1'");
+    EXPECT_FALSE(maker.NameEdit().IsEnabled());
+    EXPECT_EQ(Design().placementParent, a1->GetDesignInterface());
+
+    Aid().WindowRemoved.Emit(a1);  // the parent leaves: the placement ends without placing
+    EXPECT_FALSE(Design().GetPrompt().has_value());
+    EXPECT_EQ(maker.State().GetParent(), nullptr);
+    EXPECT_TRUE(maker.TypeComboBox().IsEnabled());
+    EXPECT_FALSE(maker.CreateButton().IsEnabled()) << "a new name first";
 }
 
 }  // namespace
