@@ -49,6 +49,10 @@ WindowTree::WindowTree(Frame* frame, DesignAid& designAid)
                             String("Filter on this property value:"));
     valueBox->userToggledSignal.Connect(*this, [this] { ValueFilterChanged(); });
     valueEdit = new SimpleEdit(frame, this, String("Property Value Filter Edit"), String());
+    for (CheckBox* box : {selectionOnlyBox, valueBox}) {
+        box->SetGeometry(0, 0, 14, 14);
+        box->FitToLabel();
+    }
     valueEdit->textEditedSignal.Connect(*this, [this] { ValueFilterChanged(); });
 
     frame->paintEnabled = true;
@@ -85,9 +89,12 @@ void WindowTree::Resized() {
     propertyLabel->SetPosition(searchEdit->GetRect().right + 40, h - 42);
     propertyEdit->SetGeometry(propertyLabel->GetRect().right + 5, h - 44, 166, 18);
     legend->SetGeometry(10, h - 64, w - 20, 14);
-    selectionOnlyBox->SetGeometry(10, h - 24, 14, 14);
-    valueBox->SetGeometry(propertyLabel->GetRect().left, selectionOnlyBox->GetRect().top, 14, 14);
-    valueEdit->SetGeometry(valueBox->GetRect().right + 160, valueBox->GetRect().top, 166, 18);
+    // The boxes are 14 square; their labels run to the right on one line (fitted at construction), so the
+    // value edit is placed from the square, not from the label's end.
+    constexpr int32_t kBox = 14;
+    selectionOnlyBox->SetPosition(10, h - 24);
+    valueBox->SetPosition(propertyLabel->GetRect().left, selectionOnlyBox->GetRect().top);
+    valueEdit->SetGeometry(valueBox->GetRect().left + kBox - 1 + 160, valueBox->GetRect().top, 166, 18);
 }
 
 void WindowTree::RebuildTree() {

@@ -6,7 +6,10 @@
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
 #include "ui/core/window/design_interface.h"
+#include <filesystem>
 #include <typeindex>
+
+#include "platform/windowing/x11/xvfb_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,19 @@ TEST_F(WindowTreeFixture, RowsFollowTheDesignedFrameInPreOrderWithTheirStateColo
     Aid().SetFrame(nullptr);  // no live-design frame: the tree empties
     EXPECT_TRUE(tree.GetTreeList().CollectAllNodes().empty());
     EXPECT_EQ(tree.Rows().Size(), 0u);
+}
+
+TEST_F(WindowTreeFixture, ToolWindowShowsTheTreeOnItsOwnBackground) {
+    ShowTree();
+    auto& window = *static_cast<Native::LayerHostWindow*>(Aid().GetWindowTreeHost());
+    Dispatch();
+    const Windowing::Rect client = system.GetGeometry(window.WindowId());
+    const std::vector<uint32_t> pixels = system.ReadPixels(window.WindowId(), {0, 0, client.width, client.height});
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "window_tree.png", pixels,
+                                          client.width, client.height);
+    ASSERT_GT(client.width, 20);
+    EXPECT_EQ(pixels[5 * client.width + 5], 0xFFFFFEFFu) << "the margin left of the tree list";
 }
 
 TEST_F(WindowTreeFixture, RowSelectionAndDesignSelectionFollowEachOther) {
