@@ -3,6 +3,7 @@
 #include "design/aid/design_aid.h"
 #include "design/live/live_design.h"
 #include "design/window_tree/example_window_item.h"
+#include "design/window_tree/tool_host.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/design_interface.h"
 #include "ui/core/window/frame.h"
@@ -59,6 +60,7 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid& designAid)
     createButton->SetGeometry(90, 80, 100, 20);
     createButton->clickedSignal.Connect(*this, [this] { Create(); });
 
+    OpenToolHost(*frame, String("Window Maker"), {300, 150}, {300, 150});
     frame->paintEnabled = true;
     frame->backgroundColor = 0xFFCCCCCDu;
     frame->SetRootWindow(this);

@@ -3,6 +3,7 @@
 #include "controller/config_file_params.h"
 #include "design/aid/design_aid.h"
 #include "design/live/live_design.h"
+#include "design/window_tree/tool_host.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/widgets/basic/edit.h"
@@ -55,6 +56,7 @@ WindowTree::WindowTree(Frame* frame, DesignAid& designAid)
     }
     valueEdit->textEditedSignal.Connect(*this, [this] { ValueFilterChanged(); });
 
+    OpenToolHost(*frame, String("Window Tree"), {650, 400}, {320, 200});
     frame->paintEnabled = true;
     frame->backgroundColor = 0xFFFFFEFFu;
     frame->SetRootWindow(this);

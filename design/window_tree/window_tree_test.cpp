@@ -150,7 +150,10 @@ TEST_F(WindowTreeFixture, ToolWindowShowsTheTreeOnItsOwnBackground) {
     std::filesystem::create_directories(VN_SCREENSHOT_DIR);
     (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "window_tree.png", pixels,
                                           client.width, client.height);
-    ASSERT_GT(client.width, 20);
+    EXPECT_EQ(client.width, 650);
+    EXPECT_EQ(client.height, 400);
+    EXPECT_EQ(window.GetTitle().Utf8(), "Window Tree");
+    EXPECT_EQ(window.GetMinWidth(), std::optional<uint32_t>(320));
     EXPECT_EQ(pixels[5 * client.width + 5], 0xFFFFFEFFu) << "the margin left of the tree list";
 }
 
