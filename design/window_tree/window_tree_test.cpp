@@ -183,6 +183,19 @@ TEST_F(WindowTreeFixture, RemovedWindowTakesItsSubtreeRowsAndMapEntries) {
     EXPECT_EQ(tree.Rows().Size(), 4u);
 }
 
+TEST_F(WindowTreeFixture, SelectedRowsOpenAndCloseAndTheAidsRemovalSignalReachesTheTree) {
+    WindowTree& tree = ShowTree();
+    Aid().SetSelection({a->GetDesignInterface()});
+    tree.ShowChildrenOfSelected(false);
+    EXPECT_EQ(Names(tree.GetTreeList().CollectVisibleNodes()), "Runtime Design Mouse Proxy Window A B");
+    tree.ShowChildrenOfSelected(true);
+    EXPECT_EQ(Names(tree.GetTreeList().CollectVisibleNodes()), "Runtime Design Mouse Proxy Window A A1 A2 B");
+    Aid().WindowRemoved.Emit(a);
+    EXPECT_EQ(Names(tree.GetTreeList().CollectAllNodes()), "Runtime Design Mouse Proxy Window B");
+    EXPECT_EQ(tree.Rows().RowOf(a11->GetDesignInterface()), 0u);
+    EXPECT_EQ(tree.Rows().Size(), 2u);
+}
+
 TEST_F(WindowTreeFixture, LineageSwitchIsSavedAndEmptiesAndDisablesTheSearch) {
     WindowTree& tree = ShowTree();
     tree.SearchEdit().SetTextByUser(String("a1"));
