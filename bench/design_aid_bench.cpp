@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "design/property_editor/property_rows.h"
+#include "design/aid/design_aid.h"
+#include "design/window_tree/window_tree.h"
 #include "design/window_tree/window_tree_rows.h"
+#include "ui/widgets/lists/tree_list.h"
 #include "properties/property_holder.h"
 #include "properties/property_serializer.h"
 #include "ui/core/window/design_interface.h"
@@ -48,6 +51,19 @@ void BM_WindowTreeRows2000(benchmark::State& state) {
     if (map.Size() != 2000) state.SkipWithError("the tree did not hold 2000 rows");
 }
 BENCHMARK(BM_WindowTreeRows2000)->Unit(benchmark::kMillisecond);
+
+// The whole tool: the tree list's nodes and row windows as well as the maps, rebuilt from the frame.
+void BM_WindowTreeRebuild2000(benchmark::State& state) {
+    TwoThousandWindows t;
+    UI::Testing::FrameFixture aidFrame({0, 249, 0, 549});
+    auto* aid = new UI::DesignAid(aidFrame.frame.get());
+    UI::Testing::FrameFixture treeFrame({0, 649, 0, 399});
+    auto* tree = new UI::WindowTree(treeFrame.frame.get(), *aid);
+    aid->SetFrame(t.frame.get());
+    for (auto _ : state) tree->RebuildTree();
+    if (tree->Rows().Size() != 2000) state.SkipWithError("the tree did not hold 2000 rows");
+}
+BENCHMARK(BM_WindowTreeRebuild2000)->Unit(benchmark::kMillisecond);
 
 void BM_PropertyRowsTenWindows(benchmark::State& state) {
     Util::PropertySerializer serializer;
