@@ -5,6 +5,8 @@
 #include "controller/config_file.h"
 #include "design/palette/palette_announcer.h"
 #include "design/palette/palette_editor.h"
+#include "ui/widgets/lists/list_box.h"
+#include "ui/widgets/lists/list_box_item.h"
 #include "design/palette/palette_entries.h"
 #include "design/palette/palette_export.h"
 #include "ui/core/window/window_test_support.h"
@@ -411,7 +413,7 @@ TEST_F(PaletteEditorTest, FillsItsAreaBehindItsControls) {
     Testing::Save(picture, "palette-editor");
     const auto pixels = picture.Pixels();
     // Outside every control: the editor's grey.
-    for (const auto& [x, y] : {std::pair{0, 0}, {409, 399}, {200, 150}, {5, 360}})
+    for (const auto& [x, y] : {std::pair{0, 0}, {409, 399}, {5, 150}, {5, 360}})
         EXPECT_EQ(pixels[size_t(y) * 410 + size_t(x)], 0xFFBBBBBBu) << x << "," << y;
 }
 
@@ -442,6 +444,43 @@ TEST_F(PaletteEditorTest, SelectionPullsInIdenticalColoursAndDrivesTheButtons) {
     Select({"TextColor"});
     EXPECT_EQ(CountText(), "");
     EXPECT_FALSE(editor->IsEntrySelected("SliderColor"));
+}
+
+// Each shown entry is one list row: colours with their swatch, alphas and integers with a scrub text, bools
+// with a check box; a click on a row is the user's selection and a double click opens the picker.
+TEST_F(PaletteEditorTest, TheListShowsOneRowPerEntryAndItsClicksSelect) {
+    auto* list = Child<ListBox>("Palette ListBox");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetRect(), (Rect{10, 399, 10, 289}));
+    const struct {
+        const char* name;
+        std::optional<Colour> swatch;
+        bool scrub, check;
+    } cases[] = {
+        {"Both", 0xFF000001u, false, false}, {"Fade", std::nullopt, true, false},
+        {"Flat", std::nullopt, false, true}, {"KnobColor", 0x80BBBBBBu, false, false},
+        {"Radius", std::nullopt, true, false}, {"SliderColor", 0xFFBBBBBBu, false, false},
+        {"SliderHandleColor", 0xFFBBBBBBu, false, false}, {"TextColor", 0xFF102030u, false, false},
+    };
+    ASSERT_EQ(list->items.size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const ListBoxItem& row = *list->items[k];
+        EXPECT_EQ(row.text, cases[k].name);
+        EXPECT_EQ(row.swatchColour, cases[k].swatch);
+        EXPECT_EQ(row.GetScrubText() != nullptr, cases[k].scrub);
+        EXPECT_EQ(row.GetCheckBox() != nullptr, cases[k].check);
+    }
+
+    ASSERT_TRUE(list->ClickItem(5));  // SliderColor pulls in its identical twin
+    EXPECT_TRUE(editor->IsEntrySelected("SliderHandleColor"));
+    EXPECT_TRUE(list->items[6]->selected);
+    EXPECT_EQ(CountText(), "2 colors selected");
+
+    // Grab repaints the rows' swatches.
+    editor->ApplyColorToSelection(0xFF00FF00u);
+    EXPECT_EQ(list->items[5]->swatchColour, 0xFF00FF00u);
+    EXPECT_EQ(list->items[0]->swatchColour, 0xFF000001u);
 }
 
 TEST_F(PaletteEditorTest, ASearchListsMatchingNamesUnselected) {
