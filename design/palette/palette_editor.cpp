@@ -103,7 +103,10 @@ SimplePushButton* PaletteEditor::MakeButton(const char* name, const char* captio
 }
 
 void PaletteEditor::CreateControls() {
-    list = new ListBox(GetFrame(), this, "Palette ListBox");
+    // Black text on white; selected and hovered rows share the editor's grey.
+    list = new ListBox(GetFrame(), this, "Color ListBox", kBlack, kBlack, kBackground, kBackground, std::nullopt,
+                       std::nullopt, std::nullopt, kBlack);
+    list->SetColor(0xFFFFFFFFu);
     list->multipleSelection = true;
     list->SelectionChanged.Connect(*this, [this](const checked_value<unsigned>&) { UpdateSelection(); });
     list->ItemDoubleClicked.Connect(*this, [this](unsigned) { OpenColorPicker(); });
@@ -364,12 +367,14 @@ bool PaletteEditor::MouseMove(const Point&, unsigned) {
             const FindResult found = FindEntriesByColour(entries, ShownFlags(), at.x, at.y,
                                                          [this](int32_t x, int32_t y) { return screenPixel({x, y}); });
             SetSelectedFlags(found.selected);
-            // The first found row comes into view.
+            // The first found row comes into view, the first row when none was found.
+            unsigned shownRow = 0;
             for (size_t k = 0; k < rowEntries.size(); ++k)
                 if (found.selected[rowEntries[k]]) {
-                    list->ScrollToItem(checked_value<unsigned>(static_cast<unsigned>(k)));
+                    shownRow = static_cast<unsigned>(k);
                     break;
                 }
+            if (!rowEntries.empty()) list->ScrollToItem(checked_value<unsigned>(shownRow));
             colour = found.colour;
             break;
         }

@@ -415,6 +415,9 @@ TEST_F(PaletteEditorTest, FillsItsAreaBehindItsControls) {
     // Outside every control: the editor's grey.
     for (const auto& [x, y] : {std::pair{0, 0}, {409, 399}, {5, 150}, {5, 360}})
         EXPECT_EQ(pixels[size_t(y) * 410 + size_t(x)], 0xFFBBBBBBu) << x << "," << y;
+    // Below the last of the eight 18-pixel rows the list fills white inside its black border.
+    EXPECT_EQ(pixels[250 * 410 + 200], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[250 * 410 + 10], 0xFF000000u);
 }
 
 TEST_F(PaletteEditorTest, AnEmptyPaletteDisablesTheEntryButtons) {
@@ -449,7 +452,7 @@ TEST_F(PaletteEditorTest, SelectionPullsInIdenticalColoursAndDrivesTheButtons) {
 // Each shown entry is one list row: colours with their swatch, alphas and integers with a scrub text, bools
 // with a check box; a click on a row is the user's selection and a double click opens the picker.
 TEST_F(PaletteEditorTest, TheListShowsOneRowPerEntryAndItsClicksSelect) {
-    auto* list = Child<ListBox>("Palette ListBox");
+    auto* list = Child<ListBox>("Color ListBox");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetRect(), (Rect{10, 399, 10, 289}));
     const struct {
