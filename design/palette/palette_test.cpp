@@ -7,6 +7,7 @@
 #include "design/palette/palette_editor.h"
 #include "ui/widgets/lists/list_box.h"
 #include "ui/widgets/lists/list_box_item.h"
+#include "ui/widgets/scroll/scroll_view.h"
 #include "design/palette/palette_entries.h"
 #include "design/palette/palette_export.h"
 #include "ui/core/window/window_test_support.h"
@@ -484,6 +485,26 @@ TEST_F(PaletteEditorTest, TheListShowsOneRowPerEntryAndItsClicksSelect) {
     editor->ApplyColorToSelection(0xFF00FF00u);
     EXPECT_EQ(list->items[5]->swatchColour, 0xFF00FF00u);
     EXPECT_EQ(list->items[0]->swatchColour, 0xFF000001u);
+}
+
+// In a list three rows high, Find brings the found row into view, and the first row when it finds none.
+TEST_F(PaletteEditorTest, FindScrollsTheListToTheRowItFound) {
+    editor->SetGeometry(0, 0, 410, 120 + 3 * ListBox::kDefaultCellHeight);
+    auto* list = Child<ListBox>("Color ListBox");
+    ASSERT_NE(list, nullptr);
+    ScrollView* view = list->GetScrollView();
+    fixture.platform.cursorScreen = Point{50, 60};
+    PressFind("Color Find PushButton");
+    screen[{50, 60}] = 0xFF102030u;  // TextColor, the eighth row
+    editor->MouseMove({0, 0}, 0);
+    const int32_t top = 7 * ListBox::kDefaultCellHeight;
+    EXPECT_GT(view->GetScrollPosition().y, 0);
+    EXPECT_LE(view->GetScrollPosition().y, top);
+    EXPECT_GE(view->GetScrollPosition().y + 3 * ListBox::kDefaultCellHeight, top + ListBox::kDefaultCellHeight - 2);
+    screen.clear();
+    editor->MouseMove({0, 0}, 0);
+    EXPECT_EQ(view->GetScrollPosition().y, 0);
+    editor->MouseUp({0, 0}, 0);
 }
 
 TEST_F(PaletteEditorTest, ASearchListsMatchingNamesUnselected) {
