@@ -108,6 +108,7 @@ void PaletteEditor::CreateControls() {
                        std::nullopt, std::nullopt, kBlack);
     list->SetColor(0xFFFFFFFFu);
     list->multipleSelection = true;
+    list->wheelSignal = true;  // Ctrl+Shift+wheel goes to the rows, which take nothing from it
     list->SelectionChanged.Connect(*this, [this](const checked_value<unsigned>&) { UpdateSelection(); });
     list->ItemDoubleClicked.Connect(*this, [this](unsigned) { OpenColorPicker(); });
     searchEdit = new SimpleEdit(GetFrame(), this, "Search Edit", String(""));

@@ -515,6 +515,13 @@ TEST_F(PaletteEditorTest, ASearchListsMatchingNamesUnselected) {
         EXPECT_FALSE(editor->IsEntrySelected(name)) << name;
     }
     EXPECT_FALSE(editor->IsEntryShown("TextColor"));
+    // The old rows are gone from the picture: two grey swatches, then the list's white.
+    Testing::Picture picture({410, 400}, 1.0f);
+    editor->Draw(picture);
+    Testing::Save(picture, "palette-editor-search");
+    const auto pixels = picture.Pixels();
+    for (const auto& [y, colour] : {std::pair{19, 0xFFBBBBBBu}, {37, 0xFFBBBBBBu}, {55, 0xFFFFFFFFu}, {73, 0xFFFFFFFFu}})
+        EXPECT_EQ(pixels[size_t(y) * 410 + 20], colour) << y;
     Child<Edit>("Search Edit")->SetTextByUser("");
     EXPECT_TRUE(editor->IsEntryShown("TextColor"));
 }
