@@ -11,6 +11,8 @@
 #include "ui/native/host/host_window_test_support.h"
 #include "ui/widgets/basic/box.h"
 #include "ui/widgets/basic/edit.h"
+#include "ui/widgets/lists/list_box.h"
+#include "ui/widgets/lists/tree_list.h"
 #include "ui/widgets/numeric/simple_slider_group.h"
 #include "views/value_controls/knob.h"
 #include "views/core/view.h"
@@ -309,12 +311,30 @@ TEST_F(LiveDesignMouse, TheAltBandTakesHiddenChildrenButNeverAuxiliaryOnes) {
 }
 
 TEST_F(LiveDesignMouse, ADesignableControlIsSelectedAsAWhole) {
-    auto* button = new Edit(frame, root, String("Entry"), String("12"));
-    button->SetGeometry(150, 60, 40, 20);
-    ASSERT_FALSE(button->GetChildren().empty());  // its text
-    EXPECT_EQ(Design().HitTest({160, 70}), D(button));
-    Design().noSelect.push_back(D(button));
-    EXPECT_EQ(Design().HitTest({160, 70}), D(root));
+    // Each control has inner windows under the point: its text, its scroll view and rows.
+    const struct {
+        const char* name;
+        std::function<Window*()> make;
+    } cases[] = {
+        {"edit", [&]() -> Window* { return new Edit(frame, root, String("Entry"), String("12")); }},
+        {"list box", [&]() -> Window* {
+             auto* list = new ListBox(frame, root, String("List"));
+             (void)list->AddItem(String("row"));
+             return list;
+         }},
+        {"tree list", [&]() -> Window* { return new TreeList(frame, root, String("Tree")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window* control = c.make();
+        control->SetGeometry(150, 60, 40, 20);
+        ASSERT_FALSE(control->GetChildren().empty());
+        EXPECT_EQ(Design().HitTest({160, 70}), D(control));
+        Design().noSelect.push_back(D(control));
+        EXPECT_EQ(Design().HitTest({160, 70}), D(root));
+        control->Hide();
+        Design().noSelect.clear();
+    }
 }
 
 /// A view tree over the whole frame that lays its children out without flexbox.

@@ -13,6 +13,8 @@
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/colour/colour_picker.h"
+#include "ui/widgets/lists/list_box.h"
+#include "ui/widgets/lists/list_box_item.h"
 
 namespace UI {
 
@@ -101,6 +103,14 @@ SimplePushButton* PaletteEditor::MakeButton(const char* name, const char* captio
 }
 
 void PaletteEditor::CreateControls() {
+    // Black text on white; selected and hovered rows share the editor's grey.
+    list = new ListBox(GetFrame(), this, "Color ListBox", kBlack, kBlack, kBackground, kBackground, std::nullopt,
+                       std::nullopt, std::nullopt, kBlack);
+    list->SetColor(0xFFFFFFFFu);
+    list->multipleSelection = true;
+    list->wheelSignal = true;  // Ctrl+Shift+wheel goes to the rows, which take nothing from it
+    list->SelectionChanged.Connect(*this, [this](const checked_value<unsigned>&) { UpdateSelection(); });
+    list->ItemDoubleClicked.Connect(*this, [this](unsigned) { OpenColorPicker(); });
     searchEdit = new SimpleEdit(GetFrame(), this, "Search Edit", String(""));
     searchEdit->SetSize(108, 20);
     searchEdit->textEditedSignal.Connect(*this, [this] { RebuildList(); });
@@ -164,7 +174,8 @@ void PaletteEditor::Draw(DrawContext& dc) {
 
 void PaletteEditor::Resized() {
     const int32_t w = Width(), h = Height();
-    listRect = {10, 10 + (w - 20) - 1, 10, 10 + (h - 120) - 1};
+    const Rect listRect{10, 10 + (w - 20) - 1, 10, 10 + (h - 120) - 1};
+    list->SetGeometry(listRect.left, listRect.top, w - 20, h - 120);
     searchLabel->SetPosition(listRect.left, listRect.bottom + 8);
     const Rect label = searchLabel->GetRect();
     searchEdit->SetGeometry(label.right + 5, label.top - 3, 108, 20);
@@ -189,11 +200,26 @@ void PaletteEditor::Resized() {
 // ---- entries and selection --------------------------------------------------------------------------------
 
 void PaletteEditor::RebuildList() {
-    rows.clear();
+    rowEntries.clear();
+    list->items.clear();
+    list->selection = checked_value<unsigned>();
     const String& search = searchEdit->GetText();
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (MatchesPaletteSearch(entries[i].name, search)) rows.push_back({i});
-    Invalidate(listRect);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!MatchesPaletteSearch(entries[i].name, search)) continue;
+        rowEntries.push_back(i);
+        const std::shared_ptr<ListBoxItem> row = list->AddItem(entries[i].name);
+        if (entries[i].valueController) row->AttachScrubText(entries[i].valueController);
+        else if (entries[i].boolController) row->AttachCheckBox(entries[i].boolController);
+    }
+    RefreshSwatches();
+}
+
+void PaletteEditor::RefreshSwatches() {
+    for (size_t k = 0; k < rowEntries.size() && k < list->items.size(); ++k) {
+        const PaletteEntry& entry = entries[rowEntries[k]];
+        if (entry.kind == PaletteEntryKind::Color) list->items[k]->swatchColour = entry.color;
+    }
+    list->Invalidate();
 }
 
 std::optional<size_t> PaletteEditor::IndexOf(const String& name) const {
@@ -204,19 +230,19 @@ std::optional<size_t> PaletteEditor::IndexOf(const String& name) const {
 
 std::vector<bool> PaletteEditor::ShownFlags() const {
     std::vector<bool> shown(entries.size(), false);
-    for (const Row& row : rows) shown[row.entry] = true;
+    for (const size_t entry : rowEntries) shown[entry] = true;
     return shown;
 }
 
 std::vector<bool> PaletteEditor::SelectedFlags() const {
     std::vector<bool> selected(entries.size(), false);
-    for (const Row& row : rows) selected[row.entry] = row.selected;
+    for (size_t k = 0; k < rowEntries.size(); ++k) selected[rowEntries[k]] = list->items[k]->selected;
     return selected;
 }
 
 void PaletteEditor::SetSelectedFlags(const std::vector<bool>& selected) {
-    for (Row& row : rows) row.selected = selected[row.entry];
-    Invalidate(listRect);
+    for (size_t k = 0; k < rowEntries.size(); ++k) list->items[k]->selected = selected[rowEntries[k]];
+    list->Invalidate();
 }
 
 bool PaletteEditor::IsEntryShown(const String& name) const {
@@ -230,9 +256,9 @@ bool PaletteEditor::IsEntrySelected(const String& name) const {
 }
 
 void PaletteEditor::SetEntrySelected(const String& name, bool selected) {
-    for (Row& row : rows)
-        if (entries[row.entry].name == name) row.selected = selected;
-    Invalidate(listRect);
+    for (size_t k = 0; k < rowEntries.size(); ++k)
+        if (entries[rowEntries[k]].name == name) list->items[k]->selected = selected;
+    list->Invalidate();
 }
 
 void PaletteEditor::SetButtonEnabled(SimplePushButton* button, bool enabled) {
@@ -258,13 +284,13 @@ void PaletteEditor::UpdateSelection() {
 
 void PaletteEditor::ApplyColorToSelection(Colour colour) {
     if (!ApplyColourToSelection(entries, SelectedFlags(), colour, GetCanvas()->GetPalette()).empty())
-        Invalidate(listRect);
+        RefreshSwatches();
     announcer.MarkChanged();
 }
 
 void PaletteEditor::RestorePreviousColors() {
     RestoreColours(entries, previousColors, GetCanvas()->GetPalette());
-    Invalidate(listRect);
+    RefreshSwatches();
     announcer.MarkChanged();
 }
 
@@ -284,7 +310,7 @@ void PaletteEditor::ResetEntries(bool selectedOnly) {
         else if (entry.kind == PaletteEntryKind::Color) ResetColourEntry(entry, defaults, GetCanvas()->GetPalette());
     }
     if (IsPickerShown()) OpenColorPicker();
-    Invalidate(listRect);
+    RefreshSwatches();
     announcer.MarkChanged();
 }
 
@@ -342,6 +368,14 @@ bool PaletteEditor::MouseMove(const Point&, unsigned) {
             const FindResult found = FindEntriesByColour(entries, ShownFlags(), at.x, at.y,
                                                          [this](int32_t x, int32_t y) { return screenPixel({x, y}); });
             SetSelectedFlags(found.selected);
+            // The first found row comes into view, the first row when none was found.
+            unsigned shownRow = 0;
+            for (size_t k = 0; k < rowEntries.size(); ++k)
+                if (found.selected[rowEntries[k]]) {
+                    shownRow = static_cast<unsigned>(k);
+                    break;
+                }
+            if (!rowEntries.empty()) list->ScrollToItem(checked_value<unsigned>(shownRow));
             colour = found.colour;
             break;
         }

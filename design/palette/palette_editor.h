@@ -26,6 +26,7 @@ namespace UI {
 
 class Box;
 class CheckBox;
+class ListBox;
 class SimpleEdit;
 class SimplePushButton;
 class Text;
@@ -99,12 +100,9 @@ public:
     [[nodiscard]] bool HasPendingChange() const noexcept { return announcer.HasPendingChange(); }
 
 private:
-    struct Row {
-        size_t entry;
-        bool selected = false;
-    };
-
     void CreateControls();
+    /// The row's swatch follows its colour entry.
+    void RefreshSwatches();
     void CreateColorPicker();
     /// The picker's colour without its edit reaching the selection.
     void SetPickerColour(Colour colour);
@@ -124,8 +122,7 @@ private:
     Palette defaults;
     PaletteAnnouncer announcer;
     std::vector<PaletteEntry> entries;
-    std::vector<Row> rows;  // the entry list's rows, in entry order
-    Rect listRect{0, -1, 0, -1};
+    std::vector<size_t> rowEntries;  // the entry of each list row, in entry order
     std::map<size_t, Colour> previousColors;
     EyedropperMode eyedropperMode = EyedropperMode::None;
     std::shared_ptr<Controller::BoolParamMemory> autoSelect = std::make_shared<Controller::BoolParamMemory>(true);
@@ -134,6 +131,7 @@ private:
     bool settingPickerColour = false;
 
     // Children, owned by the window tree.
+    ListBox* list = nullptr;
     SimpleEdit* searchEdit = nullptr;
     Text* searchLabel = nullptr;
     SimplePushButton* setColorButton = nullptr;

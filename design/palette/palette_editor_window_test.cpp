@@ -16,6 +16,8 @@
 #include "ui/widgets/basic/box.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/colour/colour_picker.h"
+#include "ui/widgets/lists/list_box.h"
+#include "ui/widgets/lists/list_box_item.h"
 #include "vnbase/util/scratch_folder_test_support.h"
 
 namespace UI {
@@ -188,6 +190,23 @@ TEST_F(PaletteEditorWindowTest, ThePickerEditsTheSelectionAndCancelRestoresIt) {
     picker->CancelButton().Click();
     EXPECT_EQ(canvas->GetPalette().colours.at("TextColor"), 0xFF333333u);
     EXPECT_TRUE(editor->HasPendingChange());
+}
+
+TEST_F(PaletteEditorWindowTest, ADoubleClickOnARowOpensThePickerAtItsColour) {
+    ShowPaletteEditor(*canvas, window);
+    PaletteEditor* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    auto* list = dynamic_cast<ListBox*>(editor->FindChild("Color ListBox"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(editor->GetColorPickerWindow(), nullptr);
+    ASSERT_TRUE(list->ClickItem(1));  // rows: SliderColor, TextColor
+    EXPECT_TRUE(editor->IsEntrySelected("TextColor"));
+    EXPECT_FALSE(editor->GetColorPickerWindow()->IsShown());
+    const Rect row = list->items[1]->GetFrameRect();
+    const Rect whole = list->GetFrameRect();
+    EXPECT_TRUE(list->MouseDoubleClick({(row.left + row.right) / 2 - whole.left, (row.top + row.bottom) / 2 - whole.top}, 1));
+    EXPECT_TRUE(editor->GetColorPickerWindow()->IsShown());
+    EXPECT_EQ(editor->GetColorPicker()->GetColor(), 0x80102030u);
 }
 
 TEST_F(PaletteEditorWindowTest, EditsReachTheWindowsOnTheNextQuarterSecondTick) {

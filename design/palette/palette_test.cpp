@@ -5,6 +5,9 @@
 #include "controller/config_file.h"
 #include "design/palette/palette_announcer.h"
 #include "design/palette/palette_editor.h"
+#include "ui/widgets/lists/list_box.h"
+#include "ui/widgets/lists/list_box_item.h"
+#include "ui/widgets/scroll/scroll_view.h"
 #include "design/palette/palette_entries.h"
 #include "design/palette/palette_export.h"
 #include "ui/core/window/window_test_support.h"
@@ -411,8 +414,11 @@ TEST_F(PaletteEditorTest, FillsItsAreaBehindItsControls) {
     Testing::Save(picture, "palette-editor");
     const auto pixels = picture.Pixels();
     // Outside every control: the editor's grey.
-    for (const auto& [x, y] : {std::pair{0, 0}, {409, 399}, {200, 150}, {5, 360}})
+    for (const auto& [x, y] : {std::pair{0, 0}, {409, 399}, {5, 150}, {5, 360}})
         EXPECT_EQ(pixels[size_t(y) * 410 + size_t(x)], 0xFFBBBBBBu) << x << "," << y;
+    // Below the last of the eight 18-pixel rows the list fills white inside its black border.
+    EXPECT_EQ(pixels[250 * 410 + 200], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[250 * 410 + 10], 0xFF000000u);
 }
 
 TEST_F(PaletteEditorTest, AnEmptyPaletteDisablesTheEntryButtons) {
@@ -444,6 +450,63 @@ TEST_F(PaletteEditorTest, SelectionPullsInIdenticalColoursAndDrivesTheButtons) {
     EXPECT_FALSE(editor->IsEntrySelected("SliderColor"));
 }
 
+// Each shown entry is one list row: colours with their swatch, alphas and integers with a scrub text, bools
+// with a check box; a click on a row is the user's selection and a double click opens the picker.
+TEST_F(PaletteEditorTest, TheListShowsOneRowPerEntryAndItsClicksSelect) {
+    auto* list = Child<ListBox>("Color ListBox");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetRect(), (Rect{10, 399, 10, 289}));
+    const struct {
+        const char* name;
+        std::optional<Colour> swatch;
+        bool scrub, check;
+    } cases[] = {
+        {"Both", 0xFF000001u, false, false}, {"Fade", std::nullopt, true, false},
+        {"Flat", std::nullopt, false, true}, {"KnobColor", 0x80BBBBBBu, false, false},
+        {"Radius", std::nullopt, true, false}, {"SliderColor", 0xFFBBBBBBu, false, false},
+        {"SliderHandleColor", 0xFFBBBBBBu, false, false}, {"TextColor", 0xFF102030u, false, false},
+    };
+    ASSERT_EQ(list->items.size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const ListBoxItem& row = *list->items[k];
+        EXPECT_EQ(row.text, cases[k].name);
+        EXPECT_EQ(row.swatchColour, cases[k].swatch);
+        EXPECT_EQ(row.GetScrubText() != nullptr, cases[k].scrub);
+        EXPECT_EQ(row.GetCheckBox() != nullptr, cases[k].check);
+    }
+
+    ASSERT_TRUE(list->ClickItem(5));  // SliderColor pulls in its identical twin
+    EXPECT_TRUE(editor->IsEntrySelected("SliderHandleColor"));
+    EXPECT_TRUE(list->items[6]->selected);
+    EXPECT_EQ(CountText(), "2 colors selected");
+
+    // Grab repaints the rows' swatches.
+    editor->ApplyColorToSelection(0xFF00FF00u);
+    EXPECT_EQ(list->items[5]->swatchColour, 0xFF00FF00u);
+    EXPECT_EQ(list->items[0]->swatchColour, 0xFF000001u);
+}
+
+// In a list three rows high, Find brings the found row into view, and the first row when it finds none.
+TEST_F(PaletteEditorTest, FindScrollsTheListToTheRowItFound) {
+    editor->SetGeometry(0, 0, 410, 120 + 3 * ListBox::kDefaultCellHeight);
+    auto* list = Child<ListBox>("Color ListBox");
+    ASSERT_NE(list, nullptr);
+    ScrollView* view = list->GetScrollView();
+    fixture.platform.cursorScreen = Point{50, 60};
+    PressFind("Color Find PushButton");
+    screen[{50, 60}] = 0xFF102030u;  // TextColor, the eighth row
+    editor->MouseMove({0, 0}, 0);
+    const int32_t top = 7 * ListBox::kDefaultCellHeight;
+    EXPECT_GT(view->GetScrollPosition().y, 0);
+    EXPECT_LE(view->GetScrollPosition().y, top);
+    EXPECT_GE(view->GetScrollPosition().y + 3 * ListBox::kDefaultCellHeight, top + ListBox::kDefaultCellHeight - 2);
+    screen.clear();
+    editor->MouseMove({0, 0}, 0);
+    EXPECT_EQ(view->GetScrollPosition().y, 0);
+    editor->MouseUp({0, 0}, 0);
+}
+
 TEST_F(PaletteEditorTest, ASearchListsMatchingNamesUnselected) {
     Select({"SliderColor"});
     Child<Edit>("Search Edit")->SetTextByUser("slider");
@@ -452,6 +515,13 @@ TEST_F(PaletteEditorTest, ASearchListsMatchingNamesUnselected) {
         EXPECT_FALSE(editor->IsEntrySelected(name)) << name;
     }
     EXPECT_FALSE(editor->IsEntryShown("TextColor"));
+    // The old rows are gone from the picture: two grey swatches, then the list's white.
+    Testing::Picture picture({410, 400}, 1.0f);
+    editor->Draw(picture);
+    Testing::Save(picture, "palette-editor-search");
+    const auto pixels = picture.Pixels();
+    for (const auto& [y, colour] : {std::pair{19, 0xFFBBBBBBu}, {37, 0xFFBBBBBBu}, {55, 0xFFFFFFFFu}, {73, 0xFFFFFFFFu}})
+        EXPECT_EQ(pixels[size_t(y) * 410 + 20], colour) << y;
     Child<Edit>("Search Edit")->SetTextByUser("");
     EXPECT_TRUE(editor->IsEntryShown("TextColor"));
 }

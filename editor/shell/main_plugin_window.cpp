@@ -6,6 +6,7 @@
 #include "dsp/framework/sets/dsp_set_base.h"
 #include "platform/windowing/message_ids.h"
 #include "plugin/product/plugin_factory.h"
+#include "ui/core/helpers/window_system.h"
 #include "ui/core/window/canvas.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/widgets/basic/pulse_overlay_timer.h"
@@ -83,7 +84,13 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
 
     if (dspSet != nullptr) dspSet->DispatchParamChanges();
     console = std::make_unique<ConsoleCommand::Manager>(*this);
+    // "resourcedir" asks over the frame's window, the same question box the design aid uses.
+    console->SetQuestion([this](const String& caption, const String& text) {
+        return AskYesNo(frame != nullptr ? frame->GetNativeWindow() : nullptr, caption, text);
+    });
 }
+
+void MainPluginWindow::ShowPaletteEditor() { GetCanvas().ShowPaletteEditor(); }
 
 MainPluginWindow::~MainPluginWindow() {
     if (Native::LayerHostWindow* layer = LayerHost()) {

@@ -94,7 +94,7 @@ public:
     Frame* GetFrame() override { return frame; }
     Util::ConfigFile* GetConfigFile() override;
     void HandleUnmatchedCommand(const String& line) override { UnmatchedCommandSignal.Emit(line); }
-    void ShowPaletteEditor() override {}
+    void ShowPaletteEditor() override;
     /// An absolute path with exactly one trailing "/" ("/" stays as it is on this platform); no path
     /// clears the override folder.
     void SetResourceDirectory(const std::optional<String>& path) override;

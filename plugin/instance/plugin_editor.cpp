@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "design/live/live_design.h"
+#include "design/palette/palette_editor_window.h"
 #include "dsp/framework/commands/dsp_command.h"
 #include "dsp/framework/elements/element.h"
 #include "editor/shell/analytics_command.h"
@@ -81,6 +82,8 @@ bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t
             canvas->ownerToken = uiToken;
             // Before the editor's frame exists: every frame builds its live design as it is made.
             UI::InstallLiveDesign(*canvas);
+            // "editpalette" and the design aid open the palette editor through the canvas.
+            UI::InstallPaletteEditor(*canvas);
             // Tracked by the canvas, which the instance lets go before its analytics.
             if (analytics) Command::ConnectAnalyticsCommands(canvas->GetCommandManager(), *canvas, *analytics);
             if (analytics)

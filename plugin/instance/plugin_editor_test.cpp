@@ -9,6 +9,9 @@
 
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
+#include "design/palette/palette_editor.h"
+#include "plugin/instance/editor_platform.h"
+#include "platform/windowing/headless/headless_window_system.h"
 #include "platform/registry/scratch_hives.h"
 #include "plugin/host/entry_point.h"
 #include "plugin/host/host_harness_test_support.h"
@@ -225,6 +228,47 @@ TEST_F(EditorHosting, ConsoleTextAndSnapshotsNeedAnOpenHeadlessEditor) {
     EXPECT_EQ(pixels[10 * 500 + 250] & 0xFFFFFF, 0x1E2228u);  // the header of the background
     EXPECT_EQ(ask(2, 1000, 800), 0);
     EXPECT_EQ(pixels[20 * 1000 + 500] & 0xFFFFFF, 0x1E2228u);
+}
+
+// "editpalette" opens the canvas's one palette editor; "resourcedir" over a missing folder asks Yes/No and
+// only Yes creates the folder and takes it as the override.
+TEST_F(EditorHosting, ConsoleOpensThePaletteEditorAndAsksBeforeMakingAResourceFolder) {
+    ASSERT_EQ(Status(0), 0);
+    (void)Message(0);
+    const std::shared_ptr<UI::Canvas>& canvas = Plugin().GetCanvas();
+    const auto editors = [&] {
+        int count = 0;
+        for (UI::Frame* frame : canvas->GetFrames())
+            count += dynamic_cast<UI::PaletteEditor*>(frame->GetRootWindow()) != nullptr;
+        return count;
+    };
+    char palette[] = "editpalette";
+    EXPECT_EQ(HostMessage(Host::kConsoleText, sizeof palette - 1, palette), 0);
+    EXPECT_EQ(HostMessage(Host::kConsoleText, sizeof palette - 1, palette), 0);
+    EXPECT_EQ(editors(), 1);
+
+    Windowing::HeadlessWindowSystem* system = Plugin().GetEditorPlatform()->Headless();
+    ASSERT_NE(system, nullptr);
+    const struct {
+        const char* name;
+        Windowing::MessageBoxAnswer answer;
+        bool made;
+    } cases[] = {{"No keeps the setting", Windowing::MessageBoxAnswer::No, false},
+                 {"Yes makes the folder", Windowing::MessageBoxAnswer::Yes, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dataHome + "/skins/";
+        std::filesystem::remove_all(folder);
+        const std::size_t shown = system->ShownMessageBoxes().size();
+        system->QueueMessageBoxAnswer(c.answer);
+        std::string line = "resourcedir " + folder;
+        EXPECT_EQ(HostMessage(Host::kConsoleText, static_cast<uint32_t>(line.size()), line.data()), 0);
+        ASSERT_GT(system->ShownMessageBoxes().size(), shown);
+        EXPECT_EQ(system->ShownMessageBoxes()[shown].title, "Resource Directory");
+        EXPECT_EQ(system->ShownMessageBoxes()[shown].buttons, Windowing::MessageBoxButtons::YesNoDefaultNo);
+        EXPECT_EQ(std::filesystem::is_directory(folder), c.made);
+        EXPECT_EQ(canvas->GetResourceOverridePath().GetValue().ToStdString(), c.made ? folder : "");
+    }
 }
 
 // The host's console line goes through the editor's console like a typed one and reaches the host parameter.

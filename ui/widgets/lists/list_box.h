@@ -48,6 +48,8 @@ public:
     virtual bool ClickItem(unsigned index);
     [[nodiscard]] virtual Rect GetScrollViewRect() { return GetLocalRect(); }
     [[nodiscard]] ScrollView* GetScrollView() const noexcept { return scrollView; }
+    // Live design takes the list whole, never its scroll view or rows.
+    [[nodiscard]] bool IsDesignable() const override { return true; }
 
     // ---- accessibility ----------------------------------------------------------------------------------
     [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override { return Native::AccessibleKind::ListBox; }

@@ -115,6 +115,7 @@ public:
     [[nodiscard]] const String& GetFilterText() const noexcept { return filterText; }
     [[nodiscard]] const String& GetPropertyName() const noexcept { return propertyName; }
 
+    [[nodiscard]] bool IsDesignable() const override { return true; }
     void Resized() override;
 
     Signal<std::vector<unsigned>> SelectionChanged;
