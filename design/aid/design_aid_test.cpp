@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "design/aid/frame_screenshot.h"
+#include "design/aid/pixel_zoom.h"
 #include "design/aid/pixel_zoom_area.h"
 #include "design/aid/pixel_zoom_view.h"
 #include "design/aid/selection_panel.h"
@@ -743,6 +744,43 @@ TEST_F(PixelZoomViewFixture, ZoomingInOnASpanKeepsTheEdgeOnItsSide) {
     std::filesystem::create_directories(VN_SCREENSHOT_DIR);
     (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "pixel_zoom.png", pixels, 40,
                                           60);
+}
+
+TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
+    TurnOn();
+    auto* zoom = new PixelZoom(Aid().GetFrame(), &Aid());  // the window tree owns it
+    zoom->SetGeometry(0, 0, 16, 242);
+    zoom->Settings() = {.zoomFactor = 4.0f, .designGrids = {false, false}};
+    auto* painted = dynamic_cast<BaseMemoryDrawContext*>(frame->GetDrawContext());
+    ASSERT_NE(painted, nullptr);
+    Native::DIBSection& bitmap = *painted->GetBitmap();
+    bitmap.Bits()[1 * bitmap.Stride() + 2] = 0xFF0AB0FF;
+    system.SetPointer({302, 201});  // (2, 1) in the main frame
+
+    OffscreenMemoryDrawContext dc{"zoom"};
+    dc.SetSize({16, 242}, 1.0f);
+    zoom->Draw(dc);
+    EXPECT_EQ(zoom->LastPainted(), ZoomPainted::Background) << "nothing offered yet";
+
+    zoom->SetSourceFrame(frame);
+    zoom->Draw(dc);
+    ASSERT_EQ(zoom->LastPainted(), ZoomPainted::Picture);
+    EXPECT_EQ(zoom->View().Anchor(), (Point{2, 1}));
+    const std::array<String, 5> forms = ColourForms(zoom->View().ReadoutColour());
+    EXPECT_EQ(forms[0].Utf8(), "0AB0FF");
+    EXPECT_EQ(forms[2].Utf8(), "10, 176, 255");
+
+    EXPECT_FALSE(zoom->MouseWheel({0, 0}, 120, 0)) << "outside the picture";
+    EXPECT_TRUE(zoom->MouseWheel({5, 3}, 120, 0));
+    EXPECT_FLOAT_EQ(zoom->Settings().zoomFactor, 7.0f);
+
+    zoom->SetFrozen(true);
+    zoom->SetSourceFrame(nullptr);
+    EXPECT_EQ(zoom->GetSourceFrame(), frame) << "frozen, an offer waits";
+    zoom->FrameDestroyed(frame);
+    EXPECT_EQ(zoom->GetSourceFrame(), nullptr);
+    zoom->Draw(dc);
+    EXPECT_EQ(zoom->LastPainted(), ZoomPainted::Background) << "no stale source";
 }
 
 TEST(ScreenshotPathFor, ForcesThePngExtension) {
