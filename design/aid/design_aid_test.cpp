@@ -150,7 +150,10 @@ TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNe
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ(Aid().Button(i).GetRect().top, Aid().Button(i - 1).GetRect().bottom + 3);
     EXPECT_EQ(Aid().GeometryField(1).GetRect().left, Aid().GeometryField(0).GetRect().right + 5);
-    EXPECT_EQ(pixels[0], 0xFFBBBBBBu) << "the design aid's background";
+    EXPECT_EQ(pixels[0], 0xFFEEEEEEu) << "the pixel zoom, with nothing to sample yet";
+    EXPECT_EQ(Aid().GetPixelZoomWindow().GetRect(), (Rect{0, client.width - 1, 0, Aid().PixelZoomHeight() - 1}));
+    EXPECT_EQ(pixels[static_cast<std::size_t>(Aid().PixelZoomHeight()) * client.width], 0xFFBBBBBBu)
+        << "the design aid's background below it";
 
     Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
     EXPECT_EQ(Aid().PixelZoomHeight(), 0);
@@ -748,7 +751,7 @@ TEST_F(PixelZoomViewFixture, ZoomingInOnASpanKeepsTheEdgeOnItsSide) {
 
 TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
     TurnOn();
-    auto* zoom = new PixelZoom(Aid().GetFrame(), &Aid());  // the window tree owns it
+    PixelZoom* zoom = &Aid().GetPixelZoomWindow();
     zoom->SetGeometry(0, 0, 16, 242);
     zoom->Settings() = {.zoomFactor = 4.0f, .designGrids = {false, false}};
     auto* painted = dynamic_cast<BaseMemoryDrawContext*>(frame->GetDrawContext());
@@ -774,6 +777,10 @@ TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
     EXPECT_TRUE(zoom->MouseWheel({5, 3}, 120, 0));
     EXPECT_FLOAT_EQ(zoom->Settings().zoomFactor, 7.0f);
 
+    aidHost->TogglePixelZoomFreeze();  // live design's Alt+F
+    ASSERT_TRUE(zoom->IsFrozen());
+    aidHost->TogglePixelZoomFreeze();
+    ASSERT_FALSE(zoom->IsFrozen());
     zoom->SetFrozen(true);
     zoom->SetSourceFrame(nullptr);
     EXPECT_EQ(zoom->GetSourceFrame(), frame) << "frozen, an offer waits";
