@@ -27,11 +27,13 @@
 #include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/native/menus/scripted_menu_presenter.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
+#include "vnbase/util/clipboard.h"
 #include "vnbase/util/embedded_resources.h"
 #include "vnbase/util/file.h"
 #include "vnbase/util/scratch_folder_test_support.h"
@@ -772,6 +774,19 @@ TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
     const std::array<String, 5> forms = ColourForms(zoom->View().ReadoutColour());
     EXPECT_EQ(forms[0].Utf8(), "0AB0FF");
     EXPECT_EQ(forms[2].Utf8(), "10, 176, 255");
+
+    // The readout row's menu offers the five forms and copies the chosen one.
+    Native::ScriptedMenuPresenter menus;
+    factory.SetMenuPresenter(&menus);
+    menus.Choose(String("Copy '10, 176, 255'"));
+    EXPECT_TRUE(zoom->RightMouseDown({10, 242 - 215}, 0));
+    ASSERT_EQ(menus.shown.size(), 1u);
+    ASSERT_EQ(menus.shown[0].texts.size(), 5u);
+    EXPECT_EQ(menus.shown[0].texts[0].Utf8(), "Copy '0AB0FF'");
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 256).Utf8(), "10, 176, 255");
+    EXPECT_FALSE(zoom->RightMouseDown({10, 3}, 0)) << "the picture has no colour menu";
+    EXPECT_EQ(menus.shown.size(), 1u);
+    factory.SetMenuPresenter(nullptr);
 
     EXPECT_FALSE(zoom->MouseWheel({0, 0}, 120, 0)) << "outside the picture";
     EXPECT_TRUE(zoom->MouseWheel({5, 3}, 120, 0));

@@ -3,6 +3,8 @@
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/memory_draw_context.h"
+#include "ui/native/menus/popup_menu.h"
+#include "vnbase/util/clipboard.h"
 
 namespace UI {
 
@@ -55,6 +57,26 @@ bool PixelZoom::MouseWheel(const Point& p, int delta, unsigned) {
     if (p.x < picture.left || p.x > picture.right || p.y < picture.top || p.y > picture.bottom) return false;
     settings.zoomFactor = ZoomAfterWheel(settings.zoomFactor, delta);
     Invalidate();
+    return true;
+}
+
+bool PixelZoom::RightMouseDown(const Point& p, unsigned) {
+    const bool onReadout = p.x >= 5 && p.x <= 220 && p.y >= Height() - 222 && p.y <= Height() - 207;
+    if (!onReadout) return false;
+    auto* platform = Native::PlatformSupportFactoryImpl::Instance();
+    if (platform == nullptr || GetFrame() == nullptr) return true;
+    std::unique_ptr<Native::PopupMenu> menu = platform->CreatePopupMenu();
+    auto* presented = dynamic_cast<Native::PresentedPopupMenu*>(menu.get());
+    if (presented == nullptr) return true;
+    const std::array<String, 5> forms = ColourForms(view.ReadoutColour());
+    for (const String& form : forms)
+        (void)presented->AppendItem(String::Format("Copy '{}'", form.Utf8()));
+    // Without a cursor position the menu opens at the screen origin.
+    const Point at = platform->GetCursorScreenPos().value_or(Point{0, 0});
+    const std::optional<int32_t> chosen = presented->Track(GetFrame()->GetNativeWindow(), at);
+    // Track answers the chosen item's index from 0.
+    if (chosen && *chosen >= 0 && *chosen < static_cast<int32_t>(forms.size()))
+        Util::Clipboard::SetData(GetFrame()->GetNativeWindow(), std::nullopt, {}, forms[*chosen]);
     return true;
 }
 

@@ -30,6 +30,8 @@ public:
     bool MouseUp(const Point& p, unsigned modifiers) override;
     bool MouseMove(const Point& p, unsigned modifiers) override;
     bool MouseWheel(const Point& p, int delta, unsigned modifiers) override;
+    /// On the readout row: the colour menu, whose choice replaces the clipboard with that text form.
+    bool RightMouseDown(const Point& p, unsigned modifiers) override;
 
 private:
     [[nodiscard]] bool HoldsCapture() const noexcept;
