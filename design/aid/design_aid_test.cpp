@@ -754,6 +754,11 @@ TEST_F(PixelZoomViewFixture, ZoomingInOnASpanKeepsTheEdgeOnItsSide) {
 TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
     TurnOn();
     PixelZoom* zoom = &Aid().GetPixelZoomWindow();
+    Dispatch();
+    ASSERT_TRUE(zoom->GetFrame()->GetDirtyRects().empty());
+    zoom->Refresh();
+    EXPECT_FALSE(zoom->GetFrame()->GetDirtyRects().empty()) << "a tick repaints the shown zoom";
+    Dispatch();
     zoom->SetGeometry(0, 0, 16, 242);
     zoom->Settings() = {.zoomFactor = 4.0f, .designGrids = {false, false}};
     auto* painted = dynamic_cast<BaseMemoryDrawContext*>(frame->GetDrawContext());
@@ -761,6 +766,7 @@ TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
     Native::DIBSection& bitmap = *painted->GetBitmap();
     bitmap.Bits()[1 * bitmap.Stride() + 2] = 0xFF0AB0FF;
     system.SetPointer({302, 201});  // (2, 1) in the main frame
+
 
     OffscreenMemoryDrawContext dc{"zoom"};
     dc.SetSize({16, 242}, 1.0f);

@@ -1,14 +1,25 @@
 #include "design/aid/pixel_zoom.h"
 
 #include "ui/core/native/platform_support.h"
+#include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/memory_draw_context.h"
+#include "ui/native/host/simple_timer.h"
 #include "ui/native/menus/popup_menu.h"
 #include "vnbase/util/clipboard.h"
 
 namespace UI {
 
-PixelZoom::PixelZoom(Frame* frame, Window* parent) : Window(frame, parent, String("PixelZoom")) {}
+PixelZoom::PixelZoom(Frame* frame, Window* parent) : Window(frame, parent, String("PixelZoom")) {
+    if (Canvas* canvas = GetCanvas())
+        refreshTimer = std::make_unique<SimpleTimer>([this] { Refresh(); }, kRefreshPeriodMs, false, canvas->ownerToken);
+}
+
+PixelZoom::~PixelZoom() = default;
+
+void PixelZoom::Refresh() {
+    if (IsVisibleOnScreen()) Invalidate();
+}
 
 void PixelZoom::SetSourceFrame(Frame* offered) { source.Offer(offered); }
 

@@ -5,14 +5,24 @@
 // sample is offered from outside; a frame offered while frozen waits until the view thaws, and a destroyed
 // frame is dropped at once. UI thread.
 
+#include <memory>
+
 #include "design/aid/pixel_zoom_view.h"
 #include "ui/core/window/window.h"
 
 namespace UI {
 
+class SimpleTimer;
+
 class PixelZoom : public Window {
 public:
+    static constexpr uint32_t kRefreshPeriodMs = 50;
+
     PixelZoom(Frame* frame, Window* parent);
+    ~PixelZoom() override;
+    /// The refresh timer's tick: repaints while on screen, so the view follows the pointer and the
+    /// sampled frame's changes.
+    void Refresh();
 
     void SetSourceFrame(Frame* source);
     void FrameDestroyed(const Frame* destroyed);
@@ -36,6 +46,7 @@ public:
 private:
     [[nodiscard]] bool HoldsCapture() const noexcept;
 
+    std::unique_ptr<SimpleTimer> refreshTimer;
     ZoomSource<Frame> source;
     PixelZoomView view;
     ZoomPaintSettings settings;
