@@ -794,6 +794,26 @@ TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
     EXPECT_EQ(menus.shown.size(), 1u);
     factory.SetMenuPresenter(nullptr);
 
+    // Frozen, a drag over both cells measures them: a shaded size label lies below the outline.
+    zoom->SetFrozen(true);
+    EXPECT_TRUE(zoom->MouseDown({5, 3}, 0));
+    EXPECT_EQ(zoom->GetFrame()->GetCaptureWindow(), zoom);
+    zoom->MouseMove({9, 7}, 0);
+    zoom->MouseUp({9, 7}, 0);
+    EXPECT_EQ(zoom->GetFrame()->GetCaptureWindow(), nullptr);
+    ASSERT_NE(zoom->View().SpanEnd(), zoom->View().Anchor());
+    ASSERT_NE(canvas->GetFont(std::nullopt), nullptr);
+    zoom->Draw(dc);
+    const auto& zoomed = *dc.GetBitmap();
+    const auto shaded = [&](int32_t x, int32_t y) {
+        const uint32_t c = zoomed.Bits()[static_cast<std::size_t>(y) * zoomed.Stride() + x];
+        const uint32_t r = (c >> 16) & 0xFFu;
+        return r == ((c >> 8) & 0xFFu) && r == (c & 0xFFu) && r > 0x40 && r < 0x90;
+    };
+    EXPECT_TRUE(shaded(0, 23) || shaded(15, 23)) << "the label box's bottom row, black at alpha 0x88";
+    EXPECT_FALSE(shaded(8, 24)) << "the box ends 14 rows below the outline";
+    zoom->SetFrozen(false);
+
     EXPECT_FALSE(zoom->MouseWheel({0, 0}, 120, 0)) << "outside the picture";
     EXPECT_TRUE(zoom->MouseWheel({5, 3}, 120, 0));
     EXPECT_FLOAT_EQ(zoom->Settings().zoomFactor, 7.0f);

@@ -39,7 +39,8 @@ void PixelZoom::Draw(DrawContext& dc) {
         if (auto* memory = dynamic_cast<BaseMemoryDrawContext*>(sampled->GetDrawContext())) pixels = memory->Snapshot();
         if (auto* platform = Native::PlatformSupportFactoryImpl::Instance()) cursor = platform->GetCursorPosInFrame(*sampled);
     }
-    lastPainted = view.Paint(dc, {Width(), Height()}, pixels.get(), cursor, settings);
+    Font* font = GetCanvas() != nullptr ? GetCanvas()->GetFont(std::nullopt) : nullptr;
+    lastPainted = view.Paint(dc, {Width(), Height()}, pixels.get(), cursor, settings, font);
     if (lastPainted == ZoomPainted::Picture) Window::Draw(dc);
 }
 

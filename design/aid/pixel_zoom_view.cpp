@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ui/native/draw/draw_context.h"
+#include "ui/native/text/font.h"
 
 namespace UI {
 
@@ -55,7 +56,7 @@ void PixelZoomView::PlaceSource(Size size, Size sourceSize, Point cursor, int32_
 }
 
 ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* source, Point cursor,
-                                 const ZoomPaintSettings& settings, TextDrawer* font) {
+                                 const ZoomPaintSettings& settings, Font* font) {
     Fill(dc, 0, size.width - 1, 0, size.height - 1, kZoomBackground);
     if (source == nullptr || !source->HasPixels() || source->size.width < 1 || source->size.height < 1)
         return ZoomPainted::Background;
@@ -84,7 +85,7 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
             Fill(dc, viewRect.left, viewRect.left + vw, viewRect.top + s, viewRect.top + s, kBlack);
     }
     DrawGrids(dc, settings);
-    DrawMeasurement(dc, settings.pixelGrid);
+    DrawMeasurement(dc, settings.pixelGrid, font);
 
     // The readout shows the span's top-left pixel.
     const Point read{std::min(anchor.x, spanEnd.x), std::min(anchor.y, spanEnd.y)};
@@ -117,7 +118,7 @@ void PixelZoomView::DrawGrids(DrawContext& dc, const ZoomPaintSettings& settings
     }
 }
 
-void PixelZoomView::DrawMeasurement(DrawContext& dc, bool pixelGrid) {
+void PixelZoomView::DrawMeasurement(DrawContext& dc, bool pixelGrid, Font* font) {
     if (!Contains(sourceRect, anchor) || !Contains(sourceRect, spanEnd)) anchor = spanEnd = centre;
     if (!frozen) spanEnd = anchor;
     const int32_t ax = std::min(anchor.x, spanEnd.x), bx = std::max(anchor.x, spanEnd.x);
@@ -128,6 +129,13 @@ void PixelZoomView::DrawMeasurement(DrawContext& dc, bool pixelGrid) {
     const Rect mark{left, left + zoom * (bx - ax + 1) - 1 + grow, top, top + zoom * (by - ay + 1) - 1 + grow};
     dc.FillRect(mark, 0, kWhite, 255);
     dc.FillRect(Rect{mark.left - 1, mark.right + 1, mark.top - 1, mark.bottom + 1}, 0, kBlack, 255);
+    if (anchor == spanEnd || font == nullptr) return;
+
+    const String label = String::Format("{} x {}", bx - ax + 1, by - ay + 1);
+    const int32_t t = font->GetStringWidth(label, 1.0f);
+    const int32_t boxLeft = mark.left + (mark.right - mark.left + 1) / 2 - (t + 4) / 2;
+    Fill(dc, boxLeft, boxLeft + t + 3, mark.bottom + 2, mark.bottom + 14, kBlack, 0x88);
+    dc.DrawText(*font, {boxLeft + 2, mark.bottom + 2}, label, kWhite, 255);
 }
 
 bool PixelZoomView::Press(Point p) noexcept {

@@ -13,7 +13,7 @@
 namespace UI {
 
 class DrawContext;
-class TextDrawer;
+class Font;
 
 inline constexpr uint32_t kZoomBackground = 0xFFEEEEEE;
 inline constexpr uint32_t kZoomDesignGridColours[2] = {0xFF898989, 0xFFFFFFFF};
@@ -31,10 +31,10 @@ enum class ZoomPainted { Background, Hint, Picture };
 class PixelZoomView {
 public:
     /// Paints a width × height pixel zoom. Without source pixels only the background; without room for one
-    /// cell the background and the two hint lines (when a font is given). `cursor` is the pointer in source
+    /// cell the background and the two hint lines. Texts are drawn only with a font. `cursor` is the pointer in source
     /// pixels, followed only while not frozen.
     ZoomPainted Paint(DrawContext& dc, Size size, const DIBits* source, Point cursor,
-                      const ZoomPaintSettings& settings, TextDrawer* font = nullptr);
+                      const ZoomPaintSettings& settings, Font* font = nullptr);
 
     void SetFrozen(bool on) noexcept;
     [[nodiscard]] bool IsFrozen() const noexcept { return frozen; }
@@ -54,7 +54,8 @@ public:
 private:
     void PlaceSource(Size size, Size sourceSize, Point cursor, int32_t z);
     void DrawGrids(DrawContext& dc, const ZoomPaintSettings& settings) const;
-    void DrawMeasurement(DrawContext& dc, bool pixelGrid);
+    /// The picked cell or span; with a font, a measured span gets its size label below it.
+    void DrawMeasurement(DrawContext& dc, bool pixelGrid, Font* font);
 
     std::shared_ptr<DIBits> zoomImage;
     Rect sourceRect{0, -1, 0, -1};
