@@ -812,6 +812,10 @@ TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
     };
     EXPECT_TRUE(shaded(0, 23) || shaded(15, 23)) << "the label box's bottom row, black at alpha 0x88";
     EXPECT_FALSE(shaded(8, 24)) << "the box ends 14 rows below the outline";
+    std::vector<uint32_t> kept(zoomed.Bits(), zoomed.Bits() + static_cast<std::size_t>(zoomed.Stride()) * 242);
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "pixel_zoom_span.png", kept,
+                                          zoomed.Stride(), 242);
     zoom->SetFrozen(false);
 
     EXPECT_FALSE(zoom->MouseWheel({0, 0}, 120, 0)) << "outside the picture";
