@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "design/aid/pixel_zoom.h"
 #include "design/aid/selection_panel.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
@@ -75,6 +76,7 @@ void SetPropertyEditorFactory(DesignToolFactory factory) {
 
 DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid")) {
     Util::ConfigFile* store = GetCanvas() != nullptr ? &GetCanvas()->GetSettings() : nullptr;
+    pixelZoom = new PixelZoom(frame, this);
     statusText = new Text(frame, this, String("ObjectInfoText"), String(),
                           checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
     nameText = new Text(frame, this, String("Window Name Text"), String(),
@@ -166,6 +168,7 @@ void DesignAid::Resized() {
              nameText, geometryFields[0], snapCheckBox, forceCheckBox, resourceField, guideField, statusText})
         rows += w->Height() - 1;
     zoomHeight = std::max(0, Height() - 70 - rows - 6 * (buttons[0]->Height() - 1));
+    pixelZoom->SetGeometry(0, 0, Width(), zoomHeight);
     nameText->SetPosition(5, zoomHeight - 1 + 4);
     PlacePointerRow();
     PlaceBelow(*geometryFields[0], *nameText);
@@ -628,6 +631,9 @@ bool DesignAidHost::SnapToGuides() const {
 }
 void DesignAidHost::SetSnapToGuides(bool on) {
     if (DesignAid* a = Aid()) a->SetSnapToGuides(on);
+}
+void DesignAidHost::TogglePixelZoomFreeze() {
+    if (DesignAid* a = Aid()) a->GetPixelZoomWindow().ToggleFreeze();
 }
 void DesignAidHost::TogglePropertyEditor() {
     if (DesignAid* a = Aid()) a->TogglePropertyEditor();

@@ -28,6 +28,7 @@ class CheckBox;
 class ComboBox;
 class DesignAid;
 class LiveDesign;
+class PixelZoom;
 class SimpleEdit;
 class SimplePushButton;
 class Text;
@@ -55,6 +56,8 @@ public:
     void Resized() override;
     /// The height left for the pixel zoom at the top.
     [[nodiscard]] int32_t PixelZoomHeight() const noexcept { return zoomHeight; }
+    /// The magnifier at the top-left, as wide as the design aid and PixelZoomHeight high.
+    [[nodiscard]] PixelZoom& GetPixelZoomWindow() const noexcept { return *pixelZoom; }
 
     // ---- following live design ------------------------------------------------------------------------
     /// The current frame changes: the selection empties (no SelectionChanged), FrameChanged is emitted.
@@ -165,6 +168,7 @@ private:
     void ApplyAnimationSwitch(int index);
 
     Frame* designFrame = nullptr;
+    PixelZoom* pixelZoom = nullptr;
     Text* statusText = nullptr;
     Text* nameText = nullptr;
     SimpleEdit* pointerField = nullptr;
@@ -219,6 +223,7 @@ public:
     void SetForceDesign(bool on) override;
     [[nodiscard]] bool SnapToGuides() const override;
     void SetSnapToGuides(bool on) override;
+    void TogglePixelZoomFreeze() override;
     void TogglePropertyEditor() override;
     void ShowWindowMaker() override;
     void ShowWindowTree() override;

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "design/aid/frame_screenshot.h"
+#include "design/aid/pixel_zoom.h"
 #include "design/aid/pixel_zoom_area.h"
+#include "design/aid/pixel_zoom_view.h"
 #include "design/aid/selection_panel.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
@@ -20,15 +22,18 @@
 #include "ui/native/dialogs/file_dialogs.h"
 #include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/hot_draw.h"
+#include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/draw/planar_bitmap.h"
 #include "ui/native/draw/png_codec.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/native/menus/scripted_menu_presenter.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
+#include "vnbase/util/clipboard.h"
 #include "vnbase/util/embedded_resources.h"
 #include "vnbase/util/file.h"
 #include "vnbase/util/scratch_folder_test_support.h"
@@ -147,7 +152,10 @@ TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNe
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ(Aid().Button(i).GetRect().top, Aid().Button(i - 1).GetRect().bottom + 3);
     EXPECT_EQ(Aid().GeometryField(1).GetRect().left, Aid().GeometryField(0).GetRect().right + 5);
-    EXPECT_EQ(pixels[0], 0xFFBBBBBBu) << "the design aid's background";
+    EXPECT_EQ(pixels[0], 0xFFEEEEEEu) << "the pixel zoom, with nothing to sample yet";
+    EXPECT_EQ(Aid().GetPixelZoomWindow().GetRect(), (Rect{0, client.width - 1, 0, Aid().PixelZoomHeight() - 1}));
+    EXPECT_EQ(pixels[static_cast<std::size_t>(Aid().PixelZoomHeight()) * client.width], 0xFFBBBBBBu)
+        << "the design aid's background below it";
 
     Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
     EXPECT_EQ(Aid().PixelZoomHeight(), 0);
@@ -569,6 +577,262 @@ TEST(PixelZoomArea, AFrozenSourceWaitsAndADestroyedOneIsForgotten) {
     source.Destroyed(&second);  // the source goes while frozen: nothing is left
     EXPECT_EQ(source.Current(), nullptr);
     EXPECT_EQ(source.Pending(), nullptr);
+}
+
+struct Probe {
+    int32_t x, y;
+    uint32_t colour;
+};
+
+/// A W x H pixel zoom painting a small synthetic source: pixel (x, y) has red 0x40 x, green 0x40 y.
+class PixelZoomViewFixture : public ::testing::Test {
+protected:
+    static constexpr uint32_t kBackground = 0xFFEEEEEE, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+    static constexpr uint32_t kGrey = 0xFF898989;
+
+    static uint32_t Src(int32_t x, int32_t y) {
+        return 0xFF000010u | (static_cast<uint32_t>(x) * 0x40u) << 16 | (static_cast<uint32_t>(y) * 0x40u) << 8;
+    }
+    void MakeSource(int32_t w, int32_t h) {
+        source = DIBits::Create({w, h});
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                source->pixels[static_cast<std::size_t>(y) * source->stride + x] = Src(x, y);
+    }
+    ZoomPainted Paint(Size size, Point cursor) {
+        dc.SetSize(size, 1.0f);
+        return view.Paint(dc, size, source.get(), cursor, settings);
+    }
+    uint32_t At(int32_t x, int32_t y) const {
+        const auto& bitmap = *dc.GetBitmap();
+        return bitmap.Bits()[static_cast<std::size_t>(y) * bitmap.Stride() + x];
+    }
+
+    std::shared_ptr<DIBits> source;
+    ZoomPaintSettings settings{.zoomFactor = 4.0f, .designGrids = {false, false}};
+    OffscreenMemoryDrawContext dc{"zoom"};
+    PixelZoomView view;
+};
+
+// 16 x 242 at zoom 4 holds 2 x 2 cells: the picture at (4, 2)-(11, 9), the swatch at (6..19, 21..34).
+TEST_F(PixelZoomViewFixture, PaintsTheCellsAroundThePointerAndMarksThePickedOne) {
+    MakeSource(4, 3);
+    struct Case {
+        const char* name;
+        Point cursor;
+        Rect sourceRect;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"pointer in the top-left corner",
+         {0, 0},
+         {0, 1, 0, 1},
+         {{0, 0, kBackground}, {5, 3, Src(0, 0)}, {9, 3, Src(1, 0)}, {9, 7, Src(1, 1)}, {4, 2, kWhite},
+          {7, 5, kWhite}, {3, 1, kBlack}, {8, 6, kBlack}, {12, 9, kBackground}, {10, 27, Src(0, 0)},
+          {5, 20, kBlack}}},
+        {"pointer in the bottom-right corner: the marked cell is off centre",
+         {3, 2},
+         {2, 3, 1, 2},
+         {{5, 3, Src(2, 1)}, {9, 3, Src(3, 1)}, {8, 6, kWhite}, {11, 9, kWhite}, {7, 5, kBlack},
+          {12, 10, kBlack}, {10, 27, Src(3, 2)}}},
+        {"pointer outside the source is clamped into it",
+         {-50, 90},
+         {0, 1, 1, 2},
+         {{5, 7, Src(0, 2)}, {4, 6, kWhite}, {10, 27, Src(0, 2)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Paint({16, 242}, c.cursor), ZoomPainted::Picture);
+        EXPECT_EQ(view.SourceRect(), c.sourceRect);
+        EXPECT_EQ(view.ViewRect(), (Rect{4, 11, 2, 9}));
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(At(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
+    }
+}
+
+TEST_F(PixelZoomViewFixture, NoSourceShowsTheBackgroundAndNoRoomTheHint) {
+    EXPECT_EQ(Paint({16, 242}, {0, 0}), ZoomPainted::Background);
+    EXPECT_EQ(At(8, 5), kBackground);
+    MakeSource(4, 3);
+    settings.zoomFactor = 8.0f;  // one cell needs 16 x 242
+    EXPECT_EQ(Paint({16, 242}, {0, 0}), ZoomPainted::Picture);
+    EXPECT_EQ(Paint({16, 241}, {0, 0}), ZoomPainted::Hint);
+    EXPECT_EQ(At(8, 5), kBackground) << "no picture without room for a row";
+    EXPECT_EQ(Paint({15, 242}, {0, 0}), ZoomPainted::Hint);
+}
+
+TEST_F(PixelZoomViewFixture, GridsFrameTheCellsAndThePixelGridPushesTheMarksOut) {
+    MakeSource(4, 3);
+    settings.pixelGrid = true;
+    ASSERT_EQ(Paint({16, 242}, {0, 0}), ZoomPainted::Picture);
+    // Lines at x 4, 8, 12 and y 2, 6, 10; the outline grows over the right and bottom lines.
+    EXPECT_EQ(At(12, 4), kBlack);
+    EXPECT_EQ(At(10, 6), kBlack);
+    EXPECT_EQ(At(10, 7), Src(1, 1));
+    EXPECT_EQ(At(8, 4), kWhite);
+    EXPECT_EQ(At(9, 4), kBlack);
+    EXPECT_EQ(At(5, 3), Src(0, 0));
+
+    // A design grid of 10-pixel cells only starts at the picture's top-left, 2 pixels out on each side.
+    settings.pixelGrid = false;
+    settings.designGrids[0] = true;
+    ASSERT_EQ(Paint({16, 242}, {0, 0}), ZoomPainted::Picture);
+    const Probe probes[] = {{4, 0, kGrey}, {4, 11, kGrey}, {4, 12, kBackground}, {2, 2, kGrey},
+                            {13, 2, kGrey}, {1, 2, kBackground}, {14, 2, kBackground}, {8, 0, kBackground}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(At(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
+}
+
+TEST_F(PixelZoomViewFixture, FrozenAClickPicksAndADragMeasures) {
+    MakeSource(4, 3);
+    ASSERT_EQ(Paint({16, 242}, {1, 1}), ZoomPainted::Picture);
+    EXPECT_FALSE(view.Press({9, 7})) << "live, a click picks nothing";
+    view.SetFrozen(true);
+    EXPECT_FALSE(view.Press({2, 2})) << "outside the picture";
+    ASSERT_TRUE(view.Press({9, 7}));
+    EXPECT_EQ(view.Anchor(), (Point{1, 1}));
+    view.Move({-30, -30}, true);  // dragged past the picture: the first cell
+    EXPECT_EQ(view.SpanEnd(), (Point{0, 0}));
+
+    ASSERT_EQ(Paint({16, 242}, {3, 2}), ZoomPainted::Picture);
+    EXPECT_EQ(view.SourceRect(), (Rect{0, 1, 0, 1})) << "frozen, the pointer is not followed";
+    EXPECT_EQ(At(11, 9), kWhite) << "the outline spans both cells";
+    EXPECT_EQ(At(12, 10), kBlack);
+    EXPECT_EQ(At(8, 5), Src(1, 0)) << "no cell outline inside the span";
+    EXPECT_EQ(view.ReadoutColour(), Src(0, 0)) << "the span's top-left pixel";
+
+    view.Move({9, 7}, false);
+    EXPECT_EQ(view.SpanEnd(), view.Anchor()) << "a move without the capture ends the span";
+    view.Move({5, 3}, true);
+    view.SetFrozen(false);
+    EXPECT_EQ(view.SpanEnd(), view.Anchor());
+}
+
+TEST_F(PixelZoomViewFixture, ZoomingInOnASpanKeepsTheEdgeOnItsSide) {
+    // 40 x 266 at zoom 4 holds 8 x 8 cells from (4, 2); at zoom 8, 4 x 4.
+    struct Case {
+        const char* name;
+        Point press;
+        Rect after;
+    };
+    const Case cases[] = {
+        {"span left of the centre keeps the left edge", {5, 3}, {16, 19, 16, 19}},
+        {"span right of the centre keeps the right edge", {35, 33}, {20, 23, 20, 23}},
+        {"span on the centre stays centred", {20, 18}, {18, 21, 18, 21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = PixelZoomView{};
+        MakeSource(40, 40);
+        settings.zoomFactor = 4.0f;
+        ASSERT_EQ(Paint({40, 266}, {20, 20}), ZoomPainted::Picture);
+        ASSERT_EQ(view.SourceRect(), (Rect{16, 23, 16, 23}));
+        view.SetFrozen(true);
+        ASSERT_TRUE(view.Press(c.press));
+        settings.zoomFactor = 8.0f;
+        ASSERT_EQ(Paint({40, 266}, {0, 0}), ZoomPainted::Picture);
+        EXPECT_EQ(view.SourceRect(), c.after);
+    }
+
+    // Kept for review: a measured span over the pixel grid and both design grids.
+    settings = {.zoomFactor = 4.0f, .pixelGrid = true, .gridCells = {{2, 2}, {3, 3}}};
+    view = PixelZoomView{};
+    ASSERT_EQ(Paint({40, 266}, {20, 20}), ZoomPainted::Picture);
+    view.SetFrozen(true);
+    ASSERT_TRUE(view.Press({9, 7}));
+    view.Move({25, 19}, true);
+    ASSERT_EQ(Paint({40, 266}, {20, 20}), ZoomPainted::Picture);
+    std::vector<uint32_t> pixels(40 * 60);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            pixels[static_cast<std::size_t>(y) * 40 + x] = At(x, y);
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "pixel_zoom.png", pixels, 40,
+                                          60);
+}
+
+TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
+    TurnOn();
+    PixelZoom* zoom = &Aid().GetPixelZoomWindow();
+    Dispatch();
+    ASSERT_TRUE(zoom->GetFrame()->GetDirtyRects().empty());
+    zoom->Refresh();
+    EXPECT_FALSE(zoom->GetFrame()->GetDirtyRects().empty()) << "a tick repaints the shown zoom";
+    Dispatch();
+    zoom->SetGeometry(0, 0, 16, 242);
+    zoom->Settings() = {.zoomFactor = 4.0f, .designGrids = {false, false}};
+    auto* painted = dynamic_cast<BaseMemoryDrawContext*>(frame->GetDrawContext());
+    ASSERT_NE(painted, nullptr);
+    Native::DIBSection& bitmap = *painted->GetBitmap();
+    bitmap.Bits()[1 * bitmap.Stride() + 2] = 0xFF0AB0FF;
+    system.SetPointer({302, 201});  // (2, 1) in the main frame
+
+
+    OffscreenMemoryDrawContext dc{"zoom"};
+    dc.SetSize({16, 242}, 1.0f);
+    zoom->Draw(dc);
+    EXPECT_EQ(zoom->LastPainted(), ZoomPainted::Background) << "nothing offered yet";
+
+    zoom->SetSourceFrame(frame);
+    zoom->Draw(dc);
+    ASSERT_EQ(zoom->LastPainted(), ZoomPainted::Picture);
+    EXPECT_EQ(zoom->View().Anchor(), (Point{2, 1}));
+    const std::array<String, 5> forms = ColourForms(zoom->View().ReadoutColour());
+    EXPECT_EQ(forms[0].Utf8(), "0AB0FF");
+    EXPECT_EQ(forms[2].Utf8(), "10, 176, 255");
+
+    // The readout row's menu offers the five forms and copies the chosen one.
+    Native::ScriptedMenuPresenter menus;
+    factory.SetMenuPresenter(&menus);
+    menus.Choose(String("Copy '10, 176, 255'"));
+    EXPECT_TRUE(zoom->RightMouseDown({10, 242 - 215}, 0));
+    ASSERT_EQ(menus.shown.size(), 1u);
+    ASSERT_EQ(menus.shown[0].texts.size(), 5u);
+    EXPECT_EQ(menus.shown[0].texts[0].Utf8(), "Copy '0AB0FF'");
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 256).Utf8(), "10, 176, 255");
+    EXPECT_FALSE(zoom->RightMouseDown({10, 3}, 0)) << "the picture has no colour menu";
+    EXPECT_EQ(menus.shown.size(), 1u);
+    factory.SetMenuPresenter(nullptr);
+
+    // Frozen, a drag over both cells measures them: a shaded size label lies below the outline.
+    zoom->SetFrozen(true);
+    EXPECT_TRUE(zoom->MouseDown({5, 3}, 0));
+    EXPECT_EQ(zoom->GetFrame()->GetCaptureWindow(), zoom);
+    zoom->MouseMove({9, 7}, 0);
+    zoom->MouseUp({9, 7}, 0);
+    EXPECT_EQ(zoom->GetFrame()->GetCaptureWindow(), nullptr);
+    ASSERT_NE(zoom->View().SpanEnd(), zoom->View().Anchor());
+    ASSERT_NE(canvas->GetFont(std::nullopt), nullptr);
+    zoom->Draw(dc);
+    const auto& zoomed = *dc.GetBitmap();
+    const auto shaded = [&](int32_t x, int32_t y) {
+        const uint32_t c = zoomed.Bits()[static_cast<std::size_t>(y) * zoomed.Stride() + x];
+        const uint32_t r = (c >> 16) & 0xFFu;
+        return r == ((c >> 8) & 0xFFu) && r == (c & 0xFFu) && r > 0x40 && r < 0x90;
+    };
+    EXPECT_TRUE(shaded(0, 23) || shaded(15, 23)) << "the label box's bottom row, black at alpha 0x88";
+    EXPECT_FALSE(shaded(8, 24)) << "the box ends 14 rows below the outline";
+    std::vector<uint32_t> kept(zoomed.Bits(), zoomed.Bits() + static_cast<std::size_t>(zoomed.Stride()) * 242);
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "pixel_zoom_span.png", kept,
+                                          zoomed.Stride(), 242);
+    zoom->SetFrozen(false);
+
+    EXPECT_FALSE(zoom->MouseWheel({0, 0}, 120, 0)) << "outside the picture";
+    EXPECT_TRUE(zoom->MouseWheel({5, 3}, 120, 0));
+    EXPECT_FLOAT_EQ(zoom->Settings().zoomFactor, 7.0f);
+
+    aidHost->TogglePixelZoomFreeze();  // live design's Alt+F
+    ASSERT_TRUE(zoom->IsFrozen());
+    aidHost->TogglePixelZoomFreeze();
+    ASSERT_FALSE(zoom->IsFrozen());
+    zoom->SetFrozen(true);
+    zoom->SetSourceFrame(nullptr);
+    EXPECT_EQ(zoom->GetSourceFrame(), frame) << "frozen, an offer waits";
+    zoom->FrameDestroyed(frame);
+    EXPECT_EQ(zoom->GetSourceFrame(), nullptr);
+    zoom->Draw(dc);
+    EXPECT_EQ(zoom->LastPainted(), ZoomPainted::Background) << "no stale source";
 }
 
 TEST(ScreenshotPathFor, ForcesThePngExtension) {

@@ -71,7 +71,7 @@ TEST(DesignAidOnX11, OpensAsAToolWindowHidesOnCloseAndComesBackWhereItWas) {
             std::vector<uint32_t> shown;
             ASSERT_TRUE(waitFor([&] {
                 shown = system.ReadPixels(aidWindow.WindowId(), {0, 0, 250, 550});
-                return shown.size() == 250u * 550u && (shown[0] & 0xFFFFFF) == 0xBBBBBB;
+                return shown.size() == 250u * 550u && (shown[0] & 0xFFFFFF) == 0xEEEEEE;  // the pixel zoom at the top
             }));
             EXPECT_TRUE(Windowing::Testing::WriteRgbPng(
                 std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid_x11.png", shown, 250, 550));
