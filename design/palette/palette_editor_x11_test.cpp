@@ -21,6 +21,7 @@
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
+#include "ui/native/host/x11_host_session_test_support.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -43,20 +44,12 @@ public:
 TEST(PaletteEditorOnX11, FindOverAWindowSelectsTheEntryOfItsColour) {
     ScratchFolder scratch;
     setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
-    auto server = Windowing::Testing::XvfbServer::Start();
-    ASSERT_TRUE(server) << server.error();
-    Windowing::RunLoop loop;
-    auto factory = Native::PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-    ASSERT_NE(factory, nullptr);
-    Native::PlatformSupportFactoryImpl* previous = Native::PlatformSupportFactoryImpl::SetInstance(factory.get());
-    Windowing::X11WindowSystem& system = factory->X11();
+    Native::Testing::X11HostSession session;
+    ASSERT_EQ(session.Error(), "");
+    Native::PlatformSupportFactoryX11* factory = &session.Factory();
+    Windowing::X11WindowSystem& system = session.System();
     Display* display = system.NativeDisplay();
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        return Windowing::Testing::WaitUntil(done, [&] {
-            system.Sync();
-            loop.DispatchOnce(5);
-        });
-    };
+    const auto waitFor = [&](const std::function<bool()>& done) { return session.WaitFor(done); };
     {
         auto canvas = std::make_shared<Canvas>("Palette");
         canvas->GetPalette().colours["TextColor"] = 0x80000000u | kProbe;  // alpha plays no part in Find
@@ -119,7 +112,6 @@ TEST(PaletteEditorOnX11, FindOverAWindowSelectsTheEntryOfItsColour) {
         probe.reset();
         canvas.reset();
     }
-    Native::PlatformSupportFactoryImpl::SetInstance(previous);
     unsetenv("VN_REGISTRY_DIR");
 }
 
