@@ -270,6 +270,24 @@ TEST_F(Console, CvPutsTheVersionTextOnTheClipboard) {
     EXPECT_EQ(Util::Clipboard::GetText(nullptr, 1000), "TESSALY 1.0 & co\r\n");
 }
 
+// The fixture builds its manager before the delegate has a frame, as an editor may before its window
+// exists. A box owned by the frame's window leaves that window enabled and disables the thread's others;
+// one without an owner disables them all.
+TEST_F(Console, BoxesAreOwnedByTheWindowTheFrameHasWhenTheLineRuns) {
+    using Windows = std::map<UI::Native::NativeWindow, bool>;
+    const auto other = reinterpret_cast<UI::Native::NativeWindow>(2);
+    f.platform.threadWindows = {{f.native, true}, {other, true}};
+    for (const char* line : {"help", "perf status", "perf", "get dsp.gain"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(Run(line).size(), 1u);
+        EXPECT_EQ(f.platform.messageBoxes[0].windowsDuring, (Windows{{f.native, true}, {other, false}}));
+    }
+    EXPECT_EQ(f.platform.threadWindows, (Windows{{f.native, true}, {other, true}}));
+    delegate.frame = nullptr;
+    ASSERT_EQ(Run("perf status").size(), 1u);
+    EXPECT_EQ(f.platform.messageBoxes[0].windowsDuring, (Windows{{f.native, false}, {other, false}}));
+}
+
 TEST_F(Console, BugOpensTheEncodedFieldsInKeyOrder) {
     const auto folder = std::filesystem::temp_directory_path() / ("vn_console_bug_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
