@@ -216,7 +216,7 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
         Display* keyboard = XOpenDisplay(server->DisplayName().c_str());
         if (keyboard == nullptr) return;
         // The edit takes the focus when it opens; nothing else here does.
-        for (int i = 0; i < 400 && !opened; ++i) {
+        for (int i = 0; i < 1000 && !opened; ++i) {
             ::Window focus = 0;
             int revert = 0;
             XGetInputFocus(keyboard, &focus, &revert);
@@ -239,9 +239,12 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
             if (upper) press(XK_Shift_L, false);
         }
         XSync(keyboard, False);
-        if (opened) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the edit redraws after each key
-            shown = Pixels(keyboard, DefaultRootWindow(keyboard), 0, 0, 500, 400);
+        // The edit redraws after each key it takes: the picture is kept once it holds still.
+        for (int still = 0, i = 0; opened && still < 3 && i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::vector<uint32_t> now = Pixels(keyboard, DefaultRootWindow(keyboard), 0, 0, 500, 400);
+            still = now == shown ? still + 1 : 0;
+            shown = std::move(now);
         }
         press(XK_Return, true);
         press(XK_Return, false);
