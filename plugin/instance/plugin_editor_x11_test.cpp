@@ -260,7 +260,7 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
     ASSERT_EQ(shown.size(), 500u * 400u);
     EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "editor_console_prompt_x11.png",
                                                 shown, 500, 400));
-    // A grey frame around a white field with dark text in it.
+    // A grey frame around a white field with the typed line, dark, in it.
     const auto pixel = [&](int x, int y) {
         return shown[static_cast<std::size_t>((kTop + y) * 500 + kLeft + x)] & 0xFFFFFFu;
     };
@@ -269,8 +269,11 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
     EXPECT_EQ(pixel(2, 2), 0xFFFFFFu);
     int dark = 0;
     for (int y = 1; y < kHeight - 1; ++y)
-        for (int x = 1; x < kWidth - 1; ++x) dark += pixel(x, y) < 0x404040u;
-    EXPECT_GT(dark, 40);
+        for (int x = 1; x < kWidth - 1; ++x) {
+            const uint32_t p = pixel(x, y);
+            dark += (p >> 16) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+        }
+    EXPECT_GT(dark, 200);  // the glyphs of "dsp.Tessaly.AMOUNT 50" cover some 390; the caret alone 14
 }
 
 }  // namespace
