@@ -45,6 +45,12 @@ size_t SkipBlanks(std::string_view text, size_t at) {
     return at;
 }
 
+// The frame's native window as it is now (null without one): the owner of boxes and clipboard data.
+UI::Native::NativeWindow OwnerWindow(Delegate& delegate) {
+    UI::Frame* frame = delegate.GetFrame();
+    return frame != nullptr ? frame->GetNativeWindow() : nullptr;
+}
+
 std::vector<String> SimplifiedWords(const String& line) {
     std::vector<String> words;
     line.Simplify().Split(' ', words);
@@ -129,13 +135,11 @@ UI::Canvas* Manager::GetCanvas() const {
 }
 
 void Manager::ShowBox(const String& caption, const String& text, int32_t icon) const {
-    UI::Frame* frame = delegate.GetFrame();
-    UI::ShowMessageBox(frame != nullptr ? frame->GetNativeWindow() : nullptr, caption, text, false, icon);
+    UI::ShowMessageBox(OwnerWindow(delegate), caption, text, false, icon);
 }
 
 void Manager::CopyText(const String& text) const {
-    UI::Frame* frame = delegate.GetFrame();
-    Util::Clipboard::SetData(frame != nullptr ? frame->GetNativeWindow() : nullptr, std::nullopt, {}, text);
+    Util::Clipboard::SetData(OwnerWindow(delegate), std::nullopt, {}, text);
 }
 
 // ---- general commands -------------------------------------------------------------------------------------
@@ -277,8 +281,6 @@ void Manager::RegisterBuiltInCommands() {
                member(&Manager::Hotdraw));
     AddCommand("editpalette", "Shows the palette editor, if this plugin supports it.",
                [this](const String&) { delegate.ShowPaletteEditor(); });
-    UI::Frame* frame = delegate.GetFrame();
-    const UI::Native::NativeWindow perfOwner = frame != nullptr ? frame->GetNativeWindow() : nullptr;
     AddCommand("perf",
                String("Sets state and accesses various options of the inline profiler. Options:\n") + "perf" +
                    " status: Show inline profiler status.\n" + "perf" +
@@ -290,8 +292,9 @@ void Manager::RegisterBuiltInCommands() {
                    " list: Shows a list of all registered profilers.\n" + "perf" +
                    " clearlog: Reinitializes the state of the current performance log.\n" + "perf" +
                    " copylog <profiler name or index>: Copies the performance log for a profiler to the clipboard.",
-               [perfOwner](const String& line) {
-                   HandlePerfCommand(perfOwner, line, DSP::BufferProfilerRegistry::Get());
+               // The owner is looked up when the line runs: the frame may get its window after the manager.
+               [this](const String& line) {
+                   HandlePerfCommand(OwnerWindow(delegate), line, DSP::BufferProfilerRegistry::Get());
                });
     AddCommand("preset",
                String("preset") + " status: Shows the current status of our preset save/load settings.\n" +

@@ -15,6 +15,7 @@
 #include "platform/shell/open_with_shell.h"
 #include "resources/embedded_archive.h"
 #include "vnbase/util/embedded_resources.h"
+#include "ui/core/window/canvas.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/draw/hot_draw.h"
 #include "vnbase/util/clipboard.h"
@@ -268,6 +269,59 @@ TEST_F(Console, DesignSwitchesAreStoredAndReadByTheFramesLiveDesign) {
 TEST_F(Console, CvPutsTheVersionTextOnTheClipboard) {
     (void)Run("cv");
     EXPECT_EQ(Util::Clipboard::GetText(nullptr, 1000), "TESSALY 1.0 & co\r\n");
+    // Without a frame there is no owner window; the text is copied all the same.
+    delegate.frame = nullptr;
+    Util::Clipboard::SetData(nullptr, std::nullopt, {}, String("before"));
+    (void)Run("cv");
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 1000), "TESSALY 1.0 & co\r\n");
+}
+
+// The fixture builds its manager before the delegate has a frame, as an editor may before its window
+// exists. A box owned by the frame's window leaves that window enabled and disables the thread's others;
+// one without an owner disables them all.
+TEST_F(Console, BoxesAreOwnedByTheWindowTheFrameHasWhenTheLineRuns) {
+    using Windows = std::map<UI::Native::NativeWindow, bool>;
+    const auto other = reinterpret_cast<UI::Native::NativeWindow>(2);
+    f.platform.threadWindows = {{f.native, true}, {other, true}};
+    for (const char* line : {"help", "perf status", "perf", "get dsp.gain"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(Run(line).size(), 1u);
+        EXPECT_EQ(f.platform.messageBoxes[0].windowsDuring, (Windows{{f.native, true}, {other, false}}));
+    }
+    EXPECT_EQ(f.platform.threadWindows, (Windows{{f.native, true}, {other, true}}));
+    delegate.frame = nullptr;
+    ASSERT_EQ(Run("perf status").size(), 1u);
+    EXPECT_EQ(f.platform.messageBoxes[0].windowsDuring, (Windows{{f.native, false}, {other, false}}));
+}
+
+// Layouts are written only into the override folder: without one nothing is written, not even relative
+// to the working directory.
+TEST_F(Console, SaveLayoutWritesTheKeyedTopLevelWindowsIntoTheOverrideFolderOnly) {
+    const auto root = std::filesystem::temp_directory_path() / ("vn_console_layout_" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "res/UI/Layout");  // as "resourcedir" leaves it
+    f.Make(nullptr, "Keyed", {0, 9, 0, 9})->layoutKey = "Console";
+    (void)f.Make(nullptr, "Unkeyed", {10, 19, 0, 9});
+    const auto written = [&] {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), root).string());
+        return files;
+    };
+    Util::EmbeddedResources& resources = f.canvas->GetResources();
+
+    UI::SetResourceOverridePath(resources, String(""));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    EXPECT_TRUE(Run("savelayout").empty());
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(written().empty());
+
+    UI::SetResourceOverridePath(resources, String((root / "res").string()));
+    EXPECT_TRUE(Run("savelayout all of them").empty());
+    UI::SetResourceOverridePath(resources, String(""));
+    EXPECT_EQ(written(), std::vector<std::string>{"res/UI/Layout/Console.layout"});
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(Console, BugOpensTheEncodedFieldsInKeyOrder) {

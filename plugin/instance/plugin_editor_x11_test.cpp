@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "controller/config_file.h"
 #include "design/live/design_settings.h"
@@ -16,6 +20,7 @@
 #include "platform/registry/scratch_hives.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
 #include "plugin/host/entry_point.h"
+#include "plugin/host/host_abi.h"
 #include "plugin/host/host_harness_test_support.h"
 #include "plugin/instance/plugin.h"
 #include "plugin/instance/plugin_test_support.h"
@@ -29,6 +34,19 @@
 namespace {
 
 constexpr uint32_t kSeparationIndex = 1, kBypassIndex = 3;
+
+/// The pixels (0x??RRGGBB, row by row) of a rectangle of a window; none when it cannot be read.
+std::vector<uint32_t> Pixels(Display* display, ::Window window, int left, int top, int width, int height) {
+    XImage* image = XGetImage(display, window, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y * width + x)] = static_cast<uint32_t>(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+}
 
 // The editor opened through the entry point in a 500 × 400 top-level window of a private server, mapped,
 // exposed and laid out; `pump` runs the editor's loop once.
@@ -162,14 +180,100 @@ TEST_F(EditorOnX11, TheDesignKeysTurnLiveDesignOnAndADragMovesAControl) {
         << hit->GetName().Utf8();
 
     pumpFor(20);
-    XImage* image = XGetImage(display, top, 0, 0, 500, 400, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    std::vector<uint32_t> shown(500u * 400u);
-    for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 500; ++x) shown[static_cast<std::size_t>(y * 500 + x)] = static_cast<uint32_t>(XGetPixel(image, x, y));
-    XDestroyImage(image);
+    const std::vector<uint32_t> shown = Pixels(display, top, 0, 0, 500, 400);
+    ASSERT_EQ(shown.size(), 500u * 400u);
     EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "editor_live_design_x11.png",
                                                 shown, 500, 400));
+}
+
+// The console as a host and as a person reach it: the host's console line sets Amount to 25; then a
+// Ctrl+Shift+Alt double click at (5, 5) of the editor opens the one-line prompt, whose own loop holds the
+// editor's thread while a second client types the line into it, and Return runs it, so the host parameter
+// Amount reads 50 through the entry point.
+TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostParameter) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    char line[] = "set dsp.Tessaly.AMOUNT 25";
+    HostTest::MessageBlock message{Host::kConsoleText, sizeof line - 1, line};
+    EXPECT_EQ(harness.Call(41, 1, created.core, &message), 0);
+    EXPECT_EQ(harness.GetValue(created.core, true, 1, 0), 25.0f);
+
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    constexpr KeySym kChord[] = {XK_Control_L, XK_Shift_L, XK_Alt_L};
+    for (KeySym sym : kChord) XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
+    // Not through at(): the pump that takes the second click stays in the prompt's loop until Return.
+    XTestFakeMotionEvent(display, 0, 5, 5, CurrentTime);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    }
+    XSync(display, False);
+
+    // The prompt: centred on (100, 10), 150 wide and 18 high, so columns 25 to 174 and rows 1 to 18.
+    constexpr int kLeft = 25, kTop = 1, kWidth = 150, kHeight = 18;
+    std::vector<uint32_t> shown;  // the editor with the prompt over it
+    bool opened = false;
+    std::thread person([&] {
+        Display* keyboard = XOpenDisplay(server->DisplayName().c_str());
+        if (keyboard == nullptr) return;
+        // The edit takes the focus when it opens; nothing else here does.
+        for (int i = 0; i < 1000 && !opened; ++i) {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(keyboard, &focus, &revert);
+            XWindowAttributes attributes{};
+            opened = focus > PointerRoot && focus != top && XGetWindowAttributes(keyboard, focus, &attributes) != 0 &&
+                     attributes.map_state == IsViewable && attributes.width == kWidth;
+            if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto press = [&](KeySym sym, bool down) {
+            XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, sym), down ? True : False, CurrentTime);
+        };
+        for (KeySym sym : kChord) press(sym, false);
+        for (const char c : std::string_view("set dsp.Tessaly.AMOUNT 50")) {
+            const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+            // Latin-1 keysyms are the characters' codes; capitals are Shift with the small letter's key.
+            const auto sym = static_cast<KeySym>(std::tolower(static_cast<unsigned char>(c)));
+            if (upper) press(XK_Shift_L, true);
+            press(sym, true);
+            press(sym, false);
+            if (upper) press(XK_Shift_L, false);
+        }
+        XSync(keyboard, False);
+        // The edit redraws after each key it takes: the picture is kept once it holds still.
+        for (int still = 0, i = 0; opened && still < 3 && i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::vector<uint32_t> now = Pixels(keyboard, DefaultRootWindow(keyboard), 0, 0, 500, 400);
+            still = now == shown ? still + 1 : 0;
+            shown = std::move(now);
+        }
+        press(XK_Return, true);
+        press(XK_Return, false);
+        XSync(keyboard, False);
+        XCloseDisplay(keyboard);
+    });
+    const bool set = Windowing::Testing::WaitUntil([&] { return harness.GetValue(created.core, true, 1, 0) == 50.0f; },
+                                                   [&] { pump(); });
+    person.join();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(set);
+
+    ASSERT_EQ(shown.size(), 500u * 400u);
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "editor_console_prompt_x11.png",
+                                                shown, 500, 400));
+    // A grey frame around a white field with the typed line, dark, in it.
+    const auto pixel = [&](int x, int y) {
+        return shown[static_cast<std::size_t>((kTop + y) * 500 + kLeft + x)] & 0xFFFFFFu;
+    };
+    for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}, {70, 0}})
+        EXPECT_EQ(pixel(x, y), 0x7A7A7Au) << x << "," << y;
+    EXPECT_EQ(pixel(2, 2), 0xFFFFFFu);
+    int dark = 0;
+    for (int y = 1; y < kHeight - 1; ++y)
+        for (int x = 1; x < kWidth - 1; ++x) {
+            const uint32_t p = pixel(x, y);
+            dark += (p >> 16) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+        }
+    EXPECT_GT(dark, 200);  // the glyphs of "dsp.Tessaly.AMOUNT 50" cover some 390; the caret alone 14
 }
 
 }  // namespace
