@@ -81,9 +81,11 @@ protected:
 
 private:
     void LabelClicked();
+    void BreakLabel();
 
     int32_t labelPosition;
     std::unique_ptr<MultiText> label;
+    int32_t labelBrokenForWidth = -1;  ///< the box width a fixed-size label was last broken for
     std::optional<Colour> pulseColor;
     PulseOverlayTimer* pulseTimer = nullptr;
     ScopedConnection pulseTimerGone;
