@@ -41,6 +41,7 @@ public:
     /// Replaces every line window by new ones for the current size.
     void RebuildLines();
     /// The widest line's width, or that of line `index`; nothing without lines or for an index past them.
+    /// Lines that all still fit the narrower width are kept and placed again, not broken anew.
     void SizeWidthToText(std::optional<std::size_t> index = std::nullopt);
     /// Height for `count` lines (default: the current number): count x line height + (count - 1) x spacing.
     void SetHeightForLines(std::optional<int32_t> count = std::nullopt);
