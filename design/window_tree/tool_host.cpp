@@ -18,4 +18,10 @@ void OpenToolHost(Frame& frame, const String& name, Size defaultClient, Size min
     host->SetTitle(name);
 }
 
+void KeepPopupOutOfDesign(Frame& popupFrame) {
+    popupFrame.toolFrame = true;
+    popupFrame.GetDesign().suppressed = true;
+    popupFrame.GetDesign().UpdateActiveState();
+}
+
 }  // namespace UI

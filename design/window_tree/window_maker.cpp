@@ -11,6 +11,7 @@
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
+#include "ui/widgets/combo/combo_box_popup.h"
 #include "ui/widgets/scroll/scroll_view.h"
 
 namespace UI {
@@ -28,7 +29,14 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid& designAid)
 
     parentText = new Text(frame, this, String("Parent Text"), String(), checked_value<uint32_t>::Invalid(0),
                           Point{5, 12}, checked_value<uint32_t>(0xFF000000u));
-    typeCombo = new ComboBox(frame, this, String("Windows ComboBox"), String("Type: "));
+    // Its own popup rather than the factories' (a canvas may have none), so the type list always opens.
+    typeCombo = new ComboBox(frame, this, String("Windows ComboBox"), String("Type: "), nullptr, std::nullopt,
+                             ComboBox::PopupCreation::ByCreator);
+    if (Native::HostWindow* popupHost = typeCombo->GetPopupHost(); popupHost != nullptr) {
+        typeCombo->SetPopup(new ComboBoxPopup(popupHost, typeCombo));
+        if (Frame* popupFrame = popupHost->GetFrame()) KeepPopupOutOfDesign(*popupFrame);
+    }
+    (void)typeCombo->SetProperty<Colour>("Label Color", Colour(0xFF000000u));
     typeCombo->SetGeometry(49, 30, 180, 18);
     typeCombo->SetItems(state->GetTypes());
     if (!state->GetTypes().empty()) typeCombo->SetSelection(0u);

@@ -5,6 +5,9 @@
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
+#include "ui/widgets/combo/combo_box_popup.h"
+#include "ui/widgets/basic/widgets_draw_test_support.h"
+#include "ui/native/text/font.h"
 #include "ui/core/window/design_interface.h"
 #include <filesystem>
 #include <typeindex>
@@ -225,9 +228,10 @@ TEST_F(WindowTreeFixture, MakerWithoutTypesSaysSoAndTakesNoName) {
     EXPECT_EQ(maker.GetFrame()->backgroundColor, 0xFFCCCCCDu);
 }
 
-TEST_F(WindowTreeFixture, MakerPlacesUnderTheSelectedParentAndDropsThePlacementWhenTheParentGoes) {
+// Two types whose instances are 30 x 60 windows, "box" and "Box" (registered in that order).
+void RegisterBoxTypes(Canvas& canvas) {
     for (const char* type : {"box", "Box"})
-        ASSERT_TRUE(canvas->GetWindowFactory().Register(
+        ASSERT_TRUE(canvas.GetWindowFactory().Register(
             type,
             [](Frame& f, Tamsel::DesignInterface* parent, const String& name) -> Tamsel::DesignInterface* {
                 auto* w = new Window(&f, parent != nullptr ? parent->GetWindow() : nullptr, name);
@@ -235,6 +239,10 @@ TEST_F(WindowTreeFixture, MakerPlacesUnderTheSelectedParentAndDropsThePlacementW
                 return w->GetDesignInterface();
             },
             std::type_index(type[0] == 'b' ? typeid(Boxed) : typeid(int))));
+}
+
+TEST_F(WindowTreeFixture, MakerPlacesUnderTheSelectedParentAndDropsThePlacementWhenTheParentGoes) {
+    RegisterBoxTypes(*canvas);
     WindowMaker& maker = ShowMaker();
     EXPECT_EQ(maker.TypeComboBox().GetItems(), (std::vector<String>{String("Box"), String("box")}));
     ASSERT_EQ(maker.ExampleItems().size(), 2u);
@@ -261,6 +269,47 @@ TEST_F(WindowTreeFixture, MakerPlacesUnderTheSelectedParentAndDropsThePlacementW
     EXPECT_EQ(maker.State().GetParent(), nullptr);
     EXPECT_TRUE(maker.TypeComboBox().IsEnabled());
     EXPECT_FALSE(maker.CreateButton().IsEnabled()) << "a new name first";
+}
+
+// The canvas has no widget factories, so the type list opens only in the popup the maker makes itself.
+TEST_F(WindowTreeFixture, MakerTypeListOpensItsOwnPopupWhoseChoiceSelectsTheExample) {
+    RegisterBoxTypes(*canvas);
+    WindowMaker& maker = ShowMaker();
+    ComboBox& combo = maker.TypeComboBox();
+    ComboBoxPopup* popup = combo.GetPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetName(), String("Windows ComboBox Popup"));
+    EXPECT_EQ(combo.GetLabel()->GetColor(), 0xFF000000u);
+    combo.MouseDown({5, 5}, 0);
+    combo.MouseUp({5, 5}, 0);
+    ASSERT_TRUE(popup->IsOpen());
+    Dispatch();
+    // Designed, the popup's frame would hold the design aid that holds the maker that holds the popup.
+    EXPECT_FALSE(popup->GetFrame()->GetDesign().IsActive());
+    // One box-high row per type, as wide as the box (the names are narrower), the selected row hovered.
+    ASSERT_EQ(popup->GetRect(), (Rect{0, 179, 0, 35}));
+    Font& font = *canvas->GetFont(0u);
+    Testing::ExpectDrawn(*popup, Testing::kWhite, [&](Testing::Picture& p) {
+        p.FillRect({0, 179, 0, 35}, 0, ComboBoxPopup::kBorder, 255);
+        p.FillRect({1, 178, 1, 34}, 1, ComboBoxPopup::kBackground, 255);
+        p.FillRect({0, 179, 0, 17}, 1, ComboBoxPopup::kHighlight, 255);
+        const int32_t y = (18 - font.GetLineHeight()) / 2;
+        p.DrawText(font, {4, y}, "Box", ComboBoxPopup::kTextColour, 255);
+        p.DrawText(font, {4, 18 + y}, "box", ComboBoxPopup::kTextColour, 255);
+    }, "window-maker-popup");
+    auto& popupHost = *static_cast<Native::LayerHostWindow*>(combo.GetPopupHost());
+    const Windowing::Rect shown = system.GetGeometry(popupHost.WindowId());
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "window_maker_popup.png",
+                                          system.ReadPixels(popupHost.WindowId(), {0, 0, shown.width, shown.height}),
+                                          shown.width, shown.height);
+
+    popup->ChooseAt({5, 18 + 5});  // the second row
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(combo.GetSelection(), std::optional<unsigned>(1u));
+    EXPECT_EQ(maker.State().GetCurrentType().Utf8(), "box");
+    EXPECT_FALSE(maker.ExampleItems()[0]->IsHighlighted());
+    EXPECT_TRUE(maker.ExampleItems()[1]->IsHighlighted());
 }
 
 }  // namespace

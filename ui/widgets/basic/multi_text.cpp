@@ -150,22 +150,31 @@ void MultiText::RebuildLines() {
     const int32_t w = Width();
     const std::vector<BrokenLine> broken =
         BreakTextLines(text, w, sizeToText, [measurer](const String& s) { return measurer->MeasureString(s); });
+    indents.clear();
     for (std::size_t i = 0; i < broken.size(); ++i) {
         if (i > 0) lines.push_back(MakeLine(i));
+        lines[i]->SetText(broken[i].text);
+        indents.push_back(broken[i].indent);
+    }
+    PlaceLines();
+    ColorChanged();
+    AlphaChanged();
+}
+
+void MultiText::PlaceLines() {
+    const int32_t w = Width();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         Text& line = *lines[i];
-        line.SetText(broken[i].text);
         const int32_t lw = line.Width();
         const int32_t lh = line.Height();
-        int32_t x = broken[i].indent;
+        int32_t x = indents[i];
         switch (justification) {
             case Justification::Left: break;
             case Justification::Center: x = w / 2 - lw / 2; break;
-            case Justification::Right: x = broken[i].indent + w - lw; break;
+            case Justification::Right: x = indents[i] + w - lw; break;
         }
         line.SetGeometry(x, static_cast<int32_t>(i) * (lh + lineSpacing), lw, lh);
     }
-    ColorChanged();
-    AlphaChanged();
 }
 
 void MultiText::SizeWidthToText(std::optional<std::size_t> index) {
@@ -177,7 +186,14 @@ void MultiText::SizeWidthToText(std::optional<std::size_t> index) {
     } else {
         for (const auto& line : lines) width = std::max(width, line->Width());
     }
+    // Narrowed to lines that all still fit, the lines stay and are only placed again: broken anew at the
+    // widest line's width, a line's untrimmed blank would push its last word onto a line of its own.
+    int32_t widest = 0;
+    for (const auto& line : lines) widest = std::max(widest, line->Width() + indents[&line - lines.data()]);
+    const bool keep = linesValid && builtSize.width == Width() && width >= widest && width <= Width();
+    if (keep) builtSize.width = width;
     SetGeometry(GetRect().left, GetRect().top, width, Height());
+    if (keep) PlaceLines();
 }
 
 void MultiText::SetHeightForLines(std::optional<int32_t> count) {
@@ -185,8 +201,18 @@ void MultiText::SetHeightForLines(std::optional<int32_t> count) {
     SetGeometry(GetRect().left, GetRect().top, Width(), lineSpacing * (n - 1) + n * LineHeight());
 }
 
+void MultiText::SetSizeToText(bool on) {
+    if (on == sizeToText) return;
+    sizeToText = on;
+    RebuildLines();
+}
+
 void MultiText::Resized() {
-    if (linesValid && builtSize == Size{Width(), Height()}) return;
+    // The lines depend on the width alone; a new height keeps them.
+    if (linesValid && builtSize.width == Width()) {
+        builtSize.height = Height();
+        return;
+    }
     RebuildLines();
 }
 

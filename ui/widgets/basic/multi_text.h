@@ -41,9 +41,12 @@ public:
     /// Replaces every line window by new ones for the current size.
     void RebuildLines();
     /// The widest line's width, or that of line `index`; nothing without lines or for an index past them.
+    /// Lines that all still fit the narrower width are kept and placed again, not broken anew.
     void SizeWidthToText(std::optional<std::size_t> index = std::nullopt);
     /// Height for `count` lines (default: the current number): count x line height + (count - 1) x spacing.
     void SetHeightForLines(std::optional<int32_t> count = std::nullopt);
+    /// Wrapping at the window width off (true: lines end only at line feeds) or on; a change rebuilds.
+    void SetSizeToText(bool on);
     [[nodiscard]] const std::vector<std::unique_ptr<Text>>& GetLines() const noexcept { return lines; }
 
     void Resized() override;
@@ -63,11 +66,14 @@ public:
 private:
     [[nodiscard]] int32_t LineHeight() const;
     [[nodiscard]] std::unique_ptr<Text> MakeLine(std::size_t index);
+    /// Positions the line windows for the current width by the justification.
+    void PlaceLines();
 
     String text;
     checked_value<uint32_t> fontId;
     bool sizeToText;
     std::vector<std::unique_ptr<Text>> lines;
+    std::vector<int32_t> indents;  ///< per line, pixels
     Size builtSize{-1, -1};
     bool linesValid = false;
     Justification justification;

@@ -79,6 +79,15 @@ TEST_F(MultiTextTest, LinesArePlacedByJustificationBelowEachOther) {
     const Text* kept = text.GetLines()[0].get();
     text.SetGeometry(0, 0, 100, 60);
     EXPECT_EQ(text.GetLines()[0].get(), kept);
+
+    // Narrowed to its widest line it keeps its lines, centred on the new width (broken anew, a line's
+    // untrimmed blank could split it further); a new height alone keeps them too.
+    text.SizeWidthToText();
+    ASSERT_EQ(text.Width(), text.GetLines()[1]->Width());
+    EXPECT_EQ(text.GetLines()[0].get(), kept);
+    EXPECT_EQ(kept->GetRect().left, text.Width() / 2 - kept->Width() / 2);
+    text.SetGeometry(0, 0, text.Width(), 20);
+    EXPECT_EQ(text.GetLines()[0].get(), kept);
 }
 
 TEST_F(MultiTextTest, HeightForLinesCountsSpacingBetweenLines) {

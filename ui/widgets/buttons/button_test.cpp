@@ -332,6 +332,59 @@ TEST_F(CheckBoxTest, FitsItselfToItsLabel) {
     EXPECT_EQ(above.GetLabel().GetRect().left, 50 + 1 + (6 - labelWidth / 2));
 }
 
+std::vector<std::string> LineTexts(const MultiText& label) {
+    std::vector<std::string> texts;
+    for (const auto& line : label.GetLines()) texts.push_back(line->GetText().Utf8());
+    return texts;
+}
+
+// The label is broken for the width it may take, again whenever that width changes: a box that sizes itself
+// keeps a text wider than the label's start width of 100 on one line; a fixed-size box wraps inside itself.
+TEST_F(CheckBoxTest, BreaksItsLabelForTheWidthItMayTake) {
+    Font& font = *fixture.canvas->GetFont(0u);
+    const char* const kLong = "Show lineage of selected windows only";
+    const int32_t longWidth = font.GetStringWidth(kLong, 1.0f);
+    ASSERT_GT(longWidth, 100);  // wider than the label is made
+
+    CheckBox fitted(frame, &parent, "fitted", kLong);
+    fitted.SetGeometry(0, 0, 14, 14);
+    fitted.FitToLabel();
+    EXPECT_EQ(LineTexts(fitted.GetLabel()), std::vector<std::string>{kLong});
+    EXPECT_EQ(fitted.Width(), 14 + 4 + longWidth);
+    EXPECT_EQ(fitted.GetLabel().Height(), font.GetLineHeight());
+    // A later text is not broken at the width the first one was fitted to.
+    ASSERT_TRUE(fitted.SetProperty<String>("Label", String("Show")));
+    ASSERT_TRUE(fitted.SetProperty<String>("Label", String(kLong)));
+    EXPECT_EQ(LineTexts(fitted.GetLabel()), std::vector<std::string>{kLong});
+    ASSERT_TRUE(fitted.SetProperty<String>("Label", String("two\nlines")));  // a line feed still ends a line
+    EXPECT_EQ(LineTexts(fitted.GetLabel()), (std::vector<std::string>{"two", "lines"}));
+
+    const int32_t both = font.GetStringWidth("ab cd", 1.0f);
+    struct WidthCase {
+        const char* name;
+        int32_t width;
+        std::vector<std::string> lines;
+    };
+    const WidthCase cases[] = {
+        {"room for both words", both, {"ab cd"}},
+        {"one pixel short", both - 1, {"ab", "cd"}},
+        {"wide again", both + 20, {"ab cd"}},  // a label once wrapped stayed wrapped
+    };
+    CheckBox fixed(frame, &parent, "fixed", "ab cd");
+    fixed.fixedSize = true;
+    for (const WidthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixed.SetGeometry(10, 50, c.width, 20);
+        const MultiText& label = fixed.GetLabel();
+        EXPECT_EQ(LineTexts(label), c.lines);
+        const auto n = static_cast<int32_t>(c.lines.size());
+        EXPECT_EQ(label.Height(), n * font.GetLineHeight() - (n - 1) * 3);
+        EXPECT_EQ(label.GetRect().left, 10 + (c.width - label.Width()) / 2);  // centred in the box
+        EXPECT_EQ(label.GetRect().top, 50 + 1 + (10 - label.Height() / 2));
+        EXPECT_EQ(fixed.Width(), c.width);
+    }
+}
+
 TEST_F(CheckBoxTest, TogglesResetsAndPostsUndoTexts) {
     CheckBox box(frame, &parent, "box", "Label");
     ASSERT_TRUE(box.SetProperty<String>("UndoPrefix", String("P")));

@@ -240,6 +240,26 @@ TEST_F(ButtonsDrawTest, CheckSquaresOutlineAndFill) {
 }
 
 
+// A fitted box with a label wider than the label's start width: the square, then the whole text on one line
+// beside it, vertically centred on the box.
+TEST_F(ButtonsDrawTest, CheckLabelReadsOnOneLineBesideItsBox) {
+    constexpr Colour kInk = 0xFF30C060u;
+    const char* const kText = "Show lineage of selected windows";
+    Window parent(frame, nullptr, "parent");
+    CheckBox box(frame, &parent, "box", kText);
+    box.SetColor(kInk);
+    box.SetGeometry(0, 0, 14, 14);
+    box.FitToLabel();
+    const int32_t tw = font->GetStringWidth(kText, 1.0f);
+    ASSERT_GT(tw, 100);
+    const int32_t lh = font->GetLineHeight();
+    parent.SetGeometry(0, 0, 14 + 4 + tw, std::max(14, lh));
+    Expect(parent, kBlack, [&](Picture& p) {
+        p.FillRect({0, 13, 0, 13}, 0, kInk, 255);
+        p.DrawText(*font, {14 + 4, 1 + (7 - lh / 2)}, kText, kInk, 255);
+    }, "check-label-one-line");
+}
+
 TEST_F(ButtonsDrawTest, ResizeButtonDrawsItsImage) {
     // Each image has its twin for scale 2.
     const auto source = [](const String& name) -> std::shared_ptr<DIBits> {

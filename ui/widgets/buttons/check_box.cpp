@@ -27,7 +27,8 @@ CheckBox::CheckBox(Frame* frame, Window* parent, String name, String labelText, 
     (void)AddProperty<String>(kLabel, "String", labelText);
     GetPropertyChangedSignal(kLabel).Connect(*this, [this] { OnLabelChanged(); });
     label = std::make_unique<MultiText>(frame, parent, SubstituteArgs(String("CheckBox %1 Label Text"), {GetName()}),
-                                        GetProperty<String>(kLabel).value_or(labelText));
+                                        GetProperty<String>(kLabel).value_or(labelText),
+                                        checked_value<uint32_t>::Invalid(0), /*sizeToText=*/true);
     label->ownedByParent = false;
     label->lineSpacing = -3;
     label->RebuildLines();
@@ -98,10 +99,19 @@ void CheckBox::OnLabelChanged() {
     FitToLabel();
 }
 
-void CheckBox::FitToLabel() {
-    // An empty text keeps the label's width: at zero width the next text would break after every letter.
-    if (!label->GetText().IsEmpty()) label->SizeWidthToText();
+// A fixed-size box wraps its label inside its own width; a box that sizes itself around its label keeps each
+// line of the text whole. Breaking once at the label's start width of 100 and then fitting to the widest line
+// would keep that wrap for good, and a later text would break at the narrower width.
+void CheckBox::BreakLabel() {
+    label->SetSizeToText(!fixedSize);
+    labelBrokenForWidth = fixedSize ? Width() : -1;
+    if (fixedSize) label->SetGeometry(label->GetRect().left, label->GetRect().top, Width(), label->Height());
+    label->SizeWidthToText();
     label->SetHeightForLines();
+}
+
+void CheckBox::FitToLabel() {
+    BreakLabel();
     if (!fixedSize) {
         int32_t w = Width(), h = Height();
         const int32_t bottom = GetRect().bottom;
@@ -117,7 +127,7 @@ void CheckBox::FitToLabel() {
 void CheckBox::Resized() {
     const Rect& r = GetRect();
     const int32_t W = Width(), H = Height();
-    if (fixedSize) label->SizeWidthToText();
+    if (fixedSize != (labelBrokenForWidth >= 0) || (fixedSize && labelBrokenForWidth != W)) BreakLabel();
     const int32_t lw = label->Width(), lh = label->Height();
     int32_t x = label->GetRect().left, y = label->GetRect().top;
     if (!LabelAbove()) {

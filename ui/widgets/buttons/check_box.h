@@ -1,8 +1,9 @@
 #pragma once
 
-// A square box bound to a bool controller with a wrapped label beside or above it (a sibling window). A
+// A square box bound to a bool controller with a label beside or above it (a sibling window). A
 // click on the box or the label toggles the controller, Alt with a click resets it to its default; the box
-// sizes itself around its label, posts an undo text and can join a pulse timer's shared highlight.
+// sizes itself around its label (each line of the text kept whole), or with a fixed size wraps the label inside
+// its width; it posts an undo text and can join a pulse timer's shared highlight.
 // SimpleCheckBox is the default look, dimmed as a group when disabled and without keys. UI thread only.
 
 #include <cstdint>
@@ -64,6 +65,7 @@ public:
     Signal<> checkedChangedSignal;
 
     // Owners set these directly.
+    /// The owner sizes the box; the label wraps inside its width and is centred on it.
     bool fixedSize = false;
     bool labelColorFollows = true;
     std::optional<Colour> checkedLabelColor;
@@ -81,9 +83,11 @@ protected:
 
 private:
     void LabelClicked();
+    void BreakLabel();
 
     int32_t labelPosition;
     std::unique_ptr<MultiText> label;
+    int32_t labelBrokenForWidth = -1;  ///< the box width a fixed-size label was last broken for
     std::optional<Colour> pulseColor;
     PulseOverlayTimer* pulseTimer = nullptr;
     ScopedConnection pulseTimerGone;
