@@ -1,0 +1,421 @@
+#include "design/property_editor/property_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controller/config_file.h"
+#include "design/aid/design_aid.h"
+#include "design/live/design_settings.h"
+#include "design/live/live_design.h"
+#include "properties/property_holder.h"
+#include "ui/core/window/canvas.h"
+#include "ui/core/window/design_interface.h"
+#include "ui/core/window/frame.h"
+#include "ui/native/dialogs/file_dialogs.h"
+#include "ui/native/host/host_window_layer.h"
+#include "ui/native/host/platform_support_factory.h"
+#include "ui/native/menus/scripted_menu_presenter.h"
+#include "ui/widgets/basic/edit.h"
+#include "ui/widgets/basic/text.h"
+#include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/colour/colour_picker.h"
+#include "ui/widgets/combo/combo_box.h"
+#include "ui/widgets/scroll/scroll_view.h"
+#include "vnbase/util/embedded_resources.h"
+#include "vnbase/util/scratch_folder_test_support.h"
+// Xlib's macros last.
+#include "platform/windowing/x11/xvfb_test_support.h"
+
+namespace UI {
+namespace {
+
+/// The next open-file dialog answers `answer` ("" cancels).
+class OneFileAnswer final : public Native::FileDialogProvider {
+public:
+    explicit OneFileAnswer(std::string answer) : answer(std::move(answer)), previous(SetInstance(this)) {}
+    ~OneFileAnswer() override { SetInstance(previous); }
+    std::optional<Native::FileDialogAnswer> Run(const Native::FileDialogRequest&) override {
+        if (answer.empty()) return std::nullopt;
+        return Native::FileDialogAnswer{{FilePath(String(answer))}, 0};
+    }
+
+private:
+    std::string answer;
+    Native::FileDialogProvider* previous;
+};
+
+/// The headless back end, settings in a scratch hive and one design aid with its property editor for the
+/// whole suite (its 96 rows are costly to make under the sanitizers); each test gets a new host window with
+/// live design on, holding A (A1, A2) and B.
+class PropertyEditorFixture : public ::testing::Test {
+protected:
+    struct Suite {
+        Suite() {
+            std::filesystem::create_directories(hive);
+            setenv("VN_REGISTRY_DIR", hive.c_str(), 1);
+            previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
+            factory.SetMenuPresenter(&menus);
+            canvas = std::make_shared<Canvas>("Design", 1, String(), String("UI/Layout"), false,
+                                              StringWidthCacheOptions{}, &resources);
+            aidHost = InstallDesignAid(*canvas);
+            InstallPropertyEditor();
+            Util::ConfigFile store(String(DesignSettings::kKey));
+            (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
+        }
+        ~Suite() {
+            aidHost.reset();
+            canvas.reset();
+            SetPropertyEditorFactory({});
+            factory.SetMenuPresenter(nullptr);
+            Native::PlatformSupportFactoryImpl::SetInstance(previous);
+            unsetenv("VN_REGISTRY_DIR");
+            std::error_code ignored;
+            std::filesystem::remove_all(hive, ignored);
+        }
+        // Named after the process, so test processes running side by side never share one.
+        const std::filesystem::path hive =
+            std::filesystem::temp_directory_path() / ("vn_" + std::to_string(getpid()) + "_property_editor");
+        Native::PlatformSupportFactoryHeadless factory;
+        Native::PlatformSupportFactoryImpl* previous = nullptr;
+        Native::ScriptedMenuPresenter menus;
+        Util::EmbeddedResources resources;
+        std::shared_ptr<Canvas> canvas;
+        std::shared_ptr<DesignAidHost> aidHost;
+    };
+    static void SetUpTestSuite() { suite = new Suite; }
+    static void TearDownTestSuite() {
+        delete suite;
+        suite = nullptr;
+    }
+
+    PropertyEditorFixture() {
+        host.reset(static_cast<Native::LayerHostWindow*>(
+            factory.CreateHostWindow(canvas.get(), String("Main"), nullptr, nullptr).release()));
+        frame = host->GetFrame();
+        frame->paintEnabled = true;
+        a = new Window(frame, nullptr, String("A"));
+        a1 = new Window(frame, a, String("A1"));
+        a2 = new Window(frame, a, String("A2"));
+        b = new Window(frame, nullptr, String("B"));
+        host->Open(nullptr, nullptr, String("Main"), {300, 499, 200, 299}, true,
+                   Native::HostWindowOptions{.popup = true}, false);
+        Dispatch();
+        auto& design = static_cast<LiveDesign&>(frame->GetDesign());
+        design.ReadRuntimeDesignSettings();
+        canvas->designToggled = true;
+        design.UpdateActiveState();
+        Aid().ShowPropertyEditor();
+        editor = dynamic_cast<PropertyEditor*>(Aid().GetPropertyEditor());
+        suite->menus.shown.clear();
+    }
+    ~PropertyEditorFixture() override {
+        Aid().SetSelection({});
+        Aid().SetResourceFolder(String());
+        Aid().SetFrame(nullptr);
+        host.reset();
+        Dispatch();
+    }
+
+    void Dispatch() {
+        while (system.Loop().DispatchOnce()) {
+        }
+    }
+    [[nodiscard]] DesignAid& Aid() { return *aidHost->Aid(); }
+    void Select(std::vector<Window*> windows) {
+        std::vector<Tamsel::DesignInterface*> objects;
+        for (Window* w : windows) objects.push_back(w->GetDesignInterface());
+        Aid().SetSelection(objects);
+    }
+    /// The shown row of that property; fails the test when there is none.
+    [[nodiscard]] uint32_t RowOf(const char* name) const {
+        const auto names = editor->RowNames();
+        for (uint32_t r = 0; r < names.size(); ++r)
+            if (names[r] == name) return r;
+        ADD_FAILURE() << "no row " << name;
+        return 0;
+    }
+    [[nodiscard]] bool HasRow(const char* name) const {
+        for (const String& n : editor->RowNames())
+            if (n == name) return true;
+        return false;
+    }
+    /// Opens the edit's in-place entry as the user would; `whileTyping` runs before the text is accepted.
+    static void Type(SimpleEdit& edit, const char* text, const std::function<void()>& whileTyping = {}) {
+        edit.inPlaceEditor = [&](Frame&, const Point&, String& entry, int32_t, const String&, int32_t) {
+            if (whileTyping) whileTyping();
+            entry = String(text);
+            return true;
+        };
+        edit.BeginEdit();
+    }
+    /// Sets the stored value, as a stylesheet or layout file would.
+    void Store(Window* w, const char* name, const char* type, const char* text) {
+        ASSERT_TRUE(canvas->GetSerializer().DeserializeProperty(*w, String(name), String(type), String(text)).Succeeded());
+    }
+    [[nodiscard]] bool Shown(const Window* widget) const { return editor->IsShownInRows(*widget); }
+    [[nodiscard]] static std::string ToolTipOf(const Window* w) {
+        return w->GetProperty<String>("ToolTip").value_or(String("?")).Utf8();
+    }
+
+    static inline Suite* suite = nullptr;
+    ScratchFolder scratch;
+    Native::PlatformSupportFactoryHeadless& factory = suite->factory;
+    Native::ScriptedMenuPresenter& menus = suite->menus;
+    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    std::shared_ptr<Canvas>& canvas = suite->canvas;
+    std::shared_ptr<DesignAidHost>& aidHost = suite->aidHost;
+    std::unique_ptr<Native::LayerHostWindow> host;
+    Frame* frame = nullptr;
+    Window *a = nullptr, *a1 = nullptr, *a2 = nullptr, *b = nullptr;
+    PropertyEditor* editor = nullptr;
+};
+
+TEST_F(PropertyEditorFixture, SelectionLineNamesTheSelectionAndPicksTheEditedWindows) {
+    ASSERT_NE(editor, nullptr);
+    Store(a, "ToolTip", "String", "ay");
+    Store(b, "ToolTip", "String", "bee");
+    struct Case {
+        const char* name;
+        std::vector<Window*> selection;
+        std::string text;  // empty: the combo box shows instead
+        std::vector<std::string> items;
+        std::string toolTipRow;
+    };
+    const Case cases[] = {
+        {"none", {}, "No windows selected", {}, ""},
+        {"one", {a1}, "A1  (Type: UI::Window)", {}, ""},
+        {"three", {a, a1, b}, "", {"All selected windows (3)", "A", "A1", "B"}, "[\xE2\x80\xA6]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.selection);
+        EXPECT_EQ(editor->GetEditedWindows().size(), c.selection.size());
+        EXPECT_EQ(editor->SelectedWindowText().IsVisible(), !c.text.empty());
+        EXPECT_EQ(editor->SelectedWindowsComboBox().IsVisible(), c.text.empty());
+        if (!c.text.empty()) {
+            EXPECT_EQ(editor->SelectedWindowText().GetText().Utf8(), c.text);
+        } else {
+            std::vector<std::string> items;
+            for (const String& item : editor->SelectedWindowsComboBox().GetItems()) items.push_back(item.Utf8());
+            EXPECT_EQ(items, c.items);
+            EXPECT_EQ(editor->Row(RowOf("ToolTip")).serializedEdit->GetText().Utf8(), c.toolTipRow);
+        }
+        EXPECT_EQ(editor->RowNames().empty(), c.selection.empty());
+        EXPECT_FALSE(editor->NoPropertiesText().IsVisible());
+    }
+    // Picking the third name edits that window alone.
+    editor->SelectedWindowsComboBox().SelectItemByUser(3);
+    ASSERT_EQ(editor->GetEditedWindows().size(), 1u);
+    EXPECT_EQ(editor->GetEditedWindows()[0], b->GetDesignInterface());
+    EXPECT_EQ(editor->Row(RowOf("ToolTip")).serializedEdit->GetText(), "bee");
+}
+
+TEST_F(PropertyEditorFixture, RowsAreTheSharedPropertiesWithMixedValuesNeverApplied) {
+    Store(a, "Color", "Color", "102030");
+    Store(b, "Color", "Color", "405060");
+    (void)b->AddProperty<String>("Only", "String", String("b"));
+    Select({a, b});
+    EXPECT_FALSE(HasRow("Only")) << "a property the first window lacks";
+    const PropertyEditor::RowWidgets& color = editor->Row(RowOf("Color"));
+    EXPECT_EQ(color.label->GetText(), "Color (Color)");
+    EXPECT_EQ(color.serializedEdit->GetText(), PropertyRows::kMixedText);
+    EXPECT_TRUE(Shown(color.serializedEdit));
+    EXPECT_FALSE(Shown(color.serializedCombo));
+    EXPECT_TRUE(editor->HasToolColumn());
+
+    Type(*color.serializedEdit, "[\xE2\x80\xA6]");
+    EXPECT_EQ(a->GetColor(), 0xFF102030u);
+    EXPECT_EQ(b->GetColor(), 0xFF405060u);
+    EXPECT_TRUE(Shown(color.clear)) << "stored by the fixture, so overridden";
+    EXPECT_EQ(a->GetColor(), 0xFF102030u) << "nothing was applied, so nothing is overridden";
+
+    // An enumeration shows its names in the combo box, the current one selected.
+    const PropertyEditor::RowWidgets& cursor = editor->Row(RowOf("Cursor"));
+    EXPECT_TRUE(Shown(cursor.serializedCombo));
+    EXPECT_FALSE(Shown(cursor.serializedEdit));
+    ASSERT_TRUE(cursor.serializedCombo->GetSelection().has_value());
+    EXPECT_FALSE(cursor.serializedCombo->GetItems().empty());
+
+    // Rows past the shown ones are empty and hidden.
+    const PropertyEditor::RowWidgets& past = editor->Row(uint32_t(editor->RowNames().size()));
+    EXPECT_TRUE(past.label->GetText().IsEmpty());
+    EXPECT_FALSE(Shown(past.label) || Shown(past.variableCombo) || Shown(past.liveEdit));
+    EXPECT_FALSE(past.label->IsVisible());
+}
+
+TEST_F(PropertyEditorFixture, ASelectionSharingMoreThan96PropertiesShows96Rows) {
+    for (int i = 0; i < 100; ++i) (void)a->AddProperty<String>(String::Format("P{:03}", i), "String", String("x"));
+    Select({a});
+    ASSERT_EQ(editor->RowNames().size(), 96u);
+    EXPECT_TRUE(Shown(editor->Row(95).label));
+    EXPECT_EQ(editor->PropertiesScrollView().GetContentSize().height, 19 * 96);
+}
+
+TEST_F(PropertyEditorFixture, EditsReachTheWindowOrChangeNothingAndClearKeepsUndefinedOverrides) {
+    Select({a});
+    const uint32_t tip = RowOf("ToolTip");
+    const PropertyEditor::RowWidgets& w = editor->Row(tip);
+    EXPECT_FALSE(Shown(w.clear));
+    Type(*w.serializedEdit, "hello");
+    EXPECT_EQ(ToolTipOf(a), "hello");
+    EXPECT_TRUE(Shown(w.clear)) << "a serialized edit overrides";
+    EXPECT_EQ(w.liveEdit->GetText(), "hello");
+
+    // The stylesheet has no tooltip: clearing leaves the row overridden.
+    w.clear->clickedSignal.Emit();
+    EXPECT_EQ(ToolTipOf(a), "hello");
+    EXPECT_TRUE(Shown(editor->Row(RowOf("ToolTip")).clear));
+
+    // Text the type cannot read changes nothing, and the row shows the real value again.
+    const PropertyEditor::RowWidgets& alpha = editor->Row(RowOf("Alpha"));
+    Type(*alpha.serializedEdit, "not a number");
+    EXPECT_EQ(a->GetOwnAlpha(), 255u);
+    EXPECT_EQ(alpha.serializedEdit->GetText(), "255");
+
+    // A live edit changes the current value only.
+    Type(*editor->Row(RowOf("Alpha")).liveEdit, "128");
+    EXPECT_EQ(a->GetOwnAlpha(), 128u);
+    EXPECT_FALSE(Shown(editor->Row(RowOf("Alpha")).clear));
+}
+
+TEST_F(PropertyEditorFixture, TextTypedWhileTheSelectionChangedIsDropped) {
+    Select({a});
+    Type(*editor->Row(RowOf("ToolTip")).serializedEdit, "typed", [&] { Select({b}); });
+    EXPECT_EQ(ToolTipOf(a), "");
+    EXPECT_EQ(ToolTipOf(b), "");
+    EXPECT_EQ(editor->Row(RowOf("ToolTip")).serializedEdit->GetText(), "");
+}
+
+TEST_F(PropertyEditorFixture, ColourPickingWritesOnlyToTheRowItWasOpenedOn) {
+    Store(a, "Color", "Color", "102030");
+    Store(b, "Color", "Color", "405060");
+    Select({a});
+    ColorPicker* picker = editor->GetColorPicker();
+    ASSERT_NE(picker, nullptr);
+    editor->Row(RowOf("Color")).swatch->clickedSignal.Emit();
+    ASSERT_TRUE(editor->IsColorPicking());
+    EXPECT_TRUE(editor->GetColorPickerHost()->IsVisible());
+    EXPECT_EQ(picker->GetColor(), 0xFF102030u) << "the picker starts from the swatch";
+    EXPECT_EQ(a->GetColor(), 0xFF102030u) << "opening writes nothing";
+
+    picker->ApplyColor(0xFF112233u, true);
+    EXPECT_EQ(a->GetColor(), 0xFF112233u);
+    EXPECT_EQ(editor->Row(RowOf("Color")).serializedEdit->GetText(), "112233");
+    EXPECT_EQ(editor->Row(RowOf("Color")).swatch->GetFillColor(), 0xFF112233u);
+
+    // Cancelling puts the colour from before back.
+    picker->rejected.Emit();
+    EXPECT_EQ(a->GetColor(), 0xFF102030u);
+    EXPECT_FALSE(editor->IsColorPicking());
+
+    // The selection changes while the picker is open: later picks reach no window.
+    editor->Row(RowOf("Color")).swatch->clickedSignal.Emit();
+    Select({b});
+    picker->ApplyColor(0xFF778899u, true);
+    picker->accepted.Emit();
+    EXPECT_EQ(a->GetColor(), 0xFF102030u);
+    EXPECT_EQ(b->GetColor(), 0xFF405060u);
+    EXPECT_FALSE(editor->IsColorPicking());
+}
+
+TEST_F(PropertyEditorFixture, KeyPathMenuOverAnEmptyCodingTreeIsEmptyAndAppliesNothing) {
+    Select({a});
+    const uint32_t row = RowOf("Enable/Disable Controller");
+    EXPECT_TRUE(Shown(editor->Row(row).keyPath));
+    menus.Dismiss();
+    editor->Row(row).keyPath->clickedSignal.Emit();
+    ASSERT_EQ(menus.shown.size(), 1u);
+    EXPECT_TRUE(menus.shown[0].texts.empty());
+    EXPECT_EQ(a->GetProperty<String>("Enable/Disable Controller").value_or(String("?")), "");
+}
+
+TEST_F(PropertyEditorFixture, LayoutSectionFollowsTheEditedWindowsAndItsKey) {
+    const std::filesystem::path root = std::filesystem::path(scratch.Root()) / "override";
+    std::filesystem::create_directories(root / "UI" / "Layout");
+    Select({a1});
+    EXPECT_EQ(editor->ParentButton().GetCaptionText(), "Select Parent: A");
+    EXPECT_FALSE(editor->LoadLayoutButton().IsEnabled());
+    EXPECT_FALSE(editor->SaveLayoutButton().IsEnabled());
+    EXPECT_EQ(editor->SaveLayoutButton().GetToolTip(),
+              "Set Resource Override Folder to specify where to save layout files");
+
+    Aid().SetResourceFolder(String(root.string() + "/"));
+    Type(editor->LayoutKeyEdit(), "K");
+    EXPECT_EQ(a1->GetDesignInterface()->GetLayoutKey().value_or(String("")), "K");
+    EXPECT_EQ(a1->GetDesignInterface()->GetDesignRole(), 2);
+    EXPECT_TRUE(editor->LoadLayoutButton().IsEnabled());
+    EXPECT_TRUE(editor->SaveLayoutButton().IsEnabled());
+    EXPECT_EQ(editor->SaveLayoutButton().GetToolTip(), "Save Layout File");
+
+    Type(editor->LayoutKeyEdit(), "");
+    EXPECT_FALSE(a1->GetDesignInterface()->GetLayoutKey().has_value());
+    EXPECT_EQ(a1->GetDesignInterface()->GetDesignRole(), 0);
+    EXPECT_FALSE(editor->LoadLayoutButton().IsEnabled() || editor->SaveLayoutButton().IsEnabled());
+
+    {
+        OneFileAnswer chosen((root / "UI" / "Layout" / "K2.layout").string());
+        editor->LayoutBrowseButton().clickedSignal.Emit();
+        EXPECT_EQ(a1->GetDesignInterface()->GetLayoutKey().value_or(String("")), "K2");
+        EXPECT_EQ(editor->LayoutKeyEdit().GetText(), "K2");
+    }
+    {
+        // Outside the override folder the key stays absolute, which the window refuses, with a message.
+        OneFileAnswer chosen((std::filesystem::path(scratch.Root()) / "elsewhere.layout").string());
+        editor->LayoutBrowseButton().clickedSignal.Emit();
+        EXPECT_EQ(a1->GetDesignInterface()->GetLayoutKey().value_or(String("")), "K2");
+        EXPECT_EQ(editor->LayoutKeyEdit().GetText(), "K2");
+        EXPECT_NE(Aid().GetStatusText().Utf8().find("elsewhere"), std::string::npos);
+    }
+
+    Select({a1, b});
+    EXPECT_EQ(editor->ParentButton().GetCaptionText(), "Multiple parents");
+    EXPECT_FALSE(editor->ParentButton().IsEnabled() || editor->LayoutKeyEdit().IsEnabled());
+    Select({a});
+    EXPECT_EQ(editor->ParentButton().GetCaptionText(), "Select Parent: none");
+
+    Select({a2});
+    editor->ParentButton().clickedSignal.Emit();
+    ASSERT_EQ(Aid().GetSelection().size(), 1u);
+    EXPECT_EQ(Aid().GetSelection()[0], a->GetDesignInterface());
+}
+
+TEST_F(PropertyEditorFixture, RowsFollowTheWidthInColumnsMeasuredFromTheirTexts) {
+    Select({a});
+    auto& window = *static_cast<Native::LayerHostWindow*>(Aid().GetPropertyEditorHost());
+    Dispatch();
+    EXPECT_EQ(window.GetTitle().Utf8(), "Property Editor");
+    EXPECT_EQ(window.GetMinWidth(), std::optional<uint32_t>(200));
+    editor->SetSize(700, 400);
+    ASSERT_EQ(editor->Width(), 700);
+    const ScrollView& view = editor->PropertiesScrollView();
+    EXPECT_EQ(view.Width(), 680);
+    EXPECT_EQ(view.GetRect().bottom, editor->Height() - 11);
+
+    const PropertyEditor::RowWidgets& first = editor->Row(0);
+    const int32_t labelWidth = first.label->Width();
+    EXPECT_GE(labelWidth, 50);
+    // Columns abut: the value column starts one pixel inside the label's, the live one after the "$" button.
+    for (uint32_t r = 0; r < editor->RowNames().size(); ++r) {
+        SCOPED_TRACE(editor->RowNames()[r].Utf8());
+        const PropertyEditor::RowWidgets& w = editor->Row(r);
+        EXPECT_EQ(w.label->Width(), labelWidth);
+        EXPECT_EQ(editor->RowPosition(*w.label), (Point{0, 19 * int32_t(r)}));
+        EXPECT_EQ(editor->RowPosition(*w.serializedEdit).x, labelWidth - 1);
+        EXPECT_EQ(editor->RowPosition(*w.liveEdit).x,
+                  editor->RowPosition(*w.valueReporter).x + w.valueReporter->Width());
+        EXPECT_EQ(editor->RowPosition(*w.clear).x, labelWidth - 1 + w.serializedEdit->Width() - 1);
+    }
+    EXPECT_EQ(editor->SerializedTitle().GetRect().bottom, view.GetRect().top - 1);
+    EXPECT_EQ(editor->SerializedTitle().GetRect().left, first.serializedEdit->GetRect().left + 20);
+}
+
+}  // namespace
+}  // namespace UI
