@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -415,6 +416,41 @@ TEST_F(PropertyEditorFixture, RowsFollowTheWidthInColumnsMeasuredFromTheirTexts)
     }
     EXPECT_EQ(editor->SerializedTitle().GetRect().bottom, view.GetRect().top - 1);
     EXPECT_EQ(editor->SerializedTitle().GetRect().left, first.serializedEdit->GetRect().left + 20);
+}
+
+}  // namespace
+}  // namespace UI
+
+namespace UI {
+namespace {
+
+TEST_F(PropertyEditorFixture, PictureShowsTheRowsOfTheSelectedWindow) {
+    Store(a, "Color", "Color", "FF0000");
+    Select({a});
+    auto& window = *static_cast<Native::LayerHostWindow*>(Aid().GetPropertyEditorHost());
+    window.SetGeometry(100, 100, 560, 300);
+    Dispatch();
+    const Windowing::Rect client = system.GetGeometry(window.WindowId());
+    const std::vector<uint32_t> pixels = system.ReadPixels(window.WindowId(), {0, 0, client.width, client.height});
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "property_editor.png", pixels,
+                                          client.width, client.height);
+    const auto at = [&](int32_t x, int32_t y) { return pixels[std::size_t(y) * std::size_t(client.width) + std::size_t(x)]; };
+    EXPECT_EQ(at(3, 3), 0xFFDDDDDDu) << "the margin on the tool's own background";
+
+    // The swatch of the "Color" row is filled with the stored colour.
+    const Rect swatch = editor->Row(RowOf("Color")).swatch->GetFrameRect();
+    EXPECT_EQ(at((swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2), 0xFFFF0000u);
+    // Labels are disabled edits drawn at full strength: their text reaches pure black, not a dimmed grey.
+    const Rect label = editor->Row(0).label->GetFrameRect();
+    uint32_t darkest = 0xFFu;
+    for (int32_t y = label.top + 2; y < label.bottom - 1; ++y)
+        for (int32_t x = label.left + 2; x < label.right - 1; ++x) darkest = std::min(darkest, at(x, y) & 0xFFu);
+    EXPECT_EQ(darkest, 0u);
+    // Only the overridden "Color" row has its clear button; the row above shows the background there.
+    const Rect clear = editor->Row(RowOf("Color")).clear->GetFrameRect();
+    EXPECT_NE(at(clear.left + 3, clear.top + 3), 0xFFDDDDDDu);
+    EXPECT_EQ(at(clear.left + 3, clear.top - 19 + 4), 0xFFDDDDDDu);
 }
 
 }  // namespace
