@@ -121,6 +121,9 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid& designAid)
 
     aid.SelectionChanged.Connect(*this, [this] { UpdateSelection(); });
     aid.LayoutChanged.Connect(*this, [this] { RefreshRows(); });
+    // A new live-design frame empties the aid's selection without its selection signal; rows of the old
+    // frame's windows must not stay on show.
+    aid.FrameChanged.Connect(*this, [this] { UpdateSelection(); });
 
     if (Canvas* canvas = GetCanvas()) {
         ColorPickerWindow made = CreateColorPicker(*canvas, {});
@@ -362,6 +365,13 @@ void PropertyEditor::RebuildRows(Column column) {
     } else {
         noPropertiesText->Hide();
         view.Show();
+    }
+    // Without rows both titles would sit at the same place, one over the other.
+    for (Text* title : {serializedTitle, liveTitle}) {
+        if (shared.empty())
+            title->Hide();
+        else
+            title->Show();
     }
     UpdateLayoutSection();
 }
