@@ -287,6 +287,50 @@ TEST_F(PropertyEditorFixture, EditsReachTheWindowOrChangeNothingAndClearKeepsUnd
     EXPECT_FALSE(Shown(editor->Row(RowOf("Alpha")).clear));
 }
 
+TEST_F(PropertyEditorFixture, VariableChoiceBindsTheRowAndNoneUnbindsIt) {
+    ASSERT_NE(canvas->GetStyleSheet(), nullptr);
+    ASSERT_TRUE(canvas->GetStyleSheet()
+                    ->AddPropertiesFromJSONString(R"({"Variables": {"tip": "from sheet"}, "Classes": []})", &canvas->GetSerializer())
+                    .has_value());
+    Select({a});
+    const PropertyEditor::RowWidgets& w = editor->Row(RowOf("ToolTip"));
+    ASSERT_EQ(w.variableCombo->GetItems().size(), 2u);
+    EXPECT_EQ(w.variableCombo->GetItems()[0], PropertyRows::kNoVariableText);
+    EXPECT_EQ(w.variableCombo->GetSelection(), std::optional<unsigned>(0));
+
+    w.variableCombo->SelectItemByUser(1);
+    EXPECT_EQ(ToolTipOf(a), "from sheet");
+    EXPECT_EQ(w.serializedEdit->GetText(), "from sheet");
+    EXPECT_FALSE(w.serializedEdit->IsEnabled() || w.clear->IsEnabled()) << "a bound row edits through its variable";
+    EXPECT_FALSE(Shown(w.valueReporter));
+    EXPECT_EQ(w.variableCombo->GetSelection(), std::optional<unsigned>(1));
+
+    w.variableCombo->SelectItemByUser(0);
+    EXPECT_TRUE(w.serializedEdit->IsEnabled());
+    EXPECT_TRUE(Shown(w.valueReporter));
+    EXPECT_EQ(w.variableCombo->GetSelection(), std::optional<unsigned>(0));
+    canvas->CreateStyleSheet();  // the suite's next tests start without variables
+}
+
+TEST_F(PropertyEditorFixture, ChosenImageIsStoredRelativeToTheOverrideFolder) {
+    const std::filesystem::path root = std::filesystem::path(scratch.Root()) / "override";
+    std::filesystem::create_directories(root / "img");
+    Aid().SetResourceFolder(String(root.string() + "/"));
+    (void)a->AddProperty<String>("Picture", "Image", String(""));
+    Select({a});
+    const uint32_t row = RowOf("Picture");
+    ASSERT_TRUE(Shown(editor->Row(row).browse));
+    {
+        OneFileAnswer cancelled("");
+        editor->Row(row).browse->clickedSignal.Emit();
+        EXPECT_EQ(a->GetProperty<String>("Picture").value_or(String("?")), "") << "a cancelled dialog changes nothing";
+    }
+    OneFileAnswer chosen((root / "img" / "knob.png").string());
+    editor->Row(row).browse->clickedSignal.Emit();
+    EXPECT_EQ(a->GetProperty<String>("Picture").value_or(String("?")), "img/knob.png");
+    EXPECT_EQ(editor->Row(RowOf("Picture")).serializedEdit->GetText(), "img/knob.png");
+}
+
 TEST_F(PropertyEditorFixture, TextTypedWhileTheSelectionChangedIsDropped) {
     Select({a});
     Type(*editor->Row(RowOf("ToolTip")).serializedEdit, "typed", [&] { Select({b}); });
