@@ -399,6 +399,14 @@ TEST_F(PropertyEditorFixture, LayoutSectionFollowsTheEditedWindowsAndItsKey) {
     EXPECT_TRUE(editor->LoadLayoutButton().IsEnabled());
     EXPECT_TRUE(editor->SaveLayoutButton().IsEnabled());
     EXPECT_EQ(editor->SaveLayoutButton().GetToolTip(), "Save Layout File");
+    // Saving writes the key's file; loading a file that is not there says so and changes nothing.
+    a1->SetGeometry(5, 6, 70, 20);
+    editor->SaveLayoutButton().clickedSignal.Emit();
+    EXPECT_TRUE(std::filesystem::exists(root / "UI" / "Layout" / "K.layout"));
+    std::filesystem::remove(root / "UI" / "Layout" / "K.layout");
+    editor->LoadLayoutButton().clickedSignal.Emit();
+    EXPECT_NE(Aid().GetStatusText().Utf8().find("\"K\""), std::string::npos) << Aid().GetStatusText().Utf8();
+    EXPECT_EQ(a1->GetRect(), (Rect{5, 74, 6, 25}));
 
     Type(editor->LayoutKeyEdit(), "");
     EXPECT_FALSE(a1->GetDesignInterface()->GetLayoutKey().has_value());
