@@ -100,7 +100,10 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid& designAid)
 
     selectedWindowsComboBox = MakeComboBox(frame, this, String("Selected Windows ComboBox"));
     selectedWindowsComboBox->SetGeometry(10, 10, 180, 18);
-    selectedWindowsComboBox->itemSelectedSignal.Connect(*this, [this](unsigned) { RefreshRows(); });
+    selectedWindowsComboBox->itemSelectedSignal.Connect(*this, [this](unsigned) {
+        picking.End();  // the picked colour was meant for the windows edited before
+        RefreshRows();
+    });
 
     propertiesScrollView = new ScrollView(frame, this, String("PropertiesScrollView"), ScrollView::Layout::Free);
     propertiesScrollView->SetPosition(10, 116);
@@ -428,9 +431,11 @@ void PropertyEditor::LayoutRows(uint32_t count) {
     view.SetLayoutSuspended(false);
     view.UpdateLayout();
 
+    // From the content places: row 0's widgets keep a stale rectangle while scrolled out of view.
     const int32_t titleBottom = view.GetRect().top - 1;
-    serializedTitle->SetPosition(first.serializedEdit->GetRect().left + 20, titleBottom - serializedTitle->Height() + 1);
-    liveTitle->SetPosition(first.liveEdit->GetRect().left + 20, titleBottom - liveTitle->Height() + 1);
+    const int32_t scrolledX = view.GetScrollPosition().x;
+    serializedTitle->SetPosition(c.valueX - scrolledX + 20, titleBottom - serializedTitle->Height() + 1);
+    liveTitle->SetPosition(c.liveX - scrolledX + 20, titleBottom - liveTitle->Height() + 1);
 }
 
 void PropertyEditor::UpdateTabOrder() {

@@ -213,7 +213,10 @@ TEST_F(PropertyEditorFixture, SelectionLineNamesTheSelectionAndPicksTheEditedWin
         EXPECT_FALSE(editor->NoPropertiesText().IsVisible());
     }
     // Picking the third name edits that window alone.
+    editor->Row(RowOf("Color")).swatch->clickedSignal.Emit();
+    ASSERT_TRUE(editor->IsColorPicking());
     editor->SelectedWindowsComboBox().SelectItemByUser(3);
+    EXPECT_FALSE(editor->IsColorPicking()) << "a colour picked for all three must not land on B alone";
     ASSERT_EQ(editor->GetEditedWindows().size(), 1u);
     EXPECT_EQ(editor->GetEditedWindows()[0], b->GetDesignInterface());
     EXPECT_EQ(editor->Row(RowOf("ToolTip")).serializedEdit->GetText(), "bee");
