@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controller/config_file.h"
+#include "controller/key_value_coding.h"
 #include "design/aid/design_aid.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
@@ -374,15 +375,32 @@ TEST_F(PropertyEditorFixture, ColourPickingWritesOnlyToTheRowItWasOpenedOn) {
     EXPECT_FALSE(editor->IsColorPicking());
 }
 
-TEST_F(PropertyEditorFixture, KeyPathMenuOverAnEmptyCodingTreeIsEmptyAndAppliesNothing) {
+TEST_F(PropertyEditorFixture, KeyPathMenuOffersWhatThePropertyAcceptsAndAppliesTheChoice) {
+    // The canvas outlives this test, and keeps a key's first value: the nested map lives as long.
+    static Controller::KeyValueCodingMap inner;
+    inner["depth"] = std::any(4);
+    inner["name"] = std::any(String("no"));
+    canvas->SetKeyValueChild(String("gain"), std::any(3));
+    canvas->SetKeyValueChild(String("inner"), std::any(static_cast<Controller::KeyValueCoding*>(&inner)));
+    auto target = a->AddProperty("Target", "KeyPath", std::any(String("")), std::any());
+    target.entry->valueFilter = [](const std::any& v) { return v.type() == typeid(int); };
     Select({a});
-    const uint32_t row = RowOf("Enable/Disable Controller");
-    EXPECT_TRUE(Shown(editor->Row(row).keyPath));
+
+    // A key-path property without a test of its own accepts nothing: an empty menu that applies nothing.
+    const uint32_t unfiltered = RowOf("Enable/Disable Controller");
+    EXPECT_TRUE(Shown(editor->Row(unfiltered).keyPath));
     menus.Dismiss();
-    editor->Row(row).keyPath->clickedSignal.Emit();
+    editor->Row(unfiltered).keyPath->clickedSignal.Emit();
     ASSERT_EQ(menus.shown.size(), 1u);
     EXPECT_TRUE(menus.shown[0].texts.empty());
     EXPECT_EQ(a->GetProperty<String>("Enable/Disable Controller").value_or(String("?")), "");
+
+    menus.Choose(String("depth"));
+    editor->Row(RowOf("Target")).keyPath->clickedSignal.Emit();
+    ASSERT_EQ(menus.shown.size(), 2u);
+    EXPECT_EQ(menus.shown[1].texts, (std::vector<String>{"gain", "inner"})) << "\"name\" holds no number";
+    EXPECT_EQ(a->GetProperty<String>("Target").value_or(String("?")), "inner.depth");
+    EXPECT_EQ(editor->Row(RowOf("Target")).serializedEdit->GetText(), "inner.depth");
 }
 
 TEST_F(PropertyEditorFixture, LayoutSectionFollowsTheEditedWindowsAndItsKey) {
