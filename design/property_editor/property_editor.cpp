@@ -126,7 +126,11 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid& designAid)
     aid.LayoutChanged.Connect(*this, [this] { RefreshRows(); });
     // A new live-design frame empties the aid's selection without its selection signal; rows of the old
     // frame's windows must not stay on show.
-    aid.FrameChanged.Connect(*this, [this] { UpdateSelection(); });
+    aid.FrameChanged.Connect(*this, [this] {
+        FollowDesignFrame();
+        UpdateSelection();
+    });
+    FollowDesignFrame();
 
     if (Canvas* canvas = GetCanvas()) {
         ColorPickerWindow made = CreateColorPicker(*canvas, {});
@@ -235,6 +239,25 @@ void PropertyEditor::UpdateSelection() {
         selectedWindowText->Show();
     }
     RefreshRows();
+}
+
+void PropertyEditor::FollowDesignFrame() {
+    Frame* designFrame = aid.GetDesignFrame();
+    if (designFrame == nullptr) {
+        removedConnection = ScopedConnection();
+        return;
+    }
+    removedConnection = designFrame->GetDesign().windowRemovedSignal.Connect(
+        *this, [this](Window* window) { DropRemovedWindow(window); });
+}
+
+// Live design forgets a dying window but does not tell the aid, whose selection would keep it: every tool
+// reading the selection would then reach freed memory.
+void PropertyEditor::DropRemovedWindow(Window* window) {
+    if (window == nullptr || !window->IsDying()) return;  // a window only moving to another parent stays
+    std::vector<Tamsel::DesignInterface*> kept = aid.GetSelection();
+    if (std::erase(kept, window->GetDesignInterface()) == 0) return;
+    aid.SetSelection(kept);
 }
 
 std::vector<Tamsel::DesignInterface*> PropertyEditor::GetEditedWindows() const {

@@ -141,6 +141,9 @@ private:
     /// The absolute override folder with one trailing "/", empty when none is set.
     [[nodiscard]] String OverrideRoot() const;
     void Report(const String& message);
+    /// Watches the live-design frame for windows that die while selected.
+    void FollowDesignFrame();
+    void DropRemovedWindow(Window* window);
 
     DesignAid& aid;
     Text* selectedWindowText = nullptr;
@@ -170,6 +173,7 @@ private:
     bool overrideFolderSet = false;
     bool layoutKeySet = false;
     String saveLayoutTooltip;
+    ScopedConnection removedConnection;
 };
 
 /// Sets the design aid's property-editor factory to make a PropertyEditor.

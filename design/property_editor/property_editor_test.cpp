@@ -528,3 +528,26 @@ TEST_F(PropertyEditorFixture, PictureShowsTheRowsOfTheSelectedWindow) {
 
 }  // namespace
 }  // namespace UI
+namespace UI {
+namespace {
+
+// Live design forgets a window that dies, but the aid's selection kept it, and the next rebuild read freed
+// memory (ASan).
+TEST_F(PropertyEditorFixture, AWindowThatDiesLeavesTheSelection) {
+    Select({a1, b});
+    delete b;
+    b = nullptr;
+    ASSERT_EQ(Aid().GetSelection().size(), 1u);
+    EXPECT_EQ(Aid().GetSelection()[0], a1->GetDesignInterface());
+    EXPECT_EQ(editor->SelectedWindowText().GetText().Utf8(), "A1  (Type: UI::Window)");
+    Select({a2});
+    delete a2;
+    a2 = nullptr;
+    EXPECT_TRUE(Aid().GetSelection().empty());
+    EXPECT_EQ(editor->SelectedWindowText().GetText().Utf8(), "No windows selected");
+    Aid().LayoutChanged.Emit();
+    EXPECT_TRUE(editor->RowNames().empty());
+}
+
+}  // namespace
+}  // namespace UI
