@@ -324,7 +324,8 @@ void PropertyEditor::RebuildRows(Column column) {
         if (v.useComboBox) {
             combo->SetItems(v.comboItems);
             combo->SetSelection(v.comboSelection);
-            if (!v.comboPlaceholder.IsEmpty()) combo->SetText(v.comboPlaceholder);
+            // Always set, so a row without a selection never shows the placeholder of an earlier one.
+            combo->SetText(v.comboPlaceholder);
         } else {
             edit->SetText(v.editText);
         }
@@ -335,7 +336,7 @@ void PropertyEditor::RebuildRows(Column column) {
 
         w.variableCombo->SetItems(variables);
         w.variableCombo->SetSelection(v.variableSelection);
-        if (!v.variablePlaceholder.IsEmpty()) w.variableCombo->SetText(v.variablePlaceholder);
+        w.variableCombo->SetText(v.variablePlaceholder);
         show(w.variableCombo, true);
         w.serializedEdit->SetEnabled(!v.bound);
         w.serializedCombo->SetEnabled(!v.bound);

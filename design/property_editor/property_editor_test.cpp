@@ -247,7 +247,16 @@ TEST_F(PropertyEditorFixture, RowsAreTheSharedPropertiesWithMixedValuesNeverAppl
     EXPECT_TRUE(Shown(cursor.serializedCombo));
     EXPECT_FALSE(Shown(cursor.serializedEdit));
     ASSERT_TRUE(cursor.serializedCombo->GetSelection().has_value());
-    EXPECT_FALSE(cursor.serializedCombo->GetItems().empty());
+    const std::vector<String> names = cursor.serializedCombo->GetItems();
+    ASSERT_GE(names.size(), 2u);
+    // Differing values: the mixed text and no item; one window again: its item, not the stale mixed text.
+    Store(a, "Cursor", "Cursor", names[0].Utf8().c_str());
+    Store(b, "Cursor", "Cursor", names[1].Utf8().c_str());
+    Select({a, b});
+    EXPECT_FALSE(cursor.serializedCombo->GetSelection().has_value());
+    EXPECT_EQ(cursor.serializedCombo->GetDisplayText(), PropertyRows::kMixedText);
+    Select({b});
+    EXPECT_EQ(cursor.serializedCombo->GetDisplayText(), names[1]);
 
     // Rows past the shown ones are empty and hidden.
     const PropertyEditor::RowWidgets& past = editor->Row(uint32_t(editor->RowNames().size()));
