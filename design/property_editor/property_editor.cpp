@@ -52,6 +52,14 @@ ComboBox* MakeComboBox(Frame* frame, Window* parent, const String& name) {
     return box;
 }
 
+// A window without a holder stays as a null entry, which the rows skip.
+std::vector<Util::PropertyHolder*> HoldersOf(std::span<Tamsel::DesignInterface* const> windows) {
+    std::vector<Util::PropertyHolder*> holders;
+    for (const Tamsel::DesignInterface* window : windows)
+        holders.push_back(window != nullptr ? window->GetPropertyHolder() : nullptr);
+    return holders;
+}
+
 String Numbered(const char* name, uint32_t row) {
     return String(name) + String::FromInt(int32_t(row));
 }
@@ -265,17 +273,11 @@ std::vector<Tamsel::DesignInterface*> PropertyEditor::GetEditedWindows() const {
 }
 
 std::vector<Util::PropertyHolder*> PropertyEditor::EditedHolders() const {
-    std::vector<Util::PropertyHolder*> holders;
-    for (const Tamsel::DesignInterface* window : GetEditedWindows())
-        holders.push_back(window != nullptr ? window->GetPropertyHolder() : nullptr);
-    return holders;
+    return HoldersOf(GetEditedWindows());
 }
 
 std::vector<Util::PropertyHolder*> PropertyEditor::SelectedHolders() const {
-    std::vector<Util::PropertyHolder*> holders;
-    for (const Tamsel::DesignInterface* window : aid.GetSelection())
-        holders.push_back(window != nullptr ? window->GetPropertyHolder() : nullptr);
-    return holders;
+    return HoldersOf(aid.GetSelection());
 }
 
 void PropertyEditor::RefreshRows() {

@@ -129,7 +129,7 @@ public:
 private:
     void BuildRow(uint32_t row);
     void ApplyValue(uint32_t row, std::optional<String> value, PropertyRows::Column column);
-    /// The row's name and type, when the edited windows are not empty and the row is shown.
+    /// Whether the last rebuild filled the row (so rowNames and rowTypes name its property).
     [[nodiscard]] bool RowIsShown(uint32_t row) const noexcept { return row < rowNames.size(); }
     [[nodiscard]] std::vector<Util::PropertyHolder*> EditedHolders() const;
     [[nodiscard]] std::vector<Util::PropertyHolder*> SelectedHolders() const;
