@@ -417,6 +417,10 @@ TEST_F(PropertyEditorFixture, LayoutSectionFollowsTheEditedWindowsAndItsKey) {
     std::filesystem::create_directories(root / "UI" / "Layout");
     Select({a1});
     EXPECT_EQ(editor->ParentButton().GetCaptionText(), "Select Parent: A");
+    // A window the program made, not a layout file, cannot be reparented.
+    EXPECT_TRUE(editor->ReparentButton().IsVisible());
+    EXPECT_FALSE(editor->ReparentButton().IsEnabled());
+    EXPECT_EQ(editor->ReparentButton().GetToolTip(), "Select one or more dynamically created windows to reparent them");
     EXPECT_FALSE(editor->LoadLayoutButton().IsEnabled());
     EXPECT_FALSE(editor->SaveLayoutButton().IsEnabled());
     EXPECT_EQ(editor->SaveLayoutButton().GetToolTip(),
