@@ -610,6 +610,7 @@ void DesignAidHost::Show() {
     }
     host->BringToFront(false, false);
     host->Show(true);
+    aid->GetPixelZoomWindow().OfferFramesUnderPointer();
 }
 
 void DesignAidHost::Hide() {
@@ -634,6 +635,9 @@ void DesignAidHost::SetSnapToGuides(bool on) {
 }
 void DesignAidHost::TogglePixelZoomFreeze() {
     if (DesignAid* a = Aid()) a->GetPixelZoomWindow().ToggleFreeze();
+}
+DesignSettings::PixelZoomSettings* DesignAidHost::GetPixelZoom() const {
+    return aid != nullptr ? aid->GetPixelZoomWindow().Parameters() : nullptr;
 }
 void DesignAidHost::TogglePropertyEditor() {
     if (DesignAid* a = Aid()) a->TogglePropertyEditor();

@@ -224,6 +224,7 @@ public:
     [[nodiscard]] bool SnapToGuides() const override;
     void SetSnapToGuides(bool on) override;
     void TogglePixelZoomFreeze() override;
+    [[nodiscard]] DesignSettings::PixelZoomSettings* GetPixelZoom() const override;
     void TogglePropertyEditor() override;
     void ShowWindowMaker() override;
     void ShowWindowTree() override;

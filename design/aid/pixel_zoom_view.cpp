@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/native/draw/agg_render_helper.h"
 #include "ui/native/draw/draw_context.h"
+#include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/text/font.h"
 
 namespace UI {
@@ -64,19 +66,23 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
     const int32_t z = IntegerZoom(settings.zoomFactor);
     if (!CellsFor(size.width, size.height, z).HasRoom()) {
         if (font != nullptr) {
-            dc.DrawTextInRect(*font, Rect{0, size.width - 1, -7, size.height - 8}, {0, -7}, String("Make this window larger to"), kBlack,
-                              255, 1, 1);
-            dc.DrawTextInRect(*font, Rect{0, size.width - 1, 7, size.height + 6}, {0, 7}, String("use the Pixel Zoom tool."), kBlack, 255,
-                              1, 1);
+            // Centred in the whole window: the box is the window and the position an offset within it.
+            const Rect whole{0, size.width - 1, 0, size.height - 1};
+            dc.DrawTextInRect(*font, whole, {0, -7}, String("Make this window larger to"), kBlack, 255, 1, 1);
+            dc.DrawTextInRect(*font, whole, {0, 7}, String("use the Pixel Zoom tool."), kBlack, 255, 1, 1);
         }
         return ZoomPainted::Hint;
     }
     PlaceSource(size, source->size, cursor, z);
 
     const int32_t vw = (viewRect.right - viewRect.left + 1), vh = (viewRect.bottom - viewRect.top + 1);
-    zoomImage = DIBits::Create({vw, vh});
-    source->ScaledCopyTo(sourceRect, *zoomImage, {0, vw - 1, 0, vh - 1});
-    dc.DrawBitmap(*zoomImage, {0, vw - 1, 0, vh - 1}, {viewRect.left, viewRect.top}, 255);
+    if (settings.circles) {
+        DrawDiscs(dc, *source);  // the last block picture is kept
+    } else {
+        zoomImage = DIBits::Create({vw, vh});
+        source->ScaledCopyTo(sourceRect, *zoomImage, {0, vw - 1, 0, vh - 1});
+        dc.DrawBitmap(*zoomImage, {0, vw - 1, 0, vh - 1}, {viewRect.left, viewRect.top}, 255);
+    }
 
     if (settings.pixelGrid) {
         for (int32_t s = 0; s <= vw; s += z)
@@ -100,6 +106,22 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
         dc.DrawText(*font, {5, h - 205}, String::Format("Pos in frame: ({}, {})", read.x, read.y), kBlack, 255);
     }
     return ZoomPainted::Picture;
+}
+
+void PixelZoomView::DrawDiscs(DrawContext& dc, const DIBits& source) const {
+    auto* memory = dynamic_cast<BaseMemoryDrawContext*>(&dc);
+    if (memory == nullptr) return;
+    AGGRenderScope scope{String("PixelZoom Circle Renderer"), nullptr, false};
+    AGGRenderHelperRGBA::ForDrawContext(scope, *memory);
+    if (scope.helper == nullptr) return;
+    const float half = static_cast<float>(zoom / 2);
+    for (int32_t j = 0; j <= sourceRect.bottom - sourceRect.top; ++j)
+        for (int32_t i = 0; i <= sourceRect.right - sourceRect.left; ++i) {
+            const uint32_t p = source.pixels[static_cast<std::size_t>(sourceRect.top + j) * source.stride + sourceRect.left + i];
+            scope.helper->FillCircle(static_cast<float>(viewRect.left + zoom * i) + half + 0.5f,
+                                     static_cast<float>(viewRect.top + zoom * j) + half + 0.5f,
+                                     static_cast<float>(zoom) / 2.0f - 0.5f, AggColour::From(p, uint8_t(p >> 24)));
+        }
 }
 
 void PixelZoomView::DrawGrids(DrawContext& dc, const ZoomPaintSettings& settings) const {

@@ -24,6 +24,7 @@
 #include "ui/core/helpers/command_manager.h"
 #include "ui/core/native/host_window.h"
 #include "ui/core/window/design_interface.h"
+#include "ui/core/window/frame_watcher.h"
 #include "ui/core/window/window_factory.h"
 // Fonts are only held here; their header (and the renderers behind it) stays with canvas.cpp.
 #include "ui/native/text/font_host.h"
@@ -255,6 +256,8 @@ public:
     bool takeNativeFocus = true;
     bool designToggled = false;
     bool designAllowed = true;
+    /// Not owned; the watcher clears it when it goes.
+    FrameWatcher* frameWatcher = nullptr;
     /// Builds each new frame's live design tools; empty, frames get inactive ones.
     std::function<std::unique_ptr<Design>(Frame*)> designFactory;
     /// Opens (or shows again) the palette editor; the design tools install it. Released first when the
