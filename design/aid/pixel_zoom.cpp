@@ -43,8 +43,6 @@ void PlaceBelow(Window& window, const Window& above, int32_t gap) {
     window.SetPosition(above.GetRect().left, above.GetRect().bottom + gap);
 }
 
-bool Inside(const Rect& r, Point p) noexcept { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
-
 /// Opens a popup menu of `items` at the cursor (the screen origin when it cannot be read), owned by the
 /// frame's native window; the chosen index from 0, or nothing.
 std::optional<int32_t> ChooseFromMenu(Frame& frame, const std::vector<String>& items) {
@@ -208,7 +206,7 @@ bool PixelZoom::MouseUp(const Point&, unsigned) {
 }
 
 bool PixelZoom::MouseWheel(const Point& p, int delta, unsigned) {
-    if (!Inside(view.ViewRect(), p) || params == nullptr) return false;
+    if (!Contains(view.ViewRect(), p) || params == nullptr) return false;
     params->zoomFactor.SetValue(ZoomAfterWheel(params->zoomFactor.GetValue(), delta));
     Invalidate();
     return true;
@@ -219,7 +217,7 @@ bool PixelZoom::RightMouseDown(const Point& p, unsigned) {
         ColourMenu();
         return true;
     }
-    if (!Inside(view.ViewRect(), p)) {
+    if (!Contains(view.ViewRect(), p)) {
         if (p.x >= Width() - 5 && p.y <= 5) {
             circleMode = !circleMode;
             Invalidate();
