@@ -421,6 +421,10 @@ void DesignAid::SetFrame(Frame* frame) {
     ApplyGuideImageOpacity();
 }
 
+void DesignAid::FrameDestroyed(Frame& frame) {
+    if (&frame == designFrame) SetFrame(nullptr);
+}
+
 void DesignAid::SetSelection(const std::vector<Tamsel::DesignInterface*>& list) {
     if (!list.empty() && list.front() != nullptr) SetFrame(list.front()->GetFrame());
     selection = list;

@@ -205,8 +205,9 @@ TEST_F(DesignAidFixture, FrameAndSelectionFollowTheController) {
     window->SetGeometry(10, 10, 20, 20);
     TurnOn();
     int frameChanges = 0, selectionChanges = 0;
-    Aid().FrameChanged.Connect(Aid(), [&] { ++frameChanges; });
-    Aid().SelectionChanged.Connect(Aid(), [&] { ++selectionChanges; });
+    struct : Trackable {} counting;  // the counters go with the test body; the frame's destructor still tells the aid
+    Aid().FrameChanged.Connect(counting, [&] { ++frameChanges; });
+    Aid().SelectionChanged.Connect(counting, [&] { ++selectionChanges; });
 
     Aid().SetSelection({window->GetDesignInterface()});
     EXPECT_EQ(selectionChanges, 1);

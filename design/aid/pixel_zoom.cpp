@@ -72,14 +72,9 @@ PixelZoom::PixelZoom(Frame* frame, Window* parent) : Window(frame, parent, Strin
         source.SetFrozen(on);  // thawing makes the frame offered meanwhile the source
         Invalidate();
     });
-    watchedCanvas = canvas;
-    if (canvas != nullptr) canvas->frameWatcher = this;
 }
 
-PixelZoom::~PixelZoom() {
-    // The canvas outlives its frames and so this window, even one detached from its frame.
-    if (watchedCanvas != nullptr && watchedCanvas->frameWatcher == this) watchedCanvas->frameWatcher = nullptr;
-}
+PixelZoom::~PixelZoom() = default;
 
 void PixelZoom::BuildControls(Frame* frame) {
     if (params == nullptr) return;

@@ -21,7 +21,6 @@
 
 namespace UI {
 
-class Canvas;
 class CheckBox;
 class SimpleSliderGroup;
 class SimpleTimer;
@@ -98,7 +97,6 @@ private:
     void ColourMenu();
     void ZoomAreaMenu();
 
-    Canvas* watchedCanvas = nullptr;
     std::unique_ptr<SimpleTimer> refreshTimer;
     std::unique_ptr<DesignSettings::PixelZoomSettings> params;
     std::array<std::unique_ptr<Controller::AbsoluteLinkController<Controller::FloatParam>>, 2> links;
@@ -115,6 +113,7 @@ private:
     PixelZoomView view;
     ZoomPainted lastPainted = ZoomPainted::Background;
     bool circleMode = false;
+    ScopedFrameWatch frameWatch{GetCanvas(), this};  // last, so it goes first: a half-gone zoom is told nothing
 };
 
 }  // namespace UI

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "design/aid/design_aid.h"
 #include "design/aid/frame_screenshot.h"
 #include "design/live/design_settings.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
@@ -271,6 +272,24 @@ TEST_F(PixelZoomFixture, FramesAreOfferedOnPointerEntryAndOnShowAndDroppedWhenDe
     EXPECT_EQ(zoom->GetSourceFrame(), nullptr);
     Paint();
     EXPECT_EQ(zoom->LastPainted(), ZoomPainted::Background);
+}
+
+TEST_F(PixelZoomFixture, TheDesignAidOffersTheFrameUnderThePointerWhenShownAndForgetsADestroyedOne) {
+    DesignAidHost aidHost(*canvas);
+    ASSERT_NE(aidHost.Aid(), nullptr);
+    DesignAid& aid = *aidHost.Aid();
+    PixelZoom& aidZoom = aid.GetPixelZoomWindow();
+    SourceFrame()->pointerInside = true;
+    aidHost.Show();
+    EXPECT_EQ(aidZoom.GetSourceFrame(), SourceFrame());
+    aid.SetFrame(SourceFrame());
+
+    // Both watchers hear of it: the design aid's zoom and this one.
+    zoom->SetSourceFrame(SourceFrame());
+    source.reset();
+    EXPECT_EQ(aid.GetDesignFrame(), nullptr);
+    EXPECT_EQ(aidZoom.GetSourceFrame(), nullptr);
+    EXPECT_EQ(zoom->GetSourceFrame(), nullptr);
 }
 
 TEST_F(PixelZoomFixture, TooSmallAZoomShowsTheTwoHintLinesCentred) {

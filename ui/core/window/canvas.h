@@ -114,6 +114,12 @@ public:
     // ---- frames (maintained by UI::Frame) -----------------------------------------------------------------
     void AddFrame(Frame* frame) { frames.push_back(frame); }
     void RemoveFrame(Frame* frame);
+    /// Not owned: a watcher removes itself before it goes. Added twice, it is told once.
+    void AddFrameWatcher(FrameWatcher* watcher);
+    void RemoveFrameWatcher(FrameWatcher* watcher);
+    /// Tell the watchers in the order they were added; one removed meanwhile is skipped.
+    void NotifyPointerEnteredFrame(Frame& frame);
+    void NotifyFrameDestroyed(Frame& frame);
     [[nodiscard]] const std::vector<Frame*>& GetFrames() const noexcept { return frames; }
 
     // ---- the stack of windows being drawn -----------------------------------------------------------------
@@ -256,8 +262,6 @@ public:
     bool takeNativeFocus = true;
     bool designToggled = false;
     bool designAllowed = true;
-    /// Not owned; the watcher clears it when it goes.
-    FrameWatcher* frameWatcher = nullptr;
     /// Builds each new frame's live design tools; empty, frames get inactive ones.
     std::function<std::unique_ptr<Design>(Frame*)> designFactory;
     /// Opens (or shows again) the palette editor; the design tools install it. Released first when the
@@ -284,6 +288,7 @@ private:
     Command::CommandManager commandManager;
     std::map<String, std::any> keyValueChildren;
     std::vector<Frame*> frames;
+    std::vector<FrameWatcher*> frameWatchers;
     std::vector<Window*> drawingWindows;
     std::unique_ptr<FreeTypeFontFaceCache> faceCache;
     std::map<uint32_t, std::shared_ptr<Font>> fonts;

@@ -47,7 +47,7 @@ Frame::~Frame() {
     if (!closing) {
         closing = true;
         // Told first, so a tool sampling this frame lets go before any of it is torn down.
-        if (canvas != nullptr && canvas->frameWatcher != nullptr) canvas->frameWatcher->FrameDestroyed(*this);
+        if (canvas != nullptr) canvas->NotifyFrameDestroyed(*this);
         if (accessibilityRoot) accessibilityRoot->FrameClosing();
         if (captureWindow != nullptr) {
             captureWindow = nullptr;

@@ -85,8 +85,7 @@ public:
         if (mouse.type == UI::MouseEvent::kMove && !Frame().pointerInside) {
             Frame().pointerInside = true;
             UI::Canvas* canvas = Frame().GetCanvas();
-            if (canvas != nullptr && canvas->frameWatcher != nullptr && !Frame().GetDesign().suppressed)
-                canvas->frameWatcher->PointerEnteredFrame(Frame());
+            if (canvas != nullptr && !Frame().GetDesign().suppressed) canvas->NotifyPointerEnteredFrame(Frame());
         }
         return Frame().HandleMouse(mouse.type, {mouse.position.x, mouse.position.y}, mouse.modifiers,
                                    mouse.horizontalDelta, mouse.verticalDelta);
