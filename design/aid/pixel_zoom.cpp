@@ -104,7 +104,7 @@ void PixelZoom::BuildControls(Frame* frame) {
 }
 
 void PixelZoom::Resized() {
-    if (params == nullptr) return;
+    if (freezeBox == nullptr) return;  // the controls are still being built (or there is no canvas)
     const int32_t W = Width(), H = Height();
     // Never below 0: a narrow design aid would give negative widths.
     const int32_t sliderWidth = std::max(0, std::min(W - 145, 190));

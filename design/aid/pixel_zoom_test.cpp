@@ -279,6 +279,7 @@ TEST_F(PixelZoomFixture, TheDesignAidOffersTheFrameUnderThePointerWhenShownAndFo
     ASSERT_NE(aidHost.Aid(), nullptr);
     DesignAid& aid = *aidHost.Aid();
     PixelZoom& aidZoom = aid.GetPixelZoomWindow();
+    EXPECT_EQ(aidHost.GetPixelZoom(), aidZoom.Parameters()) << "the overlay's grids follow the zoom's own settings";
     SourceFrame()->pointerInside = true;
     aidHost.Show();
     EXPECT_EQ(aidZoom.GetSourceFrame(), SourceFrame());
