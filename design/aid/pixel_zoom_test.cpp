@@ -285,6 +285,22 @@ TEST_F(PixelZoomFixture, TheDesignAidOffersTheFrameUnderThePointerWhenShownAndFo
     EXPECT_EQ(aidZoom.GetSourceFrame(), SourceFrame());
     aid.SetFrame(SourceFrame());
 
+    // For a person to look at: the zoom at the top of a 250 x 550 design aid, over a colour ramp.
+    for (int32_t x = 0; x < 200; ++x)
+        for (int32_t y = 0; y < 100; ++y) SetSourcePixel(x, y, 0xFF000000u | uint32_t(x) << 16 | uint32_t(y * 2) << 8 | 0x60u);
+    system.SetPointer({320, 210});
+    Frame& aidFrame = *aidHost.HostWindow()->GetFrame();
+    aidFrame.Invalidate(nullptr, aidFrame.GetFrameRect(), true);
+    aidFrame.Paint(true);
+    ASSERT_EQ(aidZoom.LastPainted(), ZoomPainted::Picture);
+    const Native::DIBSection& shown = *static_cast<BaseMemoryDrawContext*>(aidFrame.GetDrawContext())->GetBitmap();
+    std::vector<uint32_t> kept;
+    for (int32_t y = 0; y < shown.GetSize().height; ++y)
+        kept.insert(kept.end(), shown.Bits() + y * shown.Stride(), shown.Bits() + y * shown.Stride() + shown.GetSize().width);
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid_zoom.png", kept,
+                                          shown.GetSize().width, shown.GetSize().height);
+
     // Both watchers hear of it: the design aid's zoom and this one.
     zoom->SetSourceFrame(SourceFrame());
     source.reset();
