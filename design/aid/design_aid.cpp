@@ -421,6 +421,10 @@ void DesignAid::SetFrame(Frame* frame) {
     ApplyGuideImageOpacity();
 }
 
+void DesignAid::FrameDestroyed(Frame& frame) {
+    if (&frame == designFrame) SetFrame(nullptr);
+}
+
 void DesignAid::SetSelection(const std::vector<Tamsel::DesignInterface*>& list) {
     if (!list.empty() && list.front() != nullptr) SetFrame(list.front()->GetFrame());
     selection = list;
@@ -610,6 +614,7 @@ void DesignAidHost::Show() {
     }
     host->BringToFront(false, false);
     host->Show(true);
+    aid->GetPixelZoomWindow().OfferFramesUnderPointer();
 }
 
 void DesignAidHost::Hide() {
@@ -634,6 +639,9 @@ void DesignAidHost::SetSnapToGuides(bool on) {
 }
 void DesignAidHost::TogglePixelZoomFreeze() {
     if (DesignAid* a = Aid()) a->GetPixelZoomWindow().ToggleFreeze();
+}
+DesignSettings::PixelZoomSettings* DesignAidHost::GetPixelZoom() const {
+    return aid != nullptr ? aid->GetPixelZoomWindow().Parameters() : nullptr;
 }
 void DesignAidHost::TogglePropertyEditor() {
     if (DesignAid* a = Aid()) a->TogglePropertyEditor();

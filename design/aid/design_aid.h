@@ -15,6 +15,7 @@
 
 #include "controller/config_file_params.h"
 #include "design/live/design_aid_link.h"
+#include "ui/core/window/frame_watcher.h"
 #include "ui/core/window/window.h"
 #include "vnbase/util/signal.h"
 
@@ -42,7 +43,7 @@ void SetWindowTreeFactory(DesignToolFactory factory);
 void SetWindowMakerFactory(DesignToolFactory factory);
 void SetPropertyEditorFactory(DesignToolFactory factory);
 
-class DesignAid : public Window {
+class DesignAid : public Window, public FrameWatcher {
 public:
     /// Host-window names; the design aid's placement is saved under "Design Aid".
     static constexpr const char* kWindowTreeHost = "Window Tree Host Window";
@@ -62,6 +63,8 @@ public:
     // ---- following live design ------------------------------------------------------------------------
     /// The current frame changes: the selection empties (no SelectionChanged), FrameChanged is emitted.
     void SetFrame(Frame* frame);
+    /// The current frame's destructor leaves the design aid on no frame.
+    void FrameDestroyed(Frame& frame) override;
     /// A non-empty list first switches to its first object's frame.
     void SetSelection(const std::vector<Tamsel::DesignInterface*>& selection);
     [[nodiscard]] Frame* GetDesignFrame() const noexcept { return designFrame; }
@@ -193,6 +196,7 @@ private:
     std::shared_ptr<Controller::BoolParamConfigFile> propertyEditorSetting;
     std::shared_ptr<Controller::FloatParamConfigFile> opacitySetting;
     std::vector<Tamsel::DesignInterface*> selection;
+    ScopedFrameWatch frameWatch{GetCanvas(), this};
 };
 
 /// The canvas's design aid as live design sees it: owns the "Design Aid Host Window" and the DesignAid in
@@ -224,6 +228,7 @@ public:
     [[nodiscard]] bool SnapToGuides() const override;
     void SetSnapToGuides(bool on) override;
     void TogglePixelZoomFreeze() override;
+    [[nodiscard]] DesignSettings::PixelZoomSettings* GetPixelZoom() const override;
     void TogglePropertyEditor() override;
     void ShowWindowMaker() override;
     void ShowWindowTree() override;

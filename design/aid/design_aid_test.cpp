@@ -205,8 +205,9 @@ TEST_F(DesignAidFixture, FrameAndSelectionFollowTheController) {
     window->SetGeometry(10, 10, 20, 20);
     TurnOn();
     int frameChanges = 0, selectionChanges = 0;
-    Aid().FrameChanged.Connect(Aid(), [&] { ++frameChanges; });
-    Aid().SelectionChanged.Connect(Aid(), [&] { ++selectionChanges; });
+    struct : Trackable {} counting;  // the counters go with the test body; the frame's destructor still tells the aid
+    Aid().FrameChanged.Connect(counting, [&] { ++frameChanges; });
+    Aid().SelectionChanged.Connect(counting, [&] { ++selectionChanges; });
 
     Aid().SetSelection({window->GetDesignInterface()});
     EXPECT_EQ(selectionChanges, 1);
@@ -760,7 +761,8 @@ TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
     EXPECT_FALSE(zoom->GetFrame()->GetDirtyRects().empty()) << "a tick repaints the shown zoom";
     Dispatch();
     zoom->SetGeometry(0, 0, 16, 242);
-    zoom->Settings() = {.zoomFactor = 4.0f, .designGrids = {false, false}};
+    zoom->Parameters()->zoomFactor.SetValue(4.0f);
+    for (auto& shown : zoom->Parameters()->showDesignGrid) shown->SetValue(false);
     auto* painted = dynamic_cast<BaseMemoryDrawContext*>(frame->GetDrawContext());
     ASSERT_NE(painted, nullptr);
     Native::DIBSection& bitmap = *painted->GetBitmap();
@@ -790,7 +792,7 @@ TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
     ASSERT_EQ(menus.shown[0].texts.size(), 5u);
     EXPECT_EQ(menus.shown[0].texts[0].Utf8(), "Copy '0AB0FF'");
     EXPECT_EQ(Util::Clipboard::GetText(nullptr, 256).Utf8(), "10, 176, 255");
-    EXPECT_FALSE(zoom->RightMouseDown({10, 3}, 0)) << "the picture has no colour menu";
+    EXPECT_FALSE(zoom->RightMouseDown({2, 3}, 0)) << "beside the picture: no menu";
     EXPECT_EQ(menus.shown.size(), 1u);
     factory.SetMenuPresenter(nullptr);
 
@@ -820,7 +822,7 @@ TEST_F(DesignAidFixture, ThePixelZoomSamplesTheOfferedFrameUntilItIsDestroyed) {
 
     EXPECT_FALSE(zoom->MouseWheel({0, 0}, 120, 0)) << "outside the picture";
     EXPECT_TRUE(zoom->MouseWheel({5, 3}, 120, 0));
-    EXPECT_FLOAT_EQ(zoom->Settings().zoomFactor, 7.0f);
+    EXPECT_FLOAT_EQ(zoom->Parameters()->zoomFactor.GetValue(), 7.0f);
 
     aidHost->TogglePixelZoomFreeze();  // live design's Alt+F
     ASSERT_TRUE(zoom->IsFrozen());

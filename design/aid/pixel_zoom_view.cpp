@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/core/helpers/rect_ops.h"
+#include "ui/native/draw/agg_render_helper.h"
 #include "ui/native/draw/draw_context.h"
+#include "ui/native/draw/memory_draw_context.h"
+#include "ui/native/draw/pixel_blend.h"
 #include "ui/native/text/font.h"
 
 namespace UI {
@@ -11,10 +15,6 @@ namespace UI {
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
-
-bool Contains(const Rect& r, Point p) noexcept {
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-}
 
 void Fill(DrawContext& dc, int32_t left, int32_t right, int32_t top, int32_t bottom, uint32_t colour,
           uint8_t alpha = 255) {
@@ -64,19 +64,23 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
     const int32_t z = IntegerZoom(settings.zoomFactor);
     if (!CellsFor(size.width, size.height, z).HasRoom()) {
         if (font != nullptr) {
-            dc.DrawTextInRect(*font, Rect{0, size.width - 1, -7, size.height - 8}, {0, -7}, String("Make this window larger to"), kBlack,
-                              255, 1, 1);
-            dc.DrawTextInRect(*font, Rect{0, size.width - 1, 7, size.height + 6}, {0, 7}, String("use the Pixel Zoom tool."), kBlack, 255,
-                              1, 1);
+            // Centred in the whole window: the box is the window and the position an offset within it.
+            const Rect whole{0, size.width - 1, 0, size.height - 1};
+            dc.DrawTextInRect(*font, whole, {0, -7}, String("Make this window larger to"), kBlack, 255, 1, 1);
+            dc.DrawTextInRect(*font, whole, {0, 7}, String("use the Pixel Zoom tool."), kBlack, 255, 1, 1);
         }
         return ZoomPainted::Hint;
     }
     PlaceSource(size, source->size, cursor, z);
 
     const int32_t vw = (viewRect.right - viewRect.left + 1), vh = (viewRect.bottom - viewRect.top + 1);
-    zoomImage = DIBits::Create({vw, vh});
-    source->ScaledCopyTo(sourceRect, *zoomImage, {0, vw - 1, 0, vh - 1});
-    dc.DrawBitmap(*zoomImage, {0, vw - 1, 0, vh - 1}, {viewRect.left, viewRect.top}, 255);
+    if (settings.circles) {
+        DrawDiscs(dc, *source);  // the last block picture is kept
+    } else {
+        zoomImage = DIBits::Create({vw, vh});
+        source->ScaledCopyTo(sourceRect, *zoomImage, {0, vw - 1, 0, vh - 1});
+        dc.DrawBitmap(*zoomImage, {0, vw - 1, 0, vh - 1}, {viewRect.left, viewRect.top}, 255);
+    }
 
     if (settings.pixelGrid) {
         for (int32_t s = 0; s <= vw; s += z)
@@ -100,6 +104,53 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
         dc.DrawText(*font, {5, h - 205}, String::Format("Pos in frame: ({}, {})", read.x, read.y), kBlack, 255);
     }
     return ZoomPainted::Picture;
+}
+
+void PixelZoomView::DrawDiscs(DrawContext& dc, const DIBits& source) const {
+    auto* memory = dynamic_cast<BaseMemoryDrawContext*>(&dc);
+    if (memory == nullptr || memory->GetBitmap() == nullptr || memory->GetBitmap()->Bits() == nullptr) return;
+    const float centre = static_cast<float>(zoom / 2) + 0.5f, radius = static_cast<float>(zoom) / 2.0f - 0.5f;
+    const auto sourceAt = [&](int32_t i, int32_t j) {
+        return source.pixels[static_cast<std::size_t>(sourceRect.top + j) * source.stride + sourceRect.left + i];
+    };
+    const int32_t cols = sourceRect.right - sourceRect.left + 1, rows = sourceRect.bottom - sourceRect.top + 1;
+    if (memory->GetScale() != 1.0f) {
+        AGGRenderScope scope{String("PixelZoom Circle Renderer"), nullptr, false};
+        AGGRenderHelperRGBA::ForDrawContext(scope, *memory);
+        if (scope.helper == nullptr) return;
+        for (int32_t j = 0; j < rows; ++j)
+            for (int32_t i = 0; i < cols; ++i) {
+                const uint32_t p = sourceAt(i, j);
+                scope.helper->FillCircle(static_cast<float>(viewRect.left + zoom * i) + centre,
+                                         static_cast<float>(viewRect.top + zoom * j) + centre, radius,
+                                         AggColour::From(p, uint8_t(p >> 24)));
+            }
+        return;
+    }
+    // Every disc lies at the same place in its cell (it fits the z x z block): its coverage is rasterised
+    // once and stamped in each pixel's colour, a few thousand renderer passes fewer in a tall zoom.
+    const std::shared_ptr<DIBits> mask = DIBits::Create({zoom, zoom});
+    std::fill_n(mask->pixels.get(), mask->PixelCount(), 0xFF000000u);
+    {
+        AGGRenderHelperRGBA stamp(mask->pixels.get(), mask->size, mask->stride, 1.0f);
+        stamp.clipSource = [z = zoom] { return Rect{0, z - 1, 0, z - 1}; };
+        stamp.originSource = [] { return Point{}; };
+        stamp.FillCircle(centre, centre, radius, AggColour{255, 255, 255, 255});
+    }
+    Native::DIBSection& target = *memory->GetBitmap();
+    const Rect clip = Intersect(memory->GetClipRect(), Rect{0, target.GetSize().width - 1, 0, target.GetSize().height - 1});
+    const Point origin = memory->GetOrigin();
+    for (int32_t j = 0; j < rows; ++j)
+        for (int32_t i = 0; i < cols; ++i) {
+            const uint32_t p = sourceAt(i, j), alpha = p >> 24;
+            const int32_t left = origin.x + viewRect.left + zoom * i, top = origin.y + viewRect.top + zoom * j;
+            for (int32_t y = std::max(top, clip.top); y <= std::min(top + zoom - 1, clip.bottom); ++y)
+                for (int32_t x = std::max(left, clip.left); x <= std::min(left + zoom - 1, clip.right); ++x) {
+                    const uint32_t cover = mask->pixels[static_cast<std::size_t>(y - top) * mask->stride + (x - left)] & 0xFFu;
+                    uint32_t& d = target.Bits()[static_cast<std::size_t>(y) * target.Stride() + x];
+                    d = BlendOpaque(d, p | 0xFF000000u, (cover * alpha + 127) / 255);
+                }
+        }
 }
 
 void PixelZoomView::DrawGrids(DrawContext& dc, const ZoomPaintSettings& settings) const {

@@ -24,6 +24,7 @@ struct ZoomPaintSettings {
     bool designGrids[2] = {true, true};
     int32_t gridCells[2][2] = {{10, 10}, {10, 10}};  // per grid, X then Y, in source pixels
     uint8_t gridAlpha = 255;
+    bool circles = false;  // each source pixel a disc on the background instead of a block
 };
 
 enum class ZoomPainted { Background, Hint, Picture };
@@ -53,6 +54,8 @@ public:
 
 private:
     void PlaceSource(Size size, Size sourceSize, Point cursor, int32_t z);
+    /// One anti-aliased disc per source pixel; only on a memory drawing context.
+    void DrawDiscs(DrawContext& dc, const DIBits& source) const;
     void DrawGrids(DrawContext& dc, const ZoomPaintSettings& settings) const;
     /// The picked cell or span; with a font, a measured span gets its size label below it.
     void DrawMeasurement(DrawContext& dc, bool pixelGrid, Font* font);

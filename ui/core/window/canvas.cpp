@@ -103,6 +103,41 @@ std::set<String> Canvas::GetKeyMap() {
 
 void Canvas::RemoveFrame(Frame* frame) { std::erase(frames, frame); }
 
+void Canvas::AddFrameWatcher(FrameWatcher* watcher) {
+    if (watcher != nullptr && std::ranges::find(frameWatchers, watcher) == frameWatchers.end())
+        frameWatchers.push_back(watcher);
+}
+
+void Canvas::RemoveFrameWatcher(FrameWatcher* watcher) { std::erase(frameWatchers, watcher); }
+
+namespace {
+
+// A copy: a watcher may remove itself or another one while it is told.
+template <typename Tell>
+void TellWatchers(const std::vector<FrameWatcher*>& watchers, Tell tell) {
+    const std::vector<FrameWatcher*> copy = watchers;
+    for (FrameWatcher* watcher : copy)
+        if (std::ranges::find(watchers, watcher) != watchers.end()) tell(*watcher);
+}
+
+}  // namespace
+
+void Canvas::NotifyPointerEnteredFrame(Frame& frame) {
+    TellWatchers(frameWatchers, [&frame](FrameWatcher& w) { w.PointerEnteredFrame(frame); });
+}
+
+void Canvas::NotifyFrameDestroyed(Frame& frame) {
+    TellWatchers(frameWatchers, [&frame](FrameWatcher& w) { w.FrameDestroyed(frame); });
+}
+
+ScopedFrameWatch::ScopedFrameWatch(Canvas* canvas, FrameWatcher* watcher) : canvas(canvas), watcher(watcher) {
+    if (canvas != nullptr) canvas->AddFrameWatcher(watcher);
+}
+
+ScopedFrameWatch::~ScopedFrameWatch() {
+    if (canvas != nullptr) canvas->RemoveFrameWatcher(watcher);
+}
+
 void Canvas::PopDrawingWindow(Window* window) {
     if (!drawingWindows.empty() && drawingWindows.back() == window) drawingWindows.pop_back();
 }

@@ -24,6 +24,7 @@
 #include "ui/core/helpers/command_manager.h"
 #include "ui/core/native/host_window.h"
 #include "ui/core/window/design_interface.h"
+#include "ui/core/window/frame_watcher.h"
 #include "ui/core/window/window_factory.h"
 // Fonts are only held here; their header (and the renderers behind it) stays with canvas.cpp.
 #include "ui/native/text/font_host.h"
@@ -113,6 +114,12 @@ public:
     // ---- frames (maintained by UI::Frame) -----------------------------------------------------------------
     void AddFrame(Frame* frame) { frames.push_back(frame); }
     void RemoveFrame(Frame* frame);
+    /// Not owned: a watcher removes itself before it goes. Added twice, it is told once.
+    void AddFrameWatcher(FrameWatcher* watcher);
+    void RemoveFrameWatcher(FrameWatcher* watcher);
+    /// Tell the watchers in the order they were added; one removed meanwhile is skipped.
+    void NotifyPointerEnteredFrame(Frame& frame);
+    void NotifyFrameDestroyed(Frame& frame);
     [[nodiscard]] const std::vector<Frame*>& GetFrames() const noexcept { return frames; }
 
     // ---- the stack of windows being drawn -----------------------------------------------------------------
@@ -281,6 +288,7 @@ private:
     Command::CommandManager commandManager;
     std::map<String, std::any> keyValueChildren;
     std::vector<Frame*> frames;
+    std::vector<FrameWatcher*> frameWatchers;
     std::vector<Window*> drawingWindows;
     std::unique_ptr<FreeTypeFontFaceCache> faceCache;
     std::map<uint32_t, std::shared_ptr<Font>> fonts;

@@ -46,6 +46,8 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
 Frame::~Frame() {
     if (!closing) {
         closing = true;
+        // Told first, so a tool sampling this frame lets go before any of it is torn down.
+        if (canvas != nullptr) canvas->NotifyFrameDestroyed(*this);
         if (accessibilityRoot) accessibilityRoot->FrameClosing();
         if (captureWindow != nullptr) {
             captureWindow = nullptr;

@@ -82,7 +82,11 @@ public:
     }
     bool HandleMouse(const MouseMessage& mouse) override {
         // The first move after the pointer came in marks it inside, so hover works again after a leave.
-        if (mouse.type == UI::MouseEvent::kMove) Frame().pointerInside = true;
+        if (mouse.type == UI::MouseEvent::kMove && !Frame().pointerInside) {
+            Frame().pointerInside = true;
+            UI::Canvas* canvas = Frame().GetCanvas();
+            if (canvas != nullptr && !Frame().GetDesign().suppressed) canvas->NotifyPointerEnteredFrame(Frame());
+        }
         return Frame().HandleMouse(mouse.type, {mouse.position.x, mouse.position.y}, mouse.modifiers,
                                    mouse.horizontalDelta, mouse.verticalDelta);
     }
