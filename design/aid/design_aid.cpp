@@ -315,8 +315,11 @@ void DesignAid::HandleButton(int index) {
         case 4:
             if (design != nullptr) design->ToggleDesignAid();
             break;
+        case 5:
+            ShowOptionsMenu();
+            break;
         default:
-            break;  // the options menu is not built yet
+            break;
     }
 }
 
@@ -405,6 +408,7 @@ DesignAid::~DesignAid() {
     snapSetting.reset();
     propertyEditorSetting.reset();
     opacitySetting.reset();
+    windowTreeCommands = {};  // they reach into the tree, which goes next
     // The tools keep a pointer to the design aid: they go first.
     windowTree.host.reset();
     windowMaker.host.reset();
@@ -646,6 +650,12 @@ void DesignAidHost::ShowWindowTree() {
 }
 bool DesignAidHost::HasWindowTree() const {
     return aid != nullptr && aid->GetWindowTree() != nullptr;
+}
+void DesignAidHost::SelectInWindowTree(bool next) {
+    if (aid != nullptr) aid->SelectInWindowTree(next);
+}
+void DesignAidHost::ShowChildrenInWindowTree(bool show) {
+    if (aid != nullptr) aid->ShowChildrenInWindowTree(show);
 }
 void DesignAidHost::PlacementEnded() {
     if (aid != nullptr) aid->PlacementEnded.Emit();

@@ -42,6 +42,13 @@ void SetWindowTreeFactory(DesignToolFactory factory);
 void SetWindowMakerFactory(DesignToolFactory factory);
 void SetPropertyEditorFactory(DesignToolFactory factory);
 
+/// What the options menu and live design's +, -, 9 and 0 ask of the window tree. The tree's factory sets
+/// them on the design aid when it makes the tree; empty ones do nothing.
+struct WindowTreeCommands {
+    std::function<void(bool show)> showChildrenOfSelected;
+    std::function<void(bool next)> select;
+};
+
 class DesignAid : public Window {
 public:
     /// Host-window names; the design aid's placement is saved under "Design Aid".
@@ -105,6 +112,9 @@ public:
     void BrowseGuideImage();
     /// Empty clears the image; a missing or broken file shows a message box and keeps the image shown.
     void LoadGuideImage(const String& path);
+    /// The "More options..." popup at the cursor: live design's commands, each run when chosen; nothing
+    /// without a frame.
+    void ShowOptionsMenu();
 
     // ---- switches --------------------------------------------------------------------------------------
     [[nodiscard]] bool IsSnapToGuides() const;
@@ -126,6 +136,10 @@ public:
     void UpdatePropertyEditorVisibility();
     /// Hides the three tool host windows that exist.
     void HideTools();
+    void SetWindowTreeCommands(WindowTreeCommands commands);
+    /// Nothing until the window tree has been made.
+    void ShowChildrenInWindowTree(bool show);
+    void SelectInWindowTree(bool next);
     /// The tool's host window; null until first shown.
     [[nodiscard]] Native::HostWindowBase* GetWindowTreeHost() const noexcept { return windowTree.host.get(); }
     [[nodiscard]] Native::HostWindowBase* GetWindowMakerHost() const noexcept {
@@ -189,6 +203,7 @@ private:
     CheckBox* snapCheckBox = nullptr;
     CheckBox* forceCheckBox = nullptr;
     Tool propertyEditor, windowMaker, windowTree;
+    WindowTreeCommands windowTreeCommands;
     std::shared_ptr<Controller::BoolParamConfigFile> snapSetting;
     std::shared_ptr<Controller::BoolParamConfigFile> propertyEditorSetting;
     std::shared_ptr<Controller::FloatParamConfigFile> opacitySetting;
@@ -228,6 +243,8 @@ public:
     void ShowWindowMaker() override;
     void ShowWindowTree() override;
     [[nodiscard]] bool HasWindowTree() const override;
+    void SelectInWindowTree(bool next) override;
+    void ShowChildrenInWindowTree(bool show) override;
     void PlacementEnded() override;
     void HierarchyChanged() override;
     void LayoutReloaded() override;
