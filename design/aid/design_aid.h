@@ -31,6 +31,7 @@ class LiveDesign;
 class PixelZoom;
 class SimpleEdit;
 class SimplePushButton;
+class SimpleSliderGroup;
 class Text;
 
 /// Makes one design tool as the root window of `frame` (the tool's own host window's frame), working on
@@ -61,6 +62,11 @@ public:
     ~DesignAid() override;
     /// Lays the controls out below the pixel zoom's area, whose height never goes below 0.
     void Resized() override;
+    /// Keyboard traversal: the address and geometry fields, the check boxes, the two file rows and the six
+    /// buttons.
+    void UpdateTabOrder();
+    /// The frame's own focus indicator, once it has one, is drawn in black.
+    void ColourFocusIndicator();
     /// The height left for the pixel zoom at the top.
     [[nodiscard]] int32_t PixelZoomHeight() const noexcept { return zoomHeight; }
     /// The magnifier at the top-left, as wide as the design aid and PixelZoomHeight high.
@@ -71,6 +77,10 @@ public:
     void SetFrame(Frame* frame);
     /// A non-empty list first switches to its first object's frame.
     void SetSelection(const std::vector<Tamsel::DesignInterface*>& selection);
+    /// A frame of the canvas is being destroyed: the design aid and its pixel zoom let go of it.
+    void FrameDestroyed(Frame* frame);
+    /// Offers the pixel zoom the designed frame under the pointer.
+    void OfferFrameUnderPointer();
     [[nodiscard]] Frame* GetDesignFrame() const noexcept { return designFrame; }
     [[nodiscard]] const std::vector<Tamsel::DesignInterface*>& GetSelection() const noexcept {
         return selection;
@@ -91,6 +101,8 @@ public:
     [[nodiscard]] CheckBox& HideCheckBox() const noexcept { return *hideCheckBox; }
     [[nodiscard]] SimpleEdit& ResourcePathField() const noexcept { return *resourceField; }
     [[nodiscard]] SimpleEdit& GuideImageField() const noexcept { return *guideField; }
+    /// Bound to the guide image opacity, in percent.
+    [[nodiscard]] SimpleSliderGroup& OpacitySlider() const noexcept { return *opacitySlider; }
     /// The process-wide hotdraw mode's four choices.
     [[nodiscard]] ComboBox& HotdrawComboBox() const noexcept { return *hotdrawCombo; }
     /// FPS display, explode layers, hotdraw: the animation layer's debug switches.
@@ -176,6 +188,8 @@ private:
     void HideSelected(bool hide);
     void ApplyGuideImageOpacity();
     void BuildFileRows(Frame* frame);
+    /// The six buttons, the hotdraw combo box and the animation switches.
+    void BuildButtons(Frame* frame);
     void PlacePointerRow();
     /// The animation switches follow the current frame's animation layer: disabled and unchecked without one.
     void UpdateAnimationSwitches();
@@ -197,6 +211,7 @@ private:
     Text* resourceLabel = nullptr;
     Text* guideLabel = nullptr;
     std::array<SimplePushButton*, 2> resourceButtons{}, guideButtons{};
+    SimpleSliderGroup* opacitySlider = nullptr;
     ComboBox* hotdrawCombo = nullptr;
     std::array<CheckBox*, 3> animationBoxes{};
     int32_t zoomHeight = 0;
@@ -208,6 +223,7 @@ private:
     std::shared_ptr<Controller::BoolParamConfigFile> propertyEditorSetting;
     std::shared_ptr<Controller::FloatParamConfigFile> opacitySetting;
     std::vector<Tamsel::DesignInterface*> selection;
+    ScopedConnection windowRemovedConnection;  // to the current frame's
 };
 
 /// The canvas's design aid as live design sees it: owns the "Design Aid Host Window" and the DesignAid in
@@ -229,8 +245,10 @@ public:
     void SetFrame(Frame* frame) override;
     void SetSelection(const std::vector<Tamsel::DesignInterface*>& selection) override;
     void RefreshSelectionInfo() override;
+    void FrameDestroyed(Frame* frame) override;
     [[nodiscard]] bool IsShown() const override;
     /// The first show opens the window at its saved placement, else 250 × 550 client pixels at (200, 200).
+    /// Every show offers the pixel zoom the designed frame under the pointer and refreshes the panel.
     void Show() override;
     void Hide() override;
     void HideTools() override;
@@ -263,8 +281,8 @@ private:
 /// re-evaluate, so a frame where the mode may run turns it on and opens the design aid.
 void SwitchOnLiveDesign(Canvas& canvas);
 
-/// Installs live design on the canvas with this design aid; the caller keeps the result (and lets it go
-/// before the canvas).
+/// Installs live design on the canvas with this design aid, whose window Canvas::ShowDesignAid makes on
+/// first use. The caller keeps the result (and lets it go before the canvas).
 [[nodiscard]] std::shared_ptr<DesignAidHost> InstallDesignAid(Canvas& canvas);
 
 }  // namespace UI

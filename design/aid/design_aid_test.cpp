@@ -33,6 +33,8 @@
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
+#include "ui/widgets/factories/widget_factories.h"
+#include "ui/widgets/numeric/simple_slider_group.h"
 #include "vnbase/util/clipboard.h"
 #include "vnbase/util/embedded_resources.h"
 #include "vnbase/util/file.h"
@@ -222,6 +224,69 @@ TEST_F(DesignAidFixture, FrameAndSelectionFollowTheController) {
     Aid().SetSelection({window->GetDesignInterface()});  // objects of another frame switch to it first
     EXPECT_EQ(Aid().GetDesignFrame(), frame);
     EXPECT_EQ(frameChanges, 2);
+}
+
+TEST_F(DesignAidFixture, TheCanvasShowsTheDesignAidAndADestroyedFrameIsLetGo) {
+    auto* window = new Window(frame, nullptr, String("Box"));
+    window->SetGeometry(10, 10, 20, 20);
+    DesignAidHost* kept = aidHost.get();
+    EXPECT_EQ(canvas->GetDesignAid(), nullptr) << "nothing made before live design asks";
+    TurnOn();
+    ASSERT_EQ(canvas->GetDesignAid().get(), kept);
+    EXPECT_EQ(canvas->ShowDesignAid().get(), kept) << "made once";
+    DesignAid& aid = *kept->Aid();
+    EXPECT_TRUE(kept->IsShown());
+
+    std::vector<Window*> removed;
+    aid.WindowRemoved.Connect(aid, [&](Window* w) { removed.push_back(w); });
+    auto* doomed = new Window(frame, nullptr, String("Doomed"));
+    delete doomed;
+    EXPECT_EQ(removed, std::vector<Window*>{doomed}) << "a window leaving the followed frame";
+
+    aid.SetSelection({window->GetDesignInterface()});
+    aid.GetPixelZoomWindow().SetSourceFrame(frame);
+    host.reset();  // the designed frame goes: nothing may point into it
+    EXPECT_EQ(aid.GetDesignFrame(), nullptr);
+    EXPECT_TRUE(aid.GetSelection().empty());
+    EXPECT_EQ(aid.GetPixelZoomWindow().GetSourceFrame(), nullptr);
+    EXPECT_EQ(aid.NameText().GetText().Utf8(), "No live design frame is active");
+    removed.clear();
+    auto* later = new Window(aid.GetFrame(), nullptr, String("Elsewhere"));
+    delete later;
+    EXPECT_TRUE(removed.empty()) << "no longer connected to any frame";
+}
+
+TEST_F(DesignAidFixture, TheOpacitySliderTabOrderAndFocusIndicator) {
+    FillStandardWidgetFactories(canvas->GetWidgetFactories());  // so frames made from now get an indicator
+    frame->pointerInside = true;
+    TurnOn();
+    DesignAid& aid = Aid();
+    EXPECT_EQ(aid.GetPixelZoomWindow().GetSourceFrame(), frame) << "showing offers the frame under the pointer";
+
+    aid.OpacitySlider().SetValue(50.0f);
+    EXPECT_FLOAT_EQ(aid.GetGuideImageOpacity(), 50.0f);
+    EXPECT_EQ(static_cast<LiveDesign&>(frame->GetDesign()).guideImageAlpha, 128);
+    EXPECT_EQ(aid.OpacitySlider().GetRect().left, aid.GuideImageField().GetRect().left);
+    EXPECT_EQ(Width(aid.OpacitySlider().GetRect()), 200);
+    EXPECT_EQ(aid.Button(0).GetRect().top, aid.OpacitySlider().GetRect().bottom + 5);
+    EXPECT_EQ(aid.Button(0).GetRect().left, 5) << "the buttons stay in the labels' column";
+
+    std::vector<std::string> order;
+    for (const Window* w : aid.GetFrame()->GetTabOrder())
+        order.push_back(w->GetName().Utf8());
+    const std::vector<std::string> expected = {
+        "Window ptr Edit", "Window Property ptr Edit", "Geometry Edit X", "Geometry Edit Y",
+        "Geometry Edit Width", "Geometry Edit Height", "Hide Window CheckBox", "Snap To Guides CheckBox",
+        "Force Design Enabled CheckBox", "Resource Path Edit", "Resource Path Browse Button",
+        "Resource Path Clear Button", "GuideImage Path Edit", "GuideImage Path Browse Button",
+        "GuideImage Path Clear Button", "Edit Properties Button", "Save Layout Button",
+        "Save Current Layout Button", "Reload Style Sheet Button", "Toggle Visibility Button",
+        "More Options Button"};
+    EXPECT_EQ(order, expected);
+
+    Window* indicator = aid.GetFrame()->GetFocusIndicatorWindow();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->GetColor(), 0xFF000000u);
 }
 
 /// Answers file and folder dialogs from a list and keeps what each was asked.

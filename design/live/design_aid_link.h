@@ -32,6 +32,8 @@ public:
     virtual void SetFrame(Frame* /*frame*/) {}
     virtual void SetSelection(const std::vector<Tamsel::DesignInterface*>& /*selection*/) {}
     virtual void RefreshSelectionInfo() {}
+    /// A frame of the canvas is being destroyed: nothing may keep pointing into it.
+    virtual void FrameDestroyed(Frame* /*frame*/) {}
 
     // ---- its own window ---------------------------------------------------------------------------------
     [[nodiscard]] virtual bool IsShown() const { return false; }

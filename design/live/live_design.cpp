@@ -40,7 +40,11 @@ LiveDesign::LiveDesign(Frame* frame, DesignAidProvider aidProvider)
     UpdateActiveState();
 }
 
-LiveDesign::~LiveDesign() = default;
+LiveDesign::~LiveDesign() {
+    // The canvas's design aid may follow or sample this frame, whether or not the mode ever ran in it.
+    if (canvas != nullptr)
+        if (const std::shared_ptr<DesignAidLink> aid = canvas->GetDesignAid()) aid->FrameDestroyed(frame);
+}
 
 // Read and written in the registry itself: a parameter per frame would hold a copy that another frame's
 // toggle makes stale, and each would write its copy back when its frame goes.
