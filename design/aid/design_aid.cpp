@@ -258,6 +258,7 @@ void DesignAid::BuildFileRows(Frame* frame) {
     const auto button = [&](const char* name, const char* caption, const char* tip) {
         auto* made = new SimplePushButton(frame, this, String(name), String(caption));
         made->SetToolTip(String(tip));
+        made->SetSize(made->GetCaptionTextWidth() + 10, made->Height());
         return made;
     };
     resourceLabel =
@@ -301,6 +302,9 @@ void DesignAid::BuildButtons(Frame* frame) {
     }
 
     hotdrawCombo = new SimpleComboBox(frame, this, String("Hotdraw ComboBox"), String("Hotdraw"));
+    // Black on the grey background, like every other text of the design aid.
+    hotdrawCombo->SetColor(kBlack);
+    if (Text* label = hotdrawCombo->GetLabel()) label->SetColor(kBlack);
     for (const char* item : {"Off", "On via CAPS Lock", "On via cursor in [0,0 20,20]", "On"})
         hotdrawCombo->AddItem(String(item));
     hotdrawCombo->SetSelection(std::min<uint32_t>(HotdrawMode.load(), 3));

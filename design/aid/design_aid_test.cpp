@@ -159,6 +159,29 @@ TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNe
     EXPECT_EQ(pixels[static_cast<std::size_t>(Aid().PixelZoomHeight()) * client.width], 0xFFBBBBBBu)
         << "the design aid's background below it";
 
+    // Wide enough for the rows the stated arithmetic puts right of 250 pixels; kept for review too.
+    const Rect at = window.GetGeometry();
+    window.SetGeometry(at.left, at.top, Width(at) + 350, Height(at));
+    Dispatch();
+    const Windowing::Rect wide = system.GetGeometry(window.WindowId());
+    ASSERT_EQ(wide.width, client.width + 350);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid_wide.png",
+                                          system.ReadPixels(window.WindowId(), {0, 0, wide.width, wide.height}),
+                                          wide.width, wide.height);
+    // The browse and clear buttons are as wide as their captions plus 10: "..." is far narrower than "Clear".
+    const Window* browse = Aid().FindChild(String("GuideImage Path Browse Button"));
+    const Window* clear = Aid().FindChild(String("GuideImage Path Clear Button"));
+    ASSERT_NE(browse, nullptr);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(browse->GetRect().left, Aid().GuideImageField().GetRect().right + 4);
+    EXPECT_EQ(clear->GetRect().left, browse->GetRect().right + 4);
+    EXPECT_GT(Width(browse->GetRect()), 10);
+    EXPECT_LT(Width(browse->GetRect()), Width(clear->GetRect()));
+    EXPECT_LT(Width(clear->GetRect()), 60);
+    for (const Window* w : std::initializer_list<const Window*>{clear, &Aid().HotdrawComboBox(),
+                                                                &Aid().AnimationCheckBox(1)})
+        EXPECT_LT(w->GetRect().right, static_cast<int32_t>(wide.width)) << w->GetName().Utf8();
+
     Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
     EXPECT_EQ(Aid().PixelZoomHeight(), 0);
 }
