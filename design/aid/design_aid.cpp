@@ -532,9 +532,13 @@ void DesignAid::UpdateSelectionInfo() {
     }
     hideCheckBox->SetEnabled(state.hideEnabled);
     hideCheckBox->SetChecked(state.hideChecked);
-    const bool live = design != nullptr;
-    snapCheckBox->SetEnabled(live || !selection.empty());
-    forceCheckBox->SetEnabled(live || !selection.empty());
+    // A selection only comes from a live frame; without one the commands have nothing to work on.
+    const bool usable = design != nullptr || !selection.empty();
+    snapCheckBox->SetEnabled(usable);
+    forceCheckBox->SetEnabled(usable);
+    for (SimplePushButton* button : buttons)
+        button->SetEnabled(usable);
+    UpdateLayoutSaveButtons();  // save-all follows the override folder alone
 }
 
 void DesignAid::CommitGeometryEdits(const std::array<String, 4>& texts) {

@@ -186,6 +186,25 @@ TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNe
     EXPECT_EQ(Aid().PixelZoomHeight(), 0);
 }
 
+TEST_F(DesignAidFixture, WithoutALiveFrameOnlySaveAllFollowsTheOverrideFolder) {
+    DesignAid& aid = *aidHost->Aid();
+    std::filesystem::create_directories(scratch.Root() / "res");
+    const auto enabled = [&] {
+        std::vector<bool> states;
+        for (int i = 0; i < 6; ++i)
+            states.push_back(aid.Button(i).IsEnabled());
+        return states;
+    };
+    EXPECT_EQ(aid.NameText().GetText().Utf8(), "No live design frame is active");
+    EXPECT_EQ(enabled(), std::vector<bool>(6, false));
+    aid.SetResourceFolder(scratch.PathOf("res"));
+    aid.UpdateSelectionInfo();
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, false, false, false, false}));
+    aid.SetResourceFolder(String());
+    TurnOn();
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, true, true, true, true}));
+}
+
 TEST_F(DesignAidFixture, TheHotdrawChoiceIsProcessWideAndTheAnimationSwitchesNeedALayer) {
     TurnOn();
     const uint32_t before = HotdrawMode.load();
