@@ -22,6 +22,8 @@
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
+#include "ui/widgets/factories/focus_indicator.h"
+#include "ui/widgets/numeric/simple_slider_group.h"
 #include "vnbase/util/file.h"
 
 namespace UI {
@@ -76,6 +78,7 @@ void SetPropertyEditorFactory(DesignToolFactory factory) {
 
 DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid")) {
     Util::ConfigFile* store = GetCanvas() != nullptr ? &GetCanvas()->GetSettings() : nullptr;
+    ColourFocusIndicator();
     pixelZoom = new PixelZoom(frame, this);
     statusText = new Text(frame, this, String("ObjectInfoText"), String(),
                           checked_value<uint32_t>::Invalid(0), std::nullopt, checked_value<uint32_t>(kBlack));
@@ -128,12 +131,23 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid"))
         String(DesignSettings::kDesignAidGuideImageOpacity));
     opacitySetting->GetChangedSignal().Connect(*this, [this](const float&) { ApplyGuideImageOpacity(); });
     BuildFileRows(frame);
+    opacitySlider = new SimpleSliderGroup(frame, this, String("GuideImage Opacity Slider"),
+                                          String("Guide Image Opacity"), 0, opacitySetting.get());
+    opacitySlider->SetFixedSize(200, 15);
+    // The label sits left of the slider, over the guide image label's column; the unit right of it.
+    (void)opacitySlider->SetProperty<int>(String("Label X Offset"), -115);
+    (void)opacitySlider->SetProperty<int>(String("Label Y Offset"), 1);
+    opacitySlider->SetUnitLabelText(String("%"));
+    (void)opacitySlider->SetProperty<int>(String("Unit Label X Offset"), 36);
+    (void)opacitySlider->SetProperty<int>(String("Unit Label Y Offset"), 0);
+    BuildButtons(frame);
     frame->backgroundColor = kBackground;
     frame->backgroundColorSet = true;
     KeepOutOfDesign(*frame);
     frame->paintEnabled = true;
     frame->SetRootWindow(this);
     SetSelection({});
+    UpdateTabOrder();
     if (Canvas* canvas = GetCanvas()) {
         Controller::StringParamConfigFile& folder = canvas->GetResourceOverridePath();
         folder.GetChangedSignal().Connect(*this, [this](const String& path) {
@@ -161,11 +175,12 @@ void PlaceRightCentred(Window& window, const Window& left, int32_t gap) {
 }  // namespace
 
 void DesignAid::Resized() {
-    if (buttons[5] == nullptr || statusText == nullptr) return;  // still being built
+    if (buttons[5] == nullptr || opacitySlider == nullptr) return;  // still being built
     // The controls' rows, then the button column; what is left is the pixel zoom's.
     int32_t rows = 0;
     for (const Window* w : std::initializer_list<const Window*>{
-             nameText, geometryFields[0], snapCheckBox, forceCheckBox, resourceField, guideField, statusText})
+             nameText, geometryFields[0], snapCheckBox, forceCheckBox, resourceField, guideField, opacitySlider,
+             statusText})
         rows += w->Height() - 1;
     zoomHeight = std::max(0, Height() - 70 - rows - 6 * (buttons[0]->Height() - 1));
     pixelZoom->SetGeometry(0, 0, Width(), zoomHeight);
@@ -180,7 +195,8 @@ void DesignAid::Resized() {
     PlaceBelow(*forceCheckBox, *snapCheckBox);
     PlaceBelow(*resourceLabel, *forceCheckBox);
     PlaceBelow(*guideLabel, *resourceLabel);
-    PlaceBelow(*buttons[0], *guideLabel);
+    PlaceBelow(*opacitySlider, *guideLabel);
+    PlaceBelow(*buttons[0], *opacitySlider);
     for (int i = 1; i < 6; ++i)
         PlaceBelow(*buttons[i], *buttons[i - 1], 3);
     PlaceBelow(*statusText, *buttons[5]);
@@ -193,6 +209,8 @@ void DesignAid::Resized() {
     guideField->SetPosition(resourceField->GetRect().left, guideField->GetRect().top);
     PlaceRightCentred(*guideButtons[0], *guideField, 4);
     PlaceRightCentred(*guideButtons[1], *guideButtons[0], 4);
+    // Moved right only now, so the buttons placed below it stay in the labels' column.
+    opacitySlider->SetPosition(guideField->GetRect().left, opacitySlider->GetRect().top);
     const Rect& first = buttons[0]->GetRect();
     hotdrawCombo->SetGeometry(first.right + 46, first.top, buttons[0]->Width(), buttons[0]->Height());
     PlaceBelow(*animationBoxes[2], *hotdrawCombo);
@@ -240,6 +258,7 @@ void DesignAid::BuildFileRows(Frame* frame) {
     const auto button = [&](const char* name, const char* caption, const char* tip) {
         auto* made = new SimplePushButton(frame, this, String(name), String(caption));
         made->SetToolTip(String(tip));
+        made->SetSize(made->GetCaptionTextWidth() + 10, made->Height());
         return made;
     };
     resourceLabel =
@@ -264,7 +283,9 @@ void DesignAid::BuildFileRows(Frame* frame) {
     guideButtons[0]->clickedSignal.Connect(*this, [this] { BrowseGuideImage(); });
     guideButtons[1] = button("GuideImage Path Clear Button", "Clear", "Clear Guide Image path");
     guideButtons[1]->clickedSignal.Connect(*this, [this] { guideField->SetText(String()); });
+}
 
+void DesignAid::BuildButtons(Frame* frame) {
     const char* names[] = {"Edit Properties Button",     "Save Layout Button",
                            "Save Current Layout Button", "Reload Style Sheet Button",
                            "Toggle Visibility Button",   "More Options Button"};
@@ -281,6 +302,9 @@ void DesignAid::BuildFileRows(Frame* frame) {
     }
 
     hotdrawCombo = new SimpleComboBox(frame, this, String("Hotdraw ComboBox"), String("Hotdraw"));
+    // Black on the grey background, like every other text of the design aid.
+    hotdrawCombo->SetColor(kBlack);
+    if (Text* label = hotdrawCombo->GetLabel()) label->SetColor(kBlack);
     for (const char* item : {"Off", "On via CAPS Lock", "On via cursor in [0,0 20,20]", "On"})
         hotdrawCombo->AddItem(String(item));
     hotdrawCombo->SetSelection(std::min<uint32_t>(HotdrawMode.load(), 3));
@@ -315,8 +339,11 @@ void DesignAid::HandleButton(int index) {
         case 4:
             if (design != nullptr) design->ToggleDesignAid();
             break;
+        case 5:
+            ShowOptionsMenu();
+            break;
         default:
-            break;  // the options menu is not built yet
+            break;
     }
 }
 
@@ -405,6 +432,7 @@ DesignAid::~DesignAid() {
     snapSetting.reset();
     propertyEditorSetting.reset();
     opacitySetting.reset();
+    windowTreeCommands = {};  // they reach into the tree, which goes next
     // The tools keep a pointer to the design aid: they go first.
     windowTree.host.reset();
     windowMaker.host.reset();
@@ -415,6 +443,11 @@ void DesignAid::SetFrame(Frame* frame) {
     if (frame == designFrame) return;
     designFrame = frame;
     selection.clear();
+    // The tools drop the rows of windows that leave the frame they follow.
+    windowRemovedConnection = ScopedConnection();
+    if (frame != nullptr)
+        windowRemovedConnection = frame->GetDesign().windowRemovedSignal.Connect(
+            *this, [this](Window* window) { WindowRemoved.Emit(window); });
     FrameChanged.Emit();
     UpdateSelectionInfo();
     UpdateAnimationSwitches();
@@ -423,6 +456,22 @@ void DesignAid::SetFrame(Frame* frame) {
 
 void DesignAid::FrameDestroyed(Frame& frame) {
     if (&frame == designFrame) SetFrame(nullptr);
+}
+
+void DesignAid::UpdateTabOrder() {
+    if (GetFrame() == nullptr) return;
+    std::vector<Window*> order{pointerField, propertyPointerField};
+    order.insert(order.end(), geometryFields.begin(), geometryFields.end());
+    order.insert(order.end(), {hideCheckBox, snapCheckBox, forceCheckBox, resourceField, resourceButtons[0],
+                               resourceButtons[1], guideField, guideButtons[0], guideButtons[1]});
+    order.insert(order.end(), buttons.begin(), buttons.end());
+    GetFrame()->SetTabOrder(order);
+}
+
+void DesignAid::ColourFocusIndicator() {
+    if (GetFrame() == nullptr) return;
+    if (auto* indicator = dynamic_cast<FocusIndicator*>(GetFrame()->GetFocusIndicatorWindow()))
+        indicator->SetColor(kBlack);
 }
 
 void DesignAid::SetSelection(const std::vector<Tamsel::DesignInterface*>& list) {
@@ -474,9 +523,13 @@ void DesignAid::UpdateSelectionInfo() {
     }
     hideCheckBox->SetEnabled(state.hideEnabled);
     hideCheckBox->SetChecked(state.hideChecked);
-    const bool live = design != nullptr;
-    snapCheckBox->SetEnabled(live || !selection.empty());
-    forceCheckBox->SetEnabled(live || !selection.empty());
+    // A selection only comes from a live frame; without one the commands have nothing to work on.
+    const bool usable = design != nullptr || !selection.empty();
+    snapCheckBox->SetEnabled(usable);
+    forceCheckBox->SetEnabled(usable);
+    for (SimplePushButton* button : buttons)
+        button->SetEnabled(usable);
+    UpdateLayoutSaveButtons();  // save-all follows the override folder alone
 }
 
 void DesignAid::CommitGeometryEdits(const std::array<String, 4>& texts) {
@@ -572,7 +625,11 @@ void DesignAid::HideTools() {
 
 DesignAidHost::DesignAidHost(Canvas& canvas) : canvas(canvas) {}
 
-DesignAidHost::~DesignAidHost() = default;
+DesignAidHost::~DesignAidHost() {
+    // The design aid's own frames die with its host window: their notices must reach no design aid.
+    aid = nullptr;
+    host.reset();
+}
 
 DesignAid* DesignAidHost::Aid() {
     if (aid != nullptr || host != nullptr) return aid;
@@ -611,10 +668,13 @@ void DesignAidHost::Show() {
         host->SetSizeLimits(kMinimumWidth, 0, std::nullopt, std::nullopt);
         host->SetTitle(String("Design Aid"));
         placed = true;
+        // The frame makes its focus indicator once it has a native window.
+        aid->ColourFocusIndicator();
     }
     host->BringToFront(false, false);
     host->Show(true);
     aid->GetPixelZoomWindow().OfferFramesUnderPointer();
+    aid->UpdateSelectionInfo();
 }
 
 void DesignAidHost::Hide() {
@@ -655,6 +715,12 @@ void DesignAidHost::ShowWindowTree() {
 bool DesignAidHost::HasWindowTree() const {
     return aid != nullptr && aid->GetWindowTree() != nullptr;
 }
+void DesignAidHost::SelectInWindowTree(bool next) {
+    if (aid != nullptr) aid->SelectInWindowTree(next);
+}
+void DesignAidHost::ShowChildrenInWindowTree(bool show) {
+    if (aid != nullptr) aid->ShowChildrenInWindowTree(show);
+}
 void DesignAidHost::PlacementEnded() {
     if (aid != nullptr) aid->PlacementEnded.Emit();
 }
@@ -680,12 +746,13 @@ void SwitchOnLiveDesign(Canvas& canvas) {
 
 std::shared_ptr<DesignAidHost> InstallDesignAid(Canvas& canvas) {
     auto aid = std::make_shared<DesignAidHost>(canvas);
-    InstallLiveDesign(canvas,
-                      [weak = std::weak_ptr<DesignAidHost>(aid)](Canvas&) -> std::shared_ptr<DesignAidLink> {
-                          std::shared_ptr<DesignAidHost> held = weak.lock();
-                          if (held != nullptr) (void)held->Aid();
-                          return held;
-                      });
+    // The caller owns it: the canvas and live design only ask for it, so nothing here keeps it alive.
+    canvas.designAidMaker = [weak = std::weak_ptr<DesignAidHost>(aid)](Canvas&) -> std::shared_ptr<DesignAidLink> {
+        std::shared_ptr<DesignAidHost> held = weak.lock();
+        if (held != nullptr) (void)held->Aid();
+        return held;
+    };
+    InstallLiveDesign(canvas, [](Canvas& owner) { return owner.ShowDesignAid(); });
     return aid;
 }
 

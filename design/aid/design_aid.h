@@ -32,6 +32,7 @@ class LiveDesign;
 class PixelZoom;
 class SimpleEdit;
 class SimplePushButton;
+class SimpleSliderGroup;
 class Text;
 
 /// Makes one design tool as the root window of `frame` (the tool's own host window's frame), working on
@@ -42,6 +43,13 @@ using DesignToolFactory = std::function<Window*(Frame& frame, DesignAid& aid)>;
 void SetWindowTreeFactory(DesignToolFactory factory);
 void SetWindowMakerFactory(DesignToolFactory factory);
 void SetPropertyEditorFactory(DesignToolFactory factory);
+
+/// What the options menu and live design's +, -, 9 and 0 ask of the window tree. The tree's factory sets
+/// them on the design aid when it makes the tree; empty ones do nothing.
+struct WindowTreeCommands {
+    std::function<void(bool show)> showChildrenOfSelected;
+    std::function<void(bool next)> select;
+};
 
 class DesignAid : public Window, public FrameWatcher {
 public:
@@ -55,6 +63,11 @@ public:
     ~DesignAid() override;
     /// Lays the controls out below the pixel zoom's area, whose height never goes below 0.
     void Resized() override;
+    /// Keyboard traversal: the address and geometry fields, the check boxes, the two file rows and the six
+    /// buttons.
+    void UpdateTabOrder();
+    /// The frame's own focus indicator, once it has one, is drawn in black.
+    void ColourFocusIndicator();
     /// The height left for the pixel zoom at the top.
     [[nodiscard]] int32_t PixelZoomHeight() const noexcept { return zoomHeight; }
     /// The magnifier at the top-left, as wide as the design aid and PixelZoomHeight high.
@@ -87,6 +100,8 @@ public:
     [[nodiscard]] CheckBox& HideCheckBox() const noexcept { return *hideCheckBox; }
     [[nodiscard]] SimpleEdit& ResourcePathField() const noexcept { return *resourceField; }
     [[nodiscard]] SimpleEdit& GuideImageField() const noexcept { return *guideField; }
+    /// Bound to the guide image opacity, in percent.
+    [[nodiscard]] SimpleSliderGroup& OpacitySlider() const noexcept { return *opacitySlider; }
     /// The process-wide hotdraw mode's four choices.
     [[nodiscard]] ComboBox& HotdrawComboBox() const noexcept { return *hotdrawCombo; }
     /// FPS display, explode layers, hotdraw: the animation layer's debug switches.
@@ -108,6 +123,9 @@ public:
     void BrowseGuideImage();
     /// Empty clears the image; a missing or broken file shows a message box and keeps the image shown.
     void LoadGuideImage(const String& path);
+    /// The "More options..." popup at the cursor: live design's commands, each run when chosen; nothing
+    /// without a frame.
+    void ShowOptionsMenu();
 
     // ---- switches --------------------------------------------------------------------------------------
     [[nodiscard]] bool IsSnapToGuides() const;
@@ -129,6 +147,10 @@ public:
     void UpdatePropertyEditorVisibility();
     /// Hides the three tool host windows that exist.
     void HideTools();
+    void SetWindowTreeCommands(WindowTreeCommands commands);
+    /// Nothing until the window tree has been made.
+    void ShowChildrenInWindowTree(bool show);
+    void SelectInWindowTree(bool next);
     /// The tool's host window; null until first shown.
     [[nodiscard]] Native::HostWindowBase* GetWindowTreeHost() const noexcept { return windowTree.host.get(); }
     [[nodiscard]] Native::HostWindowBase* GetWindowMakerHost() const noexcept {
@@ -165,6 +187,8 @@ private:
     void HideSelected(bool hide);
     void ApplyGuideImageOpacity();
     void BuildFileRows(Frame* frame);
+    /// The six buttons, the hotdraw combo box and the animation switches.
+    void BuildButtons(Frame* frame);
     void PlacePointerRow();
     /// The animation switches follow the current frame's animation layer: disabled and unchecked without one.
     void UpdateAnimationSwitches();
@@ -186,16 +210,19 @@ private:
     Text* resourceLabel = nullptr;
     Text* guideLabel = nullptr;
     std::array<SimplePushButton*, 2> resourceButtons{}, guideButtons{};
+    SimpleSliderGroup* opacitySlider = nullptr;
     ComboBox* hotdrawCombo = nullptr;
     std::array<CheckBox*, 3> animationBoxes{};
     int32_t zoomHeight = 0;
     CheckBox* snapCheckBox = nullptr;
     CheckBox* forceCheckBox = nullptr;
     Tool propertyEditor, windowMaker, windowTree;
+    WindowTreeCommands windowTreeCommands;
     std::shared_ptr<Controller::BoolParamConfigFile> snapSetting;
     std::shared_ptr<Controller::BoolParamConfigFile> propertyEditorSetting;
     std::shared_ptr<Controller::FloatParamConfigFile> opacitySetting;
     std::vector<Tamsel::DesignInterface*> selection;
+    ScopedConnection windowRemovedConnection;  // to the current frame's
     ScopedFrameWatch frameWatch{GetCanvas(), this};
 };
 
@@ -220,6 +247,7 @@ public:
     void RefreshSelectionInfo() override;
     [[nodiscard]] bool IsShown() const override;
     /// The first show opens the window at its saved placement, else 250 × 550 client pixels at (200, 200).
+    /// Every show offers the pixel zoom the designed frame under the pointer and refreshes the panel.
     void Show() override;
     void Hide() override;
     void HideTools() override;
@@ -233,6 +261,8 @@ public:
     void ShowWindowMaker() override;
     void ShowWindowTree() override;
     [[nodiscard]] bool HasWindowTree() const override;
+    void SelectInWindowTree(bool next) override;
+    void ShowChildrenInWindowTree(bool show) override;
     void PlacementEnded() override;
     void HierarchyChanged() override;
     void LayoutReloaded() override;
@@ -251,8 +281,8 @@ private:
 /// re-evaluate, so a frame where the mode may run turns it on and opens the design aid.
 void SwitchOnLiveDesign(Canvas& canvas);
 
-/// Installs live design on the canvas with this design aid; the caller keeps the result (and lets it go
-/// before the canvas).
+/// Installs live design on the canvas with this design aid, whose window Canvas::ShowDesignAid makes on
+/// first use. The caller keeps the result (and lets it go before the canvas).
 [[nodiscard]] std::shared_ptr<DesignAidHost> InstallDesignAid(Canvas& canvas);
 
 }  // namespace UI

@@ -33,6 +33,8 @@
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
+#include "ui/widgets/factories/widget_factories.h"
+#include "ui/widgets/numeric/simple_slider_group.h"
 #include "vnbase/util/clipboard.h"
 #include "vnbase/util/embedded_resources.h"
 #include "vnbase/util/file.h"
@@ -157,8 +159,50 @@ TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNe
     EXPECT_EQ(pixels[static_cast<std::size_t>(Aid().PixelZoomHeight()) * client.width], 0xFFBBBBBBu)
         << "the design aid's background below it";
 
+    // Wide enough for the rows the stated arithmetic puts right of 250 pixels; kept for review too.
+    const Rect at = window.GetGeometry();
+    window.SetGeometry(at.left, at.top, Width(at) + 350, Height(at));
+    Dispatch();
+    const Windowing::Rect wide = system.GetGeometry(window.WindowId());
+    ASSERT_EQ(wide.width, client.width + 350);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid_wide.png",
+                                          system.ReadPixels(window.WindowId(), {0, 0, wide.width, wide.height}),
+                                          wide.width, wide.height);
+    // The browse and clear buttons are as wide as their captions plus 10: "..." is far narrower than "Clear".
+    const Window* browse = Aid().FindChild(String("GuideImage Path Browse Button"));
+    const Window* clear = Aid().FindChild(String("GuideImage Path Clear Button"));
+    ASSERT_NE(browse, nullptr);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(browse->GetRect().left, Aid().GuideImageField().GetRect().right + 4);
+    EXPECT_EQ(clear->GetRect().left, browse->GetRect().right + 4);
+    EXPECT_GT(Width(browse->GetRect()), 10);
+    EXPECT_LT(Width(browse->GetRect()), Width(clear->GetRect()));
+    EXPECT_LT(Width(clear->GetRect()), 60);
+    for (const Window* w : std::initializer_list<const Window*>{clear, &Aid().HotdrawComboBox(),
+                                                                &Aid().AnimationCheckBox(1)})
+        EXPECT_LT(w->GetRect().right, static_cast<int32_t>(wide.width)) << w->GetName().Utf8();
+
     Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
     EXPECT_EQ(Aid().PixelZoomHeight(), 0);
+}
+
+TEST_F(DesignAidFixture, WithoutALiveFrameOnlySaveAllFollowsTheOverrideFolder) {
+    DesignAid& aid = *aidHost->Aid();
+    std::filesystem::create_directories(scratch.Root() / "res");
+    const auto enabled = [&] {
+        std::vector<bool> states;
+        for (int i = 0; i < 6; ++i)
+            states.push_back(aid.Button(i).IsEnabled());
+        return states;
+    };
+    EXPECT_EQ(aid.NameText().GetText().Utf8(), "No live design frame is active");
+    EXPECT_EQ(enabled(), std::vector<bool>(6, false));
+    aid.SetResourceFolder(scratch.PathOf("res"));
+    aid.UpdateSelectionInfo();
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, false, false, false, false}));
+    aid.SetResourceFolder(String());
+    TurnOn();
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, true, true, true, true}));
 }
 
 TEST_F(DesignAidFixture, TheHotdrawChoiceIsProcessWideAndTheAnimationSwitchesNeedALayer) {
@@ -225,6 +269,69 @@ TEST_F(DesignAidFixture, FrameAndSelectionFollowTheController) {
     EXPECT_EQ(frameChanges, 2);
 }
 
+TEST_F(DesignAidFixture, TheCanvasShowsTheDesignAidAndADestroyedFrameIsLetGo) {
+    auto* window = new Window(frame, nullptr, String("Box"));
+    window->SetGeometry(10, 10, 20, 20);
+    DesignAidHost* kept = aidHost.get();
+    EXPECT_EQ(canvas->GetDesignAid(), nullptr) << "nothing made before live design asks";
+    TurnOn();
+    ASSERT_EQ(canvas->GetDesignAid().get(), kept);
+    EXPECT_EQ(canvas->ShowDesignAid().get(), kept) << "made once";
+    DesignAid& aid = *kept->Aid();
+    EXPECT_TRUE(kept->IsShown());
+
+    std::vector<Window*> removed;
+    aid.WindowRemoved.Connect(aid, [&](Window* w) { removed.push_back(w); });
+    auto* doomed = new Window(frame, nullptr, String("Doomed"));
+    delete doomed;
+    EXPECT_EQ(removed, std::vector<Window*>{doomed}) << "a window leaving the followed frame";
+
+    aid.SetSelection({window->GetDesignInterface()});
+    aid.GetPixelZoomWindow().SetSourceFrame(frame);
+    host.reset();  // the designed frame goes: nothing may point into it
+    EXPECT_EQ(aid.GetDesignFrame(), nullptr);
+    EXPECT_TRUE(aid.GetSelection().empty());
+    EXPECT_EQ(aid.GetPixelZoomWindow().GetSourceFrame(), nullptr);
+    EXPECT_EQ(aid.NameText().GetText().Utf8(), "No live design frame is active");
+    removed.clear();
+    auto* later = new Window(aid.GetFrame(), nullptr, String("Elsewhere"));
+    delete later;
+    EXPECT_TRUE(removed.empty()) << "no longer connected to any frame";
+}
+
+TEST_F(DesignAidFixture, TheOpacitySliderTabOrderAndFocusIndicator) {
+    FillStandardWidgetFactories(canvas->GetWidgetFactories());  // so frames made from now get an indicator
+    frame->pointerInside = true;
+    TurnOn();
+    DesignAid& aid = Aid();
+    EXPECT_EQ(aid.GetPixelZoomWindow().GetSourceFrame(), frame) << "showing offers the frame under the pointer";
+
+    aid.OpacitySlider().SetValue(50.0f);
+    EXPECT_FLOAT_EQ(aid.GetGuideImageOpacity(), 50.0f);
+    EXPECT_EQ(static_cast<LiveDesign&>(frame->GetDesign()).guideImageAlpha, 128);
+    EXPECT_EQ(aid.OpacitySlider().GetRect().left, aid.GuideImageField().GetRect().left);
+    EXPECT_EQ(Width(aid.OpacitySlider().GetRect()), 200);
+    EXPECT_EQ(aid.Button(0).GetRect().top, aid.OpacitySlider().GetRect().bottom + 5);
+    EXPECT_EQ(aid.Button(0).GetRect().left, 5) << "the buttons stay in the labels' column";
+
+    std::vector<std::string> order;
+    for (const Window* w : aid.GetFrame()->GetTabOrder())
+        order.push_back(w->GetName().Utf8());
+    const std::vector<std::string> expected = {
+        "Window ptr Edit", "Window Property ptr Edit", "Geometry Edit X", "Geometry Edit Y",
+        "Geometry Edit Width", "Geometry Edit Height", "Hide Window CheckBox", "Snap To Guides CheckBox",
+        "Force Design Enabled CheckBox", "Resource Path Edit", "Resource Path Browse Button",
+        "Resource Path Clear Button", "GuideImage Path Edit", "GuideImage Path Browse Button",
+        "GuideImage Path Clear Button", "Edit Properties Button", "Save Layout Button",
+        "Save Current Layout Button", "Reload Style Sheet Button", "Toggle Visibility Button",
+        "More Options Button"};
+    EXPECT_EQ(order, expected);
+
+    Window* indicator = aid.GetFrame()->GetFocusIndicatorWindow();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->GetColor(), 0xFF000000u);
+}
+
 /// Answers file and folder dialogs from a list and keeps what each was asked.
 class ScriptedDialogs final : public Native::FileDialogProvider {
 public:
@@ -250,14 +357,18 @@ private:
 class SelectionPanelFixture : public DesignAidFixture {
 protected:
     SelectionPanelFixture() {
-        a = new Window(frame, nullptr, String("A"));
-        a->SetGeometry(10, 5, 100, 20);
-        b = new Window(frame, nullptr, String("B"));
-        b->SetGeometry(50, 40, 120, 20);
+        a = AddWindow(nullptr, "A", {10, 5}, {100, 20});
+        b = AddWindow(nullptr, "B", {50, 40}, {120, 20});
+    }
+    /// A plain window in the designed frame, owned by its window tree.
+    Window* AddWindow(Window* parent, const char* name, Point at, Size size) {
+        auto* w = new Window(frame, parent, String(name));
+        w->SetGeometry(at.x, at.y, size.width, size.height);
+        return w;
     }
     void SetUp() override { TurnOn(); }
     [[nodiscard]] LiveDesign& Design() { return static_cast<LiveDesign&>(frame->GetDesign()); }
-    void Select(std::initializer_list<Window*> windows) {
+    void Select(const std::vector<Window*>& windows) {
         Design().ClearSelection();
         for (Window* w : windows)
             Design().AddToSelection(w->GetDesignInterface(), false);
@@ -496,6 +607,246 @@ TEST_F(DesignAidFixture, PropertyEditorFollowsItsSetting) {
     EXPECT_FALSE(Aid().GetPropertyEditorHost()->IsShown());
     EXPECT_FALSE(Aid().IsPropertyEditorSetVisible()) << "closing the editor stores it hidden";
     EXPECT_EQ(editor.made, 1);
+}
+
+/// The scripted presenter, keeping the items of the last menu shown with their enabled and checked states.
+class RecordingMenus final : public Native::MenuPresenter {
+public:
+    std::optional<int32_t> Track(const Native::PresentedPopupMenu& menu, Native::NativeWindow owner,
+                                 const Point& at) override {
+        items = menu.GetItems();
+        return scripted.Track(menu, owner, at);
+    }
+    /// The recorded item of that text, or null.
+    [[nodiscard]] const Native::PresentedPopupMenu::Item* Find(const char* text) const {
+        for (const auto& item : items)
+            if (!item.separator && item.text.Utf8() == text) return &item;
+        return nullptr;
+    }
+    Native::ScriptedMenuPresenter scripted;
+    std::vector<Native::PresentedPopupMenu::Item> items;
+};
+
+/// Windows a and b at the top, and p with two children made at run time; the menu through the sixth button.
+class OptionsMenuFixture : public SelectionPanelFixture {
+protected:
+    OptionsMenuFixture() {
+        p = AddWindow(nullptr, "P", {0, 100}, {200, 60});
+        c1 = AddWindow(p, "C1", {5, 5}, {30, 30});
+        c2 = AddWindow(p, "C2", {60, 5}, {30, 30});
+        for (Window* c : {c1, c2})
+            c->GetDesignInterface()->SetCreatedDynamically(true);
+        factory.SetMenuPresenter(&menus);
+        SetWindowTreeFactory(tree.Factory("Tree"));
+        SetWindowMakerFactory(maker.Factory("Maker"));
+    }
+    ~OptionsMenuFixture() override { factory.SetMenuPresenter(nullptr); }
+    /// Clicks "More options..." and picks `text`.
+    void Choose(const char* text) {
+        menus.scripted.Choose(String(text));
+        Aid().Button(5).clickedSignal.Emit();
+    }
+    [[nodiscard]] std::vector<Window*> Selected() {
+        std::vector<Window*> windows;
+        for (Tamsel::DesignInterface* o : Design().GetSelection())
+            windows.push_back(static_cast<Window*>(o->GetObject()));
+        return windows;
+    }
+    RecordingMenus menus;
+    ToolCounts tree, maker;
+    Window* p = nullptr;
+    Window* c1 = nullptr;
+    Window* c2 = nullptr;
+};
+
+TEST_F(OptionsMenuFixture, EachEntryRunsItsLiveDesignCommand) {
+    std::vector<std::string> treeCalls;
+    int paletteOpened = 0;
+    canvas->paletteEditorOpener = [&](Canvas&) { ++paletteOpened; };
+    struct Case {
+        const char* text;
+        std::vector<Window*> select;
+        std::function<void()> setup;
+        std::function<void()> check;
+    };
+    const std::function<void()> none;
+    const Case cases[] = {
+        {"Deselect (ctrl+D)", {a}, none, [&] { EXPECT_TRUE(Selected().empty()); }},
+        {"Select parent (P)", {c1}, none, [&] { EXPECT_EQ(Selected(), std::vector<Window*>{p}); }},
+        {"Select next sibling (N, tab)", {c1}, none, [&] { EXPECT_EQ(Selected(), std::vector<Window*>{c2}); }},
+        {"Select previous sibling (shift+N, shift+tab)", {c2}, none,
+         [&] { EXPECT_EQ(Selected(), std::vector<Window*>{c1}); }},
+        {"Select child (C)", {p}, none, [&] { EXPECT_EQ(Selected(), std::vector<Window*>{c1}); }},
+        {"Show selection frames (\\)", {}, none, [&] { EXPECT_FALSE(Design().showSelectionFrames); }},
+        {"Show guides at the centers of selected windows ([)", {}, none,
+         [&] { EXPECT_TRUE(Design().showCentreLines); }},
+        {"Show guides at the edges of selected windows (])", {}, none, [&] { EXPECT_TRUE(Design().showEdgeLines); }},
+        {"Show guides projecting from cursor (I)", {}, none, [&] { EXPECT_TRUE(Design().showCursorLines); }},
+        {"Mark selected windows as no-select (1)", {a}, none,
+         [&] { EXPECT_EQ(Design().noSelect, std::vector<Tamsel::DesignInterface*>{a->GetDesignInterface()}); }},
+        {"Clear no-select state for all windows. Allows all windows to be selected (2)", {}, none,
+         [&] { EXPECT_TRUE(Design().noSelect.empty()); }},
+        {"Make new window (M)", {}, none, [&] { EXPECT_EQ(maker.made, 1); }},
+        // The design aid's list is handed over: the prompt waits for the new parent's click.
+        {"Reparent selected windows (R)", {c1, c2}, none,
+         [&] {
+             EXPECT_EQ(Design().GetPrompt(), LiveDesign::Prompt::Reparent);
+             Design().EndPrompt();
+         }},
+        {"Find window by name (F)", {}, none,
+         [&] { EXPECT_EQ(Aid().GetStatusText().Utf8(), "Enter search text to find a window by name"); }},
+        {"Dump window tree to debug console (J)", {}, none,
+         [&] { EXPECT_EQ(Aid().GetStatusText().Utf8(), "Window tree dumped to debug console"); }},
+        {"Show window tree tool (T)", {}, none, [&] { EXPECT_EQ(tree.made, 1); }},
+        {"Align objects to min X or Y (A)", {a, b}, none,
+         [&] {
+             EXPECT_EQ(Design().GetPrompt(), LiveDesign::Prompt::AlignMin);
+             Design().EndPrompt();
+         }},
+        {"Align objects to max X or Y (shift+A)", {a, b}, none,
+         [&] {
+             EXPECT_EQ(Design().GetPrompt(), LiveDesign::Prompt::AlignMax);
+             Design().EndPrompt();
+         }},
+        {"Space objects evenly (S)", {a, b}, none,
+         [&] {
+             EXPECT_EQ(Design().GetPrompt(), LiveDesign::Prompt::Space);
+             Design().EndPrompt();
+         }},
+        {"Undo most recent geometry change (ctrl+Z)", {a},
+         [&] { Aid().CommitGeometryEdits({String("30"), String(), String(), String()}); },
+         [&] { EXPECT_EQ(a->GetRect().left, 10); }},
+        {"Redo most recent geometry change (shift+ctrl+Z)", {a}, none, [&] { EXPECT_EQ(a->GetRect().left, 30); }},
+        {"A/B selected windows between original and current geometries (B)", {a}, none,
+         [&] { EXPECT_EQ(a->GetRect().left, 10); }},
+        // b was never moved; a goes back to where it was when first selected.
+        {"A/B all windows between original and current geometries (ctrl+B)", {b},
+         [&] { Design().ToggleOriginalGeometry(false); },
+         [&] {
+             EXPECT_EQ(a->GetRect().left, 10);
+             EXPECT_EQ(b->GetRect().left, 50);
+         }},
+        {"Reload layout from layout file (ctrl+L)", {}, none,
+         [&] { EXPECT_EQ(Aid().GetStatusText().Utf8(), "LoadLayout failed"); }},
+        {"Show children of selected windows in Window Tree (+)", {}, none,
+         [&] { EXPECT_EQ(treeCalls.back(), "show"); }},
+        {"Hide children of selected windows in Window Tree (-)", {}, none,
+         [&] { EXPECT_EQ(treeCalls.back(), "hide"); }},
+        {"Select previous window in Window Tree (9)", {}, none, [&] { EXPECT_EQ(treeCalls.back(), "previous"); }},
+        {"Select next window in Window Tree (0)", {}, none, [&] { EXPECT_EQ(treeCalls.back(), "next"); }},
+        {"Show palette editor (console: 'editpalette')", {}, none, [&] { EXPECT_EQ(paletteOpened, 1); }},
+        // Last: the deleted child is gone, and so is the selected guide.
+        {"Delete selected windows and guides (delete)", {c2},
+         [&] {
+             Design().guides = {std::vector<int32_t>{40}, std::vector<int32_t>{}};
+             Design().selectedGuides[0] = {0};
+         },
+         [&] {
+             EXPECT_EQ(p->GetChildren().size(), 1u);
+             EXPECT_TRUE(Design().guides[0].empty());
+         }},
+    };
+    Aid().SetWindowTreeCommands(
+        {[&](bool show) { treeCalls.push_back(show ? "show" : "hide"); },
+         [&](bool next) { treeCalls.push_back(next ? "next" : "previous"); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Select(c.select);
+        if (c.setup) c.setup();
+        Choose(c.text);
+        ASSERT_NE(menus.Find(c.text), nullptr);
+        c.check();
+    }
+    EXPECT_EQ(treeCalls.size(), 4u);
+}
+
+TEST_F(OptionsMenuFixture, EntriesAreEnabledFromTheSelectionAndCheckedFromTheSwitches) {
+    Choose("Deselect (ctrl+D)");  // nothing selected: not enabled, so nothing is chosen
+    ASSERT_EQ(menus.scripted.shown.size(), 1u);
+    int entries = 0, separators = 0;
+    for (const auto& item : menus.items) {
+        ++(item.separator ? separators : entries);
+        // Only the selection frames are shown at first.
+        EXPECT_EQ(item.checked, item.text.Utf8() == "Show selection frames (\\)") << item.text.Utf8();
+    }
+    EXPECT_EQ(entries, 30);
+    EXPECT_EQ(separators, 7);
+    EXPECT_EQ(menus.scripted.shown[0].texts.at(12).Utf8(), "") << "a separator after the delete entry";
+
+    struct Case {
+        const char* name;
+        std::vector<Window*> select;
+        std::vector<const char*> enabled, disabled;
+    };
+    const Case cases[] = {
+        {"nothing selected",
+         {},
+         {"Make new window (M)", "Select next window in Window Tree (0)"},
+         {"Deselect (ctrl+D)", "Select parent (P)", "Select next sibling (N, tab)", "Select child (C)",
+          "Mark selected windows as no-select (1)",
+          "Clear no-select state for all windows. Allows all windows to be selected (2)",
+          "Delete selected windows and guides (delete)", "Reparent selected windows (R)",
+          "Align objects to min X or Y (A)", "Space objects evenly (S)", "Undo most recent geometry change (ctrl+Z)",
+          "Redo most recent geometry change (shift+ctrl+Z)"}},
+        {"a top-level window made by the program",
+         {a},
+         {"Deselect (ctrl+D)", "Mark selected windows as no-select (1)"},
+         {"Select parent (P)", "Select child (C)", "Reparent selected windows (R)",
+          "Align objects to min X or Y (A)"}},
+        {"a parent of two", {p}, {"Select child (C)"}, {"Select parent (P)", "Select next sibling (N, tab)"}},
+        {"two children made at run time",
+         {c1, c2},
+         {"Select parent (P)", "Select next sibling (N, tab)", "Select previous sibling (shift+N, shift+tab)",
+          "Reparent selected windows (R)", "Align objects to max X or Y (shift+A)", "Space objects evenly (S)"},
+         {"Select child (C)"}},
+        {"one run-time child beside a program's window", {c1, a}, {}, {"Reparent selected windows (R)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.select);
+        menus.scripted.Dismiss();
+        Aid().ShowOptionsMenu();
+        for (const char* text : c.enabled) {
+            ASSERT_NE(menus.Find(text), nullptr) << text;
+            EXPECT_TRUE(menus.Find(text)->enabled) << text;
+        }
+        for (const char* text : c.disabled) {
+            ASSERT_NE(menus.Find(text), nullptr) << text;
+            EXPECT_FALSE(menus.Find(text)->enabled) << text;
+        }
+    }
+
+    // History and no-select marks enable their entries; a switch turned on shows as a check.
+    Select({a});
+    Aid().CommitGeometryEdits({String(), String("9"), String(), String()});
+    Design().Undo();
+    Design().ToggleNoSelect();
+    Design().ToggleCentreLines();
+    menus.scripted.Dismiss();
+    Aid().ShowOptionsMenu();
+    for (const char* text : {"Clear no-select state for all windows. Allows all windows to be selected (2)",
+                             "Redo most recent geometry change (shift+ctrl+Z)"})
+        EXPECT_TRUE(menus.Find(text)->enabled) << text;
+    EXPECT_TRUE(menus.Find("Show guides at the centers of selected windows ([)")->checked);
+}
+
+TEST_F(OptionsMenuFixture, WithoutAFrameOrATreeNothingHappens) {
+    std::vector<bool> treeCalls;
+    Aid().SetWindowTreeCommands({[&](bool show) { treeCalls.push_back(show); }, [&](bool next) { treeCalls.push_back(next); }});
+    // The tree was never opened: its entries and live design's 0 key do nothing.
+    Choose("Select next window in Window Tree (0)");
+    aidHost->SelectInWindowTree(true);
+    aidHost->ShowChildrenInWindowTree(true);
+    EXPECT_TRUE(treeCalls.empty());
+    aidHost->ShowWindowTree();
+    aidHost->SelectInWindowTree(true);
+    EXPECT_EQ(treeCalls, std::vector<bool>{true});
+
+    const std::size_t shown = menus.scripted.shown.size();
+    Aid().SetFrame(nullptr);
+    Aid().HandleButton(5);
+    Aid().ShowOptionsMenu();
+    EXPECT_EQ(menus.scripted.shown.size(), shown) << "no menu without a frame";
 }
 
 TEST(PixelZoomArea, CellsFitTheWindowAndNeverGoNegative) {

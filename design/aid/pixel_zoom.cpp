@@ -156,13 +156,17 @@ void PixelZoom::SetSourceFrame(Frame* offered) { source.Offer(offered); }
 
 void PixelZoom::FrameDestroyed(const Frame* destroyed) { source.Destroyed(destroyed); }
 
-void PixelZoom::PointerEnteredFrame(Frame& entered) { SetSourceFrame(&entered); }
+void PixelZoom::PointerEnteredFrame(Frame& entered) {
+    if (!entered.excludedFromPixelZoom) SetSourceFrame(&entered);
+}
 
 void PixelZoom::OfferFramesUnderPointer() {
     Canvas* canvas = GetCanvas();
     if (canvas == nullptr) return;
     for (Frame* frame : canvas->GetFrames())
-        if (frame != nullptr && frame->pointerInside && !frame->GetDesign().suppressed) SetSourceFrame(frame);
+        if (frame != nullptr && frame->pointerInside && !frame->GetDesign().suppressed &&
+            !frame->excludedFromPixelZoom)
+            SetSourceFrame(frame);
 }
 
 void PixelZoom::SetFrozen(bool on) { frozen.SetValue(on); }

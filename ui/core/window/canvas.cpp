@@ -70,6 +70,7 @@ Canvas::Canvas(String name, int32_t version, String resourceRootFolder, String l
 Canvas::~Canvas() {
     // The palette editor's window holds a frame of this canvas.
     paletteEditorOpener = nullptr;
+    designAidMaker = nullptr;
     // No tick may reach the frames and windows while they go.
     tickTimer.reset();
     // Fonts refer to the canvas as their host; they go before anything they might read.

@@ -42,6 +42,7 @@ class FloatParam;
 
 namespace UI {
 
+class DesignAidLink;
 class Frame;
 class FocusIndicatorBase;
 class Window;
@@ -271,12 +272,28 @@ public:
     void ShowPaletteEditor() {
         if (paletteEditorOpener) paletteEditorOpener(*this);
     }
+    /// Makes the design aid and its host window (the design tools install it); whoever installed it owns
+    /// it, the canvas only remembers it.
+    std::function<std::shared_ptr<DesignAidLink>(Canvas&)> designAidMaker;
+    /// The design aid, made on first use; showing it is the caller's. Null without a maker or an owner.
+    std::shared_ptr<DesignAidLink> ShowDesignAid() {
+        std::shared_ptr<DesignAidLink> aid = designAid.lock();
+        if (aid == nullptr && designAidMaker) {
+            aid = designAidMaker(*this);
+            designAid = aid;
+        }
+        return aid;
+    }
+    /// The design aid made so far, or null (also while it is being destroyed); never makes one.
+    [[nodiscard]] std::shared_ptr<DesignAidLink> GetDesignAid() const noexcept { return designAid.lock(); }
     bool accessibilityEnabled;
     std::function<String(const String&)> textTransform;
     std::shared_ptr<CanvasUICodeToken> ownerToken;
 
 private:
     void ReadStyleSheet();
+
+    std::weak_ptr<DesignAidLink> designAid;
 
     String name;
     int32_t version;
