@@ -198,7 +198,17 @@ void WindowTree::ValueFilterChanged() {
 }
 
 void InstallWindowTree() {
-    SetWindowTreeFactory([](Frame& frame, DesignAid& aid) -> Window* { return new WindowTree(&frame, aid); });
+    SetWindowTreeFactory([](Frame& frame, DesignAid& aid) -> Window* {
+        // Looked up at each call: the commands may outlive the tree they were set for.
+        auto tree = [&aid] { return dynamic_cast<WindowTree*>(aid.GetWindowTree()); };
+        aid.SetWindowTreeCommands({[tree](bool show) {
+                                       if (WindowTree* t = tree()) t->ShowChildrenOfSelected(show);
+                                   },
+                                   [tree](bool next) {
+                                       if (WindowTree* t = tree()) next ? t->SelectNext() : t->SelectPrevious();
+                                   }});
+        return new WindowTree(&frame, aid);
+    });
 }
 
 }  // namespace UI

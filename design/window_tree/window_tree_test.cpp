@@ -164,14 +164,17 @@ TEST_F(WindowTreeFixture, RowSelectionAndDesignSelectionFollowEachOther) {
     WindowTree& tree = ShowTree();
     Aid().SetSelection({a2->GetDesignInterface(), a11->GetDesignInterface()});
     EXPECT_EQ(Selected(tree.GetTreeList()), "A11 A2") << "rows in tree order";
-    // Stepping moves one row down and the design selection follows; at the last row it stays.
+    // Stepping (through the aid, as its options menu and live design's 9 and 0 keys do) moves one row and
+    // the design selection follows; at the last row it stays.
     Aid().SetSelection({a2->GetDesignInterface()});
-    tree.SelectNext();
+    Aid().SelectInWindowTree(true);
     ASSERT_EQ(Aid().GetSelection().size(), 1u);
     EXPECT_EQ(Aid().GetSelection()[0], b->GetDesignInterface());
-    tree.SelectNext();
+    Aid().SelectInWindowTree(true);
     EXPECT_EQ(Selected(tree.GetTreeList()), "B");
     EXPECT_EQ(Aid().GetSelection()[0], b->GetDesignInterface());
+    Aid().SelectInWindowTree(false);
+    EXPECT_EQ(Selected(tree.GetTreeList()), "A2");
 }
 
 TEST_F(WindowTreeFixture, RemovedWindowTakesItsSubtreeRowsAndMapEntries) {
@@ -189,9 +192,9 @@ TEST_F(WindowTreeFixture, RemovedWindowTakesItsSubtreeRowsAndMapEntries) {
 TEST_F(WindowTreeFixture, SelectedRowsOpenAndCloseAndTheAidsRemovalSignalReachesTheTree) {
     WindowTree& tree = ShowTree();
     Aid().SetSelection({a->GetDesignInterface()});
-    tree.ShowChildrenOfSelected(false);
+    Aid().ShowChildrenInWindowTree(false);  // as the options menu and live design's - key do
     EXPECT_EQ(Names(tree.GetTreeList().CollectVisibleNodes()), "Runtime Design Mouse Proxy Window A B");
-    tree.ShowChildrenOfSelected(true);
+    Aid().ShowChildrenInWindowTree(true);
     EXPECT_EQ(Names(tree.GetTreeList().CollectVisibleNodes()), "Runtime Design Mouse Proxy Window A A1 A2 B");
     Aid().WindowRemoved.Emit(a);
     EXPECT_EQ(Names(tree.GetTreeList().CollectAllNodes()), "Runtime Design Mouse Proxy Window B");
