@@ -100,6 +100,7 @@ Plugin::~Plugin() {
     suspended.store(true);
     // The editor and its canvas reach the elements and the token: they go first, on the host's thread.
     editor.reset();
+    designAid.reset();
     canvas.reset();
     editorPlatform.reset();
     uiToken->DetachInstance();

@@ -51,6 +51,10 @@
 #include "vnbase/util/signal.h"
 #include "vnbase/util/task_queue.h"
 
+namespace UI {
+class DesignAidHost;
+}
+
 namespace Windowing {
 class RunLoop;
 }
@@ -406,6 +410,7 @@ private:
     // The editor: the canvas lives from the first open to the instance's end, the window per open.
     std::shared_ptr<EditorPlatform> editorPlatform;
     std::shared_ptr<UI::Canvas> canvas;
+    std::shared_ptr<UI::DesignAidHost> designAid;  // the canvas only asks for it; goes before the canvas
     std::unique_ptr<UI::MainPluginWindow> editor;
     uint64_t nativeWindow = 0;
     std::thread::id editorThread;

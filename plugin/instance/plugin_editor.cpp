@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "design/live/live_design.h"
+#include "design/aid/design_aid.h"
+#include "design/property_editor/property_editor.h"
+#include "design/window_tree/window_maker.h"
+#include "design/window_tree/window_tree.h"
 #include "design/palette/palette_editor_window.h"
 #include "dsp/framework/commands/dsp_command.h"
 #include "dsp/framework/elements/element.h"
@@ -80,8 +83,12 @@ bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t
                                                   String(), String("UI/Layout"), false,
                                                   UI::StringWidthCacheOptions{true, appData});
             canvas->ownerToken = uiToken;
-            // Before the editor's frame exists: every frame builds its live design as it is made.
-            UI::InstallLiveDesign(*canvas);
+            // Before the editor's frame exists: every frame builds its live design as it is made, and the
+            // design aid ("designaid", H in live design) opens its three tools through these factories.
+            UI::InstallWindowTree();
+            UI::InstallWindowMaker();
+            UI::InstallPropertyEditor();
+            designAid = UI::InstallDesignAid(*canvas);
             // "editpalette" and the design aid open the palette editor through the canvas.
             UI::InstallPaletteEditor(*canvas);
             // Tracked by the canvas, which the instance lets go before its analytics.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "design/live/design_aid_link.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
 #include "design/palette/palette_editor.h"
@@ -269,6 +270,22 @@ TEST_F(EditorHosting, ConsoleOpensThePaletteEditorAndAsksBeforeMakingAResourceFo
         EXPECT_EQ(std::filesystem::is_directory(folder), c.made);
         EXPECT_EQ(canvas->GetResourceOverridePath().GetValue().ToStdString(), c.made ? folder : "");
     }
+}
+
+// "enabledesign" and "designaid" show the canvas's design aid, which opens the tools the editor installed.
+TEST_F(EditorHosting, ConsoleShowsTheDesignAidWithItsTools) {
+    ASSERT_EQ(Status(0), 0);
+    (void)Message(0);
+    const std::shared_ptr<UI::Canvas>& canvas = Plugin().GetCanvas();
+    EXPECT_EQ(canvas->GetDesignAid(), nullptr) << "made only when first asked for";
+    for (std::string line : {"enabledesign", "designaid"})
+        EXPECT_EQ(HostMessage(Host::kConsoleText, static_cast<uint32_t>(line.size()), line.data()), 0);
+    canvas->OnTick();  // the editor's frame turns live design on at the next tick
+    const std::shared_ptr<UI::DesignAidLink> aid = canvas->GetDesignAid();
+    ASSERT_NE(aid, nullptr);
+    EXPECT_TRUE(aid->IsShown());
+    aid->ShowWindowTree();
+    EXPECT_TRUE(aid->HasWindowTree());
 }
 
 // The host's console line goes through the editor's console like a typed one and reaches the host parameter.

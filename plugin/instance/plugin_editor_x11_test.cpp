@@ -150,7 +150,10 @@ TEST_F(EditorOnX11, XTestInputSetsTheParametersAndBypassGivesTheInputDelayedByTh
 // With "RuntimeDesignEnable" set, Ctrl+Shift+Alt+D typed into the editor turns live design on at a canvas
 // tick, and a drag then moves the control under the pointer; the overlay the server shows is kept.
 TEST_F(EditorOnX11, TheDesignKeysTurnLiveDesignOnAndADragMovesAControl) {
-    (void)Util::ConfigFile(String(UI::DesignSettings::kKey)).SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true);
+    Util::ConfigFile settings(String(UI::DesignSettings::kKey));
+    (void)settings.SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true);
+    // The design aid's own window would open over the editor where the drag happens.
+    (void)settings.SetBool(String(UI::DesignSettings::kDesignAidVisible), false);
     ASSERT_NO_FATAL_FAILURE(Open());
     auto* design = dynamic_cast<UI::LiveDesign*>(&window->GetDSPFrame().GetDesign());
     ASSERT_NE(design, nullptr);
