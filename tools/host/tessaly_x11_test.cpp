@@ -221,7 +221,10 @@ TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScree
 // the pointer: the selection frame shows at the moved place, outside the GL square.
 TEST_F(HostRun, EditTurnsLiveDesignOnFromItsKeysAndADragMovesAControl) {
     Platform::Registry::ScratchHives hives;  // the child process reads the same scratch settings
-    ASSERT_TRUE(Util::ConfigFile(String(UI::DesignSettings::kKey)).SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true));
+    Util::ConfigFile settings(String(UI::DesignSettings::kKey));
+    ASSERT_TRUE(settings.SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true));
+    // The design aid's own window would open over the editor where the drag happens.
+    ASSERT_TRUE(settings.SetBool(String(UI::DesignSettings::kDesignAidVisible), false));
     auto server = Windowing::Testing::XvfbServer::Start();
     ASSERT_TRUE(server) << server.error();
     Display* display = OpenDisplay(*server);
