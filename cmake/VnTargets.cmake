@@ -17,6 +17,14 @@ if(VN_SANITIZE)
   add_link_options(LINKER:-z,pack-relative-relocs LINKER:--compress-debug-sections=zlib)
 endif()
 
+# Test and benchmark sources check the code they drive, which its libraries compile with every check; the
+# undefined-behaviour checks on their own statements nearly double their compile time on a two-core CI
+# machine, so those files are built with the address checks only.
+set(VN_DRIVER_SANITIZER_FLAGS "")
+if("undefined" IN_LIST VN_SANITIZE)
+  set(VN_DRIVER_SANITIZER_FLAGS -fno-sanitize=undefined)
+endif()
+
 # _vn_register(<name> <testonly> <deps> <built-variable>)
 # Records a target for vn_check_test_only_links: a TESTONLY one as test-only, any other with its deps.
 # Sets <built-variable> to false when the target is not built (a TESTONLY one without tests or benchmarks).
@@ -125,7 +133,7 @@ function(vn_add_tests name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;EXTRA_LABELS" ${ARGN})
   set(target ${name}_test)
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${VN_WARNING_FLAGS})
+  target_compile_options(${target} PRIVATE ${VN_WARNING_FLAGS} ${VN_DRIVER_SANITIZER_FLAGS})
   if(TARGET ${name})
     target_link_libraries(${target} PRIVATE ${name})
   endif()
@@ -153,6 +161,6 @@ endfunction()
 function(vn_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${VN_WARNING_FLAGS})
+  target_compile_options(${name} PRIVATE ${VN_WARNING_FLAGS} ${VN_DRIVER_SANITIZER_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
