@@ -18,10 +18,4 @@ void OpenToolHost(Frame& frame, const String& name, Size defaultClient, Size min
     host->SetTitle(name);
 }
 
-void KeepPopupOutOfDesign(Frame& popupFrame) {
-    popupFrame.toolFrame = true;
-    popupFrame.GetDesign().suppressed = true;
-    popupFrame.GetDesign().UpdateActiveState();
-}
-
 }  // namespace UI

@@ -32,10 +32,8 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid& designAid)
     // Its own popup rather than the factories' (a canvas may have none), so the type list always opens.
     typeCombo = new ComboBox(frame, this, String("Windows ComboBox"), String("Type: "), nullptr, std::nullopt,
                              ComboBox::PopupCreation::ByCreator);
-    if (Native::HostWindow* popupHost = typeCombo->GetPopupHost(); popupHost != nullptr) {
+    if (Native::HostWindow* popupHost = typeCombo->GetPopupHost(); popupHost != nullptr)
         typeCombo->SetPopup(new ComboBoxPopup(popupHost, typeCombo));
-        if (Frame* popupFrame = popupHost->GetFrame()) KeepPopupOutOfDesign(*popupFrame);
-    }
     (void)typeCombo->SetProperty<Colour>("Label Color", Colour(0xFF000000u));
     typeCombo->SetGeometry(49, 30, 180, 18);
     typeCombo->SetItems(state->GetTypes());

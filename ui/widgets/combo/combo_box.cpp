@@ -400,7 +400,12 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse) {
         popupHost->Open(frame->GetNativeWindow(), nullptr, SubstituteArgs("%1 Popup", {GetName()}), r, true, options,
                         !popupPlacementUnconstrained);
         Native::Platform().PreparePopupWindow(*popupHost);
-        // Live design follows the canvas's toggle, which the popup's frame shares with the box's.
+        // Live design follows the canvas's toggle, which the popup's frame shares with the box's; a tool
+        // window's popup is no more designed than the tool window (designing it would hold the tools).
+        if (popupFrame != nullptr && frame->toolFrame) {
+            popupFrame->toolFrame = true;
+            popupFrame->GetDesign().suppressed = true;
+        }
         if (popupFrame != nullptr) popupFrame->GetDesign().UpdateActiveState();
     }
     if (popupFrame != nullptr) {

@@ -361,6 +361,20 @@ TEST_F(ComboPopupTest, OpensInItsOwnTopLevelWindowJustBelowTheBox) {
     EXPECT_TRUE(popup->IsOpen());
 }
 
+// A tool window's popup stays out of live design as the tool window does; any other popup follows it.
+TEST_F(ComboPopupTest, PopupOfAToolWindowIsKeptOutOfDesign) {
+    for (const bool tool : {false, true}) {
+        SCOPED_TRACE(tool ? "tool window" : "plain window");
+        OpenMain({100, 599, 100, 499});
+        frame->toolFrame = tool;
+        ClickBox();
+        ASSERT_TRUE(popup->IsOpen());
+        EXPECT_EQ(popup->GetFrame()->toolFrame, tool);
+        EXPECT_EQ(popup->GetFrame()->GetDesign().suppressed, tool);
+        popup->Dismiss();
+    }
+}
+
 TEST_F(ComboPopupTest, ScrollViewShowsAtMostOneHundredAndFiftyPixels) {
     struct Case { const char* name; std::size_t items; int32_t popupHeight, shownHeight; };
     const Case cases[] = {{"preferred 400: shown 150 high", 20, 400, 150}, {"preferred 60: all of it", 3, 60, 60}};
