@@ -173,26 +173,31 @@ void DrawWindow(DrawContext& dc, Window* window) {
 void Window::AddChild(Window* child) {
     if (child == nullptr) return;
     children.push_back(child);
-    childrenByName.try_emplace(child->GetName(), child);
+    const auto [named, added] = childrenByName.try_emplace(child->GetName(), NamedChild{child, 1});
+    if (!added) ++named->second.count;
     ChildAdded(child);
 }
 
 void Window::RemoveChild(Window* child) {
     const auto found = std::find(children.begin(), children.end(), child);
-    if (found != children.end()) children.erase(found);
-    // The index keeps the first child of a name: when the removed one was indexed, a remaining child of the
-    // same name takes its place.
+    if (found == children.end()) return;
+    children.erase(found);
+    // The index keeps the first child of a name: when the removed one was indexed, the next remaining child
+    // of the same name takes its place.
     const auto indexed = childrenByName.find(child->GetName());
-    if (indexed == childrenByName.end() || indexed->second != child) return;
-    const auto other = std::find_if(children.begin(), children.end(),
-                                    [&](const Window* w) { return w->GetName() == child->GetName(); });
-    if (other != children.end()) indexed->second = *other;
-    else childrenByName.erase(indexed);
+    if (indexed == childrenByName.end()) return;
+    if (--indexed->second.count == 0) {
+        childrenByName.erase(indexed);
+        return;
+    }
+    if (indexed->second.first != child) return;
+    indexed->second.first = *std::find_if(children.begin(), children.end(),
+                                          [&](const Window* w) { return w->GetName() == child->GetName(); });
 }
 
 Window* Window::FindChild(const String& childName) const {
     const auto found = childrenByName.find(childName);
-    return found == childrenByName.end() ? nullptr : found->second;
+    return found == childrenByName.end() ? nullptr : found->second.first;
 }
 
 void Window::SetParent(Window* newParent, std::optional<Frame*> frameOverride) {

@@ -290,7 +290,11 @@ private:
     Window* parent;
     std::unique_ptr<Tamsel::DesignInterface> designInterface;
     std::vector<Window*> children;
-    std::map<String, Window*> childrenByName;
+    struct NamedChild {
+        Window* first;   // the first child of the name, in child order
+        uint32_t count;  // children of the name: the last one leaves without a search for another
+    };
+    std::map<String, NamedChild> childrenByName;
     bool dying = false;
     bool fixedWidth = false;
     bool fixedHeight = false;
