@@ -41,8 +41,11 @@ protected:
 
 /// The names of the symbols the file defines and exports (global or weak, not undefined).
 std::vector<std::string> ExportedSymbols(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // In one read: the sanitized module is large, and a character at a time takes half a minute.
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(file ? static_cast<std::size_t>(file.tellg()) : 0);
+    file.seekg(0);
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
     std::vector<std::string> names;
     if (bytes.size() < sizeof(Elf64_Ehdr)) return names;
     const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
