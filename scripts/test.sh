@@ -2,12 +2,15 @@
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test, then
 # builds, in the ThreadSanitizer configuration, only the test executables labelled `concurrency` (the
 # `concurrency_tests` target) and runs them. Both configurations compile through ccache when it is there.
-# Extra arguments go to the first ctest run (for example `-L dsp`).
+# Extra arguments go to the first ctest run (for example `-L dsp`). The benchmarks are not built here: they
+# measure the Release build (scripts/bench.sh), and building them sanitized only lengthened the CI run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 
 jobs=$(nproc)
+# One compile more than cores: each waits on its assembler and the disk for part of its time.
+build_jobs=$((jobs + 1))
 status=0
 # The sanitized build needs about 4 GB; say how much room there is, for a run that fails on a full disk.
 df -h "$root" | tail -n 1
@@ -17,8 +20,8 @@ df -h "$root" | tail -n 1
 # the tests then run about twice as long, which costs far less than that saves.
 configure_and_build() {  # <build dir> <sanitizers> [target]
   cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" \
-    -DVN_SANITIZE="$2" -DBUILD_TESTING=ON >/dev/null
-  cmake --build "$1" -j "$jobs" ${3:+--target "$3"}
+    -DVN_SANITIZE="$2" -DBUILD_TESTING=ON -DVN_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$1" -j "$build_jobs" ${3:+--target "$3"}
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
