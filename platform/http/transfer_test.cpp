@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/http/loopback_server_test_support.h"
+#include "platform/kernel/wait_test_support.h"
 
 namespace Platform::Http {
 namespace {
@@ -92,7 +93,7 @@ TEST(HttpTransfer, JudgesEachAnswer) {
         SCOPED_TRACE(c.name);
         LoopbackServer server(LoopbackServer::Always(c.answer));
         const auto result = Perform({.url = server.Url("/a"),
-                                     .timeout = 5s,
+                                     .timeout = 60s,
                                      .requireContentLength = c.requireLength,
                                      .maxBodyBytes = c.maxBody},
                                     abort);
@@ -147,7 +148,7 @@ TEST(HttpTransfer, HttpsStaysTlsOnTheGivenPort) {
         LoopbackServer server(LoopbackServer::Always(""));
         const std::atomic<bool> abort{false};
         Request request{.url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/secret",
-                        .timeout = 5s};
+                        .timeout = 60s};
         if (post) request.formBody = "secret=1";
         const auto result = Perform(request, abort);
         ASSERT_FALSE(result.has_value());
@@ -181,7 +182,7 @@ TEST(HttpTransfer, RefusesBeforeSending) {
             url.replace(at, 2, std::to_string(server.Port()));
         if (url == "refused") url = "http://127.0.0.1:" + std::to_string(Testing::ClosedPort()) + "/";
         const std::atomic<bool> abort{false};
-        const auto result = Perform({.url = url, .headerLines = c.headerLines, .timeout = 5s}, abort);
+        const auto result = Perform({.url = url, .headerLines = c.headerLines, .timeout = 60s}, abort);
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(ToString(result.error().failure), ToString(c.failure)) << result.error().detail;
         EXPECT_TRUE(server.Requests().empty());
@@ -201,8 +202,7 @@ TEST(HttpTransfer, AbortEndsAnExchangeWithoutTimeOut) {
     LoopbackServer server(LoopbackServer::Always("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n", true));
     std::atomic<bool> abort{false};
     auto pending = std::async(std::launch::async, [&] { return Perform({.url = server.Url()}, abort); });
-    while (server.Requests().empty())
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(::Testing::WaitUntil([&] { return !server.Requests().empty(); }));
     abort = true;
     const auto result = pending.get();
     ASSERT_FALSE(result.has_value());

@@ -43,7 +43,9 @@ private:
 
 }  // namespace
 
-Http::Http() : requestLock(std::make_shared<Atomic::CriticalSection>(String("HTTP Query"))) {}
+Http::Http(TickSource ticksIn)
+    : ticks(ticksIn ? std::move(ticksIn) : TickSource([] { return Kernel::GetTickCount(); })),
+      requestLock(std::make_shared<Atomic::CriticalSection>(String("HTTP Query"))) {}
 
 Http::~Http() {
     if (exchange) exchange->abort.store(true);
@@ -101,7 +103,7 @@ void Http::Start(const String& url, String headerText, std::optional<String> bod
         responseText = String("");
         exchange = next;
         timeoutMs = timeoutMsIn;
-        startTick = Kernel::GetTickCount();
+        startTick = ticks();
     }
     HttpHelper::Links links{
         .lock = requestLock,
@@ -131,8 +133,7 @@ bool Http::IsDone() {
         return true;
     }
     if (exchange->done.load()) return true;
-    if (timeoutMs < 0 ||
-        Kernel::TicksElapsed(startTick, Kernel::GetTickCount()) <= static_cast<std::uint32_t>(timeoutMs))
+    if (timeoutMs < 0 || Kernel::TicksElapsed(startTick, ticks()) <= static_cast<std::uint32_t>(timeoutMs))
         return false;
     // The thread sees the flag within a few tens of milliseconds; nothing waits for it here.
     exchange->abort.store(true);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,8 +32,11 @@ public:
     /// The error text of a request whose thread could not be started; IsDone gives true at once.
     static constexpr const char* kThreadStartFailedText = "Unable to start the request thread.";
 
-    /// Idle: IsDone is false until a request has run.
-    Http();
+    /// The milliseconds the time-outs are measured on: Kernel::GetTickCount unless a test drives its own.
+    using TickSource = std::function<std::uint32_t()>;
+
+    /// Idle: IsDone is false until a request has run. An empty tick source is the monotonic tick count.
+    explicit Http(TickSource ticks = {});
     /// Stops an unfinished request and waits up to kStopWaitMs for its thread; a thread that is slower is
     /// left to end on its own, holding only what it shares.
     virtual ~Http();
@@ -63,6 +67,7 @@ private:
 
     void Start(const String& url, String headerText, std::optional<String> body, std::int32_t timeoutMs);
 
+    TickSource ticks;
     std::shared_ptr<Atomic::CriticalSection> requestLock;  // "HTTP Query": the texts, the done flag, a start
     std::shared_ptr<Exchange> exchange;  // the current request's shared state; none while idle
     String responseText;

@@ -9,6 +9,7 @@
 
 #include "platform/http/loopback_server_test_support.h"
 #include "platform/kernel/thread.h"
+#include "platform/kernel/wait_test_support.h"
 #include "vnbase/network/http_helper.h"
 
 namespace Network {
@@ -19,20 +20,28 @@ using Platform::Http::Testing::LoopbackServer;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Polls as the UI timer does; gives up after a bound far beyond any time-out used here.
+// Polls as the UI timer does, for as long as a loaded machine may need.
 bool PollUntilDone(Http& http) {
-    const auto giveUp = std::chrono::steady_clock::now() + 20s;
-    while (!http.IsDone()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return ::Testing::WaitUntil([&] { return http.IsDone(); });
 }
 
 void WaitForRequests(const LoopbackServer& server, std::size_t count) {
-    while (server.Requests().size() < count)
-        std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(::Testing::WaitUntil([&] { return server.Requests().size() >= count; }));
 }
+
+// The tick count the client measures its time-outs on, moved by the test: a request times out exactly when
+// the test says, however slowly a loaded machine runs the exchange.
+struct TestTicks {
+    std::shared_ptr<std::atomic<std::uint32_t>> now = std::make_shared<std::atomic<std::uint32_t>>(1000);
+    Http::TickSource Source() const {
+        return [now = now] { return now->load(); };
+    }
+    void Advance(std::uint32_t ms) const { *now += ms; }
+};
+
+// A time-out far beyond any exchange here, for requests that must never time out on their own: the
+// transport's own stop follows it by a second.
+constexpr std::int32_t kNoTimeOutMs = 600000;
 
 std::string Raw(std::string_view bytes) {
     return std::string(bytes);
@@ -63,7 +72,7 @@ TEST(Http, GetJudgesTheAnswer) {
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server(LoopbackServer::Always(c.answer));
-        Http http;
+        Http http{TestTicks().Source()};
         http.Get(String(server.Url("/status")));
         ASSERT_TRUE(PollUntilDone(http));
         EXPECT_EQ(http.GetErrorText(), c.errorText);
@@ -85,8 +94,8 @@ TEST(Http, PostJudgesTheAnswer) {
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server(LoopbackServer::Always(c.answer));
-        Http http;
-        http.Post(String(server.Url("/collect")), String("a=1"), 5000);
+        Http http{TestTicks().Source()};
+        http.Post(String(server.Url("/collect")), String("a=1"), kNoTimeOutMs);
         ASSERT_TRUE(PollUntilDone(http));
         EXPECT_EQ(http.GetErrorText(), c.errorText);
         EXPECT_EQ(http.GetResponse(), c.response);
@@ -95,10 +104,10 @@ TEST(Http, PostJudgesTheAnswer) {
 
 TEST(Http, SendsWhatTheCallerGives) {
     LoopbackServer server(LoopbackServer::Always(LoopbackServer::Answer(200, "")));
-    Http http;
+    Http http{TestTicks().Source()};
     http.Get(String(server.Url("/get")), {{String("X-B"), String("2")}, {String("X-A"), String("one")}});
     ASSERT_TRUE(PollUntilDone(http));
-    http.Post(String(server.Url("/post")), String("v=1&ec=a%20b"), 5000);
+    http.Post(String(server.Url("/post")), String("v=1&ec=a%20b"), kNoTimeOutMs);
     ASSERT_TRUE(PollUntilDone(http));
     ASSERT_EQ(http.GetErrorText(), "");
 
@@ -127,12 +136,15 @@ TEST(Http, NewClientIsNotDone) {
 
 TEST(Http, SilentServerTimesOutOnlyAfterTheTimeOut) {
     LoopbackServer server(LoopbackServer::Always("", /*holdOpen=*/true));
-    Http http;
-    const auto started = std::chrono::steady_clock::now();
-    http.Post(String(server.Url()), String("a=1"), 300);
-    EXPECT_FALSE(http.IsDone());
-    ASSERT_TRUE(PollUntilDone(http));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+    const TestTicks ticks;
+    Http http{ticks.Source()};
+    http.Post(String(server.Url()), String("a=1"), kNoTimeOutMs);
+    WaitForRequests(server, 1);
+    ticks.Advance(kNoTimeOutMs);
+    EXPECT_FALSE(http.IsDone()) << "at the time-out itself the request still runs";
+    EXPECT_EQ(http.GetErrorText(), "");
+    ticks.Advance(1);
+    EXPECT_TRUE(http.IsDone());
     EXPECT_EQ(http.GetErrorText(), "HTTP Timeout");
     EXPECT_EQ(http.GetResponse(), "");
 }
@@ -161,12 +173,15 @@ TEST(Http, NextRequestStartsAtOnceAfterATimeOut) {
         if (seen++ == 0) return LoopbackServer::Reply{"", true};
         return LoopbackServer::Reply{LoopbackServer::Answer(200, "second"), false};
     });
-    Http http;
+    const TestTicks ticks;
+    Http http{ticks.Source()};
     http.Post(String(server.Url()), String("a=1"), 100);
-    ASSERT_TRUE(PollUntilDone(http));
+    WaitForRequests(server, 1);
+    ticks.Advance(101);
+    ASSERT_TRUE(http.IsDone());
     ASSERT_EQ(http.GetErrorText(), "HTTP Timeout");
 
-    http.Post(String(server.Url()), String("a=2"), 5000);
+    http.Post(String(server.Url()), String("a=2"), kNoTimeOutMs);
     ASSERT_TRUE(PollUntilDone(http));
     EXPECT_EQ(http.GetErrorText(), "");
     EXPECT_EQ(http.GetResponse(), "second");
@@ -176,14 +191,14 @@ TEST(Http, FailedThreadStartIsDoneWithAnErrorAndFreesTheClient) {
     // The failed start once left the thread "starting", so every later request was refused as pending;
     // then it left IsDone false with no error text, so a poller waited forever.
     LoopbackServer server(LoopbackServer::Always(LoopbackServer::Answer(200, "ok")));
-    Http http;
+    Http http{TestTicks().Source()};
     Kernel::SimulateThreadCreationFailures(1);
     http.Post(String(server.Url()), String("a=1"), -1);  // no time-out: only the failure can end it
     EXPECT_TRUE(http.IsDone());
     EXPECT_EQ(http.GetErrorText(), Http::kThreadStartFailedText);
     EXPECT_EQ(http.GetResponse(), "");
 
-    http.Post(String(server.Url()), String("a=2"), 5000);
+    http.Post(String(server.Url()), String("a=2"), kNoTimeOutMs);
     ASSERT_TRUE(PollUntilDone(http));
     EXPECT_EQ(http.GetErrorText(), "");
     EXPECT_EQ(http.GetResponse(), "ok");
