@@ -1,12 +1,16 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/kernel/wait_test_support.h"
 #include "ui/native/opengl/egl_headless_window.h"
 #include "ui/native/opengl/gl_loader.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
@@ -87,8 +91,14 @@ TEST(GLLoader, RefusesOldDriversMissingEntryPointsAndSoftwareOnlyWhenAsked) {
 class TracingWindow final : public GLChildWindow {
 public:
     explicit TracingWindow(std::unique_ptr<EglHeadlessWindow> innerIn) : inner(std::move(innerIn)) {}
-    bool MakeCurrent() override { return inner->MakeCurrent(); }
-    void SwapAndRelease() override { inner->SwapAndRelease(); }
+    bool MakeCurrent() override {
+        if (beforeMakeCurrent) beforeMakeCurrent();
+        return inner->MakeCurrent();
+    }
+    void SwapAndRelease() override {
+        inner->SwapAndRelease();
+        if (afterSwap) afterSwap();
+    }
     UI::Size GetSize() override { return inner->GetSize(); }
     void RequestSize(UI::Size size) override { inner->RequestSize(size); }
     float GetRefreshRate() const override { return inner->GetRefreshRate(); }
@@ -112,7 +122,12 @@ public:
     std::atomic<bool> frameRunningAtDestroy{false};
     std::atomic<int> contextDestroyed{0};
     std::atomic<int>* destroyCounter = nullptr;  // outlives the window
+    std::function<void()> beforeMakeCurrent;     // render thread; set before the layer starts
+    std::function<void()> afterSwap;
 };
+
+// How long a capture may wait for the render thread's frames on a loaded machine.
+constexpr int kCaptureWaitMs = 60000;
 
 FlarionImpl::TimerFactory NoTimer() {
     return [](std::function<void()>, float) { return std::shared_ptr<void>(); };
@@ -137,7 +152,12 @@ protected:
         layer.reset();
     }
 
-    PlatformFlarionOptions options;
+    // Shutdown waits for a frame in progress, however slowly a loaded machine runs it.
+    PlatformFlarionOptions options = [] {
+        PlatformFlarionOptions generous;
+        generous.stopTimeout = ::Testing::kGenerousWait;
+        return generous;
+    }();
     std::atomic<bool> frameRunning{false};
     TracingWindow* window = nullptr;
     std::shared_ptr<FlarionInterface> layer;
@@ -145,7 +165,7 @@ protected:
 
 TEST_F(EglLayer, ShowsTheBackgroundWithOverlaysBlendedOverIt) {
     Testing::LayerScene scene(*layer, kSize);
-    const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, 5000);
+    const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, kCaptureWaitMs);
     scene.ExpectShown(shown, "animation_layer_egl");
 }
 
@@ -156,7 +176,7 @@ TEST_F(EglLayer, ScrollsAnImageWithWrapAround) {
     layer->UpdateBackground(Testing::MakeBuffer(kSize.width, kSize.height, [](int32_t, int32_t) { return 0xFF000000u; }));
     auto overlay = layer->CreateOverlay();
     overlay->Update({Testing::MakeBuffer(100, 4, column), FlarionInterface::Position{10, 20}, {}, {}, UI::Point{30, 0}});
-    const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, 5000);
+    const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, kCaptureWaitMs);
     ASSERT_EQ(shown.size(), static_cast<size_t>(kSize.width * kSize.height));
     for (int32_t x = 0; x < 100; ++x) {
         const uint32_t red = (shown[21 * kSize.width + 10 + x] >> 16) & 0xFF;
@@ -166,17 +186,77 @@ TEST_F(EglLayer, ScrollsAnImageWithWrapAround) {
 
 TEST_F(EglLayer, GivesTheWindowTheBackgroundsSize) {
     layer->UpdateBackground(Testing::MakeBuffer(40, 30, [](int32_t, int32_t) { return 0xFF204060u; }));
-    const std::vector<uint32_t> shown = window->inner->CaptureFrame(2, 5000);
+    const std::vector<uint32_t> shown = window->inner->CaptureFrame(2, kCaptureWaitMs);
     EXPECT_EQ(shown.size(), 40u * 30u);
     EXPECT_EQ(window->GetSize(), (UI::Size{40, 30}));
 }
 
-TEST_F(EglLayer, PacesAnOffscreenSwapToTheRefreshRate) {
-    const uint64_t before = window->inner->FrameCount();
-    std::this_thread::sleep_for(300ms);
-    const uint64_t frames = window->inner->FrameCount() - before;
-    EXPECT_GE(frames, 3u);
-    EXPECT_LE(frames, 30u) << "18 at 60 Hz; a spinning loop draws hundreds";
+// The offscreen swap returns at once, so the render thread paces itself: it sleeps until one refresh period
+// (60 Hz: 16666666 ns) after the frame began. A swap that took half a period or more waited for the display
+// and needs no sleep. The pacing runs on a clock the test drives: a sleep moves it to the time slept to.
+TEST(EglLayerPacing, SleepsToThePeriodsEndOnlyAfterASwapThatDidNotWait) {
+    using std::chrono::nanoseconds;
+    struct Case {
+        const char* name;
+        nanoseconds swapTakes;
+        bool sleeps;
+    };
+    const Case cases[] = {
+        {"swap returns at once", 0ns, true},
+        {"swap just under half a period", 8'333'332ns, true},
+        {"swap waited for the display", 8'333'333ns, false},
+    };
+    constexpr nanoseconds kPeriod{16'666'666};
+    constexpr std::size_t kFrames = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto created = EglHeadlessWindow::Create({16, 16}, false);
+        ASSERT_TRUE(created.has_value());
+        auto tracing = std::make_unique<TracingWindow>(std::move(*created));
+        TracingWindow* window = tracing.get();
+
+        std::mutex mutex;
+        nanoseconds now{1'000'000'000};
+        std::vector<nanoseconds> starts, sleptTo;
+        std::size_t swaps = 0;
+        tracing->beforeMakeCurrent = [&] {
+            const std::lock_guard lock(mutex);
+            if (starts.size() < kFrames) starts.push_back(now);
+        };
+        tracing->afterSwap = [&] {
+            const std::lock_guard lock(mutex);
+            now += c.swapTakes;
+            ++swaps;
+        };
+        PlatformFlarionOptions options;
+        options.stopTimeout = ::Testing::kGenerousWait;  // the frame's state lives on this stack
+        options.paceClock = [&] {
+            const std::lock_guard lock(mutex);
+            return now;
+        };
+        options.paceSleepUntil = [&](nanoseconds until) {
+            const std::lock_guard lock(mutex);
+            if (sleptTo.size() < kFrames) sleptTo.push_back(until);
+            now = std::max(now, until);
+        };
+        auto layer = CreatePlatformFlarion(std::move(tracing), NoTimer(), options);
+        ASSERT_TRUE(layer);
+        ASSERT_TRUE(::Testing::WaitUntil([&] {
+            const std::lock_guard lock(mutex);
+            return swaps > kFrames;
+        }));
+        window->Destroy();
+        layer.reset();
+
+        ASSERT_EQ(starts.size(), kFrames);
+        if (!c.sleeps) {
+            EXPECT_TRUE(sleptTo.empty());
+            continue;
+        }
+        ASSERT_EQ(sleptTo.size(), kFrames);
+        for (std::size_t i = 0; i < kFrames; ++i)
+            EXPECT_EQ((sleptTo[i] - starts[i]).count(), kPeriod.count()) << "frame " << i;
+    }
 }
 
 TEST_F(EglLayer, TeardownDuringAFrameLetsItFinishBeforeTheContextGoes) {
@@ -189,9 +269,7 @@ TEST_F(EglLayer, TeardownDuringAFrameLetsItFinishBeforeTheContextGoes) {
                          frameRunning = false;
                      }, 4, 4},
                      {}, {}, {}, {}});
-    for (int i = 0; i < 500 && !entered; ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(entered);
+    ASSERT_TRUE(::Testing::WaitUntil([&] { return entered.load(); }));
     window->Destroy();
     EXPECT_EQ(window->contextDestroyed, 1);
     EXPECT_FALSE(window->frameRunningAtDestroy);
@@ -225,9 +303,8 @@ TEST(EglLayerStop, AFrameThatOutlastsTheStopKeepsTheContextUntilItEnds) {
     layer.reset();  // the render thread holds the platform object now
     EXPECT_EQ(destroyed, 0);
     release = true;
-    for (int i = 0; i < 1000 && destroyed == 0; ++i)
-        std::this_thread::sleep_for(2ms);
-    EXPECT_EQ(destroyed, 1) << "the context goes once the frame has ended";
+    EXPECT_TRUE(::Testing::WaitUntil([&] { return destroyed.load() == 1; }))
+        << "the context goes once the frame has ended";
 }
 
 TEST(EglHeadlessWindow, RefusesLlvmpipeWhenTheSettingAsks) {

@@ -14,6 +14,12 @@ public:
     PlatformImpl(std::unique_ptr<GLChildWindow> windowIn, PlatformFlarionOptions optionsIn)
         : window(std::move(windowIn)), options(std::move(optionsIn)) {
         period = 1.0 / std::max(1.0f, window->GetRefreshRate());
+        if (!options.paceClock)
+            options.paceClock = [] { return std::chrono::steady_clock::now().time_since_epoch(); };
+        if (!options.paceSleepUntil)
+            options.paceSleepUntil = [](std::chrono::nanoseconds until) {
+                std::this_thread::sleep_until(std::chrono::steady_clock::time_point(until));
+            };
     }
 
     ~PlatformImpl() override {
@@ -76,19 +82,19 @@ public:
 
     // ---- the layer's delegate, render thread ----
     void MakeCurrent() override {
-        frameStart = std::chrono::steady_clock::now();
+        frameStart = options.paceClock();
         (void)window->MakeCurrent();
     }
 
     void Swap() override {
-        const auto before = std::chrono::steady_clock::now();
+        const auto before = options.paceClock();
         window->SwapAndRelease();
-        const auto after = std::chrono::steady_clock::now();
+        const auto after = options.paceClock();
         // A swap that waits for the display paces the loop; one that returns at once (no vertical sync, an
         // offscreen buffer) would spin, so the loop sleeps to the end of the period itself.
-        const auto periodDuration = std::chrono::duration<double>(period);
-        if (after - before < periodDuration / 2)
-            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::nanoseconds>(periodDuration));
+        const auto periodDuration =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(period));
+        if (after - before < periodDuration / 2) options.paceSleepUntil(frameStart + periodDuration);
     }
 
     UI::Size GetSize() override { return window->GetSize(); }
@@ -103,7 +109,7 @@ private:
     std::unique_ptr<Util::FunctionThread> abandonedThread;  // stopped late; ended by whoever lets go last
     bool contextDeleted = false;
     double period = 1.0 / 60.0;
-    std::chrono::steady_clock::time_point frameStart;
+    std::chrono::nanoseconds frameStart{0};
 };
 
 }  // namespace

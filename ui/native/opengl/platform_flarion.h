@@ -65,6 +65,10 @@ struct PlatformFlarionOptions {
     std::chrono::milliseconds stopTimeout{2000};
     /// Clock of the frame requests; monotonic seconds when empty.
     FlarionImpl::Clock clock;
+    /// The render thread's pacing: its clock, and a sleep until a point on that clock. The monotonic clock
+    /// and a real sleep when empty; a test drives both.
+    std::function<std::chrono::nanoseconds()> paceClock;
+    std::function<void(std::chrono::nanoseconds until)> paceSleepUntil;
 };
 
 /// Builds the layer over window and starts its render thread. Empty when window is null (the caller then
