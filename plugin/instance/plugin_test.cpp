@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <new>
 #include <thread>
@@ -18,6 +19,7 @@
 
 #include "dsp/framework/test_support/allocation_counter.h"
 #include "platform/http/loopback_server_test_support.h"
+#include "platform/kernel/wait_test_support.h"
 #include "plugin/instance/plugin_test_support.h"
 #include "plugin/product/transform.h"
 #include "vnbase/network/http.h"
@@ -207,12 +209,13 @@ TEST_F(PluginTest, AFailedFormatChangeLeavesTheInstanceAsItWas) {
     EXPECT_EQ(made->didReinitialize, 1);
 }
 
-// A client that sends to the test's loopback server whatever https endpoint it is given.
+// A client that sends to the test's loopback server whatever https endpoint it is given, with no time-out of
+// its own: only an abort can end a request the server never answers.
 class LoopbackHttp final : public Network::Http {
 public:
     explicit LoopbackHttp(std::string url) : url(std::move(url)) {}
-    void Post(const String& /*endpoint*/, const String& body, int32_t timeoutMs) override {
-        Network::Http::Post(String(url), body, timeoutMs);
+    void Post(const String& /*endpoint*/, const String& body, int32_t /*timeoutMs*/) override {
+        Network::Http::Post(String(url), body, -1);
     }
 
 private:
@@ -220,7 +223,8 @@ private:
 };
 
 // With analytics switched on and configured, the instance reports on creation; deleting it while a request
-// hangs on a server that never answers aborts the transfer instead of waiting out its 5 s time-out.
+// hangs on a server that never answers aborts the transfer instead of waiting for an answer. The request has
+// no time-out, so a deletion that waited for it would never end.
 TEST_F(PluginTest, DeletingWithAnAnalyticsRequestInFlightDoesNotWaitForIt) {
     using Platform::Http::Testing::LoopbackServer;
     LoopbackServer server(LoopbackServer::Always("", /*holdOpen=*/true));
@@ -239,13 +243,12 @@ TEST_F(PluginTest, DeletingWithAnAnalyticsRequestInFlightDoesNotWaitForIt) {
                                                      std::move(environment));
     ASSERT_NE(plugin->GetAnalytics(), nullptr);
     EXPECT_TRUE(plugin->GetAnalytics()->IsEnabled());
-    for (int i = 0; i < 500 && server.Requests().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(server.Requests().empty()) << "the machine values went out";
+    ASSERT_TRUE(::Testing::WaitUntil([&] { return !server.Requests().empty(); }))
+        << "the machine values went out";
     plugin->OnProcessingStop();  // a flush only wakes the manager's thread
-    const auto before = std::chrono::steady_clock::now();
-    plugin.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+    auto deleted = std::async(std::launch::async, [&] { plugin.reset(); });
+    ASSERT_EQ(deleted.wait_for(::Testing::kGenerousWait), std::future_status::ready)
+        << "deletion waits for the answer";
 }
 
 // Without an endpoint and a tracking id nothing is ever sent, whatever the stored switch says.

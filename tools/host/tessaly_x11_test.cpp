@@ -14,6 +14,7 @@
 
 #include "controller/config_file.h"
 #include "design/live/design_settings.h"
+#include "platform/kernel/wait_test_support.h"
 #include "platform/registry/scratch_hives.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
 #include "tools/host/tessaly_test_support.h"
@@ -51,18 +52,13 @@ public:
             (void)waitpid(pid, nullptr, 0);
         }
     }
-    /// The exit code within the time, or -1.
-    int Wait(std::chrono::milliseconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
+    /// The exit code, or -1 when it ended otherwise or did not end within a generous bound.
+    int Wait() {
+        int status = 0;
+        const bool ended = ::Testing::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) return -1;
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     [[nodiscard]] bool Started() const noexcept { return pid > 0; }
 
@@ -138,15 +134,10 @@ void AskToClose(Display* display, Window window) {
     XSync(display, False);
 }
 
-/// Polls until `done` holds; false after `limit`. The child process starts a module, a GL context and an X
-/// connection of its own, which a loaded two-core machine under the sanitizers takes seconds for.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
+/// Polls until `done` holds. The child process starts a module, a GL context and an X connection of its own,
+/// which a loaded machine under the sanitizers can take many seconds for.
+bool WaitFor(const std::function<bool()>& done) {
+    return ::Testing::WaitUntil(done);
 }
 
 bool InSquare(int x, int y) {
@@ -183,7 +174,7 @@ TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScree
             (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_x11.png", shown, kEditorWidth,
                                                   kEditorHeight);
         AskToClose(display, top);
-        EXPECT_EQ(edit.Wait(std::chrono::seconds(30)), 0);
+        EXPECT_EQ(edit.Wait(), 0);
     }
     ASSERT_TRUE(fs::exists(state));
     EXPECT_FALSE(fs::exists(state + ".partial"));
@@ -288,7 +279,7 @@ TEST_F(HostRun, EditTurnsLiveDesignOnFromItsKeysAndADragMovesAControl) {
             (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_live_design_x11.png", shown,
                                                   kEditorWidth, kEditorHeight);
         AskToClose(display, top);
-        EXPECT_EQ(edit.Wait(std::chrono::seconds(30)), 0);
+        EXPECT_EQ(edit.Wait(), 0);
     }
     XCloseDisplay(display);
 }

@@ -20,12 +20,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kernel/wait_test_support.h"
+
 namespace Windowing::Testing {
 
 namespace {
 
 constexpr int kDisplayFd = 3;  // the child's descriptor on which Xvfb writes its display number
-constexpr int kStartTimeoutMs = 10'000;
+// A loaded machine can take many seconds to start a server; one that never reports is a fault.
+constexpr auto kStartTimeout = ::Testing::kGenerousWait;
 
 std::string FindOnPath(std::string_view program) {
     const char* path = std::getenv("PATH");
@@ -74,14 +77,15 @@ std::expected<XvfbServer, std::string> XvfbServer::Start(int depth) {
     XvfbServer server(child, {});
 
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (number.empty() || number.back() != '\n') {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         pollfd pfd{fds[0], POLLIN, 0};
         if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0) {
             close(fds[0]);
-            return std::unexpected("Xvfb did not report a display within 10 s");
+            return std::unexpected("Xvfb did not report a display within " +
+                                   std::to_string(kStartTimeout.count()) + " s");
         }
         char buffer[32];
         const ssize_t got = read(fds[0], buffer, sizeof buffer);
@@ -118,7 +122,7 @@ void XvfbServer::Stop() noexcept {
 }
 
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + ::Testing::kGenerousWait;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         step();

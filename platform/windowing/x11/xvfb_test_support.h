@@ -18,7 +18,8 @@ namespace Windowing::Testing {
 
 class XvfbServer {
 public:
-    /// Starts the server and waits (at most 10 s) until it accepts clients. The error says what failed.
+    /// Starts the server and waits (at most a minute, for a loaded machine) until it accepts clients. The
+    /// error says what failed.
     [[nodiscard]] static std::expected<XvfbServer, std::string> Start(int depth = 24);
 
     XvfbServer(XvfbServer&& other) noexcept;
@@ -39,7 +40,8 @@ private:
     std::string display;
 };
 
-/// Runs `step` (a sync with the server and one dispatch, say) until `done` holds; false after two seconds.
+/// Runs `step` (a sync with the server and one dispatch, say) until `done` holds; false only after a bound
+/// that no event on a loaded machine needs (a minute).
 [[nodiscard]] bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step);
 
 /// Writes 0x??RRGGBB pixels, row by row, as an RGB PNG for a person to look at (the folder is made);
