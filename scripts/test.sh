@@ -29,9 +29,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 configure_and_build "$root/build/test" "address;undefined"
-# A failing test gets one more run: LeakSanitizer's stop-the-world tracer now and then crashes at exit on a
-# loaded machine after every test passed, which is no fault of the code. A real fault fails both runs.
-ctest --test-dir "$root/build/test" --output-on-failure --repeat until-pass:2 -j "$jobs" "$@" || status=1
+if ! ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" "$@"; then
+  # No failing test gets a second run, with one exception: LeakSanitizer's stop-the-world tracer can crash
+  # at exit on a loaded machine after every assertion passed ("Tracer caught signal 11"), which is no fault
+  # of the code. Only a test whose output shows both is run once more; any other failure stands.
+  bash "$root/scripts/rerun-tracer-crashes.sh" "$root/build/test" || status=1
+fi
 
 configure_and_build "$root/build/tsan" "thread" concurrency_tests
 ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L concurrency || status=1
