@@ -172,7 +172,9 @@ void GlxChildWindow::Place(int32_t x, int32_t y, UI::Size size) {
         return;
     XMoveResizeWindow(glx->display, glx->window, x, y, static_cast<unsigned>(size.width),
                       static_cast<unsigned>(size.height));
-    XFlush(glx->display);
+    // A round trip, not a flush: this connection is not the host window's, and what that one draws or asks
+    // next must find the child already moved.
+    XSync(glx->display, False);
     std::lock_guard guard(glx->sizeLock);
     glx->size = size;
 }
@@ -184,7 +186,7 @@ void GlxChildWindow::SetVisible(bool visible) {
         XMapWindow(glx->display, glx->window);
     else
         XUnmapWindow(glx->display, glx->window);
-    XFlush(glx->display);
+    XSync(glx->display, False);  // as in Place: applied before the host window's connection goes on
 }
 
 UI::Size GlxChildWindow::GetSize() {
