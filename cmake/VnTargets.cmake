@@ -138,8 +138,11 @@ function(vn_add_tests name)
     target_link_libraries(${target} PRIVATE ${name})
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # Listing the tests runs the sanitized executable, which a loaded CI machine can hold up for far longer
+  # than the 5 s GoogleTest's module allows by default.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES LABELS ${ARG_LABEL})
   # Discovery writes its properties out as a flat argument list, which splits a list of labels into

@@ -13,8 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "controller/memory_params.h"
-#include "editor/visualization/circle_visualization.h"
 #include "dsp/framework/meters/meter_result_delegate.h"
+#include "editor/visualization/circle_visualization.h"
+#include "platform/kernel/wait_test_support.h"
 #include "plugin/product/meter_test_support.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/opengl/egl_headless_window.h"
@@ -424,7 +425,8 @@ protected:
         frame->Invalidate(nullptr, {0, kSize - 1, 0, kSize - 1}, true);
         frame->Paint(true);  // makes the child
         if (child == nullptr) return {};
-        auto captured = std::async(std::launch::async, [this] { return child->CaptureFrame(0, 3000); });
+        auto captured = std::async(std::launch::async,
+                                   [this] { return child->CaptureFrame(0, ::Testing::kGenerousWaitMs); });
         for (int i = 0; i < 100 && captured.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready; ++i) {
             visualization->Tick();
             frame->Paint(true);

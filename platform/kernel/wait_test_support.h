@@ -11,6 +11,8 @@ namespace Testing {
 
 /// Long enough for any real event on a loaded machine; a test that reaches it has found a hang.
 inline constexpr std::chrono::seconds kGenerousWait{60};
+/// The same bound for calls that take milliseconds (a frame capture's wait, a poll).
+inline constexpr int kGenerousWaitMs = static_cast<int>(std::chrono::milliseconds(kGenerousWait).count());
 
 /// Polls `done` until it gives true or `bound` has passed; returns its last answer.
 template <typename Predicate>

@@ -10,6 +10,7 @@
 #include "ui/native/dialogs/x11_in_place_edit.h"
 #include "ui/native/text/font_host_test_support.h"
 
+#include "platform/kernel/wait_test_support.h"
 #include "ui/native/menus/x11_screen_test_support.h"
 
 // Last: Xlib's macros would break the headers above.
@@ -53,8 +54,7 @@ public:
         return draws;
     }
     bool WaitForDraws(int count) {
-        for (int i = 0; i < 200 && Draws() < count; ++i) std::this_thread::sleep_for(10ms);
-        return Draws() >= count;
+        return ::Testing::WaitUntil([&] { return Draws() >= count; });
     }
     /// Presses and releases the keysym's key, with Shift around it when asked.
     void Type(KeySym key, bool shift = false) {

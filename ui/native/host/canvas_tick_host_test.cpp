@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/wait_test_support.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/draw/planar_bitmap.h"
@@ -59,11 +60,9 @@ protected:
         system.Clock().Advance(ms);
         system.Loop().DispatchOnce();
     }
-    /// Waits, in real time, for the timer thread to post a tick; false after two seconds.
+    /// Waits, in real time, for the timer thread to post a tick.
     bool WaitForPost() {
-        for (int i = 0; i < 2000 && system.Loop().PendingPostCount() == 0; ++i)
-            std::this_thread::sleep_for(1ms);
-        return system.Loop().PendingPostCount() != 0;
+        return ::Testing::WaitUntil([&] { return system.Loop().PendingPostCount() != 0; });
     }
     std::vector<uint32_t> Shown(const LayerHostWindow& w) {
         const Windowing::Rect client = system.GetGeometry(w.WindowId());

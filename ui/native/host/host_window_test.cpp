@@ -11,20 +11,21 @@
 #include <string>
 #include <thread>
 
+#include "platform/kernel/wait_test_support.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/helpers/window_system.h"
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/a11y/accessibility_server.h"
 #include "ui/native/host/device_draw_context.h"
 #include "ui/native/host/frame_snapshot.h"
 #include "ui/native/host/host_window_test_support.h"
 #include "ui/native/host/platform_support_factory.h"
-#include "ui/native/a11y/accessibility_server.h"
 #include "ui/native/menus/popup_menu.h"
 #include "ui/native/menus/scripted_menu_presenter.h"
-#include "ui/widgets/basic/edit.h"
 #include "ui/native/opengl/egl_headless_window.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
 #include "ui/native/opengl/native_opengl_window.h"
+#include "ui/widgets/basic/edit.h"
 #include "vnbase/util/clipboard.h"
 
 namespace UI::Native {
@@ -312,7 +313,8 @@ TEST_F(HostWindowLayerTest, TheAcceleratedLayerShowsTheFramesPictureAndStopsBefo
     ASSERT_EQ(painted[0] & 0xFFFFFFu, 0x102030u);
     ASSERT_EQ(painted[40 * 128 + 50] & 0xFFFFFFu, 0x00C000u);
     std::vector<uint32_t> shown;
-    for (int i = 0; i < 50 && MaxChannelDifference(shown, painted) > 1; ++i) shown = child->CaptureFrame(0, 2000);
+    for (int i = 0; i < 50 && MaxChannelDifference(shown, painted) > 1; ++i)
+        shown = child->CaptureFrame(0, ::Testing::kGenerousWaitMs);
     EXPECT_LE(MaxChannelDifference(shown, painted), 1);
     if (const char* folder = std::getenv("VN_PNG_DIR")) {
         Flarion::Testing::WritePng(shown, 128, 96, folder, "host_window_layer_frame_egl");
@@ -320,7 +322,7 @@ TEST_F(HostWindowLayerTest, TheAcceleratedLayerShowsTheFramesPictureAndStopsBefo
     {
         // Overlays over a background of the layer's own, composed on the render thread.
         Flarion::Testing::LayerScene scene(*w.GetAnimationLayer(), {128, 96});
-        scene.ExpectShown(child->CaptureFrame(1, 5000), "host_window_layer_scene_egl");
+        scene.ExpectShown(child->CaptureFrame(1, ::Testing::kGenerousWaitMs), "host_window_layer_scene_egl");
     }
 
     // Torn down while the render thread draws: the frame in progress ends, the thread with it, then the

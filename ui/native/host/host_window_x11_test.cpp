@@ -23,6 +23,7 @@
 #include "ui/native/text/font.h"
 #include "controller/memory_params.h"
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
+#include "platform/kernel/wait_test_support.h"
 #include "platform/windowing/x11/x11_window_system.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
 
@@ -296,9 +297,9 @@ TEST_F(HostWindowX11Test, TheAcceleratedLayerAndAnOpenGLWindowShowInGLXChildrenO
             loop.DispatchOnce(5);
         }
         Flarion::Testing::LayerScene scene(*host->GetAnimationLayer(), {160, 120});
-        scene.ExpectShown(child->CaptureFrame(1, 5000), "host_window_layer_glx");
+        scene.ExpectShown(child->CaptureFrame(1, ::Testing::kGenerousWaitMs), "host_window_layer_glx");
         std::vector<uint32_t> screen;
-        const std::vector<uint32_t> layerShown = child->CaptureFrame(0, 5000);
+        const std::vector<uint32_t> layerShown = child->CaptureFrame(0, ::Testing::kGenerousWaitMs);
         ASSERT_TRUE(WaitFor([&] {
             screen = Shown();
             return near(screen, layerShown);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kernel/wait_test_support.h"
 #include "platform/windowing/run_loop.h"
 #include "ui/native/host/simple_timer_test_support.h"
 
@@ -25,11 +26,10 @@ protected:
         loop.DispatchOnce();
     }
 
-    /// Waits, in real time, for the timer thread to have posted `count` ticks; false after two seconds.
+    /// Waits, in real time, for the timer thread to have posted `count` ticks; false when it posted more.
     bool WaitForPosts(std::size_t count) {
-        for (int i = 0; i < 2000 && loop.PendingPostCount() < count; ++i)
-            std::this_thread::sleep_for(1ms);
-        return loop.PendingPostCount() == count;
+        return ::Testing::WaitUntil([&] { return loop.PendingPostCount() >= count; }) &&
+               loop.PendingPostCount() == count;
     }
 
     std::shared_ptr<Windowing::ManualClock> clock = std::make_shared<Windowing::ManualClock>(5000);

@@ -12,6 +12,7 @@
 #include "ui/native/text/font.h"
 #include "ui/native/text/font_host_test_support.h"
 
+#include "platform/kernel/wait_test_support.h"
 #include "ui/native/menus/x11_screen_test_support.h"
 
 // Last: Xlib's macros (None, Status, ...) would break the headers above.
@@ -25,14 +26,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// Waits for `done` for up to two seconds.
+/// Waits for `done`, as long as a loaded machine may need.
 template <class Predicate>
 bool WaitFor(Predicate done) {
-    for (int i = 0; i < 200; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
+    return ::Testing::WaitUntil(done);
 }
 
 class X11MenuTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kernel/wait_test_support.h"
 #include "platform/windowing/run_loop.h"
 #include "platform/windowing/x11/x11_window_system.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
@@ -65,15 +66,12 @@ TEST_F(GlxTest, ShowsTheLayerInAChildOfTheHostWindow) {
     ASSERT_TRUE(layer);
     {
         Testing::LayerScene scene(*layer, kSize);
-        const std::vector<uint32_t> shown = window->CaptureFrame(1, 5000);
+        const std::vector<uint32_t> shown = window->CaptureFrame(1, ::Testing::kGenerousWaitMs);
         scene.ExpectShown(shown, "animation_layer_glx");
         // What reached the screen: a pixel of the opaque overlay, read off the root window.
-        bool onScreen = false;
-        for (int i = 0; i < 200 && !onScreen; ++i) {
-            onScreen = (system->ScreenPixel({40 + 45, 30 + 50}) & 0xFFFFFFu) == 0x00C000u;
-            std::this_thread::sleep_for(5ms);
-        }
-        EXPECT_TRUE(onScreen);
+        EXPECT_TRUE(::Testing::WaitUntil([&] {
+            return (system->ScreenPixel({40 + 45, 30 + 50}) & 0xFFFFFFu) == 0x00C000u;
+        }));
         // The host window as the screen shows it, child included, for a person to compare with the read-back.
         if (const char* folder = std::getenv("VN_PNG_DIR"))
             Testing::WritePng(system->ReadPixels(host, {0, 0, kSize.width, kSize.height}), kSize.width,

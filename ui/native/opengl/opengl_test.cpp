@@ -126,9 +126,6 @@ public:
     std::function<void()> afterSwap;
 };
 
-// How long a capture may wait for the render thread's frames on a loaded machine.
-constexpr int kCaptureWaitMs = 60000;
-
 FlarionImpl::TimerFactory NoTimer() {
     return [](std::function<void()>, float) { return std::shared_ptr<void>(); };
 }
@@ -165,7 +162,7 @@ protected:
 
 TEST_F(EglLayer, ShowsTheBackgroundWithOverlaysBlendedOverIt) {
     Testing::LayerScene scene(*layer, kSize);
-    const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, kCaptureWaitMs);
+    const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, ::Testing::kGenerousWaitMs);
     scene.ExpectShown(shown, "animation_layer_egl");
 }
 
@@ -176,7 +173,7 @@ TEST_F(EglLayer, ScrollsAnImageWithWrapAround) {
     layer->UpdateBackground(Testing::MakeBuffer(kSize.width, kSize.height, [](int32_t, int32_t) { return 0xFF000000u; }));
     auto overlay = layer->CreateOverlay();
     overlay->Update({Testing::MakeBuffer(100, 4, column), FlarionInterface::Position{10, 20}, {}, {}, UI::Point{30, 0}});
-    const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, kCaptureWaitMs);
+    const std::vector<uint32_t> shown = window->inner->CaptureFrame(1, ::Testing::kGenerousWaitMs);
     ASSERT_EQ(shown.size(), static_cast<size_t>(kSize.width * kSize.height));
     for (int32_t x = 0; x < 100; ++x) {
         const uint32_t red = (shown[21 * kSize.width + 10 + x] >> 16) & 0xFF;
@@ -186,7 +183,7 @@ TEST_F(EglLayer, ScrollsAnImageWithWrapAround) {
 
 TEST_F(EglLayer, GivesTheWindowTheBackgroundsSize) {
     layer->UpdateBackground(Testing::MakeBuffer(40, 30, [](int32_t, int32_t) { return 0xFF204060u; }));
-    const std::vector<uint32_t> shown = window->inner->CaptureFrame(2, kCaptureWaitMs);
+    const std::vector<uint32_t> shown = window->inner->CaptureFrame(2, ::Testing::kGenerousWaitMs);
     EXPECT_EQ(shown.size(), 40u * 30u);
     EXPECT_EQ(window->GetSize(), (UI::Size{40, 30}));
 }
