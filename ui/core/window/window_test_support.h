@@ -186,10 +186,21 @@ public:
     void ScaleChanged() override { Note("ScaleChanged"); }
     void Draw(DrawContext& dc) override {
         dc.FillRect(GetLocalRect(), 1, color, GetEffectiveAlpha());
-        Window::Draw(dc);
+        if (!Quietly("Draw")) Window::Draw(dc);
     }
+    void PaletteChanged() override { (void)Quietly("PaletteChanged"); }
 
 private:
+    /// Runs the hook's `during` without logging it; true when the window died in it.
+    bool Quietly(const std::string& hook) {
+        const auto found = during.find(hook);
+        if (found == during.end()) return false;
+        const WindowDeathWatch self(this);
+        auto fn = found->second;
+        fn();
+        return self.Died();
+    }
+
     bool Note(const std::string& hook, std::optional<Point> p = std::nullopt) {
         const bool answer = takes.contains(hook.substr(0, hook.find('(')));
         if (log != nullptr) {
