@@ -93,6 +93,7 @@ public:
     void SetDropTypes(const std::set<String>& types) override { dropTypes = types; }
     bool IsShown() const override { return shown; }
     void Hide() override { shown = false; }
+    bool IsNativeWindowLost() const override { return lost; }
     void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) override {
         geometry = Rect{x, x + width - 1, y, y + height - 1};
     }
@@ -103,6 +104,7 @@ public:
 
     float scale = 1.0f;
     bool shown = false;
+    bool lost = false;
     std::optional<Rect> geometry;  ///< the last SetGeometry, inclusive
     struct Raise { bool show, activate; };
     std::vector<Raise> raises;
