@@ -287,8 +287,6 @@ bool Receive(const InPlaceEvent& event) {
 
 }  // namespace
 
-bool IsInPlaceEditOpen() noexcept { return Current() != nullptr; }
-
 void BeginInPlaceEdit(std::unique_ptr<InPlaceEditBackend> backend, Frame& frame, const Point& point,
                       const String& text, std::optional<int32_t> width, const String& forbiddenCharacters,
                       int32_t alignment, std::function<void(std::optional<String>)> done) {

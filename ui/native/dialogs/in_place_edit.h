@@ -159,8 +159,6 @@ bool RunInPlaceEdit(Frame& frame, const Point& point, String& text, std::optiona
 void BeginInPlaceEdit(std::unique_ptr<InPlaceEditBackend> backend, Frame& frame, const Point& point,
                       const String& text, std::optional<int32_t> width, const String& forbiddenCharacters,
                       int32_t alignment, std::function<void(std::optional<String>)> done);
-/// Whether an entry that does not wait is open (tests and the close path ask).
-[[nodiscard]] bool IsInPlaceEditOpen() noexcept;
 
 struct CapturedKey {
     bool ctrl = false, shift = false, alt = false, windowsKey = false;
