@@ -72,6 +72,12 @@ protected:
         open.second = 400;
         ASSERT_EQ(harness.Call(29, 1, created.core, &open), 0);
         plugin = static_cast<Instance::Plugin*>(static_cast<Host::PluginCore*>(created.core));
+        // The test's own queries of windows that may just have gone fail quietly; the editor's connection
+        // keeps the handler it installed.
+        quietDisplay = display;
+        chainedHandler = XSetErrorHandler([](Display* d, XErrorEvent* e) -> int {
+            return d == quietDisplay || chainedHandler == nullptr ? 0 : chainedHandler(d, e);
+        });
         window = dynamic_cast<UI::MainWindow*>(plugin->GetEditor());
         ASSERT_NE(window, nullptr);
         // Mapped, exposed and painted: the view tree is laid out at the first paint.
@@ -88,6 +94,9 @@ protected:
         }
         if (display != nullptr) {
             if (top != 0) XDestroyWindow(display, top);
+            XSync(display, False);
+            if (quietDisplay == display) XSetErrorHandler(chainedHandler);
+            quietDisplay = nullptr;
             XCloseDisplay(display);
         }
     }
@@ -146,6 +155,8 @@ protected:
         pumpFor(8);
     }
 
+    static inline Display* quietDisplay = nullptr;
+    static inline XErrorHandler chainedHandler = nullptr;
     Platform::Registry::ScratchHives hives;
     std::expected<Windowing::Testing::XvfbServer, std::string> server = Windowing::Testing::XvfbServer::Start();
     Display* display = nullptr;
@@ -282,6 +293,7 @@ TEST_F(EditorOnX11, EveryTypedEntryOpensAndTheEditorGoesOnWhileOneIsOpen) {
     XSync(display, False);
     XWindowAttributes attributes{};
     EXPECT_EQ(XGetWindowAttributes(display, open, &attributes), 0) << "the entry's window is gone";
+    XSync(display, False);
     EXPECT_EQ(harness.GetValue(created.core, true, 1, kSeparationIndex), 45.0f);
 }
 
