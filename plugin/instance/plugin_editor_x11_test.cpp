@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <expected>
@@ -60,6 +61,9 @@ protected:
         setenv("DISPLAY", server->DisplayName().c_str(), 1);
         display = XOpenDisplay(server->DisplayName().c_str());
         ASSERT_NE(display, nullptr);
+        // Keys held until the editor has handled them must not repeat on a loaded machine: a repeated D
+        // would switch live design back.
+        XAutoRepeatOff(display);
         top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 500, 400, 0, 0, 0);
         XMapWindow(display, top);
         XSync(display, False);
@@ -298,9 +302,9 @@ TEST_F(EditorOnX11, EveryTypedEntryOpensAndTheEditorGoesOnWhileOneIsOpen) {
 }
 
 // The console as a host and as a person reach it: the host's console line sets Amount to 25; then a
-// Ctrl+Shift+Alt double click at (5, 5) of the editor opens the one-line prompt, whose own loop holds the
-// editor's thread while a second client types the line into it, and Return runs it, so the host parameter
-// Amount reads 50 through the entry point.
+// Ctrl+Shift+Alt double click at (5, 5) of the editor opens the one-line prompt, which a second client types
+// the line into while the editor goes on, and Return runs it, so the host parameter Amount reads 50 through
+// the entry point.
 TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostParameter) {
     ASSERT_NO_FATAL_FAILURE(Open());
     char line[] = "set dsp.Tessaly.AMOUNT 25";
@@ -311,7 +315,7 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
     XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     constexpr KeySym kChord[] = {XK_Control_L, XK_Shift_L, XK_Alt_L};
     for (KeySym sym : kChord) XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
-    // Not through at(): the pump that takes the second click stays in the prompt's loop until Return.
+    // Not through at(): the prompt opens on the second press, and the editor goes on while it is open.
     XTestFakeMotionEvent(display, 0, 5, 5, CurrentTime);
     for (int click = 0; click < 2; ++click) {
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -323,6 +327,7 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
     constexpr int kLeft = 25, kTop = 1, kWidth = 150, kHeight = 18;
     std::vector<uint32_t> shown;  // the editor with the prompt over it
     bool opened = false;
+    std::atomic<bool> returned{false};
     std::thread person([&] {
         Display* keyboard = XOpenDisplay(server->DisplayName().c_str());
         if (keyboard == nullptr) return;
@@ -361,7 +366,10 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
         press(XK_Return, false);
         XSync(keyboard, False);
         XCloseDisplay(keyboard);
+        returned = true;
     });
+    // The editor is pumped while the person types; the line runs once Return reached it.
+    while (!returned) pump();
     const bool set = Windowing::Testing::WaitUntil([&] { return harness.GetValue(created.core, true, 1, 0) == 50.0f; },
                                                    [&] { pump(); });
     person.join();

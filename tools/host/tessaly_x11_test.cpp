@@ -114,6 +114,9 @@ Display* OpenDisplay(const Windowing::Testing::XvfbServer& server) {
     Display* display = XOpenDisplay(server.DisplayName().c_str());
     // A grab before the window is mapped fails with BadMatch: that only means "not yet".
     if (display != nullptr) XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // Keys held until the editor has handled them must not repeat on a loaded machine: a repeated D would
+    // switch live design back.
+    if (display != nullptr) XAutoRepeatOff(display);
     return display;
 }
 
