@@ -738,10 +738,10 @@ uint8_t GuideImageAlpha(float opacityPercent) {
 
 void SwitchOnLiveDesign(Canvas& canvas) {
     canvas.designToggled = true;
-    // A copy: turning the mode on makes the design aid's frame, which joins the canvas's list.
-    const std::vector<Frame*> frames = canvas.GetFrames();
-    for (Frame* frame : frames)
-        frame->GetDesign().UpdateActiveState();
+    // Turning the mode on makes the design aid's frame, which joins the canvas's list; off closes frames.
+    const Walk<Frame> frames(canvas.GetFrames());
+    for (std::size_t i = 0; i < frames.Size(); ++i)
+        if (Frame* frame = frames.At(i)) frame->GetDesign().UpdateActiveState();
 }
 
 std::shared_ptr<DesignAidHost> InstallDesignAid(Canvas& canvas) {

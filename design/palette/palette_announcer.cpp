@@ -18,11 +18,14 @@ void PaletteAnnouncer::AnnounceNow() {
 }
 
 void PaletteAnnouncer::NotifyAllFrames(Canvas& canvas) {
-    // Copies: a window's hook may open or close windows and frames.
-    const std::vector<Frame*> frames = canvas.GetFrames();
-    for (Frame* frame : frames) {
-        const std::vector<Window*> windows = frame->GetTopLevelWindows();
-        for (Window* window : windows) window->NotifyPaletteChanged();
+    // A window's hook may open or close windows and frames.
+    const Walk<Frame> frames(canvas.GetFrames());
+    for (std::size_t f = 0; f < frames.Size(); ++f) {
+        Frame* frame = frames.At(f);
+        if (frame == nullptr) continue;
+        const WindowWalk windows(*frame);
+        for (std::size_t i = 0; i < windows.Size(); ++i)
+            if (Window* window = windows.At(i)) window->NotifyPaletteChanged();
     }
 }
 

@@ -29,9 +29,10 @@ std::optional<ControllerReference> ReferenceOf(Object* object) {
 DSPFrame::DSPFrame(Canvas* canvas, const Point& origin, const Rect& frameRect, EditorHost* plugin,
                    DSP::DSPSetBase* dspSet, MainPluginWindow* mainWindow)
     : ControllerSetFrame(canvas, origin, frameRect), plugin(plugin), dspSet(dspSet), mainWindow(mainWindow) {
-    editTextInPlace = [](Frame& frame, const Point& centre, String& text) {
+    editTextInPlace = [](Frame& frame, const Point& centre, std::function<void(std::optional<String>)> done) {
         auto* platform = Native::PlatformSupportFactoryImpl::Instance();
-        return platform != nullptr && platform->EditTextInPlace(frame, centre, text, kPromptWidth, String(), 0);
+        if (platform == nullptr) return done(std::nullopt);
+        platform->BeginEditTextInPlace(frame, centre, String(), kPromptWidth, String(), 0, std::move(done));
     };
 }
 
@@ -85,9 +86,11 @@ bool DSPFrame::InterceptMouse(int type, const Point& p, unsigned modifiers, floa
         // Unsigned, so that a point left of or above the frame is outside the corner.
         const bool inCorner = static_cast<uint32_t>(p.x) < kCornerSize && static_cast<uint32_t>(p.y) < kCornerSize;
         if (inCorner && platform != nullptr && platform->IsAltKeyDown()) {
-            String text;
-            if (editTextInPlace && editTextInPlace(*this, kPromptCentre, text) && mainWindow != nullptr)
-                mainWindow->ExecuteConsoleCommand(text);
+            // The line runs when it is accepted; a prompt cancelled by the frame's end touches nothing.
+            if (editTextInPlace)
+                editTextInPlace(*this, kPromptCentre, [this](std::optional<String> line) {
+                    if (line && mainWindow != nullptr) mainWindow->ExecuteConsoleCommand(*line);
+                });
             return true;
         }
     }

@@ -42,9 +42,10 @@ public:
     /// The console gesture first, then the host gesture over DSP controls.
     bool InterceptMouse(int type, const Point& framePoint, unsigned modifiers, float dx, float dy) override;
 
-    /// The console prompt's entry: true when accepted. Defaults to the platform's in-place entry; tests
-    /// replace it.
-    std::function<bool(Frame& frame, const Point& centre, String& text)> editTextInPlace;
+    /// The console prompt's entry: opens it over `centre`; `done` gets the accepted line (nothing when
+    /// cancelled), later while the editor goes on. Defaults to the platform's in-place entry; tests replace it.
+    std::function<void(Frame& frame, const Point& centre, std::function<void(std::optional<String>)> done)>
+        editTextInPlace;
 
 private:
     [[nodiscard]] Controller::ControllerSet* ElementControllers(const String& element);

@@ -109,11 +109,10 @@ TEST_F(Shell, CtrlShiftAltDoubleClickInTheCornerOpensTheConsolePrompt) {
     Point centre{};
     String answer;
     bool accept = false;
-    Frame().editTextInPlace = [&](UI::Frame&, const Point& at, String& text) {
+    Frame().editTextInPlace = [&](UI::Frame&, const Point& at, const std::function<void(std::optional<String>)>& done) {
         ++prompts;
         centre = at;
-        text = answer;
-        return accept;
+        done(accept ? std::optional<String>(answer) : std::nullopt);
     };
     constexpr unsigned kCtrlShift = Modifier::kCtrl | Modifier::kShift;
     const struct {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -16,8 +18,10 @@
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
 #include "editor/main/main_window.h"
+#include "views/value_controls/scrub_text.h"
 #include "editor/visualization/circle_interaction_view.h"
 #include "platform/registry/scratch_hives.h"
+#include "platform/windowing/run_loop.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
 #include "plugin/host/entry_point.h"
 #include "plugin/host/host_abi.h"
@@ -57,6 +61,9 @@ protected:
         setenv("DISPLAY", server->DisplayName().c_str(), 1);
         display = XOpenDisplay(server->DisplayName().c_str());
         ASSERT_NE(display, nullptr);
+        // Keys held until the editor has handled them must not repeat on a loaded machine: a repeated D
+        // would switch live design back.
+        XAutoRepeatOff(display);
         top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 500, 400, 0, 0, 0);
         XMapWindow(display, top);
         XSync(display, False);
@@ -69,6 +76,12 @@ protected:
         open.second = 400;
         ASSERT_EQ(harness.Call(29, 1, created.core, &open), 0);
         plugin = static_cast<Instance::Plugin*>(static_cast<Host::PluginCore*>(created.core));
+        // The test's own queries of windows that may just have gone fail quietly; the editor's connection
+        // keeps the handler it installed.
+        quietDisplay = display;
+        chainedHandler = XSetErrorHandler([](Display* d, XErrorEvent* e) -> int {
+            return d == quietDisplay || chainedHandler == nullptr ? 0 : chainedHandler(d, e);
+        });
         window = dynamic_cast<UI::MainWindow*>(plugin->GetEditor());
         ASSERT_NE(window, nullptr);
         // Mapped, exposed and painted: the view tree is laid out at the first paint.
@@ -84,7 +97,10 @@ protected:
             EXPECT_EQ(harness.Delete(created.core), 0);
         }
         if (display != nullptr) {
-            XDestroyWindow(display, top);
+            if (top != 0) XDestroyWindow(display, top);
+            XSync(display, False);
+            if (quietDisplay == display) XSetErrorHandler(chainedHandler);
+            quietDisplay = nullptr;
             XCloseDisplay(display);
         }
     }
@@ -98,6 +114,43 @@ protected:
     void pumpFor(int rounds) {
         for (int i = 0; i < rounds; ++i) pump();
     }
+    void key(KeySym sym, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
+    }
+    /// Ctrl+Shift+Alt+D; the editor reads the live modifier keys, so they stay down until the D was handled.
+    bool designKeys(const std::function<bool()>& done) {
+        for (KeySym sym : {XK_Control_L, XK_Shift_L, XK_Alt_L, XK_d}) key(sym, true);
+        XSync(display, False);
+        const bool reached = Windowing::Testing::WaitUntil(done, [&] { pump(); });
+        for (KeySym sym : {XK_d, XK_Alt_L, XK_Shift_L, XK_Control_L}) key(sym, false);
+        XSync(display, False);
+        pumpFor(4);
+        return reached;
+    }
+    /// The in-place entry that has the keyboard focus: an override-redirect window of ours; 0 without one.
+    ::Window entry() {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        XWindowAttributes attributes{};
+        if (focus <= PointerRoot || focus == top || XGetWindowAttributes(display, focus, &attributes) == 0) return 0;
+        return attributes.override_redirect && attributes.map_state == IsViewable ? focus : 0;
+    }
+    void doubleClick(const UI::Rect& r) {
+        XTestFakeMotionEvent(display, 0, (r.left + r.right) / 2, (r.top + r.bottom) / 2, CurrentTime);
+        for (int click = 0; click < 2; ++click) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        }
+        XSync(display, False);
+    }
+    void type(std::string_view text) {
+        for (const char c : text) {
+            key(static_cast<KeySym>(c), true);
+            key(static_cast<KeySym>(c), false);
+        }
+        XSync(display, False);
+    }
     void at(int x, int y, bool down, bool up) {
         XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
         if (down) XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -106,6 +159,8 @@ protected:
         pumpFor(8);
     }
 
+    static inline Display* quietDisplay = nullptr;
+    static inline XErrorHandler chainedHandler = nullptr;
     Platform::Registry::ScratchHives hives;
     std::expected<Windowing::Testing::XvfbServer, std::string> server = Windowing::Testing::XvfbServer::Start();
     Display* display = nullptr;
@@ -148,7 +203,9 @@ TEST_F(EditorOnX11, XTestInputSetsTheParametersAndBypassGivesTheInputDelayedByTh
 }
 
 // With "RuntimeDesignEnable" set, Ctrl+Shift+Alt+D typed into the editor turns live design on at a canvas
-// tick, and a drag then moves the control under the pointer; the overlay the server shows is kept.
+// tick, and a drag then moves the control under the pointer; the overlay the server shows is kept. The keys
+// are typed with the keyboard focus on the top-level window and the pointer outside it, where a window
+// manager leaves them; typed again, they turn live design off, which closes its tools' windows.
 TEST_F(EditorOnX11, TheDesignKeysTurnLiveDesignOnAndADragMovesAControl) {
     Util::ConfigFile settings(String(UI::DesignSettings::kKey));
     (void)settings.SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true);
@@ -157,18 +214,9 @@ TEST_F(EditorOnX11, TheDesignKeysTurnLiveDesignOnAndADragMovesAControl) {
     ASSERT_NO_FATAL_FAILURE(Open());
     auto* design = dynamic_cast<UI::LiveDesign*>(&window->GetDSPFrame().GetDesign());
     ASSERT_NE(design, nullptr);
-    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
-    at(250, 200, false, false);
-    const auto key = [&](KeySym sym, bool down) {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
-    };
-    // The frame reads the live modifier keys: they stay down until the D has been handled.
-    for (KeySym sym : {XK_Control_L, XK_Shift_L, XK_Alt_L, XK_d}) key(sym, true);
-    XSync(display, False);
-    const bool on = Windowing::Testing::WaitUntil([&] { return design->IsActive(); }, [&] { pump(); });
-    for (KeySym sym : {XK_d, XK_Alt_L, XK_Shift_L, XK_Control_L}) key(sym, false);
-    XSync(display, False);
-    ASSERT_TRUE(on);  // no call of ours: the canvas tick applied the toggle
+    XSetInputFocus(display, top, RevertToParent, CurrentTime);
+    at(700, 600, false, false);
+    ASSERT_TRUE(designKeys([&] { return design->IsActive(); }));  // no call of ours: the canvas tick applied it
 
     const UI::Point from{249, 224};
     Tamsel::DesignInterface* hit = design->HitTest(from);
@@ -187,12 +235,76 @@ TEST_F(EditorOnX11, TheDesignKeysTurnLiveDesignOnAndADragMovesAControl) {
     ASSERT_EQ(shown.size(), 500u * 400u);
     EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "editor_live_design_x11.png",
                                                 shown, 500, 400));
+
+    at(700, 600, false, false);
+    EXPECT_TRUE(designKeys([&] { return !design->IsActive(); }));
+    pumpFor(20);
+}
+
+// A host that destroys the window it opened the editor in: the editor lets go of its window, its GL
+// children and the render thread's surface without a protocol error ending the process, and the close that
+// follows touches none of them.
+TEST_F(EditorOnX11, AParentDestroyedByTheHostIsAClose) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    pumpFor(20);  // the GL children draw
+    XDestroyWindow(display, top);
+    top = 0;
+    XSync(display, False);
+    EXPECT_TRUE(Windowing::Testing::WaitUntil(
+        [&] { return window->GetDSPFrame().GetNativeWindow() == nullptr; }, [&] { pump(); }));
+    pumpFor(10);
+}
+
+// Typed values, each entry in the editor's own run loop: double clicks on Separation and Variation open
+// their entries one after the other, the host's idle calls return while one is open (the editor goes on
+// ticking), and closing the editor with an entry open closes the entry too.
+TEST_F(EditorOnX11, EveryTypedEntryOpensAndTheEditorGoesOnWhileOneIsOpen) {
+    constexpr uint32_t kVariationIndex = 2;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    XSetInputFocus(display, top, RevertToParent, CurrentTime);
+    const struct {
+        Plexa::ScrubText& readout;
+        uint32_t index;
+        const char* typed;
+        float value;
+    } entries[] = {{window->GetWidthReadout(), kSeparationIndex, "80", 80.0f},
+                   {window->GetHumanizeReadout(), kVariationIndex, "30", 30.0f},
+                   {window->GetWidthReadout(), kSeparationIndex, "45", 45.0f}};
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.typed);
+        doubleClick(e.readout.GetBackingWindow().GetFrameRect());
+        ASSERT_TRUE(Windowing::Testing::WaitUntil([&] { return entry() != 0; }, [&] { pump(); }));
+        // The idle calls come back while the entry is open: a task posted now runs.
+        bool ran = false;
+        Windowing::RunLoop::ForCurrentThread()->Post([&] { ran = true; });
+        pumpFor(3);
+        EXPECT_TRUE(ran);
+        type(e.typed);
+        key(XK_Return, true);
+        key(XK_Return, false);
+        XSync(display, False);
+        EXPECT_TRUE(Windowing::Testing::WaitUntil(
+            [&] { return harness.GetValue(created.core, true, 1, e.index) == e.value; }, [&] { pump(); }));
+        EXPECT_TRUE(Windowing::Testing::WaitUntil([&] { return entry() == 0; }, [&] { pump(); }));
+    }
+
+    doubleClick(window->GetWidthReadout().GetBackingWindow().GetFrameRect());
+    ASSERT_TRUE(Windowing::Testing::WaitUntil([&] { return entry() != 0; }, [&] { pump(); }));
+    const ::Window open = entry();
+    HostTest::EditorBlock close{};
+    close.sub = 1;
+    EXPECT_EQ(harness.Call(29, 1, created.core, &close), 0);
+    XSync(display, False);
+    XWindowAttributes attributes{};
+    EXPECT_EQ(XGetWindowAttributes(display, open, &attributes), 0) << "the entry's window is gone";
+    XSync(display, False);
+    EXPECT_EQ(harness.GetValue(created.core, true, 1, kSeparationIndex), 45.0f);
 }
 
 // The console as a host and as a person reach it: the host's console line sets Amount to 25; then a
-// Ctrl+Shift+Alt double click at (5, 5) of the editor opens the one-line prompt, whose own loop holds the
-// editor's thread while a second client types the line into it, and Return runs it, so the host parameter
-// Amount reads 50 through the entry point.
+// Ctrl+Shift+Alt double click at (5, 5) of the editor opens the one-line prompt, which a second client types
+// the line into while the editor goes on, and Return runs it, so the host parameter Amount reads 50 through
+// the entry point.
 TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostParameter) {
     ASSERT_NO_FATAL_FAILURE(Open());
     char line[] = "set dsp.Tessaly.AMOUNT 25";
@@ -203,7 +315,7 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
     XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     constexpr KeySym kChord[] = {XK_Control_L, XK_Shift_L, XK_Alt_L};
     for (KeySym sym : kChord) XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
-    // Not through at(): the pump that takes the second click stays in the prompt's loop until Return.
+    // Not through at(): the prompt opens on the second press, and the editor goes on while it is open.
     XTestFakeMotionEvent(display, 0, 5, 5, CurrentTime);
     for (int click = 0; click < 2; ++click) {
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -215,6 +327,7 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
     constexpr int kLeft = 25, kTop = 1, kWidth = 150, kHeight = 18;
     std::vector<uint32_t> shown;  // the editor with the prompt over it
     bool opened = false;
+    std::atomic<bool> returned{false};
     std::thread person([&] {
         Display* keyboard = XOpenDisplay(server->DisplayName().c_str());
         if (keyboard == nullptr) return;
@@ -253,7 +366,10 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
         press(XK_Return, false);
         XSync(keyboard, False);
         XCloseDisplay(keyboard);
+        returned = true;
     });
+    // The editor is pumped while the person types; the line runs once Return reached it.
+    while (!returned) pump();
     const bool set = Windowing::Testing::WaitUntil([&] { return harness.GetValue(created.core, true, 1, 0) == 50.0f; },
                                                    [&] { pump(); });
     person.join();

@@ -151,19 +151,23 @@ int RunEditor(const EditorCommandOptions& options) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     bool closed = false;
+    // Destroyed from outside (another client, as a host tearing its window down): a close like any other.
+    bool destroyed = false;
     while (!closed && !interrupted) {
         while (XPending(d) > 0) {
             XEvent event;
             XNextEvent(d, &event);
             if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
                 closed = true;
-            if (event.type == DestroyNotify && event.xdestroywindow.window == top) closed = true;
+            if (event.type == DestroyNotify && event.xdestroywindow.window == top) closed = destroyed = true;
         }
-        if (!client.PumpEditor()) usleep(4000);
+        if (!closed && !client.PumpEditor()) usleep(4000);
     }
+    // The editor learns of its window's end before it closes, as it would inside a host.
+    if (destroyed) (void)client.PumpEditor();
     client.CloseEditor();
     client.Stop();
-    XDestroyWindow(d, top);
+    if (!destroyed) XDestroyWindow(d, top);
     XSync(d, False);
     if (!options.statePath.empty()) {
         const auto chunk = client.SaveState();

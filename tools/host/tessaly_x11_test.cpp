@@ -110,6 +110,9 @@ Display* OpenDisplay(const Windowing::Testing::XvfbServer& server) {
     Display* display = XOpenDisplay(server.DisplayName().c_str());
     // A grab before the window is mapped fails with BadMatch: that only means "not yet".
     if (display != nullptr) XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // Keys held until the editor has handled them must not repeat on a loaded machine: a repeated D would
+    // switch live design back.
+    if (display != nullptr) XAutoRepeatOff(display);
     return display;
 }
 
@@ -138,6 +141,67 @@ void AskToClose(Display* display, Window window) {
 /// which a loaded machine under the sanitizers can take many seconds for.
 bool WaitFor(const std::function<bool()>& done) {
     return ::Testing::WaitUntil(done);
+}
+
+/// The in-place entry that has the keyboard focus: an override-redirect window; 0 without one.
+Window OpenEntry(Display* display, Window top) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    XWindowAttributes attributes{};
+    if (focus <= PointerRoot || focus == top || XGetWindowAttributes(display, focus, &attributes) == 0) return 0;
+    return attributes.override_redirect && attributes.map_state == IsViewable ? focus : 0;
+}
+
+void Key(Display* display, KeySym sym, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
+}
+
+/// Double-clicks (x, y) of the window and waits for the entry that opens.
+bool OpenEntryAt(Display* display, Window top, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, top, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, 0, rootX, rootY, CurrentTime);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    }
+    XSync(display, False);
+    return WaitFor([&] { return OpenEntry(display, top) != 0; });
+}
+
+/// Types digits and Return into the open entry and waits for it to close.
+bool TypeIntoEntry(Display* display, Window top, const std::string& digits) {
+    for (const char c : digits) {
+        Key(display, static_cast<KeySym>(c), true);
+        Key(display, static_cast<KeySym>(c), false);
+    }
+    Key(display, XK_Return, true);
+    Key(display, XK_Return, false);
+    XSync(display, False);
+    return WaitFor([&] { return OpenEntry(display, top) == 0; });
+}
+
+/// Ctrl+Shift+Alt+D, held until `done`; the editor reads the live modifier keys.
+bool DesignKeys(Display* display, const std::function<bool()>& done) {
+    for (KeySym sym : {XK_Control_L, XK_Shift_L, XK_Alt_L, XK_d}) Key(display, sym, true);
+    XSync(display, False);
+    const bool reached = WaitFor([&] {
+        XSync(display, False);
+        return done();
+    });
+    for (KeySym sym : {XK_d, XK_Alt_L, XK_Shift_L, XK_Control_L}) Key(display, sym, false);
+    XSync(display, False);
+    return reached;
+}
+
+/// Live design's keys turn it on, and the design aid's own window stays hidden (it would open over the
+/// editor), in the settings the child process reads too.
+void AllowLiveDesign() {
+    Util::ConfigFile settings(String(UI::DesignSettings::kKey));
+    ASSERT_TRUE(settings.SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true));
+    ASSERT_TRUE(settings.SetBool(String(UI::DesignSettings::kDesignAidVisible), false));
 }
 
 bool InSquare(int x, int y) {
@@ -212,10 +276,7 @@ TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScree
 // the pointer: the selection frame shows at the moved place, outside the GL square.
 TEST_F(HostRun, EditTurnsLiveDesignOnFromItsKeysAndADragMovesAControl) {
     Platform::Registry::ScratchHives hives;  // the child process reads the same scratch settings
-    Util::ConfigFile settings(String(UI::DesignSettings::kKey));
-    ASSERT_TRUE(settings.SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true));
-    // The design aid's own window would open over the editor where the drag happens.
-    ASSERT_TRUE(settings.SetBool(String(UI::DesignSettings::kDesignAidVisible), false));
+    ASSERT_NO_FATAL_FAILURE(AllowLiveDesign());
     auto server = Windowing::Testing::XvfbServer::Start();
     ASSERT_TRUE(server) << server.error();
     Display* display = OpenDisplay(*server);
@@ -281,6 +342,85 @@ TEST_F(HostRun, EditTurnsLiveDesignOnFromItsKeysAndADragMovesAControl) {
         AskToClose(display, top);
         EXPECT_EQ(edit.Wait(), 0);
     }
+    XCloseDisplay(display);
+}
+
+// A person's session with `tessaly edit`, end to end: two typed values, live design switched on and off by
+// its keys while the keyboard focus is on the top-level window (where a window manager puts it), and the
+// window closed while an entry is still open; then a second session whose window another client destroys.
+// Each exits with 0 and leaves a state that renders as what was set.
+TEST_F(HostRun, EditSurvivesTypedEntriesLiveDesignOnAndOffAndBothWaysOfClosing) {
+    // Where the Separation and Variation readouts are in the 500 x 400 editor.
+    constexpr int kSeparationX = 28, kSeparationY = 334, kVariationX = 28, kVariationY = 384;
+    Platform::Registry::ScratchHives hives;  // the child process reads the same scratch settings
+    ASSERT_NO_FATAL_FAILURE(AllowLiveDesign());
+    auto server = Windowing::Testing::XvfbServer::Start();
+    ASSERT_TRUE(server) << server.error();
+    Display* display = OpenDisplay(*server);
+    ASSERT_NE(display, nullptr);
+    WriteAudio(P("in.wav"), 2, 44100, SF_FORMAT_FLOAT, 0.3);
+    // `tessaly process` renders the same audio from the state file as from the parameters set by name.
+    const auto rendersAs = [&](const std::string& state, const std::string& sets) {
+        const Result fromState =
+            RunTessaly("process " + P("in.wav") + " " + P("state.wav") + " --float --state " + state, VN_PRODUCT_MODULE);
+        ASSERT_EQ(fromState.code, 0) << fromState.out;
+        const Result fromSets = RunTessaly("process " + P("in.wav") + " " + P("sets.wav") + " --float " + sets, VN_PRODUCT_MODULE);
+        ASSERT_EQ(fromSets.code, 0) << fromSets.out;
+        EXPECT_EQ(ReadAudio(P("state.wav")).samples, ReadAudio(P("sets.wav")).samples) << sets;
+    };
+    const auto painted = [&](Window top) {
+        return WaitFor([&] {
+            const auto pixels = Grab(display, top);
+            return !pixels.empty() && pixels[10 * kEditorWidth + 250] == 0x1E2228u;
+        });
+    };
+    const auto started = [&](EditProcess& edit, Window& top) {
+        return edit.Started() && WaitFor([&] {
+            XSync(display, False);
+            return (top = FindTopLevel(display, "Tessaly")) != 0;
+        }) && painted(top);
+    };
+
+    const std::string first = P("first.state");
+    {
+        EditProcess edit(first);
+        Window top = 0;
+        ASSERT_TRUE(started(edit, top));
+        XSetInputFocus(display, top, RevertToParent, CurrentTime);
+        ASSERT_TRUE(OpenEntryAt(display, top, kSeparationX, kSeparationY));
+        ASSERT_TRUE(TypeIntoEntry(display, top, "80"));
+        ASSERT_TRUE(OpenEntryAt(display, top, kVariationX, kVariationY)) << "a second entry opens";
+        ASSERT_TRUE(TypeIntoEntry(display, top, "30"));
+
+        XSetInputFocus(display, top, RevertToParent, CurrentTime);
+        XTestFakeMotionEvent(display, 0, 700, 600, CurrentTime);  // outside the editor
+        const unsigned before = CountTopLevels(display);
+        ASSERT_TRUE(DesignKeys(display, [&] { return CountTopLevels(display) > before; })) << "live design on";
+        EXPECT_TRUE(DesignKeys(display, [&] { return CountTopLevels(display) == before; })) << "and off";
+
+        ASSERT_TRUE(OpenEntryAt(display, top, kSeparationX, kSeparationY));
+        if (const char* folder = std::getenv("VN_PNG_DIR"))
+            (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_entry_open_x11.png",
+                                                  Grab(display, top), kEditorWidth, kEditorHeight);
+        AskToClose(display, top);
+        EXPECT_EQ(edit.Wait(), 0);
+    }
+    ASSERT_TRUE(fs::exists(first));
+    rendersAs(first, "--set Separation=80 --set Variation=30");
+
+    const std::string second = P("second.state");
+    {
+        EditProcess edit(second);
+        Window top = 0;
+        ASSERT_TRUE(started(edit, top));
+        Click(display, top, 416, 25);  // Bypass
+        EXPECT_TRUE(WaitFor([&] { return Grab(display, top)[25 * kEditorWidth + 383] == 0x3A2A10u; }));
+        XDestroyWindow(display, top);
+        XSync(display, False);
+        EXPECT_EQ(edit.Wait(), 0);
+    }
+    ASSERT_TRUE(fs::exists(second));
+    rendersAs(second, "--set Bypass=1");
     XCloseDisplay(display);
 }
 

@@ -200,6 +200,7 @@ void View::LayoutChildren() {
     if (d->node->Owner() == nullptr) d->node->SetHasNewLayout(false);
     const std::vector<std::shared_ptr<View>> copy = d->children;
     for (const auto& child : copy) {
+        if (child->d->parent != this) continue;  // an earlier child's new frame took it out of the list
         Node& childNode = *child->d->node;
         if (!childNode.HasNewLayout()) continue;
         childNode.SetHasNewLayout(false);

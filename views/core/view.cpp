@@ -25,13 +25,14 @@ std::array<uint8_t, 16> NextId() noexcept {
 
 ViewHierarchyListener* AsListener(View& view) { return dynamic_cast<ViewHierarchyListener*>(&view); }
 
-// Pre-order over a subtree, each level's child list copied so that hooks may change the tree.
+// Pre-order over a subtree, each level's child list copied so that hooks may change the tree: the copy
+// keeps every child alive, and a child a hook took out of the list is passed over.
 template <class F>
 void ForSubtree(View& view, const F& f) {
     f(view);
     const std::vector<std::shared_ptr<View>> copy = view.GetChildren();
     for (const auto& child : copy)
-        ForSubtree(*child, f);
+        if (std::ranges::find(view.GetChildren(), child) != view.GetChildren().end()) ForSubtree(*child, f);
 }
 
 void WillMoveToWindow(View& subtree, const std::shared_ptr<Window>& window) {
@@ -215,6 +216,7 @@ VisitHierarchyControl View::Walk(const std::function<VisitHierarchyControl(View&
     if (first != VisitHierarchyControl::Continue) return first;
     const std::vector<std::shared_ptr<View>> copy = d->children;
     for (const auto& child : copy) {
+        if (child->d->parent != this) continue;  // a visit took it out of the tree
         const VisitHierarchyControl r = child->Walk(visitor);
         if (r != VisitHierarchyControl::Continue) return r;
     }

@@ -13,9 +13,12 @@ void EditText::SetEditCallbacks(std::optional<EditCallbacks> callbacks) {
 }
 
 InPlaceEditing::Outcome EditText::BeginEdit() {
-    InPlaceEditing::Result result = editing.Run(*this, GetText(), GetAlignment());
-    if (result.outcome == InPlaceEditing::Outcome::SetText) SetText(std::move(result.text));
-    return result.outcome;
+    return editing
+        .Run(*this, GetText(), GetAlignment(),
+             [this](InPlaceEditing::Result& result) {
+                 if (result.outcome == InPlaceEditing::Outcome::SetText) SetText(result.text);
+             })
+        .outcome;
 }
 
 void EditText::MouseDown(Event& event) { editing.Press(event); }

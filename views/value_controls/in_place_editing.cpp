@@ -1,6 +1,8 @@
 #include "views/value_controls/in_place_editing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "ui/core/native/platform_support.h"
@@ -24,12 +26,21 @@ bool InPlaceEditing::TakeArmed() noexcept {
     return was;
 }
 
-InPlaceEditing::Result InPlaceEditing::Run(View& view, const std::string& viewText, TextAlignment alignment) {
+InPlaceEditing::Result InPlaceEditing::Run(View& view, const std::string& viewText, TextAlignment alignment,
+                                           std::function<void(Result&)> ended) {
     std::optional<std::string> entry;
-    if (callbacks && callbacks->getEditText) entry = callbacks->getEditText();
+    const bool began = callbacks && callbacks->getEditText;
+    if (began) entry = callbacks->getEditText();
     const std::shared_ptr<Window> window = view.GetWindow();
     UI::Frame* frame = window != nullptr ? window->GetFrame() : nullptr;
-    if (frame == nullptr) return {};
+    if (frame == nullptr) {
+        // The owner changed its display when the edit began (the knob shows its readout): it puts it back.
+        if (began && callbacks && callbacks->editDropped) {
+            const auto dropped = callbacks->editDropped;
+            dropped();
+        }
+        return {};
+    }
     if (!entry) entry = viewText;
     // A view that joined the tree inside getEditText (the knob's readout) gets its frame before the entry
     // is placed over it.
@@ -42,23 +53,32 @@ InPlaceEditing::Result InPlaceEditing::Run(View& view, const std::string& viewTe
                            static_cast<int32_t>(std::round(at.y + size.height / 2))};
     const int32_t aligned = alignment == TextAlignment::Center ? 1 : alignment == TextAlignment::Right ? 2 : 0;
 
-    String text(*entry);
-    const bool accepted = UI::Native::Platform().EditTextInPlace(*frame, anchor, text, width, String(""), aligned);
-    std::string taken = text.Utf8();
-    taken.resize(std::min(taken.size(), taken.find('\0')));
-
-    // Copies: a callback may replace the callbacks, or end the owner's interest in this edit.
-    const std::optional<EditCallbacks> current = callbacks;
-    if (!current) {
-        if (!accepted) return {Outcome::Cancelled, {}};
-        return {Outcome::SetText, std::move(taken)};
-    }
-    if (accepted && !taken.empty() && current->commitEditText) {
-        current->commitEditText(taken);
-        return {Outcome::Committed, std::move(taken)};
-    }
-    if (current->editDropped) current->editDropped();
-    return {accepted ? Outcome::Dropped : Outcome::Cancelled, {}};
+    // The entry outlives this call: the view is held weakly, and the callbacks as they were at its end.
+    auto result = std::make_shared<std::optional<Result>>();
+    const std::weak_ptr<View> alive = view.weak_from_this();
+    const bool held = !alive.expired();
+    auto finish = [this, alive, held, result, ended = std::move(ended)](std::optional<String> typed) {
+        if (held && alive.expired()) return;
+        std::string taken = typed ? typed->Utf8() : std::string();
+        taken.resize(std::min(taken.size(), taken.find('\0')));
+        const std::optional<EditCallbacks> current = callbacks;
+        Result r;
+        if (!current) {
+            r = typed ? Result{Outcome::SetText, std::move(taken)} : Result{Outcome::Cancelled, {}};
+        } else if (typed && !taken.empty() && current->commitEditText) {
+            current->commitEditText(taken);
+            r = {Outcome::Committed, std::move(taken)};
+        } else {
+            if (current->editDropped) current->editDropped();
+            r = {typed ? Outcome::Dropped : Outcome::Cancelled, {}};
+        }
+        if (ended) ended(r);
+        *result = std::move(r);
+    };
+    UI::Native::Platform().BeginEditTextInPlace(*frame, anchor, String(*entry), width, String(""), aligned,
+                                                std::move(finish));
+    if (*result) return std::move(**result);
+    return {Outcome::Open, {}};
 }
 
 }  // namespace Plexa::Primitive

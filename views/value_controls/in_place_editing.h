@@ -2,7 +2,8 @@
 
 // The editing half of an edit text: which press arms it (a single or a double press), and one run of the
 // platform's in-place entry over a view, pre-filled by the owner's callback or with the view's text. The
-// entry is a modal loop inside Run: it returns when the user accepts or cancels. UI thread only.
+// entry does not hold the editor up: Run opens it and returns, and its outcome comes when the user accepts
+// or cancels (at once where entries can only wait). UI thread only.
 
 #include <cstdint>
 #include <functional>
@@ -31,11 +32,12 @@ public:
     static constexpr int32_t kDoubleClickTrigger = 1;
 
     enum class Outcome : int32_t {
-        NotOpened = 0,  ///< the view is in no window with a frame
+        NotOpened = 0,  ///< the view is in no window with a frame (or the entry could not open)
         Cancelled = 1,
         Committed = 2,  ///< the commit callback took the text
         Dropped = 3,    ///< callbacks set, but the accepted text was empty or nobody takes it
         SetText = 4,    ///< no callbacks: the owner shows the accepted text
+        Open = 5,       ///< still open: the outcome comes later
     };
     struct Result {
         Outcome outcome = Outcome::NotOpened;
@@ -52,8 +54,11 @@ public:
     [[nodiscard]] bool TakeArmed() noexcept;
 
     /// One edit over `view`: 1.5 times its width, centred on it (root coordinates, rounded half away from
-    /// zero), aligned as `alignment`. `viewText` is offered when the callbacks give no text.
-    Result Run(View& view, const std::string& viewText, TextAlignment alignment);
+    /// zero), aligned as `alignment`. `viewText` is offered when the callbacks give no text. `ended` gets the
+    /// result once the entry ended, unless the view is gone by then; the answer is that result when the
+    /// entry ended before Run returned, else Open.
+    Result Run(View& view, const std::string& viewText, TextAlignment alignment,
+               std::function<void(Result&)> ended = {});
 
     int32_t editTrigger = 0;
     bool armed = false;

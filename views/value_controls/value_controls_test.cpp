@@ -1022,6 +1022,15 @@ TEST_F(KnobFixture, ShowsItsReadoutWhileHoveredAndAfterInteractions) {
     Key(4096);
     EXPECT_EQ(level.GetValue(), -6);
     EXPECT_EQ(knob->GetReadout().GetText(), "-6.00 dB");
+
+    // A knob in no window cannot open the entry its readout asked for: the label still comes back after
+    // the hold.
+    auto loose = View::Make<Knob>(RectF{{0, 0}, {70, 80}});
+    loose->SetController(&level);
+    EXPECT_EQ(loose->GetReadout().BeginEdit(), InPlaceEditing::Outcome::NotOpened);
+    EXPECT_EQ(loose->GetDisplay().GetState(), KnobDisplay::State::Interaction);
+    Advance(1000);
+    EXPECT_EQ(loose->GetDisplay().GetState(), KnobDisplay::State::Label);
 }
 
 TEST_F(KnobFixture, GuardsValuesThatMakeNoSense) {

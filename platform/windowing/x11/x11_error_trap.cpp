@@ -1,6 +1,7 @@
 #include "platform/windowing/x11/x11_error_trap.h"
 
 #include <map>
+#include <mutex>
 
 namespace Windowing {
 
@@ -10,7 +11,10 @@ bool IsOurDisplay(Display* display);
 
 namespace {
 
+// The GL windows' connections report their errors on their render threads: the maps are locked, and a
+// sink runs outside the lock.
 struct Sinks {
+    std::mutex lock;
     std::map<Display*, std::function<void(const XErrorEvent&)>> byDisplay;
     std::map<Display*, X11ErrorTrap*> traps;
 };
@@ -40,42 +44,55 @@ int HandleIoError(Display* display) {
 
 void RecordTrappedError(Display* display, const XErrorEvent& error) {
     Sinks& sinks = AllSinks();
-    if (const auto trap = sinks.traps.find(display);
-        trap != sinks.traps.end() && trap->second && error.serial >= trap->second->firstSerial) {
-        ++trap->second->errors;
-        return;
+    std::function<void(const XErrorEvent&)> sink;
+    {
+        const std::lock_guard guard(sinks.lock);
+        if (const auto trap = sinks.traps.find(display);
+            trap != sinks.traps.end() && trap->second && error.serial >= trap->second->firstSerial) {
+            ++trap->second->errors;
+            return;
+        }
+        if (const auto found = sinks.byDisplay.find(display); found != sinks.byDisplay.end()) sink = found->second;
     }
-    if (const auto sink = sinks.byDisplay.find(display); sink != sinks.byDisplay.end() && sink->second) {
-        sink->second(error);
-    }
+    if (sink) sink(error);
 }
 
 void RegisterErrorSink(Display* display, std::function<void(const XErrorEvent&)> onError) {
+    Sinks& sinks = AllSinks();
+    const std::lock_guard guard(sinks.lock);
     static const bool installed = (previousErrorHandler = XSetErrorHandler(HandleError),
                                    previousIoHandler = XSetIOErrorHandler(HandleIoError), true);
     (void)installed;
-    AllSinks().byDisplay[display] = std::move(onError);
+    sinks.byDisplay[display] = std::move(onError);
 }
 
 bool IsOurDisplay(Display* display) {
-    return AllSinks().byDisplay.contains(display);
+    Sinks& sinks = AllSinks();
+    const std::lock_guard guard(sinks.lock);
+    return sinks.byDisplay.contains(display);
 }
 
 void UnregisterErrorSink(Display* display) {
-    AllSinks().byDisplay.erase(display);
-    AllSinks().traps.erase(display);
+    Sinks& sinks = AllSinks();
+    const std::lock_guard guard(sinks.lock);
+    sinks.byDisplay.erase(display);
+    sinks.traps.erase(display);
 }
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : display(display), firstSerial(NextRequest(display)) {
     // Errors of requests made before the trap (serials below firstSerial) still go to the sink.
-    X11ErrorTrap*& slot = AllSinks().traps[display];
+    Sinks& sinks = AllSinks();
+    const std::lock_guard guard(sinks.lock);
+    X11ErrorTrap*& slot = sinks.traps[display];
     outer = slot;
     slot = this;
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
     if (!synced) XSync(display, False);
-    AllSinks().traps[display] = outer;
+    Sinks& sinks = AllSinks();
+    const std::lock_guard guard(sinks.lock);
+    sinks.traps[display] = outer;
     if (outer) outer->errors += errors;
 }
 

@@ -2,7 +2,8 @@
 
 // X protocol errors of our connections reach one process-wide handler, which records them for the
 // connection they came from instead of ending the process. A trap collects the errors of the requests made
-// while it lives. UI thread only.
+// while it lives. A connection's sink runs on the thread whose request failed (a GL window's render
+// thread); registering, unregistering and traps are safe from any thread.
 
 #include <X11/Xlib.h>
 

@@ -149,6 +149,12 @@ WindowId X11WindowSystem::CreateWindow(const WindowParams& params) {
     window.params = params;
     window.parentX = parent;
     window.rect = params.rect;
+    if (parent != root && !windows.contains(parent) && !keysOfForeignParent.contains(parent)) {
+        // Our mask on the foreign window is ours alone: its owner's selection stays as it was.
+        X11ErrorTrap trap(display);
+        XSelectInput(display, parent, KeyPressMask | KeyReleaseMask);
+        if (!trap.Failed()) keysOfForeignParent[parent] = id;
+    }
     if (parent == root) {
         Atom protocols[] = {Intern("WM_DELETE_WINDOW")};
         XSetWMProtocols(display, xid, protocols, 1);
@@ -188,6 +194,7 @@ void X11WindowSystem::Forget(WindowId window) {
         Forget(child);
     found = windows.find(window);
     if (found->second.cursor != 0) XFreeCursor(display, found->second.cursor);
+    std::erase_if(keysOfForeignParent, [window](const auto& entry) { return entry.second == window; });
     windows.erase(found);
     if (focus == window) focus = 0;
     if (active == window) active = 0;
@@ -668,7 +675,19 @@ void X11WindowSystem::HandleButton(XButtonEvent& button, bool press) {
 void X11WindowSystem::Handle(XEvent& event) {
     const WindowId window = event.xany.window;
     if (window == root) return;
+    if (eventFilter) {
+        const auto filter = eventFilter;  // it may replace itself
+        if (filter(event)) return;
+    }
     if (openBox && MessageBoxHandles(event)) return;
+    if ((event.type == KeyPress || event.type == KeyRelease) && !event.xkey.send_event) {
+        // Typed into the foreign window around one of ours; a key we passed on to it comes back synthetic.
+        if (const auto parent = keysOfForeignParent.find(window); parent != keysOfForeignParent.end()) {
+            event.xkey.window = parent->second;
+            HandleKey(event.xkey, event.type == KeyPress);
+            return;
+        }
+    }
     auto found = windows.find(window);
     if (found == windows.end()) return;
     Window& w = found->second;

@@ -6,11 +6,14 @@
 // Lock from Xkb; presenting through MIT-SHM with an XPutImage fallback; a message box of our own.
 //
 // Protocol errors reach our handler: a window (or its foreign parent) that is gone is reported destroyed.
+// Keys typed while the keyboard focus is on a foreign window we made a child in (where a window manager
+// puts the focus: on the host's top-level) are reported as that child's.
 // A lost connection never ends the process: every window is reported destroyed and the system answers
 // empty values from then on. UI thread only.
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,6 +43,9 @@ public:
     [[nodiscard]] bool PresentsThroughSharedMemory(WindowId window) const;
     /// Handles an event another event loop (an in-place edit, a menu) took off the connection but does not own.
     void HandleForeignEvent(XEvent& event) { Handle(event); }
+    /// Sees every event before the system does (an in-place edit open over one of our windows); true keeps
+    /// it from the system. Empty: none. It may replace itself while it runs.
+    void SetEventFilter(std::function<bool(XEvent&)> filter) { eventFilter = std::move(filter); }
 
     // WindowSystem.
     RunLoop& Loop() override { return loop; }
@@ -123,6 +129,9 @@ private:
     WindowId grab = 0;
     std::set<unsigned> keysDown;  // keycodes, to tell auto-repeat from a new press
     std::set<WindowId> gone;      // windows an error told us about, forgotten after the event batch
+    /// Foreign windows we made a child in (a host's editor window, `tessaly edit`'s top-level), with that
+    /// child: the keys typed while the focus sits on the foreign window are that child's.
+    std::map<::Window, WindowId> keysOfForeignParent;
     struct LastClick {
         unsigned button = 0;
         Time time = 0;
@@ -131,6 +140,7 @@ private:
     } lastClick;
     std::map<uint32_t, ::Cursor> fontCursors;
     MessageBox* openBox = nullptr;
+    std::function<bool(XEvent&)> eventFilter;
 };
 
 }  // namespace Windowing

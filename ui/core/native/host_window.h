@@ -9,6 +9,7 @@
 #include <set>
 
 #include "ui/core/geometry/geometry.h"
+#include "vnbase/util/signal.h"
 #include "vnbase/util/string.h"
 
 namespace Flarion {
@@ -64,6 +65,13 @@ public:
     /// The client area at (0, 0).
     [[nodiscard]] virtual UI::Rect GetClientRect() const { return {}; }
     [[nodiscard]] virtual UI::Point GetClientScreenOrigin() const { return {}; }
+    /// True once the native window went without us (a host destroyed its parent): what was made inside it
+    /// went with it, so nothing may draw to, make current on or destroy those windows any more.
+    [[nodiscard]] virtual bool IsNativeWindowLost() const { return false; }
+
+    /// The native window is about to be torn down, or went without us: windows that own native children of
+    /// it (OpenGL windows) let go of them here.
+    Signal<HostWindow*> willDestroySignal;
 };
 
 }  // namespace UI::Native

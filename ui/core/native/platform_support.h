@@ -105,6 +105,16 @@ public:
                                  int32_t /*alignment*/) {
         return false;
     }
+    /// The entry without waiting for it: opens it and returns; `done` gets the accepted text, or nothing when
+    /// it was cancelled, could not open or its frame closed first. Where entries can only wait, it runs to
+    /// its end first, `done` included.
+    virtual void BeginEditTextInPlace(UI::Frame& frame, const UI::Point& point, const String& text,
+                                      std::optional<int32_t> width, const String& forbiddenCharacters,
+                                      int32_t alignment, std::function<void(std::optional<String>)> done) {
+        String edited = text;
+        const bool accepted = EditTextInPlace(frame, point, edited, width, forbiddenCharacters, alignment);
+        if (done) done(accepted ? std::optional<String>(edited) : std::nullopt);
+    }
     /// Waits for one key with its modifiers; true when one was taken.
     virtual bool CaptureKeyInPlace(UI::Frame& /*frame*/, const UI::Point& /*point*/, bool& /*ctrl*/, bool& /*shift*/,
                                    bool& /*alt*/, bool& /*windowsKey*/, unsigned& /*key*/,

@@ -268,15 +268,23 @@ void Canvas::ReloadStyleSheet() {
     const auto restyle = [](Window* w) {
         for (auto& [propertyName, entry] : w->GetProperties()) w->UpdatePropertyEntryFromStyleSheet(propertyName, entry);
     };
-    for (Frame* frame : frames)
-        for (Window* top : frame->GetTopLevelWindows()) {
+    // Change handlers run for every property: any of them may open or close windows and frames.
+    const Walk<Frame> frameWalk(frames);
+    for (std::size_t f = 0; f < frameWalk.Size(); ++f) {
+        Frame* frame = frameWalk.At(f);
+        if (frame == nullptr) continue;
+        const WindowWalk windowWalk(*frame);
+        for (std::size_t i = 0; i < windowWalk.Size(); ++i) {
+            Window* top = windowWalk.At(i);
             if (top == nullptr) continue;
             restyle(top);
+            if ((top = windowWalk.At(i)) == nullptr) continue;
             top->TraverseChildren([&](Window* w) {
                 restyle(w);
                 return Window::TraversalControl::Continue;
             });
         }
+    }
 }
 
 }  // namespace UI

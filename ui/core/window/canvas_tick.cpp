@@ -106,10 +106,12 @@ void Canvas::TickFromTimer() {
 }
 
 void Canvas::OnTick() {
-    for (Frame* frame : std::vector<Frame*>(frames)) {
-        frame->GetAnimator().Tick();
-        frame->GetDesign().UpdateActiveState();
-        frame->ExpireFocusIndicator(Now());
+    // Each step may delete frames (live design switched off closes its tools' frames), this one too.
+    const Walk<Frame> walk(frames);
+    for (std::size_t i = 0; i < walk.Size(); ++i) {
+        if (Frame* frame = walk.At(i)) frame->GetAnimator().Tick();
+        if (Frame* frame = walk.At(i)) frame->GetDesign().UpdateActiveState();
+        if (Frame* frame = walk.At(i)) frame->ExpireFocusIndicator(Now());
     }
 
     const uint32_t now = Now();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/core/window/window_test_support.h"
@@ -115,6 +116,38 @@ TEST_F(TimerTest, ATickDuringTheHookDoesNothing) {
     canvas.TickFromTimer();
     EXPECT_EQ(hooks, 1);
     EXPECT_EQ(fired, (std::vector<uint32_t>{1}));
+}
+
+// The tick walks the frames while their design tools recompute their state, and live design switched off
+// closes its tools' frames right there: a frame dies inside an earlier frame's step, or inside its own. The
+// tick goes on without it (a walk over a stale copy of the list reads freed memory under AddressSanitizer).
+TEST(CanvasTick, AFrameDeletedDuringTheTickIsNotTickedAgain) {
+    // Runs `during` when asked to recompute, and counts the asks.
+    struct ScriptedDesign final : Design {
+        using Design::Design;
+        void UpdateActiveState() override {
+            ++asked;
+            if (during) std::exchange(during, {})();
+        }
+        std::function<void()> during;
+        int asked = 0;
+    };
+    for (const bool itself : {false, true}) {
+        SCOPED_TRACE(itself ? "its own step" : "an earlier frame's step");
+        FrameFixture f;
+        f.canvas->designFactory = [](Frame* frame) { return std::make_unique<ScriptedDesign>(frame); };
+        auto* killer = new Frame(f.canvas.get(), {0, 0}, {0, 9, 0, 9});
+        auto* victim = itself ? killer : new Frame(f.canvas.get(), {0, 0}, {0, 9, 0, 9});
+        auto* after = new Frame(f.canvas.get(), {0, 0}, {0, 9, 0, 9});
+        const DeathWatch<Frame> dead(victim);
+        static_cast<ScriptedDesign&>(killer->GetDesign()).during = [&dead] { delete dead.Get(); };
+        f.canvas->OnTick();
+        EXPECT_TRUE(dead.Died());
+        EXPECT_EQ(static_cast<ScriptedDesign&>(after->GetDesign()).asked, 1);
+        EXPECT_EQ(f.canvas->GetFrames().size(), itself ? 2U : 3U);
+        if (!itself) delete killer;
+        delete after;
+    }
 }
 
 TEST(FocusIndicatorTimeout, TheTickHidesItAfterItsTimeAcrossTheCounterWrap) {

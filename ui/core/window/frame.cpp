@@ -12,7 +12,7 @@
 namespace UI {
 
 namespace {
-// Pops a walk's entries off the frame's walk stack however the walk ends.
+// Pops the hover's entries off the frame's walk stack however it ends.
 struct StackMark {
     std::vector<Window*>& stack;
     std::size_t base;
@@ -44,6 +44,7 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
 }
 
 Frame::~Frame() {
+    DeathWatch<Frame>::Dying(this);
     if (!closing) {
         closing = true;
         // Told first, so a tool sampling this frame lets go before any of it is torn down.
@@ -266,30 +267,22 @@ bool Frame::VisitWindow(Window* window, const Point& p, WindowVisitor& visitor) 
     // A hook may delete this window (or a later sibling): a dead window ends the walk as if it took the
     // event, and only children still in the list are visited.
     WindowDeathWatch watch(window);
-    // The children as they were, read by index: a nested walk may move the stack's storage.
-    const StackMark mark(walkStack);
-    const auto& children = window->GetChildren();
-    walkStack.insert(walkStack.end(), children.begin(), children.end());
-    for (std::size_t i = walkStack.size(); i-- > mark.base;) {
-        Window* child = walkStack[i];
-        const auto& now = window->GetChildren();
-        if (std::find(now.begin(), now.end(), child) == now.end()) continue;
-        if (!child->IsVisible() || !child->IsEnabled()) continue;
+    const WindowWalk walk(*window);
+    for (std::size_t i = walk.Size(); i-- > 0;) {
+        Window* child = walk.At(i);
+        if (child == nullptr || !child->IsVisible() || !child->IsEnabled()) continue;
         if (VisitWindow(child, p, visitor) || watch.Died()) return true;
     }
     return visitor.VisitAfterChildren(window) == VisitResult::Stop;
 }
 
 bool Frame::VisitWindowsAt(const Point& p, WindowVisitor& visitor) {
-    const StackMark mark(walkStack);
-    walkStack.insert(walkStack.end(), topLevelWindows.begin(), topLevelWindows.end());
-    std::size_t end = walkStack.size() - mark.base;
+    const WindowWalk walk(*this);
+    std::size_t end = walk.Size();
     if (focusIndicator != nullptr && end > 0) --end;
     for (std::size_t i = end; i-- > 0;) {
-        Window* window = walkStack[mark.base + i];
-        if (window == nullptr || std::find(topLevelWindows.begin(), topLevelWindows.end(), window) == topLevelWindows.end())
-            continue;
-        if (!window->IsVisible() || !window->IsEnabled()) continue;
+        Window* window = walk.At(i);
+        if (window == nullptr || !window->IsVisible() || !window->IsEnabled()) continue;
         if (VisitWindow(window, p, visitor)) return true;
     }
     return false;

@@ -56,16 +56,24 @@ public:
 };
 
 void PreparePaint(Window* window) {
+    const WindowDeathWatch self(window);
     window->PrepareForPaint();
-    const std::vector<Window*> copy = window->GetChildren();
-    for (Window* child : copy) PreparePaint(child);
+    if (self.Died()) return;
+    const WindowWalk walk(*window);
+    for (std::size_t i = 0; i < walk.Size(); ++i)
+        if (Window* child = walk.At(i)) PreparePaint(child);
 }
 
 void NotifyScale(Window* window) {
-    const std::vector<Window*> copy = window->GetChildren();
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it) NotifyScale(*it);
+    const WindowDeathWatch self(window);
+    {
+        const WindowWalk walk(*window);
+        for (std::size_t i = walk.Size(); i-- > 0;)
+            if (Window* child = walk.At(i)) NotifyScale(child);
+    }
+    if (self.Died()) return;
     window->ScaleChanged();
-    window->Resized();
+    if (!self.Died()) window->Resized();
 }
 
 }  // namespace
@@ -78,9 +86,9 @@ void Frame::HandleScaleChange() {
             ResizeWindowLayer(static_cast<OverlayWindow*>(w), *layer, GetDisplayScale());
             layer->dirty = true;
         }
-    const std::vector<Window*> copy = topLevelWindows;
-    for (Window* window : copy)
-        if (window != nullptr) NotifyScale(window);
+    const WindowWalk walk(*this);
+    for (std::size_t i = 0; i < walk.Size(); ++i)
+        if (Window* window = walk.At(i)) NotifyScale(window);
 }
 
 void InstallPlatformHotDrawInput() {
@@ -106,9 +114,9 @@ void Frame::Paint(bool visualize) {
         }
     }
     {
-        const std::vector<Window*> copy = topLevelWindows;
-        for (Window* window : copy)
-            if (window != nullptr) PreparePaint(window);
+        const WindowWalk walk(*this);
+        for (std::size_t i = 0; i < walk.Size(); ++i)
+            if (Window* window = walk.At(i)) PreparePaint(window);
     }
     painting = true;
     bool active = HotDrawActive();
@@ -152,8 +160,9 @@ void Frame::PaintRects(const std::vector<Rect>& rects, bool hotDraw) {
         drawContext->SetClipRect(c);
         drawContext->SetOrigin({0, 0});
         if (backgroundColorSet) drawContext->FillRect(c, 1, backgroundColor, 255);
-        const std::vector<Window*> copy = topLevelWindows;
-        for (Window* window : copy) {
+        const WindowWalk walk(*this);
+        for (std::size_t i = 0; i < walk.Size(); ++i) {
+            Window* window = walk.At(i);
             if (window == nullptr || !window->IsVisible() || window->GetEffectiveAlpha() == 0) continue;
             if (!Overlap(window->GetFrameRect(), c)) continue;
             DrawWindow(*drawContext, window);

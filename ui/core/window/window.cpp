@@ -16,38 +16,18 @@ uint8_t CombineAlpha(int a, int b) { return static_cast<uint8_t>(std::clamp(a + 
 
 }  // namespace
 
-// ---- death watches ----------------------------------------------------------------------------------------
+// ---- walks ------------------------------------------------------------------------------------------------
 
-namespace {
-thread_local WindowDeathWatch* deathWatches = nullptr;
-}  // namespace
+WindowWalk::WindowWalk(const Window& parent) : walk(parent.GetChildren()), parent(&parent) {}
 
-WindowDeathWatch::WindowDeathWatch(Window* window) noexcept : window(window) { Link(); }
+WindowWalk::WindowWalk(const Frame& frame) : walk(frame.GetTopLevelWindows()), frame(&frame) {}
 
-WindowDeathWatch::WindowDeathWatch(std::vector<Window*>& list, std::size_t from, std::size_t to) noexcept
-    : list(&list), from(from), to(to) {
-    Link();
-}
-
-void WindowDeathWatch::Link() noexcept {
-    next = deathWatches;
-    if (next != nullptr) next->prev = this;
-    deathWatches = this;
-}
-
-WindowDeathWatch::~WindowDeathWatch() {
-    if (prev != nullptr) prev->next = next;
-    else deathWatches = next;
-    if (next != nullptr) next->prev = prev;
-}
-
-void WindowDeathWatch::WindowDying(Window* w) noexcept {
-    for (WindowDeathWatch* watch = deathWatches; watch != nullptr; watch = watch->next) {
-        if (watch->window == w) watch->died = true;
-        if (watch->list != nullptr)
-            for (std::size_t i = watch->from; i < watch->to; ++i)
-                if ((*watch->list)[i] == w) (*watch->list)[i] = nullptr;
-    }
+Window* WindowWalk::At(std::size_t i) const noexcept {
+    Window* w = walk.At(i);
+    if (w == nullptr || w->GetParent() != parent) return nullptr;
+    // A top-level window that another frame took (or none) is no longer this frame's.
+    if (parent == nullptr && w->GetFrame() != frame) return nullptr;
+    return w;
 }
 
 // ---- windows ----------------------------------------------------------------------------------------------
@@ -75,13 +55,13 @@ Window::~Window() {
     if (!dying) {
         if (frame != nullptr && IsVisibleOnScreen()) frame->Invalidate(this, GetFrameRect(), true);
         dying = true;
-        WindowDeathWatch::WindowDying(this);
+        WindowDeathWatch::Dying(this);
         destroyedSignal.Emit();
-        // From the top down; a child's destructor takes it out of the list, so walk a copy.
-        const std::vector<Window*> copy = children;
-        for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
-            Window* child = *it;
-            if (std::find(children.begin(), children.end(), child) == children.end()) continue;
+        // From the top down; a child's destructor takes it out of the list.
+        const WindowWalk walk(*this);
+        for (std::size_t i = walk.Size(); i-- > 0;) {
+            Window* child = walk.At(i);
+            if (child == nullptr) continue;
             if (child->ownedByParent) delete child;
             // A closing frame takes no new top-level windows: the freed child leaves it altogether rather
             // than keep a pointer to it.
@@ -144,9 +124,10 @@ Window* Window::GetLayerWindow() { return parent != nullptr ? parent->GetLayerWi
 void Window::Draw(DrawContext& dc) {
     const Point offset = frame != nullptr ? frame->drawingOffset : Point{};
     const Rect clip = Intersect(dc.GetClipRect(), Offset(GetFrameRect(), offset));
-    const std::vector<Window*> copy = children;
-    for (Window* child : copy) {
-        if (!child->visible || child->effectiveAlpha == 0) continue;
+    const WindowWalk walk(*this);
+    for (std::size_t i = 0; i < walk.Size(); ++i) {
+        Window* child = walk.At(i);
+        if (child == nullptr || !child->visible || child->effectiveAlpha == 0) continue;
         if (!Overlap(Offset(child->GetFrameRect(), offset), clip)) continue;
         DrawWindow(dc, child);
     }
@@ -231,8 +212,9 @@ void Window::SetFrame(Frame* newFrame) {
     // and learns of it again below.
     if (oldFrame != nullptr) oldFrame->WindowRemoved(this);
     frame = newFrame;
-    const std::vector<Window*> copy = children;
-    for (Window* child : copy) child->SetFrame(newFrame);
+    const WindowWalk walk(*this);
+    for (std::size_t i = 0; i < walk.Size(); ++i)
+        if (Window* child = walk.At(i)) child->SetFrame(newFrame);
     if (newFrame != oldFrame) {
         frameChangedSignal.Emit();
         if (newFrame != nullptr && !(hadFrame && oldScale == newFrame->GetDisplayScale())) ScaleChanged();
@@ -282,10 +264,13 @@ void Window::PurgeDeletedChildren() {
 
 void Window::TraverseChildren(const std::function<TraversalControl(Window*)>& fn) {
     if (!fn) throw std::bad_function_call();
-    const std::vector<Window*> copy = children;
-    for (Window* child : copy) {
+    const WindowWalk walk(*this);
+    for (std::size_t i = 0; i < walk.Size(); ++i) {
+        Window* child = walk.At(i);
+        if (child == nullptr) continue;
         if (fn(child) != TraversalControl::Continue) return;
-        child->TraverseChildren(fn);
+        // The function may have deleted the child it was given.
+        if ((child = walk.At(i)) != nullptr) child->TraverseChildren(fn);
     }
 }
 
@@ -359,8 +344,9 @@ void Window::UpdateFrameOrigin() {
         frameOrigin = newOrigin;
         movedSignal.Emit();
     }
-    const std::vector<Window*> copy = children;
-    for (Window* child : copy) child->UpdateFrameOrigin();
+    const WindowWalk walk(*this);
+    for (std::size_t i = 0; i < walk.Size(); ++i)
+        if (Window* child = walk.At(i)) child->UpdateFrameOrigin();
 }
 
 void Window::PlaceToTheRightOf(Window* other, std::optional<uint32_t> w) {
@@ -463,8 +449,13 @@ void Window::PropagateInheritedAlpha(uint8_t parentInherited) {
 }
 
 void Window::NotifyPaletteChanged() {
-    const std::vector<Window*> copy = children;
-    for (Window* child : copy) child->NotifyPaletteChanged();
+    const WindowDeathWatch self(this);
+    {
+        const WindowWalk walk(*this);
+        for (std::size_t i = 0; i < walk.Size(); ++i)
+            if (Window* child = walk.At(i)) child->NotifyPaletteChanged();
+    }
+    if (self.Died()) return;
     PaletteChanged();
     if (visible) Invalidate();
 }

@@ -21,6 +21,7 @@
 #include "ui/core/helpers/command_manager.h"
 #include "ui/core/helpers/cursor_spec.h"
 #include "ui/core/native/platform_support.h"
+#include "ui/core/window/death_watch.h"
 #include "ui/core/window/design_interface.h"
 #include "vnbase/util/object.h"
 #include "vnbase/util/signal.h"
@@ -34,8 +35,6 @@ namespace UI {
 class Canvas;
 class DrawContext;
 class Frame;
-
-class WindowDeathWatch;
 
 class Window : public Object, public Util::PropertyHolder {
 public:
@@ -312,38 +311,23 @@ private:
     std::function<void()> prePaintCallback;
 };
 
-/// Notes on the stack that windows died while routing code calls hooks that may delete them; unlike a
-/// destroyed-signal connection it takes no heap, so a pointer move stays allocation-free. Either one window
-/// (Died) or a range of a list, whose entries of a dying window become null; the list may grow meanwhile
-/// but must keep that range. UI thread only.
-class WindowDeathWatch {
-public:
-    explicit WindowDeathWatch(Window* window = nullptr) noexcept;
-    WindowDeathWatch(std::vector<Window*>& list, std::size_t from, std::size_t to) noexcept;
-    ~WindowDeathWatch();
-    WindowDeathWatch(const WindowDeathWatch&) = delete;
-    WindowDeathWatch& operator=(const WindowDeathWatch&) = delete;
+/// Watches windows that routing code holds while it calls hooks that may delete them.
+using WindowDeathWatch = DeathWatch<Window>;
 
-    /// Watches another window from now on.
-    void Watch(Window* w) noexcept {
-        window = w;
-        died = false;
-    }
-    /// The watched window, or null once it died.
-    [[nodiscard]] Window* Get() const noexcept { return died ? nullptr : window; }
-    [[nodiscard]] bool Died() const noexcept { return died; }
+/// The children of a window, or the top-level windows of a frame, as a walk that calls hooks sees them: the
+/// list as it was, where At(i) is null for a window that died or left that list since.
+class WindowWalk {
+public:
+    explicit WindowWalk(const Window& parent);
+    explicit WindowWalk(const Frame& frame);
+
+    [[nodiscard]] std::size_t Size() const noexcept { return walk.Size(); }
+    [[nodiscard]] Window* At(std::size_t i) const noexcept;
 
 private:
-    friend class Window;
-    void Link() noexcept;
-    static void WindowDying(Window* w) noexcept;
-
-    Window* window = nullptr;
-    bool died = false;
-    std::vector<Window*>* list = nullptr;
-    std::size_t from = 0, to = 0;
-    WindowDeathWatch* prev = nullptr;
-    WindowDeathWatch* next = nullptr;
+    Walk<Window> walk;
+    const Window* parent = nullptr;
+    const Frame* frame = nullptr;
 };
 
 /// Draws one window with its clip and origin set up, the canvas's drawing stack updated around it.

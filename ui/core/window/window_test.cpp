@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,83 @@ TEST(Window, DestroyingAParentDeletesOwnedChildrenAndFreesTheOthers) {
     EXPECT_EQ(member->GetFrame(), f.frame.get());
     EXPECT_EQ(member->GetFrameOrigin(), (Point{5, 5}));
     EXPECT_EQ(f.frame->GetTopLevelWindows(), (std::vector<Window*>{member.get()}));
+}
+
+// Every walk over a list of windows calls a hook on each; the hook of the first window it reaches deletes
+// the one it would reach last. The walk goes on with the others and never reaches the dead one, which a
+// walk over a stale copy would (a read of freed memory under AddressSanitizer).
+struct LaterSiblingCase {
+    const char* walk;
+    bool topLevel;  // over the frame's top-level windows rather than a parent's children
+    bool topFirst;  // the walk starts at the top of the list
+    std::function<void(ProbeWindow& w, const std::function<void()>& hook)> arm;
+    std::function<void(FrameFixture& f, Window* parent)> run;
+};
+
+TEST(Window, EveryWalkSurvivesAHookThatDeletesAWindowItHasNotReachedYet) {
+    const auto during = [](const char* hook) {
+        return [hook](ProbeWindow& w, const std::function<void()>& fn) { w.during[hook] = fn; };
+    };
+    const auto repaint = [](FrameFixture& f, Window*) {
+        f.frame->Invalidate(nullptr, {0, 99, 0, 99}, true);
+        f.frame->Paint(true);
+    };
+    const auto paintHook = [](ProbeWindow& w, const std::function<void()>& fn) { w.SetPrePaintCallback(fn); };
+    const LaterSiblingCase cases[] = {
+        {"Draw", false, false, during("Draw"), repaint},
+        {"PaintRects", true, false, during("Draw"), repaint},
+        {"PreparePaint", false, false, paintHook, repaint},
+        {"PreparePaint top level", true, false, paintHook, repaint},
+        {"SetFrame", false, false,
+         [](ProbeWindow& w, const std::function<void()>& fn) { w.frameChangedSignal.Connect(w, fn); },
+         [](FrameFixture& f, Window* parent) {
+             FrameFixture other;
+             parent->SetParent(nullptr, other.frame.get());
+             parent->SetParent(nullptr, f.frame.get());
+         }},
+        {"UpdateFrameOrigin", false, false,
+         [](ProbeWindow& w, const std::function<void()>& fn) { w.movedSignal.Connect(w, fn); },
+         [](FrameFixture&, Window* parent) { parent->SetPosition(5, 5); }},
+        {"TraverseChildren", false, false, during("Traverse"),
+         [](FrameFixture&, Window* parent) {
+             parent->TraverseChildren([](Window* w) {
+                 const auto hook = static_cast<ProbeWindow*>(w)->during["Traverse"];
+                 hook();
+                 return Window::TraversalControl::Continue;
+             });
+         }},
+        {"NotifyPaletteChanged", false, false, during("PaletteChanged"),
+         [](FrameFixture&, Window* parent) { parent->NotifyPaletteChanged(); }},
+        {"NotifyScale", false, true, during("ScaleChanged"),
+         [](FrameFixture& f, Window*) { f.frame->HandleScaleChange(); }},
+        {"NotifyScale top level", true, false, during("ScaleChanged"),
+         [](FrameFixture& f, Window*) { f.frame->HandleScaleChange(); }},
+        {"destructor", false, true,
+         [](ProbeWindow& w, const std::function<void()>& fn) { w.destroyedSignal.Connect(*w.GetFrame(), fn); },
+         [](FrameFixture&, Window* parent) { delete parent; }},
+    };
+    for (const LaterSiblingCase& c : cases) {
+        SCOPED_TRACE(c.walk);
+        FrameFixture f;
+        ProbeWindow* parent = c.topLevel ? nullptr : f.Make(nullptr, "parent", {0, 99, 0, 99});
+        std::vector<ProbeWindow*> list{f.Make(parent, "bottom", {0, 9, 0, 9}), f.Make(parent, "middle", {10, 19, 0, 9}),
+                                       f.Make(parent, "top", {20, 29, 0, 9})};
+        f.Settle();
+        if (c.topFirst) std::reverse(list.begin(), list.end());
+        const WindowDeathWatch parentAlive(parent), victim(list.back());
+        const std::string killerName = list.front()->GetName().Utf8();
+        std::set<std::string> reached;
+        for (ProbeWindow* w : list)
+            c.arm(*w, [&reached, &victim, w, killer = list.front(), dead = list.back()] {
+                if (w == dead && victim.Died()) return;  // its own destruction, not the walk
+                reached.insert(w->GetName().Utf8());
+                if (w == killer && victim.Get() != nullptr) delete victim.Get();
+            });
+        c.run(f, parent);
+        EXPECT_TRUE(victim.Died());
+        EXPECT_EQ(reached, (std::set<std::string>{killerName, "middle"}));
+        if (parentAlive.Get() != nullptr) delete parentAlive.Get();
+    }
 }
 
 TEST(Window, SetParentRefusesCyclesAndForeignFrames) {

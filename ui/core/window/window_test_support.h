@@ -93,6 +93,7 @@ public:
     void SetDropTypes(const std::set<String>& types) override { dropTypes = types; }
     bool IsShown() const override { return shown; }
     void Hide() override { shown = false; }
+    bool IsNativeWindowLost() const override { return lost; }
     void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) override {
         geometry = Rect{x, x + width - 1, y, y + height - 1};
     }
@@ -103,6 +104,7 @@ public:
 
     float scale = 1.0f;
     bool shown = false;
+    bool lost = false;
     std::optional<Rect> geometry;  ///< the last SetGeometry, inclusive
     struct Raise { bool show, activate; };
     std::vector<Raise> raises;
@@ -186,10 +188,21 @@ public:
     void ScaleChanged() override { Note("ScaleChanged"); }
     void Draw(DrawContext& dc) override {
         dc.FillRect(GetLocalRect(), 1, color, GetEffectiveAlpha());
-        Window::Draw(dc);
+        if (!Quietly("Draw")) Window::Draw(dc);
     }
+    void PaletteChanged() override { (void)Quietly("PaletteChanged"); }
 
 private:
+    /// Runs the hook's `during` without logging it; true when the window died in it.
+    bool Quietly(const std::string& hook) {
+        const auto found = during.find(hook);
+        if (found == during.end()) return false;
+        const WindowDeathWatch self(this);
+        auto fn = found->second;
+        fn();
+        return self.Died();
+    }
+
     bool Note(const std::string& hook, std::optional<Point> p = std::nullopt) {
         const bool answer = takes.contains(hook.substr(0, hook.find('(')));
         if (log != nullptr) {

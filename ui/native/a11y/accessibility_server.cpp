@@ -256,8 +256,11 @@ void AccessibilityServer::SyncWindow(Window* shown) {
             child = std::make_shared<AccessibilityServer>(shared_from_this(), shown, root);
         children.push_back(child);
     }
-    if (shown != nullptr && IsAccessibleContainer(shown))
-        for (Window* grandChild : std::vector<Window*>(shown->GetChildren())) child->SyncWindow(grandChild);
+    if (shown != nullptr && IsAccessibleContainer(shown)) {
+        const WindowWalk walk(*shown);
+        for (std::size_t i = 0; i < walk.Size(); ++i)
+            if (Window* grandChild = walk.At(i)) child->SyncWindow(grandChild);
+    }
 }
 
 bool AccessibilityServer::PruneDetached() {
@@ -579,7 +582,9 @@ void AccessibilityServerRootInProcess::FocusChanged(Window* shown) {
 
 void AccessibilityServerRootInProcess::Sync() {
     if (IsDetached()) return;
-    for (Window* topLevel : std::vector<Window*>(frame->GetTopLevelWindows())) SyncWindow(topLevel);
+    const WindowWalk walk(*frame);
+    for (std::size_t i = 0; i < walk.Size(); ++i)
+        if (Window* topLevel = walk.At(i)) SyncWindow(topLevel);
     (void)PruneDetached();
 }
 

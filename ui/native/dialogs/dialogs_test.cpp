@@ -4,7 +4,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "ui/core/window/window_test_support.h"
@@ -39,8 +41,16 @@ public:
     void Consume() override { queue.pop_front(); }
     void Show(const String& text, uint32_t, uint32_t) override { shown = text; }
     void Close() override { ++closed; }
+    bool Listen(std::function<bool(const InPlaceEvent&)> listener) override {
+        if (!listens) return false;
+        receive = std::move(listener);
+        return true;
+    }
 
     bool canOpen = true;
+    /// Hands its events over as they come (through `receive`) instead of being waited on.
+    bool listens = false;
+    std::function<bool(const InPlaceEvent&)> receive;
     std::deque<InPlaceEvent> queue;
     NativeWindow owner = nullptr;
     InPlaceEditGeometry geometry;
@@ -93,6 +103,47 @@ TEST(InPlaceEdit, TextEntryCommitsCancelsAndLeavesForeignEventsQueued) {
         EXPECT_EQ(backend.queue.size(), c.leftQueued);
         EXPECT_EQ(backend.closed, 1);
         EXPECT_EQ(backend.owner, f.native);
+    }
+}
+
+// An entry fed from the run loop opens and returns at once; it ends with its own keys, with a click elsewhere
+// (which it does not take, so the click still reaches its window), with its frame, or when the next entry
+// opens; each way its owner hears of the end once.
+TEST(InPlaceEdit, AnEntryThatDoesNotWaitEndsByItsKeysAClickElsewhereItsFrameOrTheNextEntry) {
+    enum class Then { Nothing, CloseFrame, OpenAnother };
+    struct Case {
+        const char* name;
+        std::vector<InPlaceEvent> events;
+        Then then;
+        std::optional<String> result;
+        bool lastTaken;
+    };
+    const Case cases[] = {
+        {"Return", {Type("7"), Key(13)}, Then::Nothing, String("7"), true},
+        {"a click elsewhere", {Type("7"), Plain(Kind::ClickElsewhere)}, Then::Nothing, String("7"), false},
+        {"its frame closes", {Type("7")}, Then::CloseFrame, std::nullopt, true},
+        {"the next entry opens", {Type("7")}, Then::OpenAnother, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::FrameFixture f;
+        ScriptedInPlaceEdit backend({});
+        backend.listens = true;
+        std::vector<std::optional<String>> ends;
+        const auto open = [&] {
+            BeginInPlaceEdit(nullptr, *f.frame, {50, 40}, "1", std::nullopt, String(), 0,
+                             [&](std::optional<String> text) { ends.push_back(std::move(text)); });
+        };
+        open();
+        EXPECT_TRUE(ends.empty()) << "open, and the call returned";
+        bool taken = false;
+        for (const InPlaceEvent& event : c.events) taken = backend.receive(event);
+        EXPECT_EQ(taken, c.lastTaken);
+        if (c.then == Then::OpenAnother) open();
+        if (c.then != Then::Nothing) f.frame.reset();  // also ends the second entry
+        ASSERT_EQ(ends.size(), c.then == Then::OpenAnother ? 2u : 1u);
+        EXPECT_EQ(ends[0], c.result);
+        EXPECT_EQ(backend.closed, c.then == Then::OpenAnother ? 2 : 1);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/core/window/frame_watcher.h"
 
 namespace UI::Native {
 namespace {
@@ -22,8 +24,6 @@ uint32_t Utf16Length(const std::string& text) {
     }
     return units;
 }
-
-enum class Outcome { Running, Commit, Cancel, Capture };
 
 }  // namespace
 
@@ -94,70 +94,94 @@ InPlaceEditGeometry InPlaceEditState::Geometry() const {
     return {{left, left + w - 1, top, top + kHeight - 1}, alignment};
 }
 
+bool InPlaceEditState::Begin(InPlaceEditBackend* backend, const InPlaceEditFont& font) {
+    outcome = Outcome::Running;
+    if (backend == nullptr || !backend->Open(owner, Geometry(), font, text)) return false;
+    openBackend = backend;
+    edit.emplace(text);
+    return true;
+}
+
+void InPlaceEditState::CaptureKey(uint32_t key) {
+    PlatformSupportFactoryImpl& platform = Platform();
+    capturedCtrl = platform.IsControlKeyDown();
+    capturedShift = platform.IsShiftKeyDown();
+    capturedAlt = platform.IsAltKeyDown();
+    capturedWindowsKey = platform.IsWindowsKeyDown();
+    capturedKey = key;
+    outcome = Outcome::Capture;
+}
+
+bool InPlaceEditState::Feed(const InPlaceEvent& event) {
+    if (outcome != Outcome::Running || !edit) return false;
+    using Kind = InPlaceEvent::Kind;
+    // Events that end the entry without being its own stay queued for their window.
+    switch (event.kind) {
+        case Kind::ClickElsewhere: outcome = keyCapture ? Outcome::Cancel : Outcome::Commit; return false;
+        case Kind::CancelMode:
+        case Kind::Quit: outcome = Outcome::Cancel; return false;
+        case Kind::SysKeyDown:
+            if (keyCapture ? !IsModifierKey(event.key) : event.key != 8) {
+                if (keyCapture) CaptureKey(event.key); else outcome = Outcome::Cancel;
+                return false;
+            }
+            break;
+        case Kind::KeyDown:
+        case Kind::Character:
+        case Kind::FocusLost: break;
+    }
+    switch (event.kind) {
+        case Kind::KeyDown:
+            if (keyCapture) {
+                if (!IsModifierKey(event.key)) CaptureKey(event.key);
+            } else if (event.key == 13 || event.key == 4096 || event.key == 9) {
+                outcome = Outcome::Commit;
+            } else if (event.key == 27) {
+                outcome = Outcome::Cancel;
+            } else if (edit->Key(event.key)) {
+                openBackend->Show(edit->Text(), edit->Caret(), edit->Anchor());
+            }
+            break;
+        case Kind::Character:
+            if (!keyCapture) {
+                edit->Type(event.text);
+                openBackend->Show(edit->Text(), edit->Caret(), edit->Anchor());
+            }
+            break;
+        case Kind::FocusLost: outcome = keyCapture ? Outcome::Cancel : Outcome::Commit; break;
+        case Kind::SysKeyDown:
+        case Kind::ClickElsewhere:
+        case Kind::CancelMode:
+        case Kind::Quit: break;
+    }
+    return true;
+}
+
+int InPlaceEditState::End() {
+    if (openBackend == nullptr) return 1;
+    if (outcome == Outcome::Running) outcome = Outcome::Cancel;
+    if ((outcome == Outcome::Commit || outcome == Outcome::Capture) && edit)
+        text = CommittedText(edit->Text(), forbidden);
+    std::exchange(openBackend, nullptr)->Close();
+    edit.reset();
+    return outcome == Outcome::Cancel ? 1 : 0;
+}
+
 int InPlaceEditState::Run(InPlaceEditBackend* backend, const InPlaceEditFont& font) {
-    if (backend == nullptr || !backend->Open(owner, Geometry(), font, text)) return 1;
-    SingleLineText edit(text);
-    Outcome outcome = Outcome::Running;
-    auto capture = [&](uint32_t key) {
-        PlatformSupportFactoryImpl& platform = Platform();
-        capturedCtrl = platform.IsControlKeyDown();
-        capturedShift = platform.IsShiftKeyDown();
-        capturedAlt = platform.IsAltKeyDown();
-        capturedWindowsKey = platform.IsWindowsKeyDown();
-        capturedKey = key;
-        outcome = Outcome::Capture;
-    };
-    while (outcome == Outcome::Running) {
-        const std::optional<InPlaceEvent> event = backend->Peek();
+    if (!Begin(backend, font)) return 1;
+    return WaitForEnd();
+}
+
+int InPlaceEditState::WaitForEnd() {
+    while (openBackend != nullptr && !Ended()) {
+        const std::optional<InPlaceEvent> event = openBackend->Peek();
         if (!event) {
             outcome = Outcome::Cancel;
             break;
         }
-        using Kind = InPlaceEvent::Kind;
-        // Events that end the entry without being its own stay queued for their window.
-        switch (event->kind) {
-            case Kind::ClickElsewhere: outcome = keyCapture ? Outcome::Cancel : Outcome::Commit; continue;
-            case Kind::CancelMode:
-            case Kind::Quit: outcome = Outcome::Cancel; continue;
-            case Kind::SysKeyDown:
-                if (keyCapture ? !IsModifierKey(event->key) : event->key != 8) {
-                    if (keyCapture) capture(event->key); else outcome = Outcome::Cancel;
-                    continue;
-                }
-                break;
-            case Kind::KeyDown:
-            case Kind::Character:
-            case Kind::FocusLost: break;
-        }
-        backend->Consume();
-        switch (event->kind) {
-            case Kind::KeyDown:
-                if (keyCapture) {
-                    if (!IsModifierKey(event->key)) capture(event->key);
-                } else if (event->key == 13 || event->key == 4096 || event->key == 9) {
-                    outcome = Outcome::Commit;
-                } else if (event->key == 27) {
-                    outcome = Outcome::Cancel;
-                } else if (edit.Key(event->key)) {
-                    backend->Show(edit.Text(), edit.Caret(), edit.Anchor());
-                }
-                break;
-            case Kind::Character:
-                if (!keyCapture) {
-                    edit.Type(event->text);
-                    backend->Show(edit.Text(), edit.Caret(), edit.Anchor());
-                }
-                break;
-            case Kind::FocusLost: outcome = keyCapture ? Outcome::Cancel : Outcome::Commit; break;
-            case Kind::SysKeyDown:
-            case Kind::ClickElsewhere:
-            case Kind::CancelMode:
-            case Kind::Quit: break;
-        }
+        if (Feed(*event)) openBackend->Consume();
     }
-    if (outcome == Outcome::Commit || outcome == Outcome::Capture) text = CommittedText(edit.Text(), forbidden);
-    backend->Close();
-    return outcome == Outcome::Cancel ? 1 : 0;
+    return End();
 }
 
 namespace {
@@ -205,6 +229,94 @@ std::optional<CapturedKey> RunInPlaceKeyCapture(Frame& frame, const Point& point
     if (state.Run(InPlaceEditBackend::Instance(), InPlaceEditFont{}) != 0) return std::nullopt;
     return CapturedKey{state.capturedCtrl, state.capturedShift, state.capturedAlt, state.capturedWindowsKey,
                        state.capturedKey};
+}
+
+namespace {
+
+// The one entry that does not wait, from BeginInPlaceEdit until it ends. It ends with its frame.
+class OpenEntry final : public FrameWatcher {
+public:
+    OpenEntry(std::unique_ptr<InPlaceEditBackend> own, Frame& frame, std::function<void(std::optional<String>)> done)
+        : own(std::move(own)), frame(&frame), done(std::move(done)) {
+        watch.emplace(frame.GetCanvas(), this);
+    }
+    void FrameDestroyed(Frame& dying) override;
+
+    InPlaceEditState state;
+    std::unique_ptr<InPlaceEditBackend> own;
+    Frame* frame;
+    std::optional<ScopedFrameWatch> watch;
+    std::function<void(std::optional<String>)> done;
+};
+
+std::unique_ptr<OpenEntry>& Current() {
+    static std::unique_ptr<OpenEntry> current;
+    return current;
+}
+
+// An entry that ended inside its back end's own call: deleted at the next entry, never under that call.
+std::unique_ptr<OpenEntry>& Retired() {
+    static std::unique_ptr<OpenEntry> retired;
+    return retired;
+}
+
+// Closes the open entry and tells its owner; safe from inside the entry's own event.
+void FinishOpenEntry(bool cancel) {
+    std::unique_ptr<OpenEntry> entry = std::move(Current());
+    if (!entry) return;
+    if (cancel) entry->state.Cancel();
+    const bool committed = entry->state.End() == 0;
+    entry->watch.reset();
+    const auto done = std::move(entry->done);
+    const String text = entry->state.text;
+    Retired() = std::move(entry);
+    if (done) done(committed ? std::optional<String>(text) : std::nullopt);
+}
+
+void OpenEntry::FrameDestroyed(Frame& dying) {
+    if (&dying == frame) FinishOpenEntry(true);
+}
+
+bool Receive(const InPlaceEvent& event) {
+    OpenEntry* entry = Current().get();
+    if (entry == nullptr) return false;
+    const bool taken = entry->state.Feed(event);
+    if (entry->state.Ended()) FinishOpenEntry(false);
+    return taken;
+}
+
+}  // namespace
+
+void BeginInPlaceEdit(std::unique_ptr<InPlaceEditBackend> backend, Frame& frame, const Point& point,
+                      const String& text, std::optional<int32_t> width, const String& forbiddenCharacters,
+                      int32_t alignment, std::function<void(std::optional<String>)> done) {
+    Retired().reset();
+    FinishOpenEntry(true);  // one at a time
+    if (frame.GetCaptureWindow() != nullptr) {
+        frame.ReleaseMouse();
+        Platform().ReleaseCapture();
+    }
+    InPlaceEditBackend* used = backend ? backend.get() : InPlaceEditBackend::Instance();
+    auto entry = std::make_unique<OpenEntry>(std::move(backend), frame, std::move(done));
+    InPlaceEditState& state = entry->state;
+    state.owner = frame.GetNativeWindow();
+    state.position = ScreenPoint(frame, point);
+    state.width = width;
+    state.text = text;
+    const std::string& bytes = forbiddenCharacters.Utf8();
+    state.forbidden.assign(bytes.begin(), bytes.end());
+    state.alignment = alignment;
+    if (!state.Begin(used, InPlaceEditFont{})) {
+        if (entry->done) entry->done(std::nullopt);
+        return;
+    }
+    if (used->Listen(Receive)) {
+        Current() = std::move(entry);
+        return;
+    }
+    const bool committed = state.WaitForEnd() == 0;
+    entry->watch.reset();
+    if (entry->done) entry->done(committed ? std::optional<String>(state.text) : std::nullopt);
 }
 
 }  // namespace UI::Native

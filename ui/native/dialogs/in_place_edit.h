@@ -1,12 +1,16 @@
 #pragma once
 
 // In-place entry: a one-line edit placed over a point of a frame to type a value into a widget, or to
-// capture one key combination. The entry runs its own loop over the back end's events (the X11 edit window,
-// or injected events in tests) until it is committed, captured or cancelled. An event that ends the entry
-// without being its own (a click on another window, a cancel-mode or quit notice, an Alt key chord) is left
-// for the back end to deliver afterwards. UI thread only; the loop blocks it.
+// capture one key combination. An entry either waits (Run: a loop over the back end's events until it is
+// committed, captured or cancelled; the X11 back end keeps the editor's run loop going meanwhile), or, where
+// the back end can deliver its events from the run loop, opens and returns (BeginInPlaceEdit): the editor
+// and its host go on while it is open, and its end is reported later. An event that ends the entry without
+// being its own (a click on another window, a cancel-mode or quit notice, an Alt key chord) is left for the
+// back end to deliver afterwards. UI thread only.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -65,6 +69,9 @@ public:
     /// The edit's text changed (the back end redraws it); caret and selection in bytes.
     virtual void Show(const String& text, uint32_t caret, uint32_t selectionStart) = 0;
     virtual void Close() = 0;
+    /// After Open: hands every later event to `receive` as the run loop brings it, instead of waiting in
+    /// Peek; `receive` answers whether the entry took it. False for a back end that can only wait.
+    virtual bool Listen(std::function<bool(const InPlaceEvent&)> /*receive*/) { return false; }
 
     /// The installed back end, or null (an entry then cannot open and is not committed). Not owned.
     [[nodiscard]] static InPlaceEditBackend* Instance() noexcept;
@@ -111,6 +118,26 @@ struct InPlaceEditState {
     /// 0 when committed or captured, 1 when cancelled or when the edit cannot be opened.
     int Run(InPlaceEditBackend* backend, const InPlaceEditFont& font);
     [[nodiscard]] InPlaceEditGeometry Geometry() const;
+
+    // Run in steps, for an entry fed from the run loop.
+    /// Opens the edit; false when it cannot be.
+    bool Begin(InPlaceEditBackend* backend, const InPlaceEditFont& font);
+    /// One event: whether the entry took it (an event that ends it without being its own is not taken).
+    bool Feed(const InPlaceEvent& event);
+    [[nodiscard]] bool Ended() const noexcept { return outcome != Outcome::Running; }
+    /// Ends the entry that is still open as cancelled.
+    void Cancel() noexcept { if (outcome == Outcome::Running) outcome = Outcome::Cancel; }
+    /// Takes the text of a commit or capture, closes the edit; 0 when committed or captured, else 1.
+    int End();
+    /// After Begin: waits in the back end's Peek until the entry ends, then End.
+    int WaitForEnd();
+
+private:
+    enum class Outcome { Running, Commit, Cancel, Capture };
+    void CaptureKey(uint32_t key);
+    InPlaceEditBackend* openBackend = nullptr;
+    std::optional<SingleLineText> edit;
+    Outcome outcome = Outcome::Running;
 };
 
 /// The committed text: null when empty or longer than InPlaceEditState::kMaxTextLength UTF-16 units;
@@ -124,6 +151,14 @@ bool RunInPlaceEdit(Frame& frame, const Point& point, String& text, std::optiona
 /// The window core's door form: the forbidden characters as the bytes of a text, the reserved flag off.
 bool RunInPlaceEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
                     const String& forbiddenCharacters, int32_t alignment);
+
+/// The entry that does not wait: over `frame` in `backend`'s edit window, fed from the run loop. `done`
+/// gets the committed text, or nothing when cancelled; when its frame closes first it is cancelled. One is
+/// open at a time: a new one cancels the one before. A back end that can only wait (or none) runs the entry
+/// to its end here, `done` included, as RunInPlaceEdit does.
+void BeginInPlaceEdit(std::unique_ptr<InPlaceEditBackend> backend, Frame& frame, const Point& point,
+                      const String& text, std::optional<int32_t> width, const String& forbiddenCharacters,
+                      int32_t alignment, std::function<void(std::optional<String>)> done);
 
 struct CapturedKey {
     bool ctrl = false, shift = false, alt = false, windowsKey = false;

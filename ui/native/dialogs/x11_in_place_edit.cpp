@@ -5,6 +5,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "platform/windowing/keysyms.h"
 #include "ui/native/menus/x11_pixels.h"
@@ -28,7 +31,7 @@ X11InPlaceEdit::X11InPlaceEdit(_XDisplay* display, FontHost& fonts) : display(di
 
 X11InPlaceEdit::~X11InPlaceEdit() { Close(); }
 
-bool X11InPlaceEdit::Open(NativeWindow, const InPlaceEditGeometry& where, const InPlaceEditFont& face,
+bool X11InPlaceEdit::Open(NativeWindow owner, const InPlaceEditGeometry& where, const InPlaceEditFont& face,
                           const String& initial) {
     if (display == nullptr) return false;
     FontDescription description(face.face, static_cast<float>(face.height < 0 ? -face.height : face.height));
@@ -43,6 +46,9 @@ bool X11InPlaceEdit::Open(NativeWindow, const InPlaceEditGeometry& where, const 
     caret = text.Length();
     pending.clear();
     peeked.reset();
+    kept.clear();
+    receive = nullptr;
+    ownerWindow = reinterpret_cast<uintptr_t>(owner);
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
@@ -57,10 +63,29 @@ bool X11InPlaceEdit::Open(NativeWindow, const InPlaceEditGeometry& where, const 
     // An override-redirect window gets no focus from the window manager: take it, as SetFocus would.
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
+    if (watch) watch([this](XEvent& event) { return Filter(event); });
+    return true;
+}
+
+bool X11InPlaceEdit::Listen(std::function<bool(const InPlaceEvent&)> listener) {
+    if (!watch || window == 0) return false;
+    receive = std::move(listener);
+    // What arrived before is handed over now, in order.
+    std::deque<Kept> earlier = std::move(kept);
+    kept.clear();
+    for (Kept& k : earlier)
+        if (window != 0) (void)Offer(k.event, k.source.get(), k.foreign);
     return true;
 }
 
 void X11InPlaceEdit::Close() {
+    if (watch && window != 0) {
+        // Other windows' events the entry ended on go back to the head of the queue, in their order.
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+            if (it->foreign && it->source) XPutBackEvent(display, it->source.get());
+        kept.clear();
+        watch({});
+    }
     if (window != 0 && display != nullptr) {
         XDestroyWindow(display, window);
         XSync(display, False);
@@ -149,7 +174,87 @@ std::optional<InPlaceEvent> X11InPlaceEdit::Translate() {
     }
 }
 
+bool X11InPlaceEdit::Filter(XEvent& event) {
+    if (window == 0) return false;
+    const bool mine = event.xany.window == window;
+    using Kind = InPlaceEvent::Kind;
+    switch (event.type) {
+        case Expose:
+            if (mine && event.xexpose.count == 0) Draw();
+            return mine;
+        case ButtonPress:
+            // A click inside only keeps the focus here.
+            return mine || Offer({Kind::ClickElsewhere, 0, {}}, &event, true);
+        case FocusOut:
+            if (mine && event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior)
+                return Offer({Kind::FocusLost, 0, {}}, nullptr, false);
+            return mine;
+        case KeyPress: {
+            if (!mine) return false;
+            const KeySym keysym = XLookupKeysym(&event.xkey, 0);
+            const Windowing::VirtualKey vk = Windowing::VirtualKeyFromKeysym(static_cast<uint32_t>(keysym));
+            uint32_t key = vk.code == 13 && vk.extended ? 4096 : vk.code;
+            if (key == 0) key = 0xFFFF;  // a key without a virtual key may still type
+            const bool alt = (event.xkey.state & Mod1Mask) != 0;
+            return Offer({alt && key != 18 ? Kind::SysKeyDown : Kind::KeyDown, key, {}}, &event, false);
+        }
+        case ClientMessage:
+            // A window manager closing one of our windows ends the entry; the close goes on after it.
+            if (event.xclient.message_type == XInternAtom(display, "WM_PROTOCOLS", False) &&
+                static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(display, "WM_DELETE_WINDOW", False))
+                return Offer({Kind::Quit, 0, {}}, &event, true);
+            return mine;
+        case DestroyNotify:
+            // The frame's window went (its host destroyed it): the entry ends before the window is forgotten.
+            if (ownerWindow != 0 && event.xdestroywindow.window == ownerWindow)
+                return Offer({Kind::Quit, 0, {}}, &event, true);
+            return mine;
+        default:
+            return mine;
+    }
+}
+
+bool X11InPlaceEdit::Offer(const InPlaceEvent& event, XEvent* source, bool foreign) {
+    if (receive) {
+        const auto listener = receive;  // the entry may end and close inside
+        const bool taken = listener(event);
+        if (taken && window != 0 && source != nullptr && !foreign)
+            if (const std::optional<InPlaceEvent> typed = TypedBy(*source)) (void)listener(*typed);
+        return !foreign || taken;
+    }
+    kept.push_back({event, source != nullptr ? std::make_shared<XEvent>(*source) : nullptr, foreign});
+    return true;
+}
+
+std::optional<InPlaceEvent> X11InPlaceEdit::TypedBy(XEvent& key) const {
+    // A typed key also types its text, as a translated key message would.
+    if (key.type != KeyPress || (key.xkey.state & (ControlMask | Mod1Mask)) != 0) return std::nullopt;
+    char buffer[32];
+    KeySym keysym = 0;
+    const int n = XLookupString(&key.xkey, buffer, sizeof buffer, &keysym, nullptr);
+    // XLookupString answers Latin-1: widened to UTF-8 byte by byte.
+    std::string typed;
+    for (int i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(buffer[i]);
+        if (c < 0x20 || c == 0x7F) continue;
+        if (c < 0x80) {
+            typed += static_cast<char>(c);
+        } else {
+            typed += static_cast<char>(0xC0 | (c >> 6));
+            typed += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (typed.empty()) return std::nullopt;
+    return InPlaceEvent{InPlaceEvent::Kind::Character, 0, String(typed)};
+}
+
 std::optional<InPlaceEvent> X11InPlaceEdit::Peek() {
+    if (watch) {
+        // The run loop brings the events (and runs timers and posts) until one is the entry's.
+        while (kept.empty() && window != 0 && loop != nullptr) loop->DispatchOnce(-1);
+        if (kept.empty()) return std::nullopt;
+        return kept.front().event;
+    }
     if (peeked) return peeked;
     if (!pending.empty()) {
         peeked = pending.front();
@@ -163,6 +268,14 @@ std::optional<InPlaceEvent> X11InPlaceEdit::Peek() {
 }
 
 void X11InPlaceEdit::Consume() {
+    if (watch) {
+        if (kept.empty()) return;
+        const Kept taken = std::move(kept.front());
+        kept.pop_front();
+        if (taken.source && !taken.foreign)
+            if (const std::optional<InPlaceEvent> typed = TypedBy(*taken.source)) kept.push_front({*typed, nullptr, false});
+        return;
+    }
     if (!peeked) return;
     if (!peekedFromX) {
         pending.pop_front();
@@ -171,25 +284,7 @@ void X11InPlaceEdit::Consume() {
     }
     XEvent event;
     XNextEvent(display, &event);
-    // A typed key also types its text, as a translated key message would.
-    if (event.type == KeyPress && (event.xkey.state & (ControlMask | Mod1Mask)) == 0) {
-        char buffer[32];
-        KeySym keysym = 0;
-        const int n = XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr);
-        // XLookupString answers Latin-1: widened to UTF-8 byte by byte.
-        std::string typed;
-        for (int i = 0; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(buffer[i]);
-            if (c < 0x20 || c == 0x7F) continue;
-            if (c < 0x80) {
-                typed += static_cast<char>(c);
-            } else {
-                typed += static_cast<char>(0xC0 | (c >> 6));
-                typed += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-        if (!typed.empty()) pending.push_back({InPlaceEvent::Kind::Character, 0, String(typed)});
-    }
+    if (const std::optional<InPlaceEvent> typed = TypedBy(event)) pending.push_back(*typed);
     peeked.reset();
 }
 

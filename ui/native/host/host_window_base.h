@@ -145,7 +145,6 @@ public:
 
     // ---- signals (the back end emits them)
     // -----------------------------------------------------------------
-    Signal<HostWindowBase*> willDestroySignal;
     /// A receiver sets closeCancelled to keep the window open.
     Signal<> closeRequestedSignal;
     Signal<HostWindowBase*> closingSignal;

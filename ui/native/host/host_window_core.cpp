@@ -281,6 +281,7 @@ void HostWindowCore::Handle(const Windowing::Event& event, KeyRouteResult& forwa
         case EventType::Destroy:
             // The native window went without us (a foreign parent closed): forget it.
             Forget();
+            if (signals.lost) signals.lost();
             if (signals.destroyed) signals.destroyed();
             return;
         case EventType::Move:

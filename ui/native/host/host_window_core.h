@@ -49,6 +49,8 @@ struct HostWindowSignals {
     /// Asked before a close; setting the flag keeps the window open.
     std::function<void(bool& veto)> closeRequested;
     std::function<void()> closing;
+    /// The native window went without us (a foreign parent was destroyed), just before destroyed.
+    std::function<void()> lost;
     std::function<void()> destroyed;
     std::function<void()> activated;
     std::function<void()> deactivated;

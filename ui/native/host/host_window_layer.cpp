@@ -36,8 +36,9 @@ Flarion::FlarionImpl::TimerFactory MakeTimerFactory(std::shared_ptr<UI::CanvasUI
 
 // OpenGL windows of the tree own child windows of the native window: their contexts go before it does.
 void DestroyGLWindows(UI::Window& window) {
-    for (UI::Window* child : std::vector<UI::Window*>(window.GetChildren()))
-        if (child != nullptr) DestroyGLWindows(*child);
+    const UI::WindowWalk walk(window);
+    for (std::size_t i = 0; i < walk.Size(); ++i)
+        if (UI::Window* child = walk.At(i)) DestroyGLWindows(*child);
     if (auto* gl = dynamic_cast<UI::NativeOpenGLWindow*>(&window)) gl->DestroyGLContext(true);
 }
 
@@ -144,6 +145,9 @@ LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canv
         // The native window goes right after: the placement is read while it is still there.
         SavePlacementOnce();
     };
+    // A window that went without us is closed as if asked: the placement is saved, and what lived inside it
+    // (the GL children, the render thread's surface) is let go of without touching it.
+    s.lost = [this] { nativeWindowLost = true; };
     s.destroyed = [this] {
         SavePlacementOnce();
         destroyedSignal.Emit(this);
@@ -151,7 +155,7 @@ LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canv
     s.activated = [this] { activatedSignal.Emit(); };
     s.deactivated = [this] { deactivatedSignal.Emit(); };
     sizeLimitsChangedSignal.Connect(*this, [this] { PushSizeHints(); });
-    willDestroySignal.Connect(*this, [this](HostWindowBase*) { StopAnimationLayer(); });
+    willDestroySignal.Connect(*this, [this](HostWindow*) { StopAnimationLayer(); });
 }
 
 LayerHostWindow::~LayerHostWindow() {
@@ -191,9 +195,12 @@ void LayerHostWindow::CreateAnimationLayer() {
 }
 
 void LayerHostWindow::StopAnimationLayer() {
-    if (UI::Frame* frame = GetFrame())
-        for (UI::Window* window : std::vector<UI::Window*>(frame->GetTopLevelWindows()))
-            if (window != nullptr) DestroyGLWindows(*window);
+    if (nativeWindowLost && animationChild != nullptr) animationChild->WindowGone();
+    if (UI::Frame* frame = GetFrame()) {
+        const UI::WindowWalk walk(*frame);
+        for (std::size_t i = 0; i < walk.Size(); ++i)
+            if (UI::Window* window = walk.At(i)) DestroyGLWindows(*window);
+    }
     // Lets a frame in progress finish, ends the render thread, then deletes the context.
     if (auto destroy = std::exchange(destroyAnimationChild, {})) destroy();
     animationChild = nullptr;
@@ -221,6 +228,7 @@ void LayerHostWindow::SavePlacementOnce() {
 
 bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const String& text) {
     if (GetFrame() == nullptr || core.NativeWindow() != 0) return false;
+    nativeWindowLost = false;
     if (!core.Create(ToWindowId(owner), ToWindowId(parent), text.Utf8(), ToInclusive(rect),
                      StyleFor(options, false))) {
         return false;

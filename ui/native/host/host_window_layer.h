@@ -52,6 +52,7 @@ public:
     [[nodiscard]] UI::Rect GetClientRect() const override;
     [[nodiscard]] NativeWindow GetNativeWindow() const override;
     void SetIgnoreClose(bool ignore) override;
+    [[nodiscard]] bool IsNativeWindowLost() const override { return nativeWindowLost; }
 
     // HostWindow.
     [[nodiscard]] float GetDisplayScale() const override { return core.GetDisplayScale(); }
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<FrameBridge> bridge;
     HostWindowCore core;
     bool placementSaved = true;
+    bool nativeWindowLost = false;
     bool savingPlacement = false;
     Flarion::GLChildWindow* animationChild = nullptr;
     std::function<void()> destroyAnimationChild;

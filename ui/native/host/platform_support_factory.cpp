@@ -309,6 +309,14 @@ bool PlatformSupportFactoryLayer::EditTextInPlace(UI::Frame& frame, const UI::Po
     return RunInPlaceEdit(frame, point, text, width, forbiddenCharacters, alignment);
 }
 
+void PlatformSupportFactoryLayer::BeginEditTextInPlace(UI::Frame& frame, const UI::Point& point, const String& text,
+                                                       std::optional<int32_t> width,
+                                                       const String& forbiddenCharacters, int32_t alignment,
+                                                       std::function<void(std::optional<String>)> done) {
+    BeginInPlaceEdit(MakeInPlaceEdit(frame), frame, point, text, width, forbiddenCharacters, alignment,
+                     std::move(done));
+}
+
 bool PlatformSupportFactoryLayer::CaptureKeyInPlace(UI::Frame& frame, const UI::Point& point, bool& ctrl,
                                                     bool& shift, bool& alt, bool& windowsKey, unsigned& key,
                                                     std::optional<int32_t> width) {

@@ -107,6 +107,10 @@ public:
                          const String& forbiddenCharacters, int32_t alignment) override;
     bool CaptureKeyInPlace(UI::Frame& frame, const UI::Point& point, bool& ctrl, bool& shift, bool& alt,
                            bool& windowsKey, unsigned& key, std::optional<int32_t> width) override;
+    /// In the back end's own edit window, fed from the run loop, when it has one that can be; else waits.
+    void BeginEditTextInPlace(UI::Frame& frame, const UI::Point& point, const String& text,
+                              std::optional<int32_t> width, const String& forbiddenCharacters, int32_t alignment,
+                              std::function<void(std::optional<String>)> done) override;
     /// The in-process tree; its syncs are posted to the loop and run only while the root lives.
     std::shared_ptr<AccessibilityServerRoot> CreateAccessibilityRoot(UI::Frame& frame) override;
     /// Menus made from now on are shown by `presenter` (not owned; null: the back end's own).

@@ -83,8 +83,11 @@ std::unique_ptr<InPlaceEditBackend> PlatformSupportFactoryX11::MakeInPlaceEdit(U
         fonts = menuFonts.get();
     }
     auto edit = std::make_unique<X11InPlaceEdit>(owned->NativeDisplay(), *fonts);
-    // Our windows keep drawing and taking input while the entry runs its own loop.
-    edit->dispatch = [system = owned.get()](XEvent& event) { system->HandleForeignEvent(event); };
+    // The window system shows the entry every event first, from the editor's own run loop.
+    edit->watch = [system = owned.get()](std::function<bool(XEvent&)> filter) {
+        system->SetEventFilter(std::move(filter));
+    };
+    edit->loop = &owned->Loop();
     return edit;
 }
 

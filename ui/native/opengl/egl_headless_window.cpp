@@ -117,7 +117,7 @@ void EglHeadlessWindow::ApplySize() {
 }
 
 bool EglHeadlessWindow::MakeCurrent() {
-    if (!egl || eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
+    if (!egl || gone || eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
         return false;
     bool resize = false;
     {

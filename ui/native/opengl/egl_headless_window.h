@@ -4,6 +4,7 @@
 // into a framebuffer object of the window's size, refresh rate 60. Its pixels can be read back after a
 // frame, which is what the tests and the headless host use instead of a screen.
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -37,6 +38,8 @@ public:
     void Present() override;
     void Place(int32_t x, int32_t y, UI::Size size) override;
     void SetVisible(bool visible) override;
+    /// As a native child that went with its parent: the context is never made current again.
+    void WindowGone() override { gone = true; }
 
     /// Where Place put the window, and whether it is shown.
     [[nodiscard]] UI::Point GetPosition();
@@ -67,6 +70,7 @@ private:
     UI::Size requested;
     UI::Point position;
     bool shown = true;
+    std::atomic<bool> gone{false};
 };
 
 }  // namespace Flarion

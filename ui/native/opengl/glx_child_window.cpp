@@ -4,8 +4,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <atomic>
 #include <cstring>
 
+#include "platform/windowing/x11/x11_error_trap.h"
 #include "ui/native/opengl/glew_init.h"
 
 namespace Flarion {
@@ -19,8 +21,22 @@ void* GlxProc(const char* name) {
 
 float RefreshRateOrDefault(int reported) noexcept { return reported > 1 ? static_cast<float>(reported) : 60.0f; }
 
+namespace {
+
+// GLX's own errors that name a drawable that is not there (GLXBadDrawable, GLXBadCurrentDrawable,
+// GLXBadWindow), after the extension's first error code.
+constexpr int kGlxBadDrawable = 2, kGlxBadCurrentDrawable = 11, kGlxBadWindow = 12;
+
+// A lost connection ends nothing: the window is only gone.
+void OnIoErrorExit(Display*, void* user) { static_cast<std::atomic<bool>*>(user)->store(true); }
+
+}  // namespace
+
 struct GlxChildWindow::Glx {
     Display* display = nullptr;
+    /// Set from any thread once the window is known to be gone; read before every use of the drawable.
+    std::atomic<bool> gone{false};
+    int glxErrorBase = -1;
     ::Window window = 0;
     Colormap colormap = 0;
     GLXContext context = nullptr;
@@ -33,16 +49,32 @@ struct GlxChildWindow::Glx {
         if (display == nullptr)
             return;
         if (context != nullptr) {
-            glXMakeCurrent(display, None, nullptr);
+            if (glXGetCurrentContext() == context) glXMakeCurrent(display, None, nullptr);
             glXDestroyContext(display, context);
         }
-        if (window != 0)
+        if (window != 0 && !gone)
             XDestroyWindow(display, window);
         if (colormap != 0)
             XFreeColormap(display, colormap);
+        XSync(display, False);  // the last errors reach the sink before it goes
+        Windowing::UnregisterErrorSink(display);
         XCloseDisplay(display);
     }
+
+    void Watch() {
+        XSetIOErrorExitHandler(display, OnIoErrorExit, &gone);
+        int eventBase = 0;
+        if (!glXQueryExtension(display, &glxErrorBase, &eventBase)) glxErrorBase = -1;
+        Windowing::RegisterErrorSink(display, [this](const XErrorEvent& error) {
+            const int glx = glxErrorBase >= 0 ? error.error_code - glxErrorBase : -1;
+            if (error.error_code == BadWindow || error.error_code == BadDrawable || glx == kGlxBadDrawable ||
+                glx == kGlxBadCurrentDrawable || glx == kGlxBadWindow)
+                gone = true;
+        });
+    }
+    [[nodiscard]] bool Usable() const noexcept { return !gone.load(); }
 };
+
 
 std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Create(const std::string& displayName,
                                                                                     unsigned long parent,
@@ -53,6 +85,7 @@ std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Cr
     glx->display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (glx->display == nullptr)
         return std::unexpected(noContext);
+    glx->Watch();
     Display* display = glx->display;
     const int screen = DefaultScreen(display);
 
@@ -145,17 +178,23 @@ void GlxChildWindow::Destroy() { NotifyDestroyed(); }
 void GlxChildWindow::DestroyContext() { glx.reset(); }
 
 bool GlxChildWindow::MakeCurrent() {
-    return glx && glXMakeCurrent(glx->display, glx->window, glx->context) == True;
+    return glx && glx->Usable() && glXMakeCurrent(glx->display, glx->window, glx->context) == True;
 }
 
 void GlxChildWindow::SwapAndRelease() {
     if (!glx)
         return;
-    glx->readBuffer(GL_BACK);
-    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
-    capture.FrameEnded(glx->readPixels, GetSize());
-    glXSwapBuffers(glx->display, glx->window);
+    if (glx->Usable()) {
+        glx->readBuffer(GL_BACK);
+        gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        capture.FrameEnded(glx->readPixels, GetSize());
+        glXSwapBuffers(glx->display, glx->window);
+    }
     glXMakeCurrent(glx->display, None, nullptr);
+}
+
+void GlxChildWindow::WindowGone() {
+    if (glx) glx->gone = true;
 }
 
 bool GlxChildWindow::Release() { return glx && glXMakeCurrent(glx->display, None, nullptr) == True; }
@@ -163,12 +202,12 @@ bool GlxChildWindow::Release() { return glx && glXMakeCurrent(glx->display, None
 bool GlxChildWindow::IsCurrent() { return glx && glXGetCurrentContext() == glx->context; }
 
 void GlxChildWindow::Present() {
-    if (glx)
+    if (glx && glx->Usable())
         glXSwapBuffers(glx->display, glx->window);
 }
 
 void GlxChildWindow::Place(int32_t x, int32_t y, UI::Size size) {
-    if (!glx || size.width <= 0 || size.height <= 0)
+    if (!glx || !glx->Usable() || size.width <= 0 || size.height <= 0)
         return;
     XMoveResizeWindow(glx->display, glx->window, x, y, static_cast<unsigned>(size.width),
                       static_cast<unsigned>(size.height));
@@ -180,7 +219,7 @@ void GlxChildWindow::Place(int32_t x, int32_t y, UI::Size size) {
 }
 
 void GlxChildWindow::SetVisible(bool visible) {
-    if (!glx)
+    if (!glx || !glx->Usable())
         return;
     if (visible)
         XMapWindow(glx->display, glx->window);
@@ -197,7 +236,7 @@ UI::Size GlxChildWindow::GetSize() {
 }
 
 void GlxChildWindow::RequestSize(UI::Size size) {
-    if (!glx || size.width <= 0 || size.height <= 0)
+    if (!glx || !glx->Usable() || size.width <= 0 || size.height <= 0)
         return;
     // Render thread, the only user of this connection while it runs; the server applies it in its own time.
     XResizeWindow(glx->display, glx->window, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));

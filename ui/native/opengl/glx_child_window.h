@@ -3,7 +3,9 @@
 // The OpenGL child window under X11: a GLX window inside the host's X window, covering it, on a connection
 // of its own so that the render thread never shares Xlib state with the UI thread. Double-buffered RGBA with
 // a 16-bit depth buffer (4 samples through GLX_ARB_multisample when asked and offered), swap interval 1,
-// refresh rate from XRandR. The host must call Destroy() before it destroys its own window.
+// refresh rate from XRandR. The host must call Destroy() before it destroys its own window. The connection's
+// protocol errors never end the process: an error that says the window is gone stops all drawing to it, as
+// WindowGone does.
 
 #include <cstdint>
 #include <expected>
@@ -37,6 +39,7 @@ public:
     void Present() override;
     void Place(int32_t x, int32_t y, UI::Size size) override;
     void SetVisible(bool visible) override;
+    void WindowGone() override;
 
     /// The host's window is about to go: the platform object stops its thread and the context goes.
     void Destroy();

@@ -144,6 +144,12 @@ void NativeOpenGLWindow::CreateGLWindow() {
     }
 
     lifetime = std::make_unique<SetupToken>();
+    // The context and child window go before the native window they live in, on every path that tears
+    // it down (or finds it gone).
+    if (succeeded && frame->GetHostWindow() != nullptr)
+        frame->GetHostWindow()->willDestroySignal.Connect(*lifetime, [this](Native::HostWindow*) {
+            if (surface) DestroyGLContext(true);
+        });
     if (!succeeded) {
         if (fallbackText == nullptr)
             ShowUnsupportedMessage(String(failure.versionText));
@@ -161,6 +167,10 @@ void NativeOpenGLWindow::ApplyVisibility() {
 }
 
 void NativeOpenGLWindow::DestroyGLContext(bool destroyWindow) {
+    // Inside a native window that went without us the child went too: the context is only deleted.
+    const Frame* frame = GetFrame();
+    if (surface && frame != nullptr && frame->GetHostWindow() != nullptr && frame->GetHostWindow()->IsNativeWindowLost())
+        surface->WindowGone();
     if (MakeCurrent()) {
         ShutdownGL();
         ReleaseCurrent();

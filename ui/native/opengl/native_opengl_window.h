@@ -7,7 +7,7 @@
 // context is current only inside the subclass's four GL calls, each bracketed by WillMakeCurrent and
 // DidReleaseCurrent. UI thread only.
 //
-// The host window must call DestroyGLContext(true) before it tears its native window down.
+// The window lets go of its context and child window when its host window says its native window goes.
 
 #include <expected>
 #include <functional>

@@ -154,6 +154,25 @@ TEST_F(GLWindowFixture, SetsUpOnceAndBracketsEveryGLCallWithItsContext) {
     EXPECT_EQ(gl->brackets, 0);
 }
 
+// The host window's native window going takes the context and child with it, before it goes; after it
+// went without us (a host destroyed its parent), the child went with it: the context is only deleted,
+// never made current on the dead window again.
+TEST_F(GLWindowFixture, TheContextGoesWhenTheHostWindowSaysItsNativeWindowGoes) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "gone without us" : "torn down by us");
+        frame->Invalidate(nullptr, {0, 399, 0, 199}, true);
+        frame->Paint(true);
+        ASSERT_TRUE(gl->IsCreated());
+        glLog.clear();
+        host.lost = lost;
+        host.willDestroySignal.Emit(&host);
+        host.lost = false;
+        EXPECT_FALSE(gl->IsCreated());
+        EXPECT_EQ(glLog, lost ? std::vector<std::string>{} : std::vector<std::string>{"shutdown"});
+        EXPECT_EQ(gl->brackets, 0);
+    }
+}
+
 TEST_F(GLWindowFixture, FollowsItsAncestorsVisibilityAndPosition) {
     frame->Paint(true);
     ASSERT_NE(child, nullptr);

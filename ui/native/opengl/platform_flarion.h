@@ -45,6 +45,9 @@ public:
     // ---- UI thread ----
     /// Deletes the context; called once, never while a thread renders with it.
     virtual void DestroyContext() = 0;
+    /// The native window went without us (its parent was destroyed): from now on nothing draws to it, makes
+    /// the context current on it or destroys it again; DestroyContext only deletes the context. Any thread.
+    virtual void WindowGone() {}
     /// Called when the window is torn down (its parent goes); the platform object stops the thread then.
     void SetDestroyHandler(std::function<void()> handler) { destroyHandler = std::move(handler); }
 
