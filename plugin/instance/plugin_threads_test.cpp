@@ -169,6 +169,17 @@ private:
     SlowHost& host;
 };
 
+/// The element parameter of that name, or the count when there is none.
+uint32_t ElementIndex(const HostTest::Harness& harness, void* core, const std::string& name) {
+    const uint32_t count = harness.Count(core, 12);
+    const auto records = harness.DescribeParams(core, false, count);
+    uint32_t index = 0;
+    while (index < count &&
+           HostTest::ReadText(records, index * HostTest::Record::kElementSize + HostTest::Record::kName) != name)
+        ++index;
+    return index;
+}
+
 /// Waits in real time (the timer threads run on their own) until the loop holds `count` posted ticks.
 bool WaitForPosts(const Windowing::RunLoop& loop, std::size_t count) {
     for (int i = 0; i < 10000 && loop.PendingPostCount() < count; ++i)
@@ -220,6 +231,83 @@ TEST(PluginThreads, OneIdleCallStartsAFewMillisecondsOfWorkWhateverIsDue) {
         EXPECT_EQ(served.size(), cores.size());  // nobody starved
         open.sub = 1;
         EXPECT_EQ(harness.Call(29, 1, cores[0], &open), 0);
+    });
+}
+
+// The UI thread sits in the host's "UI code begins" callback of a timer tick, holding the UI section, when
+// the processing side switches the harmonizer's Bypass while processing is idle. The latency change is
+// reported on the processing side at once, without waiting for the UI side; the UI side hears of it from
+// the UI thread, inside a tick's UI code, once the host has returned.
+TEST(PluginThreads, TheProcessingSideNeverWaitsForTheUISide) {
+    Platform::Registry::ScratchHives hives;
+    const auto clock = std::make_shared<Windowing::ManualClock>(1000);
+    OnAUIThread(clock, [&](Windowing::RunLoop& loop) {
+        SlowHost host(nullptr, 0);
+        HostTest::Harness harness{&Host::PluginCoreCallback};
+        Instances instances{harness, host};
+        void* const core = instances.AddStarted();
+        ASSERT_NE(core, nullptr);
+        const uint32_t bypass = ElementIndex(harness, core, "Tessaly Harmonizer Bypass");
+        ASSERT_LT(bypass, harness.Count(core, 12));
+        clock->Advance(200);
+        (void)loop.DispatchOnce();
+        ASSERT_TRUE(WaitForPosts(loop, 1));
+        (void)host.Take();
+
+        host.ArmGate();
+        std::future<std::thread::id> processing = std::async(std::launch::async, [&] {
+            EXPECT_TRUE(host.WaitInGate());
+            std::array<int32_t, 2> inactive{0, 0};
+            EXPECT_EQ(harness.Call(21, 0, core, inactive.data()), 0);
+            EXPECT_EQ(harness.SetValue(core, false, 0, bypass, 1.0f), 0);  // the latency drops to 0
+            return std::this_thread::get_id();
+        });
+        std::thread gateKeeper([&] {
+            // The processing calls must finish while the UI thread is still in the host.
+            EXPECT_EQ(processing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            host.Open();
+        });
+        (void)loop.DispatchOnce();  // the tick that stays in the host
+        gateKeeper.join();
+        const std::thread::id processingThread = processing.get();
+
+        const std::thread::id uiThread = std::this_thread::get_id();
+        std::vector<SlowHost::Call> told;
+        const auto toldUI = [&] {
+            for (const auto& c : told)
+                if (c.opcode == 2 && c.selector == 1) return true;
+            return false;
+        };
+        for (int i = 0; i < 50 && !toldUI(); ++i) {
+            clock->Advance(100);
+            (void)WaitForPosts(loop, 1);
+            (void)loop.DispatchOnce();
+            for (const auto& c : host.Take())
+                told.push_back(c);
+        }
+        // The processing side's report came first, from its thread; the UI side's from the UI thread inside
+        // a tick's "UI code begins" and "ends".
+        bool sawProcessing = false;
+        int insideUICode = 0;
+        bool uiReportInsideUICode = false;
+        for (const auto& c : told) {
+            if (c.opcode == 2 && c.selector == 0) {
+                sawProcessing = true;
+                EXPECT_EQ(c.thread, processingThread);
+            }
+            if (c.opcode == 5) ++insideUICode;
+            if (c.opcode == 4) --insideUICode;
+            if (c.opcode == 2 && c.selector == 1) {
+                EXPECT_EQ(c.thread, uiThread);
+                uiReportInsideUICode = insideUICode == 1;
+            }
+            if (c.opcode == 5 || c.opcode == 4) {
+                EXPECT_EQ(c.thread, uiThread);
+            }
+        }
+        EXPECT_TRUE(sawProcessing);
+        EXPECT_TRUE(toldUI());
+        EXPECT_TRUE(uiReportInsideUICode);
     });
 }
 
