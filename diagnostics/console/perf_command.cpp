@@ -17,9 +17,33 @@ using Registry = DSP::BufferProfilerRegistry;
 using Profiler = DSP::BufferProfiler;
 using Snapshot = std::shared_ptr<const std::vector<Profiler::Result>>;
 
-void Box(UI::Native::NativeWindow owner, const char* caption, const String& text, int icon) {
-    UI::ShowMessageBox(owner, String(caption), text, false, icon);
-}
+// What one command shows and copies, gathered under the registry's lock and carried out once it is let go:
+// a box stays open as long as its reader likes, and a rebuild registers its profilers under that lock.
+class Reply {
+public:
+    void Box(const char* caption, const String& text, int icon) {
+        actions.push_back({false, caption, text, icon});
+    }
+    void Copy(const String& text) { actions.push_back({true, nullptr, text, 0}); }
+
+    void Carry(UI::Native::NativeWindow owner) const {
+        for (const Action& action : actions) {
+            if (action.copy)
+                Util::Clipboard::SetData(owner, std::nullopt, {}, action.text);
+            else
+                UI::ShowMessageBox(owner, String(action.caption), action.text, false, action.icon);
+        }
+    }
+
+private:
+    struct Action {
+        bool copy;
+        const char* caption;
+        String text;
+        int icon;
+    };
+    std::vector<Action> actions;
+};
 
 // Key 0 for profilers without a group, else the group number + 1; equal keys keep registration order.
 std::multimap<uint32_t, Profiler*> GroupProfilers(const Registry& registry) {
@@ -28,9 +52,9 @@ std::multimap<uint32_t, Profiler*> GroupProfilers(const Registry& registry) {
     return groups;
 }
 
-void ShowStatus(UI::Native::NativeWindow owner, const Registry& registry) {
+void ShowStatus(Reply& reply, const Registry& registry) {
     const char* logging = !registry.IsPerfLoggingEnabled() ? "off" : registry.IsPaused() ? "paused" : "on";
-    Box(owner, "Perf Usage",
+    reply.Box("Perf Usage",
         String("Performance logging: %1\nDropout threshold: %2%\nDropout alerts: %3")
             .Arg(logging)
             .Arg(String::FromDouble(registry.GetDropoutThreshold(), 0))
@@ -38,7 +62,7 @@ void ShowStatus(UI::Native::NativeWindow owner, const Registry& registry) {
         kInformation);
 }
 
-void ShowUsage(UI::Native::NativeWindow owner) {
+void ShowUsage(Reply& reply) {
     static constexpr std::pair<const char*, const char*> kLines[] = {
         {"status", "%1 %2 | Shows inline profiler status"},
         {"log", "\n%1 %2 <0 or 1>| Enables or disables full data dumps to the clipboard (requires reinstantiation)"},
@@ -52,14 +76,14 @@ void ShowUsage(UI::Native::NativeWindow owner) {
     };
     String text("Velnora inline profiler supported commands\n\n");
     for (const auto& [word, line] : kLines) text += String(line).Arg("perf").Arg(word);
-    Box(owner, "Perf Usage", text, kInformation);
+    reply.Box("Perf Usage", text, kInformation);
 }
 
 bool SameParent(const std::optional<String>& a, const std::optional<String>& b) {
     return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 
-void ListProfilers(UI::Native::NativeWindow owner, const Registry& registry) {
+void ListProfilers(Reply& reply, const Registry& registry) {
     String text("These are all of the registered profilers.\n");
     std::optional<uint32_t> key;
     std::optional<String> groupParent;
@@ -79,7 +103,7 @@ void ListProfilers(UI::Native::NativeWindow owner, const Registry& registry) {
                 SameParent(p->GetParent(), groupParent) ? "" : " warning! inconsistent parent within group!");
         }
     }
-    Box(owner, "Profiler List", text, kInformation);
+    reply.Box("Profiler List", text, kInformation);
 }
 
 // Snapshot of one log, and whether it was full.
@@ -89,25 +113,25 @@ Snapshot TakeSnapshot(const Profiler& profiler, bool& full) {
     return log;
 }
 
-void ExplainEmpty(UI::Native::NativeWindow owner, const Registry& registry, const String& subject) {
+void ExplainEmpty(Reply& reply, const Registry& registry, const String& subject) {
     if (!registry.IsPerfLoggingEnabled())
-        Box(owner, "Performance Logged",
+        reply.Box("Performance Logged",
             subject + " have results to report. You must enable logging with 'perf log 1' and reinstantiate.",
             kExclamation);
     else if (registry.IsPaused())
-        Box(owner, "No Events",
+        reply.Box("No Events",
             subject + " have results to report. Logging is enabled but paused. You must unpause logging with 'perf "
                       "pause 0'.",
             kExclamation);
     else
-        Box(owner, "No Events",
+        reply.Box("No Events",
             subject + " have results to report. Logging is enabled, so the DSP must not have processed any buffers "
                       "yet.",
             kExclamation);
 }
 
-void WarnOverflow(UI::Native::NativeWindow owner) {
-    Box(owner, "Overflow warning",
+void WarnOverflow(Reply& reply) {
+    reply.Box("Overflow warning",
         String("Warning! Overflow has occurred, so these results are not the most recent. You can use perf clearlog "
                "to manually clear the log just before events of interest."),
         kExclamation);
@@ -117,29 +141,29 @@ String RateLine(const Profiler& profiler) {
     return String("Sampling rate %1 Hz\n").Arg(String::FromDouble(*profiler.GetSampleRate(), 0));
 }
 
-void CopyProfilerLog(UI::Native::NativeWindow owner, const Registry& registry, const Profiler& profiler) {
+void CopyProfilerLog(Reply& reply, const Registry& registry, const Profiler& profiler) {
     bool full = false;
     const Snapshot log = TakeSnapshot(profiler, full);
     if (log->empty()) {
         const String name = profiler.GetName();
         if (!registry.IsPerfLoggingEnabled())
-            Box(owner, "Performance Logged",
+            reply.Box("Performance Logged",
                 String("Profiler %1 has no results to report. You must enable logging with 'perf log 1' and "
                        "reinstantiate.").Arg(name),
                 kExclamation);
         else if (registry.IsPaused())
-            Box(owner, "No Events",
+            reply.Box("No Events",
                 String("Profiler %1 has no results to report. Logging is enabled but paused. You must unpause "
                        "logging with 'perf pause 0'.").Arg(name),
                 kExclamation);
         else
-            Box(owner, "No Events",
+            reply.Box("No Events",
                 String("Profiler %1 has no results to report. Logging is enabled, so the DSP must not have "
                        "processed any buffers yet.").Arg(name),
                 kExclamation);
         return;
     }
-    if (full) WarnOverflow(owner);
+    if (full) WarnOverflow(reply);
     const bool rate = profiler.GetSampleRate().has_value();
     std::vector<ProfilerLogColumn> columns{{ProfilerLogColumnKind::Samples, &profiler, log},
                                            {ProfilerLogColumnKind::ElapsedMs, &profiler, log}};
@@ -149,12 +173,12 @@ void CopyProfilerLog(UI::Native::NativeWindow owner, const Registry& registry, c
     }
     const String text = String("Profiler %1\n").Arg(profiler.GetName()) + (rate ? RateLine(profiler) : String("")) +
                         "\n" + BuildProfilerLogTable(columns, false, std::nullopt);
-    Util::Clipboard::SetData(owner, std::nullopt, {}, text);
-    Box(owner, "Performance Logged", String("Profiler %1 results are on the clipboard.").Arg(profiler.GetName()),
+    reply.Copy(text);
+    reply.Box("Performance Logged", String("Profiler %1 results are on the clipboard.").Arg(profiler.GetName()),
         kInformation);
 }
 
-void CopyProfilerGroupLog(UI::Native::NativeWindow owner, const Registry& registry, uint32_t group) {
+void CopyProfilerGroupLog(Reply& reply, const Registry& registry, uint32_t group) {
     std::vector<std::pair<const Profiler*, Snapshot>> members;
     bool anyFull = false;
     for (const auto& [k, p] : GroupProfilers(registry))
@@ -169,7 +193,7 @@ void CopyProfilerGroupLog(UI::Native::NativeWindow owner, const Registry& regist
     if (first.GetParent()) {
         parent = registry.FindProfiler(*first.GetParent());
         if (parent == nullptr) {
-            Box(owner, "Parent Not Found",
+            reply.Box("Parent Not Found",
                 String("Profiler '%1' gave '%2' as a parent, but '%3' cannot be found.")
                     .Arg(first.GetName())
                     .Arg(*first.GetParent())
@@ -188,18 +212,18 @@ void CopyProfilerGroupLog(UI::Native::NativeWindow owner, const Registry& regist
         else if (rows != SIZE_MAX) rows = std::max(rows, log->size());
     }
     if (rows == SIZE_MAX || (parent != nullptr && parent->GetSampleRate() != rate)) {
-        Box(owner, "Multi-rate profiling",
+        reply.Box("Multi-rate profiling",
             String("The profilers in the group (including the parent, if any) don't have a consistent sampling "
                    "rate. This is currently unsupported."),
             kStop);
         return;
     }
     if (rows == 0) {
-        ExplainEmpty(owner, registry,
+        ExplainEmpty(reply, registry,
                      String("None of the profilers in group %1 (or its parent, if any)").Arg(group));
         return;
     }
-    if (anyFull) WarnOverflow(owner);
+    if (anyFull) WarnOverflow(reply);
 
     std::vector<ProfilerLogColumn> columns;
     std::optional<uint32_t> parentColumn;
@@ -223,28 +247,28 @@ void CopyProfilerGroupLog(UI::Native::NativeWindow owner, const Registry& regist
     const String text = String("Profiler group %1: ").Arg(group) + names + "\n" +
                         (parent != nullptr ? String("Parent profiler: %1\n").Arg(parent->GetName()) : String("")) +
                         (rate ? RateLine(first) : String("")) + "\n" + BuildProfilerLogTable(columns, true, parentColumn);
-    Util::Clipboard::SetData(owner, std::nullopt, {}, text);
-    Box(owner, "Performance Logged", String("Profiler group %1 results are on the clipboard.").Arg(group), kInformation);
+    reply.Copy(text);
+    reply.Box("Performance Logged", String("Profiler group %1 results are on the clipboard.").Arg(group), kInformation);
 }
 
-void CopyLogByNameOrGroup(UI::Native::NativeWindow owner, const Registry& registry, const String& value) {
+void CopyLogByNameOrGroup(Reply& reply, const Registry& registry, const String& value) {
     const String target = value.Trim();
     if (target.IsEmpty()) {
-        Box(owner, "No Profiler Given", String("You must give a profiler name or index to copy results"), kStop);
+        reply.Box("No Profiler Given", String("You must give a profiler name or index to copy results"), kStop);
         return;
     }
     if (const auto group = target.ToUInt(); group && *group != UINT32_MAX) {
         const auto groups = GroupProfilers(registry);
         if (groups.contains(*group + 1)) {
-            CopyProfilerGroupLog(owner, registry, *group);
+            CopyProfilerGroupLog(reply, registry, *group);
             return;
         }
     }
     if (const Profiler* profiler = registry.FindProfiler(target)) {
-        CopyProfilerLog(owner, registry, *profiler);
+        CopyProfilerLog(reply, registry, *profiler);
         return;
     }
-    Box(owner, "Profiler Not Found",
+    reply.Box("Profiler Not Found",
         String("'%1' is not a valid profiler name or group index.").Arg(target.ToLower()), kStop);
 }
 
@@ -310,12 +334,11 @@ String BuildProfilerLogTable(const std::vector<ProfilerLogColumn>& columns, bool
     return table;
 }
 
-void HandlePerfCommand(UI::Native::NativeWindow owner, const String& line, Registry& registry) {
-    const String lowered = line.ToLower();
-    if (!lowered.StartsWith(String("perf"))) return;
-    const auto lock = registry.Lock();
+namespace {
+
+void Answer(Reply& reply, const String& lowered, Registry& registry) {
     if (registry.GetProfilers().empty()) {
-        Box(owner, "No Profilers Available",
+        reply.Box("No Profilers Available",
             String("There are no profilers registered at this time. You must instrument at least one function with "
                    "a BufferProfiler in order to use the inline profiling tools."),
             kStop);
@@ -323,32 +346,45 @@ void HandlePerfCommand(UI::Native::NativeWindow owner, const String& line, Regis
     }
     const String arguments = lowered.Length() > 4 ? lowered.Mid(4).Trim() : String("");
     if (arguments == "status") {
-        ShowStatus(owner, registry);
+        ShowStatus(reply, registry);
     } else if (const auto value = After(arguments, "log")) {
         if (const auto number = value->ToUInt())
             (void)Util::ConfigFile(String(Registry::kSettingsPath))
                 .SetBool(String(Registry::kEnablePerfLoggingName), *number != 0);
-        Box(owner, "Reinstantiation Required",
+        reply.Box("Reinstantiation Required",
             String("You must reinstantiate for logging enable/disable to take effect."), kInformation);
     } else if (const auto value = After(arguments, "pause")) {
         if (const auto number = value->ToUInt()) registry.SetPaused(*number != 0);
-        ShowStatus(owner, registry);
+        ShowStatus(reply, registry);
     } else if (arguments == "clearlog") {
         for (Profiler* p : registry.GetProfilers()) p->RequestClear();
-        Box(owner, "Logs Cleared", String("Logged data has been cleared."), kInformation);
+        reply.Box("Logs Cleared", String("Logged data has been cleared."), kInformation);
     } else if (const auto value = After(arguments, "threshold")) {
         if (const auto number = value->ToFloat()) registry.SetDropoutThreshold(*number);
-        ShowStatus(owner, registry);
+        ShowStatus(reply, registry);
     } else if (const auto value = After(arguments, "showalerts")) {
         if (const auto number = value->ToUInt()) registry.SetDropoutAlerts(*number != 0);
-        ShowStatus(owner, registry);
+        ShowStatus(reply, registry);
     } else if (arguments == "list") {
-        ListProfilers(owner, registry);
+        ListProfilers(reply, registry);
     } else if (const auto value = After(arguments, "copylog")) {
-        CopyLogByNameOrGroup(owner, registry, *value);
+        CopyLogByNameOrGroup(reply, registry, *value);
     } else {
-        ShowUsage(owner);
+        ShowUsage(reply);
     }
+}
+
+}  // namespace
+
+void HandlePerfCommand(UI::Native::NativeWindow owner, const String& line, Registry& registry) {
+    const String lowered = line.ToLower();
+    if (!lowered.StartsWith(String("perf"))) return;
+    Reply reply;
+    {
+        const auto lock = registry.Lock();
+        Answer(reply, lowered, registry);
+    }
+    reply.Carry(owner);
 }
 
 }  // namespace ConsoleCommand

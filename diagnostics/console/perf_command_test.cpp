@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "diagnostics/profiler_test_support.h"
 #include "ui/core/native/scripted_platform_test_support.h"
 #include "vnbase/util/clipboard.h"
@@ -127,6 +130,29 @@ TEST_F(Perf, CopiesAGroupAgainstItsParentsBuffers) {
     EXPECT_EQ(Run(registry, "perf copylog 2"),
               std::vector<std::string>{"Parent Not Found|Profiler 'Orphan' gave 'Missing' as a parent, but 'Missing' "
                                        "cannot be found."});
+}
+
+// A box stays open as long as its reader likes. Meanwhile a rebuild on the processing side registers its
+// profilers, which takes the registry's lock: the command must not be holding it.
+TEST_F(Perf, TheRegistryIsFreeWhileABoxIsOpen) {
+    auto& registry = Build(true);
+    DSP::BufferProfiler profiler(registry, String("Plugin"), 0u, 44100.0f);
+    Log(profiler, 512, 1'000'000);
+    std::vector<std::future<void>> registrations;  // outside the box: one still waiting must not block it
+    std::vector<bool> freeWhileOpen;
+    platform.whileBoxOpen = [&](const UI::Native::ScriptedPlatform::Box&) {
+        registrations.push_back(std::async(std::launch::async, [&] {
+            DSP::BufferProfiler rebuilt(registry, String("Rebuilt"), std::nullopt, 48000.0f);
+        }));
+        freeWhileOpen.push_back(registrations.back().wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+    };
+    for (const char* line : {"perf status", "perf list", "perf copylog plugin", "perf copylog 0"}) {
+        SCOPED_TRACE(line);
+        freeWhileOpen.clear();
+        ASSERT_EQ(Run(registry, line).size(), 1u);
+        EXPECT_EQ(freeWhileOpen, std::vector<bool>{true});
+    }
+    EXPECT_TRUE(Util::Clipboard::GetText(nullptr, 100000).StartsWith(String("Profiler group 0: Plugin\n")));
 }
 
 }  // namespace

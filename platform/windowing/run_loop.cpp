@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/kernel/clock.h"
 
@@ -111,7 +112,33 @@ int RunLoop::NextTimeoutMs() const {
     return best;
 }
 
+bool RunLoop::Budget::Start() {
+    if (cut) return false;
+    if (startedAny && Spent()) {
+        cut = true;
+        return false;
+    }
+    startedAny = true;
+    return true;
+}
+
+bool RunLoop::Budget::Spent() const noexcept {
+    return clock != nullptr && IsDue(deadlineMs, clock->NowMs());
+}
+
 bool RunLoop::DispatchOnce(int timeoutMs) {
+    return Dispatch(timeoutMs, Budget{});
+}
+
+bool RunLoop::DispatchOnceUntil(uint32_t deadlineMs, const LoopClock* deadlineClock) {
+    return Dispatch(0, Budget{deadlineClock != nullptr ? deadlineClock : clock.get(), deadlineMs});
+}
+
+bool RunLoop::IsPastDeadline() const noexcept {
+    return stepBudget != nullptr && stepBudget->Spent();
+}
+
+bool RunLoop::Dispatch(int timeoutMs, Budget budget) {
     int wait = timeoutMs;
     if (!clock->IsManual()) {
         const int timerWait = NextTimeoutMs();
@@ -125,20 +152,34 @@ bool RunLoop::DispatchOnce(int timeoutMs) {
     while (poll(fds.data(), fds.size(), wait) < 0 && errno == EINTR) {
     }
 
-    bool ran = false;
     if (fds[0].revents & POLLIN) Drain(eventFd);
     if (fds[1].revents & POLLIN) Drain(timerFd);
-    ran |= RunPosts();
-    ran |= RunDueTimers();
-    for (std::size_t i = 2; i < fds.size(); ++i) {
-        const auto found = sources.find(fds[i].fd);
-        if (found == sources.end()) continue;  // removed by an earlier handler of this step
-        const bool buffered = found->second.hasBuffered && found->second.hasBuffered();
-        if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0 && !buffered) continue;
-        const auto handler = found->second.onReadable;  // keeps the handler alive if it removes itself
-        (*handler)();
-        ran = true;
+    const auto runSources = [&] {
+        bool ran = false;
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            const auto found = sources.find(fds[i].fd);
+            if (found == sources.end()) continue;  // removed by an earlier handler of this step
+            const bool buffered = found->second.hasBuffered && found->second.hasBuffered();
+            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0 && !buffered) continue;
+            if (!budget.Start()) break;
+            const auto handler = found->second.onReadable;  // keeps the handler alive if it removes itself
+            (*handler)();
+            ran = true;
+        }
+        return ran;
+    };
+    bool ran = false;
+    // A handler may dispatch the loop itself: the outer step's budget comes back when it returns.
+    const Budget* const outerBudget = std::exchange(stepBudget, &budget);
+    const int first = std::exchange(resumePhase, 0);
+    for (int step = 0; step < 3 && !budget.cut; ++step) {
+        const int phase = (first + step) % 3;
+        const bool phaseRan = phase == 0 ? RunPosts(budget) : phase == 1 ? RunDueTimers(budget) : runSources();
+        ran |= phaseRan;
+        // Cut: the next step begins after this kind of work, or with it when none of it got its turn.
+        if (budget.cut) resumePhase = phaseRan ? (phase + 1) % 3 : phase;
     }
+    stepBudget = outerBudget;
     ArmTimerFd();
     return ran;
 }
@@ -149,34 +190,73 @@ void RunLoop::RunUntilQuit() {
         DispatchOnce(-1);
 }
 
-bool RunLoop::RunPosts() {
+bool RunLoop::RunPosts(Budget& budget) {
     std::deque<Task> batch;
     {
         std::lock_guard lock(postMutex);
         batch.swap(posts);
     }
-    for (auto& task : batch)
-        task();
-    return !batch.empty();
+    std::size_t done = 0;
+    for (; done < batch.size() && budget.Start(); ++done)
+        batch[done]();
+    if (done < batch.size()) {
+        // Not reached: back to the front, in their order, and the descriptor readable again.
+        {
+            std::lock_guard lock(postMutex);
+            posts.insert(posts.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(done)),
+                         std::make_move_iterator(batch.end()));
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(eventFd, &one, sizeof one);
+    }
+    return done > 0;
 }
 
-bool RunLoop::RunDueTimers() {
+bool RunLoop::RunDueTimers(Budget& budget) {
     const uint32_t now = clock->NowMs();
-    std::vector<TimerId> due;
-    for (auto& [id, timer] : timers) {
-        if (!IsDue(timer.dueMs, now)) continue;
-        // Missed periods fold into this one tick; the next is due on the timer's own grid after now.
-        const uint32_t late = now - timer.dueMs;
-        timer.dueMs += timer.periodMs * (late / timer.periodMs + 1);
-        due.push_back(id);
-    }
-    for (const TimerId id : due) {
-        const auto found = timers.find(id);
+    struct Due {
+        TimerId id;
+        uint32_t wasDueMs;
+        uint32_t nowDueMs;
+    };
+    std::vector<Due> due;
+    const auto collect = [&](auto begin, auto end) {
+        for (auto it = begin; it != end; ++it) {
+            Timer& timer = it->second;
+            if (!IsDue(timer.dueMs, now)) continue;
+            // Missed periods fold into this one tick; the next is due on the timer's own grid after now. Moved
+            // on before any tick runs, so that a tick that dispatches the loop itself runs none of them twice.
+            const uint32_t late = now - timer.dueMs;
+            const uint32_t was = timer.dueMs;
+            timer.dueMs += timer.periodMs * (late / timer.periodMs + 1);
+            due.push_back({it->first, was, timer.dueMs});
+        }
+    };
+    // From the first timer a cut step did not reach, round to the ones before it.
+    const auto from = timers.lower_bound(std::exchange(resumeTimer, 0));
+    collect(from, timers.end());
+    collect(timers.begin(), from);
+
+    bool ran = false;
+    std::size_t next = 0;
+    for (; next < due.size(); ++next) {
+        const auto found = timers.find(due[next].id);
         if (found == timers.end()) continue;  // removed by an earlier tick of this step
+        if (!budget.Start()) break;
         const auto tick = found->second.tick;
         (*tick)();
+        ran = true;
     }
-    return !due.empty();
+    if (next < due.size()) {
+        // Not reached: due again as they were, and the next step starts with them.
+        resumeTimer = due[next].id;
+        for (std::size_t i = next; i < due.size(); ++i) {
+            const auto found = timers.find(due[i].id);
+            if (found != timers.end() && found->second.dueMs == due[i].nowDueMs)
+                found->second.dueMs = due[i].wasDueMs;
+        }
+    }
+    return ran;
 }
 
 void RunLoop::ArmTimerFd() {

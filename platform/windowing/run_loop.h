@@ -2,9 +2,10 @@
 
 // The UI thread's run loop: tasks posted from any thread (an eventfd wakes the loop), periodic timers (one
 // timerfd armed for the earliest), and descriptors of the back ends (the X connection). A host that runs its
-// own loop polls Descriptors() and calls DispatchOnce(0) when one is readable or NextTimeoutMs() has passed;
-// tests and tools call RunUntilQuit(). Timers read the loop's clock, which tests replace with a manual one:
-// such a loop fires timers only in DispatchOnce after the clock was moved on.
+// own loop polls Descriptors() and calls DispatchOnce(0) when one is readable or NextTimeoutMs() has passed
+// (DispatchOnceUntil when its call must return within a bound); tests and tools call RunUntilQuit(). Timers
+// read the loop's clock, which tests replace with a manual one: such a loop fires timers only in
+// DispatchOnce after the clock was moved on.
 //
 // Threads: Post and PendingPostCount from any thread; everything else on the thread that made the loop.
 // The loop must outlive every timer, source and thread that posts to it.
@@ -86,6 +87,15 @@ public:
     /// Waits at most timeoutMs (-1: until something happens) and runs what is ready: the tasks posted
     /// before the step, the due timers, the readable sources. True when anything ran.
     bool DispatchOnce(int timeoutMs = 0);
+    /// Runs what is ready without waiting, as DispatchOnce(0) does, but starts no further task, tick or
+    /// source once `clock` (the loop's own when null) has reached deadlineMs; the first always runs, so
+    /// every call makes progress. What was not reached stays ready (the descriptors say so). The next step
+    /// begins with the kind of work after the one that was cut (posts, timers, sources in turn) and, among
+    /// the timers, with the first one not reached, so that slow work never starves the rest.
+    bool DispatchOnceUntil(uint32_t deadlineMs, const LoopClock* clock = nullptr);
+    /// True inside a bounded step whose deadline has come. A source that handles many items in one call
+    /// stops between them; what it leaves must show through its hasBuffered.
+    [[nodiscard]] bool IsPastDeadline() const noexcept;
     /// Dispatches until Quit; a manual clock is not moved, so such a loop waits for posts and sources.
     void RunUntilQuit();
     void Quit() noexcept { quitRequested = true; }
@@ -103,8 +113,20 @@ private:
         std::function<bool()> hasBuffered;
     };
 
-    bool RunPosts();
-    bool RunDueTimers();
+    /// What one dispatch step may still start: everything, or work up to a deadline of the loop's clock.
+    struct Budget {
+        const LoopClock* clock = nullptr;  // null: no bound
+        uint32_t deadlineMs = 0;
+        bool startedAny = false;
+        bool cut = false;
+        /// True when one more piece of work may start; false (and cut) once the deadline has come.
+        bool Start();
+        [[nodiscard]] bool Spent() const noexcept;
+    };
+
+    bool Dispatch(int timeoutMs, Budget budget);
+    bool RunPosts(Budget& budget);
+    bool RunDueTimers(Budget& budget);
     void ArmTimerFd();
     [[nodiscard]] bool AnySourceBuffered() const;
 
@@ -113,6 +135,11 @@ private:
     int timerFd = -1;
     bool quitRequested = false;
     TimerId nextTimerId = 1;
+    // Where the step after a cut one begins: the kind of work (0 posts, 1 timers, 2 sources) and, among the
+    // timers, the id to start from.
+    int resumePhase = 0;
+    TimerId resumeTimer = 0;
+    const Budget* stepBudget = nullptr;  // the bounded step running, for IsPastDeadline
     std::map<TimerId, Timer> timers;
     std::map<int, Source> sources;
 

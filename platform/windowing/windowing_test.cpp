@@ -1,4 +1,8 @@
+#include <poll.h>
 #include <unistd.h>
+
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +159,86 @@ TEST_F(ManualLoop, TimerMayRemoveItselfAndAnotherInItsTick) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
     EXPECT_EQ(loop.NextTimeoutMs(), -1);
+}
+
+// A bounded step: every piece of work here costs loop time (it moves the clock on), and a step starts no
+// piece once its deadline has come, except its first.
+TEST_F(ManualLoop, ABoundedStepStopsAtItsDeadlineAndLeavesTheRestReady) {
+    std::string log;
+    const auto work = [&](char name, uint32_t costMs) {
+        return [&log, this, name, costMs] {
+            log += name;
+            clock->Advance(costMs);
+        };
+    };
+    const RunLoop::TimerId timers[] = {loop.AddTimer(10, work('a', 3)), loop.AddTimer(10, work('b', 3)),
+                                       loop.AddTimer(10, work('c', 3))};
+    clock->Advance(10);
+    EXPECT_TRUE(loop.DispatchOnceUntil(clock->NowMs() + 5));
+    EXPECT_EQ(log, "ab");  // c would start at 6 ms, past the deadline
+    EXPECT_EQ(loop.NextTimeoutMs(), 0);
+    EXPECT_TRUE(loop.DispatchOnceUntil(clock->NowMs() + 5));
+    EXPECT_EQ(log, "abc");  // once each: a and b are not due again yet
+
+    // Posts keep their order; the ones not reached are pending and their descriptor readable.
+    for (const RunLoop::TimerId id : timers)
+        loop.RemoveTimer(id);
+    log.clear();
+    for (const char name : {'0', '1', '2'})
+        loop.Post(work(name, 5));
+    EXPECT_TRUE(loop.DispatchOnceUntil(clock->NowMs()));  // a deadline already there: the first runs all the same
+    EXPECT_EQ(log, "0");
+    EXPECT_EQ(loop.PendingPostCount(), 2u);
+    pollfd wake{loop.Descriptors()[0], POLLIN, 0};
+    EXPECT_EQ(poll(&wake, 1, 0), 1);
+    EXPECT_TRUE(loop.DispatchOnce());  // unbounded: the rest
+    EXPECT_EQ(log, "012");
+
+    // A source that handles many items stops between them once the step's deadline has come.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int buffered = 5, handled = 0;
+    loop.AddSource(
+        fds[0],
+        [&] {
+            do {
+                --buffered, ++handled;
+                clock->Advance(3);
+            } while (buffered > 0 && !loop.IsPastDeadline());
+        },
+        [&] { return buffered > 0; });
+    EXPECT_TRUE(loop.DispatchOnceUntil(clock->NowMs() + 5));
+    EXPECT_EQ(handled, 2);
+    EXPECT_FALSE(loop.IsPastDeadline());  // outside a step
+    EXPECT_TRUE(loop.DispatchOnce());     // unbounded: no deadline to pass
+    EXPECT_EQ(handled, 5);
+    loop.RemoveSource(fds[0]);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// Work that is always ready and always over the bound: each call runs one piece, and every timer and every
+// kind of work gets its turn instead of the first one found.
+TEST_F(ManualLoop, BoundedStepsTakeTurnsSoThatSlowWorkStarvesNothing) {
+    std::string log;
+    (void)loop.AddTimer(5, [&] {
+        log += 'a';
+        clock->Advance(10);
+    });
+    (void)loop.AddTimer(5, [&] {
+        log += 'b';
+        clock->Advance(10);
+    });
+    std::function<void()> repost = [&] {
+        log += 'p';
+        clock->Advance(10);
+        loop.Post(repost);
+    };
+    loop.Post(repost);
+    clock->Advance(5);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(loop.DispatchOnceUntil(clock->NowMs() + 1));
+    EXPECT_EQ(log, "papbpa");
 }
 
 TEST(RunLoop, SourceWithBufferedInputRunsWithoutWaiting) {

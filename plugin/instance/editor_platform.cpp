@@ -85,12 +85,20 @@ _XDisplay* EditorPlatform::X11Display() const noexcept {
 bool EditorPlatform::DispatchPending() {
     bool ran = false;
     // The back end's loop and the thread's (the instance timers and the canvas tick), which differ for the
-    // headless back end; bounded, so that a timer that always has work cannot hold the host's call.
+    // headless back end. The thread's loop serves every instance made on the thread, so one host call
+    // stops starting work after a few milliseconds of it: a slow host or many open editors lengthen the
+    // host's call by one piece of work, and what was not reached runs in the next call.
+    // The bound is read on the thread's clock, the host's time, for both; each loop runs one piece at least.
     Windowing::RunLoop* const backEnd = &state->factory->System().Loop();
     Windowing::RunLoop* const thread = Windowing::RunLoop::ForCurrentThread();
+    const Windowing::LoopClock& clock = (thread != nullptr ? thread : backEnd)->Clock();
+    const uint32_t deadline = clock.NowMs() + kIdleBudgetMs;
     for (Windowing::RunLoop* loop : {backEnd, thread == backEnd ? nullptr : thread}) {
         if (loop == nullptr) continue;
-        for (int i = 0; i < 64 && loop->DispatchOnce(0); ++i) ran = true;
+        for (int step = 0; step < kMaxIdleSteps && loop->DispatchOnceUntil(deadline, &clock); ++step) {
+            ran = true;
+            if (static_cast<int32_t>(clock.NowMs() - deadline) >= 0) break;
+        }
     }
     return ran;
 }

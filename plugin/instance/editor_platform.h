@@ -6,6 +6,7 @@
 // asked for is the process's until its last holder lets go. The back end's run loop is the one of the thread
 // that made it; hosts pump it through the editor's forwarded idle message. UI thread only.
 
+#include <cstdint>
 #include <memory>
 
 struct _XDisplay;
@@ -34,7 +35,13 @@ public:
     [[nodiscard]] Windowing::HeadlessWindowSystem* Headless() const noexcept;
     /// The X11 back end's connection; null for the headless one.
     [[nodiscard]] _XDisplay* X11Display() const noexcept;
-    /// Runs what is due on the back end's loop without waiting; false when nothing ran.
+    /// Work one host call may start on a loop, in milliseconds of the loop's clock, and steps at most (a
+    /// bound for loops whose clock stands still while they work).
+    static constexpr uint32_t kIdleBudgetMs = 4;
+    static constexpr int kMaxIdleSteps = 64;
+
+    /// Runs what is due on the back end's loop and the thread's without waiting, within the bound above;
+    /// false when nothing ran.
     bool DispatchPending();
 
     struct State;

@@ -58,12 +58,11 @@ void LatencyReporter::NotifyLatencyChanged(DSP::Side side) {
     if (side == DSP::kAudioSide) {
         latencyPending[Index(DSP::kGuiSide)].store(1);
         RecomputeLatency(DSP::kAudioSide, true);
-        if (rebuilding || !host.IsProcessingLive()) {
-            host.RunInUICodeScope([](void* self) { static_cast<LatencyReporter*>(self)->ResolveUISide(); },
-                                  this);
-        } else {
-            idleRequested.store(true);
-        }
+        const bool resolved =
+            (rebuilding || !host.IsProcessingLive()) &&
+            host.TryRunInUICodeScope([](void* self) { static_cast<LatencyReporter*>(self)->ResolveUISide(); },
+                                     this);
+        if (!resolved) idleRequested.store(true);
         return;
     }
     latencyPending[Index(DSP::kAudioSide)].store(1);

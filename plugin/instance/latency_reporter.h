@@ -5,7 +5,8 @@
 // "FrozenSystemDelay" (a non-negative value is reported instead of what the elements say). A change seen
 // on one side marks the other pending; the other side's thread resolves it (the process call for the
 // processing side, the timer tick for the UI side), or the caller at once while processing is idle or a
-// rebuild runs.
+// rebuild runs, except that the processing side never waits for the UI section: when the UI side holds
+// it, the timer finishes the UI side.
 //
 // Threads: each side's values belong to that side's thread (or to whoever holds both sections during
 // a rebuild); the pending flags are atomic. Nothing here allocates, locks or throws, so the processing
@@ -42,8 +43,9 @@ public:
     virtual void ApplyPendingCommands() = 0;
     [[nodiscard]] virtual bool IsProcessingLive() const = 0;
     /// Runs the UI side of a processing-context change inside a UI code scope (processing lock held
-    /// first, so the order stays processing then UI).
-    virtual void RunInUICodeScope(void (*step)(void*), void* argument) = 0;
+    /// first, so the order stays processing then UI), unless another thread holds the UI section: then
+    /// nothing runs and the answer is false.
+    virtual bool TryRunInUICodeScope(void (*step)(void*), void* argument) = 0;
 };
 
 class LatencyReporter {

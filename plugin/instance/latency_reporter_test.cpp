@@ -26,9 +26,11 @@ struct FakeLatencyHost : Instance::LatencyHost {
     void DispatchParamChanges() override { ++dispatches; }
     void ApplyPendingCommands() override { ++commandApplications; }
     [[nodiscard]] bool IsProcessingLive() const override { return live; }
-    void RunInUICodeScope(void (*step)(void*), void* argument) override {
+    bool TryRunInUICodeScope(void (*step)(void*), void* argument) override {
+        if (uiBusy) return false;
         ++uiScopes;
         step(argument);
+        return true;
     }
 
     std::array<uint32_t, 2> elementLatency{};
@@ -37,6 +39,7 @@ struct FakeLatencyHost : Instance::LatencyHost {
     int commandApplications = 0;
     int uiScopes = 0;
     bool live = false;
+    bool uiBusy = false;  // another thread holds the UI section
 };
 
 using Reports = std::vector<std::pair<int, uint32_t>>;
@@ -95,20 +98,31 @@ TEST(LatencyReporter, WhileIdleAProcessingChangeReportsBothContextsAtOnce) {
     EXPECT_FALSE(reporter.IsPending(kUIContext));
 }
 
-TEST(LatencyReporter, WhileLiveTheUIContextWaitsForTheTimer) {
-    FakeLatencyHost host;
-    host.live = true;
-    LatencyReporter reporter(host, {});
-    reporter.ComputeInitial();
-    host.elementLatency = {512, 512};
-    reporter.NotifyLatencyChanged(kProcessingContext);
-    EXPECT_EQ(host.reports, (Reports{{0, 512}}));
-    EXPECT_TRUE(reporter.TakeIdleRequest());
-    EXPECT_TRUE(reporter.IsPending(kUIContext));
-    reporter.ResolvePendingLatency(kUIContext);  // the timer's tick
-    EXPECT_EQ(host.reports, (Reports{{0, 512}, {1, 512}}));
-    reporter.ResolvePendingLatency(kUIContext);  // resolved once
-    EXPECT_EQ(host.reports.size(), 2u);
+// The processing side leaves the UI context to the timer while processing is live, and also while idle when
+// the UI side holds its section: it never waits for UI work.
+TEST(LatencyReporter, TheUIContextWaitsForTheTimerWhenLiveOrWhenTheUISideIsBusy) {
+    struct Case {
+        const char* name;
+        bool live, uiBusy;
+    };
+    for (const Case c : {Case{"live", true, false}, Case{"idle, UI section held elsewhere", false, true}}) {
+        SCOPED_TRACE(c.name);
+        FakeLatencyHost host;
+        host.live = c.live;
+        host.uiBusy = c.uiBusy;
+        LatencyReporter reporter(host, {});
+        reporter.ComputeInitial();
+        host.elementLatency = {512, 512};
+        reporter.NotifyLatencyChanged(kProcessingContext);
+        EXPECT_EQ(host.reports, (Reports{{0, 512}}));
+        EXPECT_EQ(host.uiScopes, 0);
+        EXPECT_TRUE(reporter.TakeIdleRequest());
+        EXPECT_TRUE(reporter.IsPending(kUIContext));
+        reporter.ResolvePendingLatency(kUIContext);  // the timer's tick
+        EXPECT_EQ(host.reports, (Reports{{0, 512}, {1, 512}}));
+        reporter.ResolvePendingLatency(kUIContext);  // resolved once
+        EXPECT_EQ(host.reports.size(), 2u);
+    }
 }
 
 TEST(LatencyReporter, AUIChangeWhileLiveLeavesTheProcessingContextToTheNextBlock) {

@@ -277,9 +277,14 @@ void Plugin::ApplyPendingCommands() {
         if (entry.second) entry.second->Process(0, nullptr);
 }
 
-void Plugin::RunInUICodeScope(void (*step)(void*), void* argument) {
+bool Plugin::TryRunInUICodeScope(void (*step)(void*), void* argument) {
+    // Tried, never waited for: the UI side may be inside a slow host callback or a long host call, and the
+    // processing side does not wait for UI work. Held here, the scope only nests.
+    Atomic::ScopedLock ui(*GetThreadController().GetUISection(), std::try_to_lock);
+    if (!ui.IsLocked()) return false;
     PluginUICodeToken::Scope scope(uiToken);
     step(argument);
+    return true;
 }
 
 uint32_t Plugin::GetLatency(Host::Side side) {

@@ -309,7 +309,7 @@ private:
     [[nodiscard]] uint32_t ComputeLatency(DSP::Side side) override;
     void NotifyHostLatency(DSP::Side side, uint32_t value) override;
     void ApplyPendingCommands() override;
-    void RunInUICodeScope(void (*step)(void*), void* argument) override;
+    bool TryRunInUICodeScope(void (*step)(void*), void* argument) override;
 
     // Parameter lists (plugin_parameters.cpp).
     class HostParameterTarget;

@@ -69,6 +69,11 @@ protected:
         EXPECT_EQ(harness.Call(29, 1, created.core, &block), 0);
         return block.messageResult;
     }
+    /// Idle calls until one finds nothing to run: each call runs only a few milliseconds of work.
+    void Settle() {
+        for (int i = 0; i < 1000 && Message(0) == 1; ++i) {
+        }
+    }
     uint32_t Mouse(int type, int32_t x, int32_t y, unsigned modifiers, bool useCursor = false) {
         MouseBlock block{x, y, 0, 0, static_cast<uint32_t>(type), modifiers, useCursor ? 1u : 0u, 7};
         EXPECT_EQ(harness.Call(31, 1, created.core, &block), 0);
@@ -129,7 +134,7 @@ TEST_F(EditorHosting, SubCommandsAnswerAsTheBoundaryStates) {
 
 TEST_F(EditorHosting, AClickOnBypassThroughTheMouseOpcodeSetsTheHostParameter) {
     ASSERT_EQ(Status(0), 0);
-    (void)Message(0);  // the loop runs: the window shows and the view tree is laid out at its paint
+    Settle();  // the loop runs: the window shows and the view tree is laid out at its paint
     EXPECT_EQ(Message(15), 1u);
     EXPECT_EQ(harness.GetValue(created.core, true, 1, kBypassIndex), 0.0f);
     // With the cursor flag the position is the pointer's, which is not over the button: x and y are ignored.
@@ -145,7 +150,7 @@ TEST_F(EditorHosting, AClickOnBypassThroughTheMouseOpcodeSetsTheHostParameter) {
 
 TEST_F(EditorHosting, DraggingThePadsNodeOutwardsRaisesSeparation) {
     ASSERT_EQ(Status(0), 0);
-    (void)Message(0);
+    Settle();
     (void)Message(15);
     auto* window = dynamic_cast<UI::MainWindow*>(Plugin().GetEditor());
     ASSERT_NE(window, nullptr);
@@ -166,7 +171,7 @@ TEST_F(EditorHosting, DraggingThePadsNodeOutwardsRaisesSeparation) {
 TEST_F(EditorHosting, TheEditorsFrameHasLiveDesignThatSelectsTheKnobAsAWhole) {
     (void)Util::ConfigFile(String(UI::DesignSettings::kKey)).SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true);
     ASSERT_EQ(Status(0), 0);
-    (void)Message(0);
+    Settle();
     (void)Message(15);
     auto* window = dynamic_cast<UI::MainWindow*>(Plugin().GetEditor());
     ASSERT_NE(window, nullptr);
@@ -196,7 +201,7 @@ TEST_F(EditorHosting, TheEditorsFrameHasLiveDesignThatSelectsTheKnobAsAWhole) {
 // Closing cancels only the commands' way back: an edit the editor queued still reaches the audio.
 TEST_F(EditorHosting, AnEditQueuedBeforeTheCloseStillReachesTheAudio) {
     ASSERT_EQ(Status(0), 0);
-    (void)Message(0);
+    Settle();
     (void)Message(15);
     Mouse(UI::MouseEvent::kLeftDown, 416, 25, UI::Modifier::kLeftButton);
     Mouse(UI::MouseEvent::kLeftUp, 416, 25, 0);
@@ -235,7 +240,7 @@ TEST_F(EditorHosting, ConsoleTextAndSnapshotsNeedAnOpenHeadlessEditor) {
 // only Yes creates the folder and takes it as the override.
 TEST_F(EditorHosting, ConsoleOpensThePaletteEditorAndAsksBeforeMakingAResourceFolder) {
     ASSERT_EQ(Status(0), 0);
-    (void)Message(0);
+    Settle();
     const std::shared_ptr<UI::Canvas>& canvas = Plugin().GetCanvas();
     const auto editors = [&] {
         int count = 0;
@@ -275,7 +280,7 @@ TEST_F(EditorHosting, ConsoleOpensThePaletteEditorAndAsksBeforeMakingAResourceFo
 // "enabledesign" and "designaid" show the canvas's design aid, which opens the tools the editor installed.
 TEST_F(EditorHosting, ConsoleShowsTheDesignAidWithItsTools) {
     ASSERT_EQ(Status(0), 0);
-    (void)Message(0);
+    Settle();
     const std::shared_ptr<UI::Canvas>& canvas = Plugin().GetCanvas();
     EXPECT_EQ(canvas->GetDesignAid(), nullptr) << "made only when first asked for";
     for (std::string line : {"enabledesign", "designaid"})
@@ -291,7 +296,7 @@ TEST_F(EditorHosting, ConsoleShowsTheDesignAidWithItsTools) {
 // The host's console line goes through the editor's console like a typed one and reaches the host parameter.
 TEST_F(EditorHosting, AConsoleSetFromTheHostChangesTheHostParameter) {
     ASSERT_EQ(Status(0), 0);
-    (void)Message(0);
+    Settle();
     char line[] = "set dsp.Tessaly.AMOUNT 50";
     EXPECT_EQ(HostMessage(Host::kConsoleText, sizeof line - 1, line), 0);
     EXPECT_EQ(harness.GetValue(created.core, true, 1, 0), 50.0f);

@@ -105,9 +105,13 @@ protected:
         }
     }
     void pump() {
-        HostTest::EditorBlock idle{};
-        idle.sub = 7;
-        (void)harness.Call(29, 1, created.core, &idle);
+        // Each idle call runs only a few milliseconds of work: call until one finds nothing to run.
+        for (int i = 0; i < 1000; ++i) {
+            HostTest::EditorBlock idle{};
+            idle.sub = 7;
+            (void)harness.Call(29, 1, created.core, &idle);
+            if (idle.messageResult == 0) break;
+        }
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -9,6 +9,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -57,6 +63,252 @@ TEST(PluginThreads, TakesTheSectionsInOneOrderFromBothSides) {
     ui.join();
     processing.join();
     EXPECT_EQ(harness.Delete(core), 0);
+}
+
+// A host whose every callback takes `costMs` of the UI loop's clock; it records what it is told, by whom and
+// from which thread.
+class SlowHost {
+public:
+    struct Call {
+        uint64_t reference;
+        uint32_t opcode;
+        uint64_t selector;
+        std::thread::id thread;
+    };
+
+    SlowHost(std::shared_ptr<Windowing::ManualClock> clock, uint32_t costMs) : clock(std::move(clock)), costMs(costMs) {}
+
+    static int32_t Callback(int32_t, uint32_t opcode, uint64_t selector, uint64_t reference, void*) {
+        SlowHost& self = *reinterpret_cast<Tag*>(reference)->host;
+        self.Record({reference, opcode, selector, std::this_thread::get_id()});
+        if (self.clock) self.clock->Advance(self.costMs);
+        if (opcode == 5 && self.gateArmed.exchange(false)) self.Hold();
+        return 0;
+    }
+    /// The reference of the instance numbered `index` (below 16): instances are told apart by it.
+    uint64_t Reference(std::size_t index) {
+        tags.at(index).host = this;
+        return reinterpret_cast<uint64_t>(&tags.at(index));
+    }
+    std::vector<Call> Take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(calls, {});
+    }
+    /// The next "UI code begins" stays in the host until Open; WaitInGate waits until it is there.
+    void ArmGate() { gateArmed = true; }
+    bool WaitInGate() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return inGate; });
+    }
+    void Open() {
+        std::lock_guard lock(mutex);
+        gateOpen = true;
+        changed.notify_all();
+    }
+
+private:
+    struct Tag {
+        SlowHost* host = nullptr;
+    };
+    void Record(Call call) {
+        std::lock_guard lock(mutex);
+        calls.push_back(call);
+    }
+    void Hold() {
+        std::unique_lock lock(mutex);
+        inGate = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return gateOpen; });
+    }
+
+    std::shared_ptr<Windowing::ManualClock> clock;
+    uint32_t costMs;
+    std::array<Tag, 16> tags{};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Call> calls;
+    std::atomic<bool> gateArmed{false};
+    bool inGate = false, gateOpen = false;
+};
+
+/// Runs `body` on a thread of its own whose run loop reads `clock`: the instances it makes put their timers
+/// on that loop.
+template <typename Body>
+void OnAUIThread(const std::shared_ptr<Windowing::ManualClock>& clock, Body body) {
+    std::thread([&] {
+        Windowing::RunLoop loop{clock};
+        ASSERT_EQ(&Instance::ThreadRunLoop(), &loop);
+        body(loop);
+    }).join();
+}
+
+/// Started instances of one host, deleted at the end of a scope (also after a failed assertion): their
+/// timers must go before the loop they are on.
+class Instances {
+public:
+    Instances(const HostTest::Harness& harness, SlowHost& host) : harness(harness), host(host) {}
+    ~Instances() {
+        for (void* core : cores)
+            EXPECT_EQ(harness.Delete(core), 0);
+    }
+    Instances(const Instances&) = delete;
+    Instances& operator=(const Instances&) = delete;
+
+    /// Null when the instance could not be made or started.
+    void* AddStarted() {
+        const auto created = harness.Create(44100.0f, 1, "", &SlowHost::Callback, host.Reference(cores.size()));
+        if (created.status != 0) return nullptr;
+        cores.push_back(created.core);
+        return harness.Call(5, 1, created.core, nullptr) == 0 ? created.core : nullptr;
+    }
+
+    std::vector<void*> cores;
+
+private:
+    const HostTest::Harness& harness;
+    SlowHost& host;
+};
+
+/// The element parameter of that name, or the count when there is none.
+uint32_t ElementIndex(const HostTest::Harness& harness, void* core, const std::string& name) {
+    const uint32_t count = harness.Count(core, 12);
+    const auto records = harness.DescribeParams(core, false, count);
+    uint32_t index = 0;
+    while (index < count &&
+           HostTest::ReadText(records, index * HostTest::Record::kElementSize + HostTest::Record::kName) != name)
+        ++index;
+    return index;
+}
+
+/// Waits in real time (the timer threads run on their own) until the loop holds `count` posted ticks.
+bool WaitForPosts(const Windowing::RunLoop& loop, std::size_t count) {
+    for (int i = 0; i < 10000 && loop.PendingPostCount() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return loop.PendingPostCount() >= count;
+}
+
+// Eight instances share the UI thread's loop, one of them with its editor open, and every host callback
+// takes 50 ms. However much is due, one idle call starts work for a few milliseconds only: with this host
+// one piece of work on each of its two loops (the headless back end's and the thread's), each a tick or a
+// window message told to the host as UI code beginning and ending, and the next calls serve the others.
+TEST(PluginThreads, OneIdleCallStartsAFewMillisecondsOfWorkWhateverIsDue) {
+    Platform::Registry::ScratchHives hives;
+    const auto clock = std::make_shared<Windowing::ManualClock>(1000);
+    OnAUIThread(clock, [&](Windowing::RunLoop& loop) {
+        SlowHost host(clock, 50);
+        HostTest::Harness harness{&Host::PluginCoreCallback};
+        Instances instances{harness, host};
+        const std::vector<void*>& cores = instances.cores;
+        for (int i = 0; i < 8; ++i)
+            ASSERT_NE(instances.AddStarted(), nullptr);
+        HostTest::EditorBlock open{};
+        open.first = 500;
+        open.second = 400;
+        ASSERT_EQ(harness.Call(29, 1, cores[0], &open), 0);  // headless
+        clock->Advance(1000);
+        (void)loop.DispatchOnce();  // the heartbeats: from now on the timer threads post ticks
+        ASSERT_TRUE(WaitForPosts(loop, cores.size()));
+        (void)host.Take();
+
+        std::set<uint64_t> served;
+        for (int call = 0; call < 40 && served.size() < cores.size() && !HasFailure(); ++call) {
+            SCOPED_TRACE(call);
+            HostTest::EditorBlock idle{};
+            idle.sub = 7;
+            idle.message = 0;
+            EXPECT_EQ(harness.Call(29, 1, cores[0], &idle), 0);
+            const auto calls = host.Take();
+            EXPECT_LE(calls.size(), 4u);
+            EXPECT_EQ(calls.size() % 2, 0u);
+            for (std::size_t i = 0; i + 1 < calls.size(); i += 2) {
+                EXPECT_EQ(calls[i].opcode, 5u);
+                EXPECT_EQ(calls[i + 1].opcode, 4u);
+                EXPECT_EQ(calls[i].reference, calls[i + 1].reference);
+                served.insert(calls[i].reference);
+            }
+            (void)WaitForPosts(loop, 1);
+        }
+        EXPECT_EQ(served.size(), cores.size());  // nobody starved
+        open.sub = 1;
+        EXPECT_EQ(harness.Call(29, 1, cores[0], &open), 0);
+    });
+}
+
+// The UI thread sits in the host's "UI code begins" callback of a timer tick, holding the UI section, when
+// the processing side switches the harmonizer's Bypass while processing is idle. The latency change is
+// reported on the processing side at once, without waiting for the UI side; the UI side hears of it from
+// the UI thread, inside a tick's UI code, once the host has returned.
+TEST(PluginThreads, TheProcessingSideNeverWaitsForTheUISide) {
+    Platform::Registry::ScratchHives hives;
+    const auto clock = std::make_shared<Windowing::ManualClock>(1000);
+    OnAUIThread(clock, [&](Windowing::RunLoop& loop) {
+        SlowHost host(nullptr, 0);
+        HostTest::Harness harness{&Host::PluginCoreCallback};
+        Instances instances{harness, host};
+        void* const core = instances.AddStarted();
+        ASSERT_NE(core, nullptr);
+        const uint32_t bypass = ElementIndex(harness, core, "Tessaly Harmonizer Bypass");
+        ASSERT_LT(bypass, harness.Count(core, 12));
+        clock->Advance(200);
+        (void)loop.DispatchOnce();
+        ASSERT_TRUE(WaitForPosts(loop, 1));
+        (void)host.Take();
+
+        host.ArmGate();
+        std::future<std::thread::id> processing = std::async(std::launch::async, [&] {
+            EXPECT_TRUE(host.WaitInGate());
+            std::array<int32_t, 2> inactive{0, 0};
+            EXPECT_EQ(harness.Call(21, 0, core, inactive.data()), 0);
+            EXPECT_EQ(harness.SetValue(core, false, 0, bypass, 1.0f), 0);  // the latency drops to 0
+            return std::this_thread::get_id();
+        });
+        std::thread gateKeeper([&] {
+            // The processing calls must finish while the UI thread is still in the host.
+            EXPECT_EQ(processing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            host.Open();
+        });
+        (void)loop.DispatchOnce();  // the tick that stays in the host
+        gateKeeper.join();
+        const std::thread::id processingThread = processing.get();
+
+        const std::thread::id uiThread = std::this_thread::get_id();
+        std::vector<SlowHost::Call> told;
+        const auto toldUI = [&] {
+            for (const auto& c : told)
+                if (c.opcode == 2 && c.selector == 1) return true;
+            return false;
+        };
+        for (int i = 0; i < 50 && !toldUI(); ++i) {
+            clock->Advance(100);
+            (void)WaitForPosts(loop, 1);
+            (void)loop.DispatchOnce();
+            for (const auto& c : host.Take())
+                told.push_back(c);
+        }
+        // The processing side's report came first, from its thread; the UI side's from the UI thread inside
+        // a tick's "UI code begins" and "ends".
+        bool sawProcessing = false;
+        int insideUICode = 0;
+        bool uiReportInsideUICode = false;
+        for (const auto& c : told) {
+            if (c.opcode == 2 && c.selector == 0) {
+                sawProcessing = true;
+                EXPECT_EQ(c.thread, processingThread);
+            }
+            if (c.opcode == 5) ++insideUICode;
+            if (c.opcode == 4) --insideUICode;
+            if (c.opcode == 2 && c.selector == 1) {
+                EXPECT_EQ(c.thread, uiThread);
+                uiReportInsideUICode = insideUICode == 1;
+            }
+            if (c.opcode == 5 || c.opcode == 4) {
+                EXPECT_EQ(c.thread, uiThread);
+            }
+        }
+        EXPECT_TRUE(sawProcessing);
+        EXPECT_TRUE(toldUI());
+        EXPECT_TRUE(uiReportInsideUICode);
+    });
 }
 
 }  // namespace

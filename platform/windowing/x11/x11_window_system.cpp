@@ -559,7 +559,9 @@ uint32_t X11WindowSystem::ScreenPixel(Point screenPoint) const {
 }
 
 void X11WindowSystem::ReadEvents() {
-    while (!lost && XPending(display) > 0) {
+    // One event at least, then only while the loop's bound allows: the rest stays in Xlib's queue, which
+    // the source's buffered test reports, and comes in the next step.
+    for (bool first = true; !lost && XPending(display) > 0 && (first || !loop.IsPastDeadline()); first = false) {
         XEvent event;
         XNextEvent(display, &event);
         if (lost) break;

@@ -4,6 +4,7 @@
 // work area, the thread's windows) in plain fields, records what the core asked it to do, and reads time from
 // a manual clock. Constructing one installs it; destroying it puts back the previous factory.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -38,6 +39,8 @@ public:
     int cursorsCreated = 0, cursorsDestroyed = 0;
     struct Box { String caption, text; bool systemModal; int32_t icon; std::map<NativeWindow, bool> windowsDuring; };
     std::vector<Box> messageBoxes;
+    /// Runs while a box is "open", before MessageBox returns.
+    std::function<void(const Box&)> whileBoxOpen;
 
     void Advance(uint32_t ms) { now += ms; }
 
@@ -95,6 +98,7 @@ public:
     void MessageBox(NativeWindow, const String& caption, const String& text, bool systemModal,
                     int32_t icon) override {
         messageBoxes.push_back({caption, text, systemModal, icon, threadWindows});
+        if (whileBoxOpen) whileBoxOpen(messageBoxes.back());
     }
     uint32_t GetTickCount() override { return now; }
 

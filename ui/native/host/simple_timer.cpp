@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
@@ -35,8 +34,10 @@ struct SimpleTimer::SharedState {
     Windowing::RunLoop::TimerId loopTimer = 0;
     bool released = false;
 
-    // The timer thread and how it is told to stop.
+    // The timer thread and how it is told to stop. A destroying thread that could not take the owner's lock
+    // may stop it while a tick on the loop's thread does: stopMutex makes the two one after the other.
     Kernel::ThreadHandle thread;
+    std::mutex stopMutex;
     std::mutex threadMutex;
     std::condition_variable threadWake;
     bool threadStop = false;
@@ -44,6 +45,7 @@ struct SimpleTimer::SharedState {
     ~SharedState() { StopThread(); }
 
     void StopThread() {
+        std::lock_guard stopping(stopMutex);
         {
             std::lock_guard lock(threadMutex);
             threadStop = true;
@@ -180,9 +182,10 @@ SimpleTimer::~SimpleTimer() {
             }
             // The thread goes before anything else, so nothing posts for a timer that is going.
             state->StopThread();
-            state->loop->Post([s = state] { s->Release(); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(kCrossThreadStopWaitMs));
         }
+        // Nothing more to wait for: the thread is joined, and a tick on the loop's thread now sees the stop
+        // and calls back no more. The rest goes with the posted release.
+        state->loop->Post([s = state] { s->Release(); });
     }
     state.reset();
     owner.reset();

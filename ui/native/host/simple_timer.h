@@ -10,9 +10,9 @@
 // given), so ticks never pile up behind a stalled or slow loop. No tick comes before the first heartbeat.
 //
 // Destruction may happen on the timer's thread (also inside its own callback) or on another one. From
-// another thread it takes the owner's lock, marks the timer stopped, stops and joins the timer thread,
-// posts the release of the rest to the loop and waits 1000 ms before letting go of the lock; the callback
-// is not called after that. The loop must outlive the timer's last post.
+// another thread it takes the owner's lock, marks the timer stopped, stops and joins the timer thread, lets
+// go of the lock and posts the release of the rest to the loop; the callback is not called after that. The
+// loop must outlive the timer's last post.
 
 #include <cstdint>
 #include <functional>
@@ -29,7 +29,6 @@ public:
     static constexpr int kLoopMode = 0;
     static constexpr int kQueueMode = 1;
     static constexpr uint32_t kDefaultHeartbeatLimitMs = 750;
-    static constexpr uint32_t kCrossThreadStopWaitMs = 1000;
 
     /// Moves the callback in (the argument is left empty) and starts at once. Without a run loop on the
     /// calling thread, or when the timer thread cannot start, the timer stays silent; nothing is reported.

@@ -185,9 +185,8 @@ TEST_F(SimpleTimerTest, QueueModeHonoursAGivenHeartbeatLimit) {
     }
 }
 
-// The owning thread keeps running its loop while another thread destroys the timer: the destroyer waits
-// its second under the owner's lock, the timer thread is joined, the loop's timer and the state go with
-// the posted release, and no tick follows.
+// The owning thread keeps running its loop while another thread destroys the timer: the timer thread is
+// joined, the loop's timer and the state go with the posted release, and no tick follows.
 TEST(SimpleTimerThreads, DestroyedFromAnotherThreadStopsCleanly) {
     for (const int mode : {SimpleTimer::kLoopMode, SimpleTimer::kQueueMode}) {
         SCOPED_TRACE(mode);
@@ -215,6 +214,35 @@ TEST(SimpleTimerThreads, DestroyedFromAnotherThreadStopsCleanly) {
         EXPECT_EQ(token->GetUseCount(), 0);
         EXPECT_EQ(token->begins.load(), token->ends.load());
     }
+}
+
+// A host call on another thread waits for the owner's lock while a timer is destroyed: the destroyer holds
+// it only to mark the timer stopped and to join its thread. The loop's clock stands still, so the posted
+// release is the one thing that reaches the loop; by then the lock is free.
+TEST(SimpleTimerThreads, ACrossThreadStopHasLetGoOfTheOwnersLockWhenItsReleaseArrives) {
+    const auto clock = std::make_shared<Windowing::ManualClock>(0);
+    Windowing::RunLoop loop{clock};
+    auto token = std::make_shared<CountingToken>();
+    int ticks = 0;
+    auto timer = std::make_unique<SimpleTimer>([&] { ++ticks; }, 10, false, token);
+    clock->Advance(10);
+    loop.DispatchOnce();
+    ASSERT_EQ(ticks, 1);
+
+    std::thread destroyer([&] { timer.reset(); });
+    for (int i = 0; i < 10000 && loop.PendingPostCount() == 0; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(loop.PendingPostCount(), 1u);
+    const bool lockFree = token->lock.Section().TryEnter();
+    if (lockFree) token->lock.Section().Leave();
+    EXPECT_TRUE(lockFree);
+    loop.DispatchOnce();
+    destroyer.join();
+    clock->Advance(10);
+    loop.DispatchOnce();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(loop.NextTimeoutMs(), -1);
+    EXPECT_EQ(token->begins.load(), token->ends.load());
 }
 
 }  // namespace
