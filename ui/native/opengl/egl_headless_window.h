@@ -1,8 +1,9 @@
 #pragma once
 
 // The OpenGL child window of the headless back end: an EGL context on Mesa's surfaceless platform drawing
-// into a framebuffer object of the window's size, refresh rate 60. Its pixels can be read back after a
-// frame, which is what the tests and the headless host use instead of a screen.
+// into a framebuffer object of the window's size (with up to 4 samples a pixel when asked and offered,
+// resolved at each present), refresh rate 60. Its pixels can be read back after a frame, which is what the
+// tests and the headless host use instead of a screen.
 
 #include <cstdint>
 #include <expected>
@@ -19,10 +20,10 @@ namespace Flarion {
 
 class EglHeadlessWindow final : public GLChildWindow {
 public:
-    /// A context of OpenGL 2.0 or later with every entry point, and a framebuffer of size. The error is the
-    /// check that failed, with the version text where one was read.
+    /// A context of OpenGL 2.0 or later with every entry point, and a framebuffer of size (multisampled when
+    /// asked and the driver can). The error is the check that failed, with the version text where one was read.
     [[nodiscard]] static std::expected<std::unique_ptr<EglHeadlessWindow>, GLCheckResult> Create(
-        UI::Size size, bool refuseSoftware);
+        UI::Size size, bool refuseSoftware, bool multisample = false);
     ~EglHeadlessWindow() override;
 
     bool MakeCurrent() override;
@@ -38,6 +39,8 @@ public:
     void Place(int32_t x, int32_t y, UI::Size size) override;
     void SetVisible(bool visible) override;
 
+    /// Samples a pixel of the framebuffer drawn into; 0 without multisampling.
+    [[nodiscard]] int GetSamples() const;
     /// Where Place put the window, and whether it is shown.
     [[nodiscard]] UI::Point GetPosition();
     [[nodiscard]] bool IsShown();
