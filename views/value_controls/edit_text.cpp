@@ -13,7 +13,7 @@ void EditText::SetEditCallbacks(std::optional<EditCallbacks> callbacks) {
 }
 
 InPlaceEditing::Outcome EditText::BeginEdit() {
-    InPlaceEditing::Result result = editing.Run(*this, GetText(), GetAlignment());
+    InPlaceEditing::Result result = editing.Run(*this, GetText(), GetAlignment(), GetFont());
     if (result.outcome == InPlaceEditing::Outcome::SetText) SetText(std::move(result.text));
     return result.outcome;
 }
