@@ -207,8 +207,6 @@ void EglHeadlessWindow::Present() {
         egl->bindFramebuffer(GL_FRAMEBUFFER, egl->multisampled);
 }
 
-int EglHeadlessWindow::GetSamples() const { return egl && egl->multisampled != 0 ? egl->samples : 0; }
-
 void EglHeadlessWindow::Place(int32_t x, int32_t y, UI::Size wanted) {
     RequestSize(wanted);
     std::lock_guard guard(lock);

@@ -39,8 +39,6 @@ public:
     void Place(int32_t x, int32_t y, UI::Size size) override;
     void SetVisible(bool visible) override;
 
-    /// Samples a pixel of the framebuffer drawn into; 0 without multisampling.
-    [[nodiscard]] int GetSamples() const;
     /// Where Place put the window, and whether it is shown.
     [[nodiscard]] UI::Point GetPosition();
     [[nodiscard]] bool IsShown();
