@@ -108,27 +108,32 @@ std::shared_ptr<Plexa::Knob> MakeKnob(Controller::FloatParam* param) {
     return knob;
 }
 
-CircleRenderer::Image ToRendererImage(const std::optional<Plexa::Image>& image) {
+/// The image's bitmap for the display scale (its own variant, else the largest resampled), as rows of
+/// 0xAARRGGBB words.
+CircleRenderer::Image ToRendererImage(std::optional<Plexa::Image>& image, float scale) {
     CircleRenderer::Image out;
     if (!image) return out;
-    const auto& variants = image->GetVariants();
-    const auto found = variants.find(1.0f);
-    if (found == variants.end()) return out;
-    const Raster2D::Image& bitmap = found->second;
-    out.width = bitmap.Width();
-    out.height = bitmap.Height();
+    const std::optional<Raster2D::Image> bitmap = image->GetSkImage(scale);
+    if (!bitmap) return out;
+    out.width = bitmap->Width();
+    out.height = bitmap->Height();
     out.pixels.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-    for (int32_t y = 0; y < out.height; ++y) out.pixels.insert(out.pixels.end(), bitmap.Row(y), bitmap.Row(y) + out.width);
+    for (int32_t y = 0; y < out.height; ++y) out.pixels.insert(out.pixels.end(), bitmap->Row(y), bitmap->Row(y) + out.width);
     return out;
 }
 
-CircleVisualization::Sprites LoadCircleSprites() {
+/// Loads the pictures once; each set-up of the visualization's context takes them at its scale.
+CircleVisualization::SpriteLoader LoadCircleSprites() {
     static constexpr const char* kNames[CircleRenderer::kSpriteCount] = {
         "outer-circle", "mask", "center-circle", "effect-only-center", "glow", "node", "node_active", "node_disabled"};
-    CircleVisualization::Sprites sprites;
-    for (std::size_t i = 0; i < sprites.size(); ++i)
-        sprites[i] = ToRendererImage(MainWindow::LoadImage(std::string("UI/png/visualization/") + kNames[i] + ".png"));
-    return sprites;
+    auto images = std::make_shared<std::array<std::optional<Plexa::Image>, CircleRenderer::kSpriteCount>>();
+    for (std::size_t i = 0; i < images->size(); ++i)
+        (*images)[i] = MainWindow::LoadImage(std::string("UI/png/visualization/") + kNames[i] + ".png");
+    return [images](float scale) {
+        CircleVisualization::Sprites sprites;
+        for (std::size_t i = 0; i < sprites.size(); ++i) sprites[i] = ToRendererImage((*images)[i], scale);
+        return sprites;
+    };
 }
 
 }  // namespace

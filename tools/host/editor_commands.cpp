@@ -91,6 +91,18 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, uint
     return true;
 }
 
+/// The editor's body colour (0x15181C) on the default visual, black where it has no such colour.
+unsigned long MarginPixel(Display* display) {
+    const int screen = DefaultScreen(display);
+    XColor colour{};
+    colour.red = 0x15 * 257;
+    colour.green = 0x18 * 257;
+    colour.blue = 0x1C * 257;
+    colour.flags = DoRed | DoGreen | DoBlue;
+    if (XAllocColor(display, DefaultColormap(display, screen), &colour) == 0) return BlackPixel(display, screen);
+    return colour.pixel;
+}
+
 struct CloseDisplay {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
@@ -128,8 +140,10 @@ int RunEditor(const EditorCommandOptions& options) {
     const auto [width, height] = client.ConstrainEditorSize(options.width, options.height);
 
     Display* d = display.get();
+    // The editor keeps its size; a window manager that ignores the size hints and makes the window larger
+    // shows the rest in the editor's own body colour (the server paints it), not in black.
     const Window top = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width),
-                                           static_cast<unsigned>(height), 0, 0, BlackPixel(d, DefaultScreen(d)));
+                                           static_cast<unsigned>(height), 0, 0, MarginPixel(d));
     XStoreName(d, top, "Tessaly");
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PMinSize | PMaxSize;
