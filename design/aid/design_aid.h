@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controller/config_file_params.h"
-#include "design/live/design_aid_link.h"
+#include "ui/core/window/design_aid_link.h"
 #include "ui/core/window/frame_watcher.h"
 #include "ui/core/window/window.h"
 #include "vnbase/util/signal.h"

@@ -135,10 +135,15 @@ TEST(FocusIndicatorTimeout, TheTickHidesItAfterItsTimeAcrossTheCounterWrap) {
 struct ToolTipTest : ::testing::Test {
     FrameFixture f{Rect{0, 199, 0, 199}};
     Canvas& canvas = *f.canvas;
-    Window* tip = f.Make(nullptr, "Tip", {300, 309, 300, 309});
+    ToolTip* tip = MakeTip();
     Window* a = f.Make(nullptr, "A", {0, 49, 0, 49});
     Window* b = f.Make(nullptr, "B", {100, 149, 0, 49});
 
+    ToolTip* MakeTip() {
+        auto* made = new Testing::ProbeToolTip(f.frame.get(), "Tip");
+        made->SetGeometry(300, 300, 10, 10);
+        return made;
+    }
     ToolTipTest() {
         tip->Hide();
         canvas.toolTipWindow = tip;
@@ -163,7 +168,7 @@ TEST_F(ToolTipTest, ShowsAfterTheDelayAndAtOnceRightAfterATipWasHidden) {
     PointAt({10, 10});
     EXPECT_EQ(TickAfter(749), nullptr);
     EXPECT_EQ(TickAfter(1), a);
-    EXPECT_EQ(canvas.toolTipText, "about A");
+    EXPECT_EQ(tip->GetText(), "about A");
     EXPECT_TRUE(tip->IsVisible());
 
     canvas.HideToolTip();
