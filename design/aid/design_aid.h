@@ -198,6 +198,7 @@ private:
     PixelZoom* pixelZoom = nullptr;
     Text* statusText = nullptr;
     Text* nameText = nullptr;
+    String fullName;  // what the name text shows when the row has room
     SimpleEdit* pointerField = nullptr;
     SimpleEdit* propertyPointerField = nullptr;
     std::array<SimpleEdit*, 4> geometryFields{};
