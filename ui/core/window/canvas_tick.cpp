@@ -108,6 +108,8 @@ void Canvas::TickFromTimer() {
 
 void Canvas::OnTick() {
     for (Frame* frame : std::vector<Frame*>(frames)) {
+        // A frame's live design that turns off deletes its design host window, and that window's frame.
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) continue;
         frame->GetAnimator().Tick();
         frame->GetDesign().UpdateActiveState();
         frame->ExpireFocusIndicator(Now());

@@ -131,6 +131,23 @@ TEST(FocusIndicatorTimeout, TheTickHidesItAfterItsTimeAcrossTheCounterWrap) {
     EXPECT_FALSE(f.frame->IsFocusIndicatorVisible());
 }
 
+// Live design that turns off in one frame deletes its design host window, a frame later in the canvas's
+// list: the tick goes on without it.
+TEST(CanvasTick, AFrameDeletedByAnEarlierFramesStepIsSkipped) {
+    FrameFixture f;
+    auto doomed = std::make_unique<Frame>(f.canvas.get(), Point{0, 0}, Rect{0, 9, 0, 9});
+    struct Deleting : Design {
+        Deleting(Frame* frame, std::unique_ptr<Frame>& victim) : Design(frame), victim(victim) {}
+        void UpdateActiveState() override { victim.reset(); }
+        std::unique_ptr<Frame>& victim;
+    };
+    f.frame->SetDesign(std::make_unique<Deleting>(f.frame.get(), doomed));
+    ASSERT_EQ(f.canvas->GetFrames().back(), doomed.get());
+    f.canvas->OnTick();  // the dead frame's animator and design would be reached otherwise
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(f.canvas->GetFrames().size(), 1u);
+}
+
 // A frame under the pointer with a tool-tip window and host, windows with tips and the manual clock.
 struct ToolTipTest : ::testing::Test {
     FrameFixture f{Rect{0, 199, 0, 199}};
