@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controller/config_file_params.h"
-#include "design/live/design_aid_link.h"
+#include "ui/core/window/design_aid_link.h"
 #include "ui/core/window/frame_watcher.h"
 #include "ui/core/window/window.h"
 #include "vnbase/util/signal.h"
@@ -198,6 +198,7 @@ private:
     PixelZoom* pixelZoom = nullptr;
     Text* statusText = nullptr;
     Text* nameText = nullptr;
+    String fullName;  // what the name text shows when the row has room
     SimpleEdit* pointerField = nullptr;
     SimpleEdit* propertyPointerField = nullptr;
     std::array<SimpleEdit*, 4> geometryFields{};

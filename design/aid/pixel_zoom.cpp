@@ -125,6 +125,11 @@ void PixelZoom::Resized() {
         PlaceBelow(*box, *above, 5);
         above = box;
     }
+    // A label taller than its box would reach past the bottom: the column moves up by what it measures over.
+    const int32_t over = gridBoxes[1]->GetLabel().GetRect().bottom - (H - 1);
+    if (over > 0)
+        for (CheckBox* box : {freezeBox, pixelGridBox, onWindowBox, gridBoxes[0], gridBoxes[1]})
+            box->SetPosition(box->GetRect().left, box->GetRect().top - over);
 }
 
 void PixelZoom::AppendTabOrder(std::vector<Window*>& list) const {

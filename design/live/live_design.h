@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "controller/config_file.h"
-#include "design/live/design_aid_link.h"
+#include "ui/core/window/design_aid_link.h"
 #include "ui/core/geometry/geometry.h"
 #include "ui/core/helpers/cursor_spec.h"
 #include "ui/core/window/design_interface.h"

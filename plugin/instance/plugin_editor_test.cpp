@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "design/live/design_aid_link.h"
+#include "ui/core/window/design_aid_link.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
 #include "design/palette/palette_editor.h"

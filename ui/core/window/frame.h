@@ -262,6 +262,7 @@ private:
     bool focusIndicatorVisible = false;
     std::vector<Window*> tabOrder;
     FocusIndicatorBase* focusIndicator = nullptr;
+    Window* focusIndicatorWindow = nullptr;  // the same object; still valid while its window part dies
     Window* captureWindow = nullptr;
     std::vector<Rect> dirtyRects;
     std::unique_ptr<Design> design;

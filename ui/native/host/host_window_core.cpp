@@ -234,9 +234,12 @@ void HostWindowCore::ApplyClientSize() {
 void HostWindowCore::StorePlacement() {
     const InclusiveRect placed =
         ToInclusive(Windowing::ClientToWindow(system.GetGeometry(native), FrameStyle(style, parent)));
-    if (placed == rect) return;
-    rect = placed;
-    if (!maximized) normalRect = placed;
+    if (placed != rect) {
+        rect = placed;
+        if (!maximized) normalRect = placed;
+    }
+    // Also when the placement is the one SetGeometry asked for: the window system that reports the new
+    // client size only now (X11) has just made it known.
     ApplyClientSize();
 }
 
