@@ -332,7 +332,7 @@ void SliderGroup::ChangeValue(float value) {
     if (!std::isfinite(value)) return;  // never handed to a parameter
     const float current = GetController()->GetValue();
     if (current == value && !std::isnan(current)) return;
-    GetController()->SetValue(value);
+    GetController()->ChangeValue(value);
     userValueChanged.Emit();
 }
 
