@@ -28,13 +28,6 @@ private:
     UI::Frame& frame;
 };
 
-/// The layer of the resize handle; the handle draws itself.
-class ResizeOverlay final : public UI::OverlayWindow {
-public:
-    using OverlayWindow::OverlayWindow;
-    void DrawLayer(UI::DrawContext&) override {}
-};
-
 int32_t RoundHalfAway(float value) { return static_cast<int32_t>(std::lround(value)); }
 
 Controller::FloatParam* SizeParameter(UI::Canvas& canvas, const char* key) {
@@ -56,7 +49,7 @@ MainPluginWindow::MainPluginWindow(const std::shared_ptr<UI::Canvas>& canvas, UI
                                               static_cast<float>(UI::Height(frame.GetFrameRect()))}},
                        std::make_shared<ShellViewHost>(frame));
 
-    resizeOverlay = new ResizeOverlay(&frame, nullptr, "Resize Overlay");
+    resizeOverlay = new UI::OverlayWindow(&frame, "Resize Overlay");
     resizeIndicator = new UI::ResizeButton(&frame, resizeOverlay, "Resize Indicator", "UI/png/resize_handle.png",
                                            "UI/png/resize_handle_hover.png");
     resizeOverlay->SetWidth(resizeIndicator->Width());

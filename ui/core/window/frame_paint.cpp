@@ -223,7 +223,7 @@ bool Frame::CreateWindowLayer(OverlayWindow* window) {
     const auto replace = [this, window, layer] { ResizeWindowLayer(window, *layer, GetDisplayScale()); };
     layer->connections.push_back(window->geometrySignal.Connect(*layer, replace));
     layer->connections.push_back(window->movedSignal.Connect(*layer, replace));
-    layer->connections.push_back(window->GetVisibilityWatcher().GetChangedSignal().Connect(*layer, [this, window, layer](const bool& shown) {
+    layer->connections.push_back(window->EffectiveVisibilityChangedSignal.Connect(*layer, [this, window, layer](const bool& shown) {
         if (shown) {
             window->Invalidate(std::nullopt, false, true);
             layer->showPending = true;
