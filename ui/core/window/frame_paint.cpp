@@ -162,7 +162,7 @@ void Frame::PaintRects(const std::vector<Rect>& rects, bool hotDraw) {
         if (hotDraw && !HotdrawTextOnly.load()) {
             drawContext->SetClipRect(c);
             drawContext->SetOrigin({0, 0});
-            drawContext->FillRect(c, 1, NextHotDrawColour(), 255);
+            drawContext->FillRect(c, 1, RandomHotDrawColor(), 255);
             drawContext->SetClipRect(whole);
         }
         if (animationLayer != nullptr && !fullBackgroundPending) {
@@ -213,6 +213,10 @@ Frame::WindowLayer* Frame::FindWindowLayer(Window* window) const {
     if (window == nullptr) return nullptr;
     const auto found = windowLayers.find(window);
     return found == windowLayers.end() ? nullptr : found->second.get();
+}
+
+uint32_t Frame::RandomHotDrawColor() noexcept {
+    return NextHotDrawColour();
 }
 
 bool Frame::CreateWindowLayer(OverlayWindow* window) {
@@ -278,7 +282,7 @@ void Frame::PaintLayer(const std::vector<Rect>& rects, OverlayWindow* window, Wi
         dc.SetClipRect(window->GetLocalRect());
         if (hotDraw) {
             dc.SetClipRect(local);
-            dc.FillRect(local, 1, NextHotDrawColour(), 255);
+            dc.FillRect(local, 1, RandomHotDrawColor(), 255);
             dc.SetClipRect(window->GetLocalRect());
         }
         if (!layer.overlay) continue;

@@ -304,6 +304,13 @@ TEST(FramePaint, TheVisualizerReadsCapsLockAndThePointerThroughThePlatform) {
     HotdrawMode.store(0);
 }
 
+TEST(FramePaint, TheVisualizersColourIsAnOpaqueRedFromTheSharedGenerator) {
+    SeedHotDrawColours(1);  // x = 214013 + 2531011 = 2745024, k = 41: red 91
+    EXPECT_EQ(Frame::RandomHotDrawColor(), 0xFF5B0000u);
+    SeedHotDrawColours(1);
+    EXPECT_EQ(NextHotDrawColour(), 0xFF5B0000u);  // one generator for the frame and the text marks
+}
+
 TEST(FramePaint, CaptureTakesTheFramesPixelsAtItsScale) {
     PaintFixture f(2.0f);
     f.Coloured(nullptr, "root", {0, 39, 0, 29}, 0x336699);
