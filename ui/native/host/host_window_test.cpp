@@ -149,6 +149,22 @@ TEST_F(HostWindowLayerTest, ClosingSavesThePlacementOnlyOfARestoredWindow) {
     EXPECT_TRUE(system.IsMaximized(again.WindowId()));
 }
 
+TEST_F(HostWindowLayerTest, TheNativeWindowIsMadeInTheClassOfItsCanvasAndModule) {
+    const auto versioned = std::make_shared<UI::Canvas>("TESSALY", 1100);
+    auto made = factory.CreateHostWindow(versioned.get(), "Main", nullptr, nullptr);
+    auto* w = static_cast<LayerHostWindow*>(made.get());
+    w->Open(nullptr, nullptr, "Main", {10, 109, 20, 119}, false, DefaultHostWindowOptions(), false);
+    const std::string name = system.ClassNameOf(w->WindowId());
+    EXPECT_EQ(name, LayerHostWindow::WindowClassName(*versioned).Utf8());
+    const std::string prefix = "Vn_TESSALY_v1100_X11Window.";
+    ASSERT_TRUE(name.starts_with(prefix)) << name;
+    const std::string address = name.substr(prefix.size());
+    // Upper-case hexadecimal without leading zeros.
+    EXPECT_FALSE(address.empty());
+    EXPECT_NE(address.front(), '0');
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
+}
+
 TEST_F(HostWindowLayerTest, OpenClampsOnlyTopLevelWindowsToTheWorkArea) {
     LayerHostWindow& top = Make("Top");
     top.Open(nullptr, nullptr, "top", {1200, 1499, 950, 1049}, false, kPopup, true);
