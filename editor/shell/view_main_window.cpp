@@ -42,6 +42,7 @@ MainPluginWindow::MainPluginWindow(const std::shared_ptr<UI::Canvas>& canvas, UI
     : UI::MainPluginWindow(canvas.get(), parent, position, plugin, std::move(slot)) {
     resizePending = plugin != nullptr && plugin->IsHostFlagSet();
     canvas->GetSerializer().AddRegisteredTypes();
+    if (plugin != nullptr) plugin->OnMainWindowCreated();
 
     UI::DSPFrame& frame = GetDSPFrame();
     viewWindow = std::make_shared<Window>();
@@ -70,6 +71,7 @@ MainPluginWindow::MainPluginWindow(const std::shared_ptr<UI::Canvas>& canvas, UI
 
 MainPluginWindow::~MainPluginWindow() {
     StoreEditorSize(RoundHalfAway(pendingSize.width), RoundHalfAway(pendingSize.height));
+    if (GetPlugin() != nullptr) GetPlugin()->OnMainWindowDestroyed();
     viewWindow.reset();
 }
 
@@ -107,8 +109,8 @@ void MainPluginWindow::StoreEditorSize(int32_t width, int32_t height) {
         const auto range = param.GetRange();
         return std::clamp(static_cast<float>(value), range.min, range.max);
     };
-    widthParam->SetValue(clamp(*widthParam, width));
-    heightParam->SetValue(clamp(*heightParam, height));
+    widthParam->ChangeValue(clamp(*widthParam, width));
+    heightParam->ChangeValue(clamp(*heightParam, height));
 }
 
 void MainPluginWindow::OnFrameResized() {

@@ -201,6 +201,14 @@ public:
     [[nodiscard]] Util::ConfigFile* GetEditorConfigFile() override { return settings.get(); }
     [[nodiscard]] int32_t GetHostFormatCode() const override;
     [[nodiscard]] String GetHostFormatName() const override;
+    [[nodiscard]] String GetHostExecutableName() const override;
+    [[nodiscard]] bool HostApplicationResizesEditor() const override;
+    void OnMainWindowCreated() override {
+        if (context) context->OnMainWindowCreated();
+    }
+    void OnMainWindowDestroyed() override {
+        if (context) context->OnMainWindowDestroyed();
+    }
 
     // ---- extensions, messages and queries -----------------------------------------------------------
     [[nodiscard]] Host::Status QueryExtension(void* block) override;

@@ -14,7 +14,9 @@
 #include "dsp/framework/elements/element.h"
 #include "editor/shell/analytics_command.h"
 #include "editor/shell/editor_snapshot.h"
+#include "editor/shell/x11_parent_redraw.h"
 #include "editor/shell/x11_root_opacity.h"
+#include "plugin/host/host_detection.h"
 #include "plugin/instance/plugin.h"
 #include "plugin/instance/registry_params.h"
 #include "plugin/product/plugin_factory.h"
@@ -253,6 +255,15 @@ bool Plugin::RequestControlGesture(int type, unsigned modifiers, std::span<const
 
 int32_t Plugin::GetHostFormatCode() const { return PluginCore::GetHostFormatCode(); }
 String Plugin::GetHostFormatName() const { return PluginCore::GetHostFormatName(); }
+String Plugin::GetHostExecutableName() const {
+    return environment.hostExecutableName ? environment.hostExecutableName() : Util::GetHostExecutableName();
+}
+
+bool Plugin::HostApplicationResizesEditor() const {
+    const int32_t code = Host::ClassifyHostExecutable(GetHostExecutableName());
+    const auto& table = Host::HostApplicationTable();
+    return code >= 0 && code < static_cast<int32_t>(table.size()) && table[static_cast<std::size_t>(code)].canResizeEditor;
+}
 
 Host::Status Plugin::TakeEditorSnapshot(uint32_t size, const void* data) {
     using namespace Host::EditorSnapshotBlock;
