@@ -64,7 +64,6 @@ void RegisterNamedType(Util::PropertySerializer& serializer, const char* typeNam
 
 void RegisterSliderGroupTypes(Util::PropertySerializer& serializer) {
     static constexpr const char* kOrientationNames[] = {"Horizontal", "Vertical"};
-    RegisterNamedType<uint32_t>(serializer, "Font", kDefaultFontNames);
     RegisterNamedType<SliderOrientation>(serializer, "Orientation", kOrientationNames);
     RegisterNamedType<SliderScaleType>(serializer, "Scale Type", kSliderScaleTypeNames);
 }
