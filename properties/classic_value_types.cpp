@@ -1,5 +1,6 @@
 #include "properties/classic_value_types.h"
 
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -202,6 +203,17 @@ checked_value<checked_value<Colour>> CheckedColorFromText(const String& text) {
     return CheckedFromText<Colour>{&ColorFromText, 0U}(text);
 }
 
+String FontIdToText(unsigned id) {
+    return id < std::size(kDefaultFontNames) ? String(kDefaultFontNames[id]) : UIntToText(id);
+}
+
+checked_value<unsigned> FontIdFromText(const String& text) {
+    const String lower = text.ToLower();
+    for (std::size_t i = 0; i < std::size(kDefaultFontNames); ++i)
+        if (String(kDefaultFontNames[i]).ToLower() == lower) return checked_value<unsigned>(static_cast<unsigned>(i));
+    return UIntFromText(text);
+}
+
 void RegisterPropertyTypes(Util::PropertySerializer& serializer) {
     using Util::PropertySerializer;
     const auto registerText = [&serializer](const char* name) {
@@ -236,6 +248,7 @@ void RegisterPropertyTypes(Util::PropertySerializer& serializer) {
     (void)serializer.RegisterType<checked_value<Colour>>("Checked Color", &CheckedColorToText,
                                                          &CheckedColorFromText);
     registerText("CommandID");
+    (void)serializer.RegisterType<unsigned>("Font", &FontIdToText, &FontIdFromText);
 }
 
 }  // namespace UI

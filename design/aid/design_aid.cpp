@@ -19,6 +19,7 @@
 #include "ui/native/host/host_window_base.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
+#include "ui/widgets/basic/text_template.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
@@ -375,7 +376,8 @@ void DesignAid::BrowseResourceFolder() {
     const FilePath chosen = Native::ShowBrowseForFolderDialog(
         FilePath::WithTrailingSeparator(FilePath(resourceField->GetText())),
         String("Select Resource Directory"), GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr);
-    if (!chosen.IsEmpty()) SetResourceFolder(chosen);
+    // A chosen folder is kept absolute with one trailing "/"; a typed one as it was typed.
+    if (!chosen.IsEmpty()) SetResourceFolder(FilePath::WithTrailingSlash(FilePath::MakeAbsolute(chosen)));
 }
 
 void DesignAid::SetResourceFolder(const String& folder) {
@@ -387,16 +389,14 @@ void DesignAid::SetResourceFolder(const String& folder) {
         setting.SetValue(String());
         return;
     }
-    const FilePath absolute = FilePath::WithTrailingSlash(FilePath::MakeAbsolute(FilePath(folder)));
-    if (!FilePath::IsDirectory(absolute)) {
+    if (!FilePath::IsDirectory(FilePath(folder))) {
         ShowMessageBox(GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr,
-                       String("Resource Folder"), String("The folder %1 does not exist.").Arg(absolute),
-                       false, 0);
+                       String("Resource Folder"), String("The folder %1 does not exist.").Arg(folder), false, 0);
         resourceField->SetText(setting.GetValue());  // the earlier setting stays
         return;
     }
-    setting.SetValue(absolute);
-    resourceField->SetText(absolute);
+    setting.SetValue(folder);
+    resourceField->SetText(folder);
 }
 
 void DesignAid::UpdateLayoutSaveButtons() {
@@ -444,8 +444,10 @@ void DesignAid::LoadGuideImage(const String& path) {
     std::shared_ptr<DIBits> image =
         bytes && !bytes->empty() ? DecodePNG(uint32_t(bytes->size()), bytes->data(), 0.0f) : nullptr;
     if (image == nullptr) {
-        ShowMessageBox(owner, String("Image Load Failed"), String("The image %1 failed to load.").Arg(native),
-                       false, 0);
+        // The reason: the system's for a file that cannot be read, ours for one that is no picture.
+        const String reason = !bytes ? bytes.error().GetMessage() : String("the file holds no PNG image");
+        ShowMessageBox(owner, String("Image Load Failed"),
+                       SubstituteArgs(String("The image %1 failed to load. (%2)"), {native, reason}), false, 0);
         return;
     }
     design->SetGuideImage(std::move(image));
@@ -475,7 +477,8 @@ void DesignAid::SetFrame(Frame* frame) {
     FrameChanged.Emit();
     UpdateSelectionInfo();
     UpdateAnimationSwitches();
-    ApplyGuideImageOpacity();
+    // The opacity is not carried over: a newly followed frame's live design keeps its own alpha (51 at
+    // first) until the slider moves.
 }
 
 void DesignAid::FrameDestroyed(Frame& frame) {

@@ -115,8 +115,9 @@ public:
     void HandleButton(int index);
     /// The folder browser; a chosen folder becomes the override folder.
     void BrowseResourceFolder();
-    /// Sets the override folder (absolute, one trailing "/"); a folder that does not exist is refused with a
-    /// message box and the earlier setting stays. Empty clears it.
+    /// Sets the override folder exactly as given (the browser hands an absolute one with one trailing "/");
+    /// a folder that does not exist is refused with a message box and the earlier setting stays. Empty or
+    /// blank clears it.
     void SetResourceFolder(const String& folder);
     /// Enables the save-all button and sets both save buttons' tooltips from the override folder.
     void UpdateLayoutSaveButtons();

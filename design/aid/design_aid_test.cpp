@@ -495,19 +495,36 @@ TEST_F(SelectionPanelFixture, TheGuideImageOpacityBecomesItsAlpha) {
     EXPECT_EQ(Design().guideImageAlpha, 51) << "the default 20 %";
 }
 
-TEST_F(SelectionPanelFixture, TheResourceFolderMustExistAndIsStoredWithOneSlash) {
+TEST_F(SelectionPanelFixture, ANewlyFollowedFrameKeepsItsOwnGuideAlphaUntilTheSliderMoves) {
+    Aid().OpacitySlider().GetController()->SetValue(50.0f);
+    EXPECT_EQ(Design().guideImageAlpha, 128);
+    std::unique_ptr<Native::LayerHostWindow> other(static_cast<Native::LayerHostWindow*>(
+        factory.CreateHostWindow(canvas.get(), String("Other"), nullptr, nullptr).release()));
+    auto& otherDesign = static_cast<LiveDesign&>(other->GetFrame()->GetDesign());
+    Aid().SetFrame(other->GetFrame());
+    EXPECT_EQ(otherDesign.guideImageAlpha, 51);
+    Aid().OpacitySlider().GetController()->SetValue(100.0f);
+    EXPECT_EQ(otherDesign.guideImageAlpha, 255);
+    EXPECT_EQ(Design().guideImageAlpha, 128);  // the frame no longer followed keeps what it had
+    Aid().SetFrame(frame);
+    other.reset();
+}
+
+TEST_F(SelectionPanelFixture, ATypedResourceFolderMustExistAndIsStoredAsTypedAChosenOneWithOneSlash) {
     std::filesystem::create_directories(scratch.Root() / "res");
     const std::string res = scratch.PathOf("res").Utf8();
     Controller::StringParamConfigFile& folder = canvas->GetResourceOverridePath();
     Aid().ResourcePathField().SetTextByUser(String(res.c_str()));
-    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+    EXPECT_EQ(folder.GetValue().Utf8(), res);
     EXPECT_TRUE(Aid().Button(1).IsEnabled());
+    Aid().ResourcePathField().SetTextByUser(String((res + "//").c_str()));
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "//");
 
     const std::size_t boxes = system.ShownMessageBoxes().size();
     Aid().ResourcePathField().SetTextByUser(String((res + "/missing").c_str()));
     EXPECT_EQ(system.ShownMessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(folder.GetValue().Utf8(), res + "/") << "the earlier setting stays";
-    EXPECT_EQ(Aid().ResourcePathField().GetText().Utf8(), res + "/");
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "//") << "the earlier setting stays";
+    EXPECT_EQ(Aid().ResourcePathField().GetText().Utf8(), res + "//");
 
     ScriptedDialogs dialogs;
     dialogs.answers = {res + "//"};
@@ -544,6 +561,7 @@ TEST_F(SelectionPanelFixture, AGuideImageLoadsOnceAndABadOneKeepsTheShownImage) 
     const Case cases[] = {
         {"missing", good + ".gone", "File Not Found"},
         {"broken", broken, "Image Load Failed"},
+        {"a folder, which cannot be read", scratch.PathOf("img").Utf8(), "Image Load Failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,6 +571,10 @@ TEST_F(SelectionPanelFixture, AGuideImageLoadsOnceAndABadOneKeepsTheShownImage) 
         EXPECT_EQ(system.ShownMessageBoxes().back().title, c.caption);
         EXPECT_EQ(Design().GetGuideImage(), shown);
     }
+    // The failure says why, after the path.
+    EXPECT_EQ(system.ShownMessageBoxes().back().text,
+              "The image " + scratch.PathOf("img").Utf8() + " failed to load. (" +
+                  Util::ReadWholeFile(scratch.PathOf("img")).error().GetMessage().Utf8() + ")");
     Aid().GuideImageField().SetText(String());  // the clear button's way
     EXPECT_EQ(Design().GetGuideImage(), nullptr);
 }

@@ -211,7 +211,7 @@ bool PixelZoom::MouseUp(const Point&, unsigned) {
 
 bool PixelZoom::MouseWheel(const Point& p, int delta, unsigned) {
     if (!Contains(view.ViewRect(), p) || params == nullptr) return false;
-    params->zoomFactor.SetValue(ZoomAfterWheel(params->zoomFactor.GetValue(), delta));
+    params->zoomFactor.ChangeValue(ZoomAfterWheel(params->zoomFactor.GetValue(), delta));
     Invalidate();
     return true;
 }

@@ -512,7 +512,8 @@ TEST_F(LiveDesignKeys, TheKeyTableAnswers) {
         {"snap", 'G', {}, "Snap to guides turned on"},
         {"aid hidden", 'H', {}, "Design Aid hidden (press H to show)"},
         {"aid shown", 'H', {}, "Design Aid shown"},
-        {"space needs two: the usual status", 'S', {}, "a [20,20 40x20]"},
+        {"space needs two", 'S', {}, "Select two or more windows to space them evenly"},
+        {"align needs two", 'A', {}, "Select two or more windows to align them"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,6 +525,22 @@ TEST_F(LiveDesignKeys, TheKeyTableAnswers) {
         for (uint32_t m : c.modifiers) system.SetKeyDown(m, false);
         EXPECT_EQ(aid->Last(), c.status);
     }
+}
+
+TEST_F(LiveDesignKeys, ARefusedPromptsReasonStaysThroughPointerMovesUntilTheNextKeyOrClick) {
+    Click({30, 30});
+    Press('A');
+    Mouse(Windowing::EventType::MouseMove, {35, 32});
+    Mouse(Windowing::EventType::MouseMove, {120, 35});  // over b: the usual status would name it
+    EXPECT_EQ(aid->Last(), "Select two or more windows to align them");
+    EXPECT_FALSE(Design().GetPrompt());
+    Press('S');
+    EXPECT_EQ(aid->Last(), "Select two or more windows to space them evenly");
+    Press(Testing::Vk::kRight);  // the next command shows its own status again
+    EXPECT_EQ(aid->Last(), "a [21,20 40x20]");
+    Press('A');
+    Click({30, 30});
+    EXPECT_FALSE(Design().IsNoticeHeld());
 }
 
 TEST_F(LiveDesignKeys, ArrowsMoveAndCtrlArrowsResizeAlsoWhileRepeating) {

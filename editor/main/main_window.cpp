@@ -96,7 +96,7 @@ std::shared_ptr<Plexa::Knob> MakeKnob(Controller::FloatParam* param) {
     auto knob = Plexa::View::Make<Plexa::Knob>();
     std::optional<Plexa::SpriteSheet> sheet;
     if (auto image = MainWindow::LoadImage("UI/png/knobs/knob.png"))
-        sheet = Plexa::SpriteSheet{.frameCount = 129, .firstDimension = 43, .secondDimension = 43, .image = std::move(*image)};
+        sheet = Plexa::SpriteSheet{.frameCount = 129, .frameWidth = 43, .frameHeight = 43, .image = std::move(*image)};
     Util::PropertyHolder& holder = knob->GetPropertyHolder();
     (void)holder.SetProperty("Sprite Sheet", std::move(sheet));
     (void)holder.SetProperty("Text Image Spacing", 0.0f);

@@ -47,6 +47,14 @@ public:
     /// The wrapper's format code (0 "SA") and its name.
     [[nodiscard]] virtual int32_t GetHostFormatCode() const = 0;
     [[nodiscard]] virtual String GetHostFormatName() const = 0;
+    /// The file name of the host's executable.
+    [[nodiscard]] virtual String GetHostExecutableName() const = 0;
+    /// Whether the host application recognised from that name takes editor resizes (false when none is
+    /// recognised).
+    [[nodiscard]] virtual bool HostApplicationResizesEditor() const = 0;
+    /// The controller context's hooks around the editor's main window.
+    virtual void OnMainWindowCreated() {}
+    virtual void OnMainWindowDestroyed() {}
 };
 
 }  // namespace UI

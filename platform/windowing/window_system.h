@@ -36,6 +36,8 @@ struct WindowParams {
     /// A popup is override-redirect: no frame, never activated, never given the focus by the manager.
     WindowStyle style{};
     std::string title{};
+    /// The class the window belongs to (on X11 its WM_CLASS); empty: the back end's default.
+    std::string className{};
 };
 
 struct SizeLimits {

@@ -223,7 +223,7 @@ Image Sheet(int32_t size, int32_t columns, const std::vector<uint32_t>& colours,
 }
 
 SpriteSheet MakeSheet(int32_t count, int32_t frameW, int32_t frameH, Image image) {
-    return SpriteSheet{count, frameH, frameW, std::move(image)};
+    return SpriteSheet{count, frameW, frameH, std::move(image)};
 }
 
 TEST(PrimitiveKnobFrames, PicksAndPlacesFramesAndRefusesSheetsThatMakeNoSense) {
@@ -238,6 +238,9 @@ TEST(PrimitiveKnobFrames, PicksAndPlacesFramesAndRefusesSheetsThatMakeNoSense) {
         {"position 1: frame 127", 128, 64, 64, 512, 1024, 1, Rect{{448, 960}, {64, 64}}},
         {"position 0.5: t 63.5 gives frame 64", 128, 64, 64, 512, 1024, 0.5f, Rect{{0, 512}, {64, 64}}},
         {"one frame at any position", 1, 20, 10, 20, 10, 0.8f, Rect{{0, 0}, {20, 10}}},
+        // Not square: two 20-wide columns, so the third frame starts the second 10-high row.
+        {"wide frames: the third at the start of row two", 3, 20, 10, 40, 20, 1, Rect{{0, 10}, {20, 10}}},
+        {"wide frames: the second beside the first", 3, 20, 10, 40, 20, 0.5f, Rect{{20, 0}, {20, 10}}},
         // Positions outside 0..1 and NaN would index outside the sheet.
         {"position above 1", 4, 10, 10, 20, 20, 7, Rect{{10, 10}, {10, 10}}},
         {"position NaN", 4, 10, 10, 20, 20, kNaN, Rect{{0, 0}, {10, 10}}},

@@ -87,6 +87,11 @@ SizeLimits HeadlessWindowSystem::SizeLimitsOf(WindowId window) const {
     return found == windows.end() ? SizeLimits{} : found->second.limits;
 }
 
+std::string HeadlessWindowSystem::ClassNameOf(WindowId window) const {
+    const auto found = windows.find(window);
+    return found == windows.end() ? std::string() : found->second.params.className;
+}
+
 bool HeadlessWindowSystem::IsMaximized(WindowId window) const {
     const auto found = windows.find(window);
     return found != windows.end() && found->second.maximized;

@@ -47,6 +47,8 @@ public:
     [[nodiscard]] int PresentCount(WindowId window) const;
     [[nodiscard]] std::optional<Cursor> CursorOf(WindowId window) const;
     [[nodiscard]] SizeLimits SizeLimitsOf(WindowId window) const;
+    /// The class name the window was made with; empty for none or an unknown window.
+    [[nodiscard]] std::string ClassNameOf(WindowId window) const;
     [[nodiscard]] bool IsMaximized(WindowId window) const;
     [[nodiscard]] WindowId GrabbingWindow() const noexcept { return grab; }
     /// Keys passed on with SendKey: to our windows they are posted as events; every one is listed here.

@@ -282,6 +282,8 @@ private:
     void ApplyCursorProperty();
     ScopedConnection enableParamConnection;
     ScopedConnection invertEnableConnection;
+    // Dropped on a rebind: the earlier parameter's end must not cut the new binding's invert link.
+    ScopedConnection enableParamGoneConnection;
 
     void InvalidateFrameRect(const Rect& frameRect);
 

@@ -166,6 +166,9 @@ public:
     virtual void SetIgnoreClose(bool ignore) { ignoreClose = ignore; }
     /// A rect the clamp moved keeps its width and height.
     bool keepSizeWhenClamped = false;
+    /// Set by the editor for the one host family whose input needs it; nothing on these back ends reads it
+    /// yet.
+    bool hostSpecificInput = false;
 
 protected:
     /// The window rect with its client area brought within the limits, or the rect itself when it is

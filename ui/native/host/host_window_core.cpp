@@ -129,7 +129,7 @@ HostWindowCore::~HostWindowCore() {
 
 bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId parentWindow,
                             const std::string& title, const InclusiveRect& windowRect,
-                            const Windowing::WindowStyle& windowStyle) {
+                            const Windowing::WindowStyle& windowStyle, const std::string& className) {
     if (!frame || native != 0) return false;
     parent = parentWindow;
     style = windowStyle;
@@ -137,7 +137,7 @@ bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId paren
     normalRect = windowRect;
     const Windowing::Rect client = Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent));
     native = system.CreateWindow(
-        {.parent = parent, .owner = owner, .rect = client, .style = style, .title = title});
+        {.parent = parent, .owner = owner, .rect = client, .style = style, .title = title, .className = className});
     if (native == 0) return false;
     dispatcher.windows[native] = this;
     ApplyClientSize();

@@ -103,7 +103,7 @@ public:
 
     /// Makes the native window for the window rect; nothing without a frame or when one exists.
     bool Create(Windowing::WindowId owner, Windowing::WindowId parent, const std::string& title,
-                const InclusiveRect& rect, const Windowing::WindowStyle& style);
+                const InclusiveRect& rect, const Windowing::WindowStyle& style, const std::string& className = {});
     /// Tears the native window down now; nothing without one.
     void Destroy();
     [[nodiscard]] Windowing::WindowId NativeWindow() const noexcept { return native; }

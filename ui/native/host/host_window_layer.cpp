@@ -1,6 +1,7 @@
 #include "ui/native/host/host_window_layer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "ui/core/helpers/rect_ops.h"
@@ -226,11 +227,17 @@ void LayerHostWindow::SavePlacementOnce() {
     savingPlacement = false;
 }
 
+String LayerHostWindow::WindowClassName(const UI::Canvas& canvas) {
+    const auto address = reinterpret_cast<uintptr_t>(&LayerHostWindow::WindowClassName);
+    return String::Format("Vn_{}_v{}_X11Window.{:X}", canvas.GetName().CStr(), canvas.GetVersion(), address);
+}
+
 bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const String& text) {
     if (GetFrame() == nullptr || core.NativeWindow() != 0) return false;
     nativeWindowLost = false;
+    const std::string className = GetCanvas() != nullptr ? WindowClassName(*GetCanvas()).Utf8() : std::string();
     if (!core.Create(ToWindowId(owner), ToWindowId(parent), text.Utf8(), ToInclusive(rect),
-                     StyleFor(options, false))) {
+                     StyleFor(options, false), className)) {
         return false;
     }
     placementSaved = false;

@@ -28,6 +28,11 @@ public:
     /// Saves the placement and destroys a native window still there, without the destroyed signal.
     ~LayerHostWindow() override;
 
+    /// The class every host window of this canvas and this copy of the module is made in:
+    /// "Vn_<canvas name>_v<canvas version>_X11Window.<address>", the address (upper-case hexadecimal) a code
+    /// address of the module, so two copies loaded at different addresses name different classes.
+    [[nodiscard]] static String WindowClassName(const UI::Canvas& canvas);
+
     // HostWindowBase.
     bool Create(NativeWindow owner, NativeWindow parent, const String& title) override;
     /// Saves the placement, destroys the native window and tells destroyedSignal.

@@ -82,6 +82,13 @@ TEST_F(HostWindowLayerTest, RestoreGeometryTakesOnlyAgreeingTextAndKeepsTheRectO
         {"corners and size agree", "[(10,20)-(109,219) 100x200]", false, false, {10, 109, 20, 219}},
         {"right edge 110 disagrees with the width", "[(10,20)-(110,219) 100x200]", false, false, defaultRect},
         {"nothing saved", nullptr, false, false, defaultRect},
+        {"a number past 2^31", "[(10,20)-(2147483748,219) 2147483739x200]", false, false, defaultRect},
+        {"keep default size: the default size would reach past 2^31", "[(2147483600,20)-(2147483609,29) 10x10]",
+         true, false, defaultRect},
+        {"the far left of the plane: moved in", "[(-2147483648,-2147483648)-(-2147483549,-2147483549) 100x100]",
+         false, false, {0, 99, 0, 99}},
+        {"keep size when clamped, far right", "[(2147483548,0)-(2147483647,99) 100x100]", false, true,
+         {1180, 1279, 0, 99}},
         {"not a rect", "[(10,20)-(109,219) 100x", false, false, defaultRect},
         {"keep default size: only the position",
          "[(10,20)-(109,219) 100x200]",
@@ -148,6 +155,22 @@ TEST_F(HostWindowLayerTest, ClosingSavesThePlacementOnlyOfARestoredWindow) {
     EXPECT_EQ(again.GetGeometry(), (UI::Rect{30, 329, 40, 239}));
     EXPECT_TRUE(again.IsMaximized());
     EXPECT_TRUE(system.IsMaximized(again.WindowId()));
+}
+
+TEST_F(HostWindowLayerTest, TheNativeWindowIsMadeInTheClassOfItsCanvasAndModule) {
+    const auto versioned = std::make_shared<UI::Canvas>("TESSALY", 1100);
+    auto made = factory.CreateHostWindow(versioned.get(), "Main", nullptr, nullptr);
+    auto* w = static_cast<LayerHostWindow*>(made.get());
+    w->Open(nullptr, nullptr, "Main", {10, 109, 20, 119}, false, DefaultHostWindowOptions(), false);
+    const std::string name = system.ClassNameOf(w->WindowId());
+    EXPECT_EQ(name, LayerHostWindow::WindowClassName(*versioned).Utf8());
+    const std::string prefix = "Vn_TESSALY_v1100_X11Window.";
+    ASSERT_TRUE(name.starts_with(prefix)) << name;
+    const std::string address = name.substr(prefix.size());
+    // Upper-case hexadecimal without leading zeros.
+    EXPECT_FALSE(address.empty());
+    EXPECT_NE(address.front(), '0');
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
 }
 
 TEST_F(HostWindowLayerTest, OpenClampsOnlyTopLevelWindowsToTheWorkArea) {

@@ -303,6 +303,15 @@ TEST_F(ListBoxTest, RowsKeepTheEnabledStateTheyWereAddedWith) {
     EXPECT_EQ(first->GetOwnAlpha(), 255);
 }
 
+TEST_F(ListBoxTest, ItsFontReadsFromTextWithoutAnySliderGroupMadeBefore) {
+    // The canvas's own "Font": a layout reads the same whichever widgets registered types before it.
+    Util::PropertySerializer& serializer = list->GetCanvas()->GetSerializer();
+    ASSERT_TRUE(serializer.DeserializeProperty(*list, "Font", "Font", "DEFAULTFONT_SMALL").Succeeded());
+    EXPECT_EQ(list->GetProperty<unsigned>("Font").Value(), 2u);
+    ASSERT_TRUE(serializer.DeserializeProperty(*list, "Font", "Font", "5").Succeeded());
+    EXPECT_EQ(list->GetProperty<unsigned>("Font").Value(), 5u);
+}
+
 TEST_F(ListBoxTest, PropertiesReachEveryRow) {
     Fill(2);
     ASSERT_TRUE(list->SetProperty<bool>("Icon On Left", true));

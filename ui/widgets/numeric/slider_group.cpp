@@ -64,7 +64,6 @@ void RegisterNamedType(Util::PropertySerializer& serializer, const char* typeNam
 
 void RegisterSliderGroupTypes(Util::PropertySerializer& serializer) {
     static constexpr const char* kOrientationNames[] = {"Horizontal", "Vertical"};
-    RegisterNamedType<uint32_t>(serializer, "Font", kDefaultFontNames);
     RegisterNamedType<SliderOrientation>(serializer, "Orientation", kOrientationNames);
     RegisterNamedType<SliderScaleType>(serializer, "Scale Type", kSliderScaleTypeNames);
 }
@@ -332,7 +331,7 @@ void SliderGroup::ChangeValue(float value) {
     if (!std::isfinite(value)) return;  // never handed to a parameter
     const float current = GetController()->GetValue();
     if (current == value && !std::isnan(current)) return;
-    GetController()->SetValue(value);
+    GetController()->ChangeValue(value);
     userValueChanged.Emit();
 }
 

@@ -28,23 +28,10 @@
 
 namespace UI {
 
-/// The canvas font ids by name: the "Font" property type writes a font id as its name (id = position).
-enum class DefaultFont : uint32_t {
-    Normal = 0, Bold, Small, SmallBold, Large, LargeBold, Title, Heading, Caption, Tooltip, Menu, Button,
-    Label, Readout, Value, Symbol, Monospace,
-};
-inline constexpr const char* kDefaultFontNames[] = {
-    "DEFAULTFONT_NORMAL", "DEFAULTFONT_BOLD", "DEFAULTFONT_SMALL", "DEFAULTFONT_SMALL_BOLD",
-    "DEFAULTFONT_LARGE", "DEFAULTFONT_LARGE_BOLD", "DEFAULTFONT_TITLE", "DEFAULTFONT_HEADING",
-    "DEFAULTFONT_CAPTION", "DEFAULTFONT_TOOLTIP", "DEFAULTFONT_MENU", "DEFAULTFONT_BUTTON",
-    "DEFAULTFONT_LABEL", "DEFAULTFONT_READOUT", "DEFAULTFONT_VALUE", "DEFAULTFONT_SYMBOL",
-    "DEFAULTFONT_MONOSPACE",
-};
-
 enum class SliderOrientation : int32_t { Horizontal = 0, Vertical = 1 };
 
-/// Registers "Font", "Orientation" and "Scale Type" with the serializer, each unless a type of that name
-/// is there; item names are parsed in any letter case.
+/// Registers "Orientation" and "Scale Type" with the serializer, each unless a type of that name is there;
+/// item names are parsed in any letter case. "Font" is the canvas's own (a canvas font id).
 void RegisterSliderGroupTypes(Util::PropertySerializer& serializer);
 
 class SliderGroupBase : public Window, public ParamView<float>, public Tamsel::CanFocus {
