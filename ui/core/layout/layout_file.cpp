@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "properties/property_holder.h"
 #include "properties/style_sheet.h"
+#include "ui/core/geometry/geometry.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/window.h"
@@ -260,23 +263,18 @@ bool SaveFile(const FilePath& folder, const String& relativePath, Frame& frame, 
 
 void ReadGeometry(DesignInterface& target, const TiXmlElement& element) {
     const Rect start = target.GetRect();
-    int64_t left = start.left, right = start.right, top = start.top, bottom = start.bottom;
-    if (HasValue(element, "X")) {
-        const int64_t x = IntAttribute(element, "X");
-        right += x - left;
-        left = x;
-    }
-    if (HasValue(element, "Y")) {
-        const int64_t y = IntAttribute(element, "Y");
-        bottom += y - top;
-        top = y;
-    }
+    // Moving keeps the size; each corner and each span is cut to the 32-bit range (a "Width" of 2147483647
+    // at x = 5 ends at the range's edge rather than past it).
+    int32_t left = start.left, top = start.top;
+    int64_t width = int64_t{start.right} - start.left + 1, height = int64_t{start.bottom} - start.top + 1;
+    if (HasValue(element, "X")) left = Clamped(IntAttribute(element, "X"));
+    if (HasValue(element, "Y")) top = Clamped(IntAttribute(element, "Y"));
     // A negative size means nothing to a window: it reads as empty.
-    if (HasValue(element, "Width")) right = left + std::max<int64_t>(IntAttribute(element, "Width"), 0) - 1;
-    if (HasValue(element, "Height")) bottom = top + std::max<int64_t>(IntAttribute(element, "Height"), 0) - 1;
-    const Rect rect{Clamped(left), Clamped(right), Clamped(top), Clamped(bottom)};
+    if (HasValue(element, "Width")) width = std::max<int64_t>(IntAttribute(element, "Width"), 0);
+    if (HasValue(element, "Height")) height = std::max<int64_t>(IntAttribute(element, "Height"), 0);
+    const Rect rect{left, SpanEnd(left, Clamped(width)), top, SpanEnd(top, Clamped(height))};
     target.SetRect(rect);
-    target.setDefaultGeometry({0, Clamped(right - left), 0, Clamped(bottom - top)});
+    target.setDefaultGeometry({0, rect.right - rect.left, 0, rect.bottom - rect.top});
 }
 
 Util::PropertyChangeNotice ReadProperty(Canvas& canvas, DesignInterface& target,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +307,18 @@ TEST_F(Layout, ReadsOntoTheTree) {
          start, true, rootStart},
         {"root X applies, Y with it", "!<VnCanvasLayout-1 X=\"7\" Y=\"8\"/>", false, true, start, true,
          At(7, 8, 100, 80)},
+        // Spans near 2^31 end at the range's edge: no corner, width or frame position overflows.
+        {"a root width near 2^31 at x = 5", "!<VnCanvasLayout-1 Width=\"2147483647\"/>", false, true, start,
+         true, Rect{5, INT32_MAX, 6, 85}},
+        {"a child width near 2^31 from x = -5, a height past the range",
+         R"(<Child Name="W" X="-5" Width="2147483647" Height="2147483647"/>)", false, true,
+         Rect{-5, INT32_MAX - 6, 10, INT32_MAX}, true, rootStart},
+        {"the widest span from the first pixel", R"(<Child Name="W" X="-2147483648" Width="2147483647"/>)",
+         false, true, Rect{INT32_MIN, -2, 10, 29}, true, rootStart},
+        {"numbers past 32 bits read as 0", R"(<Child Name="W" X="-3000000000" Width="3000000000"/>)", false,
+         true, Rect{0, -1, 10, 29}, true, rootStart},
+        {"moved to the last pixel", R"(<Child Name="W" X="2147483647"/>)", false, true,
+         Rect{INT32_MAX, INT32_MAX, 10, 29}, true, rootStart},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +338,9 @@ TEST_F(Layout, ReadsOntoTheTree) {
         EXPECT_EQ(CountPanels(root), 0U);
         delete w;
     }
+    // The design tools set a rect of the whole range: its width does not fit in 32 bits.
+    root->GetDesignInterface()->SetRect(Rect{INT32_MIN, INT32_MAX, 0, 0});
+    EXPECT_EQ(root->GetRect(), (Rect{INT32_MIN, -2, 0, 0}));
 }
 
 TEST_F(Layout, SetsPropertiesBeforeAnnouncingThemInRegistrationOrder) {
