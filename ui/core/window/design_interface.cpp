@@ -147,6 +147,13 @@ bool DesignInterface::SetLayoutKey(String key) {
     window->layoutKey = key.IsNull() ? String("") : std::move(key);
     return true;
 }
+std::optional<String> DesignInterface::GetLayoutInclude() const {
+    if (window->layoutInclude.IsNull() || window->layoutInclude.IsEmpty()) return std::nullopt;
+    return window->layoutInclude;
+}
+void DesignInterface::SetLayoutInclude(String key) {
+    window->layoutInclude = key.IsNull() ? String("") : std::move(key);
+}
 int32_t DesignInterface::GetDesignRole() const {
     return static_cast<int32_t>(window->layoutSaveMode);
 }
