@@ -54,6 +54,24 @@ template <class Pair>
     return String::FromUInt(byte & 0xFFU, 16, 2U);
 }
 
+[[nodiscard]] std::optional<uint32_t> HexDigit(char c) {
+    if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<uint32_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<uint32_t>(c - 'A' + 10);
+    return std::nullopt;
+}
+
+// Exactly two hexadecimal digits. String::ToUInt would also take a blank, a sign or a NUL inside the pair,
+// so " F" or "+F" would read as a channel.
+[[nodiscard]] std::optional<uint32_t> ReadHexPair(const String& pair) {
+    const std::string& bytes = pair.Utf8();
+    if (bytes.size() != 2) return std::nullopt;
+    const auto high = HexDigit(bytes[0]);
+    const auto low = HexDigit(bytes[1]);
+    if (!high || !low) return std::nullopt;
+    return *high << 4 | *low;
+}
+
 }  // namespace
 
 String IntToText(int value) {
@@ -179,7 +197,7 @@ checked_value<Colour> ColorFromString(const String& text) {
     String digits = text.Trim();
     if (digits.StartsWith("#")) digits = digits.Mid(1).IsNull() ? String("") : digits.Mid(1);
     if (digits.Length() != 6 && digits.Length() != 9) return checked_value<Colour>::Invalid(0);
-    const auto pair = [&digits](uint32_t at) { return digits.Mid(at, 2).ToUInt(16); };
+    const auto pair = [&digits](uint32_t at) { return ReadHexPair(digits.Mid(at, 2)); };
     const auto red = pair(0);
     const auto green = pair(2);
     const auto blue = pair(4);

@@ -80,6 +80,10 @@ const TextCase kTextCases[] = {
     {"colour of seven", "Color", "#FF00000", nullptr},
     {"colour two hashes", "Color", "##FF0000", nullptr},
     {"colour not hexadecimal", "Color", "GG0000", nullptr},
+    // Two hexadecimal digits per channel and nothing else: these pairs once read as " F" and "+F".
+    {"colour pair with a blank", "Color", "0 FF00", nullptr},
+    {"colour pair with a sign", "Color", "+FFF00", nullptr},
+    {"colour alpha pair with a sign", "Color", "FF0000.+8", nullptr},
     {"checked int invalid", "Checked Int", "invalid", "invalid"},
     {"checked int other case", "Checked Int", "Invalid", "invalid"},
     {"checked int not a number", "Checked Int", "abc", "invalid"},
@@ -190,6 +194,11 @@ TEST(ClassicValueTypes, AFontIdReadsByNameOrNumberAndWritesWhatReadsBack) {
         EXPECT_EQ(std::any_cast<unsigned>(read->value), *c.id);
         EXPECT_EQ(serializer.SerializeValue("Font", read->value, std::any()), String(c.written));
     }
+}
+
+TEST(ClassicValueTypes, AColourPairWithANulIsRefused) {
+    EXPECT_FALSE(UI::ColorFromText(String(std::string("F\0FF00", 6))).IsValid());
+    EXPECT_FALSE(UI::ColorFromText(String(std::string("FF0000.8\0", 9))).IsValid());
 }
 
 TEST(ClassicValueTypes, FallbacksOfTheReaders) {

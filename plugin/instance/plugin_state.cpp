@@ -48,10 +48,12 @@ bool Plugin::WriteStateChunk(uint32_t size, void* buffer) {
 }
 
 bool Plugin::RestoreStateChunk(uint32_t size, const void* buffer, uint32_t /*version*/) {
-    // Every writer's version restores here: the product accepts chunks from version 0 on.
-    GetDSPSet().DispatchParamChanges();
-    auto restored = RestoreSetState(GetDSPSet(), BytesOf(size, buffer));
+    // Every writer's version restores here: the product accepts chunks from version 0 on. The chunk is read
+    // whole first: a refused one must not even deliver the parameter changes still pending.
+    auto restored = ReadStateChunk(BytesOf(size, buffer));
     if (!restored) return false;
+    GetDSPSet().DispatchParamChanges();
+    ApplySetState(GetDSPSet(), *restored);
     if (restored->contextState) {
         if (restored->hostDefaultState)
             context->SetDefaultState(std::move(*restored->contextState));

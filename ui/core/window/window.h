@@ -259,6 +259,7 @@ public:
     bool ownedByParent = true;
     LayoutSaveMode layoutSaveMode = LayoutSaveMode::SaveChildrenOnly;
     String layoutKey;
+    String layoutInclude;  // the "Layout" of the root element last read onto this window
     String helpLayoutKey;
     bool hasHelpLayoutKey = false;
     Rect layoutRect{0, 0, 0, 0};

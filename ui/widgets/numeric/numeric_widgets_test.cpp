@@ -979,7 +979,8 @@ TEST_F(ScrubTest, ClipboardCopiesFiveDecimalsAndPastesOnlyNumbers) {
     scrub->RunMenuCommand(0);
     EXPECT_EQ(Str(Util::Clipboard::GetText(nullptr, 1000)), "0.50000");
     EXPECT_EQ(Util::Clipboard::GetData(nullptr, scrub->GetClipboardFormat(), 100).size(), 4u);
-    for (const char* refused : {"nan", "0x1p-2", "abc", "1 2"}) {
+    // "+-5": one optional "+" and no second sign (it once read as -5).
+    for (const char* refused : {"nan", "0x1p-2", "abc", "1 2", "+-5", "++5", "-+5"}) {
         SCOPED_TRACE(refused);
         Util::Clipboard::SetData(nullptr, std::nullopt, {}, String(refused));
         scrub->RunMenuCommand(1);
