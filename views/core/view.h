@@ -96,6 +96,8 @@ public:
     [[nodiscard]] UI::Native::AccessibleWidget* GetAccessibleWidget() const override;
     /// A control's "InteractionName", else a label's text, else empty: the window's own name is an id.
     [[nodiscard]] String GetAccessibleName() const override;
+    /// The accessible name alone, never the id the window is named with.
+    [[nodiscard]] String GetInteractionName() const override { return GetAccessibleName(); }
     void FocusGained() override;
     void FocusLost() override;
 

@@ -189,6 +189,7 @@ public:
     [[nodiscard]] WidgetFactories& GetWidgetFactories() noexcept { return widgetFactories; }
     [[nodiscard]] Palette& GetPalette() noexcept { return *palette; }
     [[nodiscard]] const String& GetName() const noexcept { return name; }
+    [[nodiscard]] int32_t GetVersion() const noexcept { return version; }
     [[nodiscard]] const String& GetLayoutFolder() const noexcept { return layoutFolder; }
     [[nodiscard]] Util::ConfigFile& GetSettings() noexcept { return *settings; }
     [[nodiscard]] Controller::StringParamConfigFile& GetResourceOverridePath() noexcept { return *overridePath; }

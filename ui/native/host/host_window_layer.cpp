@@ -6,6 +6,7 @@
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/dnd/drop_target.h"
 #include "ui/native/host/device_draw_context.h"
 #include "ui/native/host/flarion_fallback_impl.h"
 #include "ui/native/host/platform_support_factory.h"
@@ -127,6 +128,7 @@ private:
 LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canvas* canvas,
                                  const String& name, UI::Frame* frame, Util::ConfigFile* settings)
     : HostWindowBase(canvas, name, frame, settings),
+      platform(platform),
       system(platform.System()),
       bridge(std::make_unique<FrameBridge>(*this)),
       core(platform.Dispatcher(), ownerToken, bridge.get()) {
@@ -148,10 +150,20 @@ LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canv
         SavePlacementOnce();
         destroyedSignal.Emit(this);
     };
-    s.activated = [this] { activatedSignal.Emit(); };
-    s.deactivated = [this] { deactivatedSignal.Emit(); };
+    s.activated = [this] {
+        this->platform.HostWindowActivated(*this, true);
+        activatedSignal.Emit();
+    };
+    s.deactivated = [this] {
+        this->platform.HostWindowActivated(*this, false);
+        deactivatedSignal.Emit();
+    };
+    s.moveSizeEnded = [this] { moveSizeEndedSignal.Emit(); };
     sizeLimitsChangedSignal.Connect(*this, [this] { PushSizeHints(); });
-    willDestroySignal.Connect(*this, [this](HostWindowBase*) { StopAnimationLayer(); });
+    willDestroySignal.Connect(*this, [this](HostWindowBase*) {
+        this->platform.HostWindowClosing(*this);
+        StopAnimationLayer();
+    });
 }
 
 LayerHostWindow::~LayerHostWindow() {
@@ -159,6 +171,7 @@ LayerHostWindow::~LayerHostWindow() {
         SavePlacementOnce();
         core.Destroy();
     }
+    platform.HostWindowClosing(*this);
     // The layers outlive this part of the object (the frame's handles point into them): nothing may reach
     // back into it.
     StopAnimationLayer();
@@ -222,7 +235,7 @@ void LayerHostWindow::SavePlacementOnce() {
 bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const String& text) {
     if (GetFrame() == nullptr || core.NativeWindow() != 0) return false;
     if (!core.Create(ToWindowId(owner), ToWindowId(parent), text.Utf8(), ToInclusive(rect),
-                     StyleFor(options, false))) {
+                     StyleFor(options, false), WindowClassName(canvas), options.alwaysOnTop)) {
         return false;
     }
     placementSaved = false;
@@ -230,6 +243,9 @@ bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const Stri
                                                           core.NativeWindow());
     CreateAnimationLayer();
     PushSizeHints();
+    // A drop target made before this native window takes drops on it.
+    if (dropTarget) RegisterDropTarget();
+    platform.HostWindowOpened(*this);
     // A restored maximized state takes effect now that there is a window to maximize.
     if (maximized) core.SetMaximized(true);
     return true;
