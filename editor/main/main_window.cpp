@@ -69,6 +69,12 @@ std::shared_ptr<Plexa::Button> MakeButton(const std::string& base, bool hoverBot
     return button;
 }
 
+/// The name screen readers announce (and interactions are reported under).
+template <class Control>
+void NameForAccessibility(Control& control, const char* name) {
+    (void)control.GetPropertyHolder().SetProperty(Plexa::UIControlProperties::InteractionName, std::string(name));
+}
+
 /// A toggle of the parameter, or no interaction when it is missing.
 void BindToggle(Plexa::Button& button, Controller::BoolParam* param) {
     if (param != nullptr) button.SetInteraction(Plexa::ButtonInteraction::Toggle{param});
@@ -201,28 +207,35 @@ MainWindow::MainWindow(const std::shared_ptr<Canvas>& canvas, Native::NativeWind
     tipsButton = MakeButton("tips", true, true);
     tipsButton->SetInteraction(Plexa::ButtonInteraction::PushButton{[this] { openWithShell(String(kTipsAddress)); }});
     Place(*tipsButton, {.left = 282, .top = 10, .width = 89, .height = 30});
+    NameForAccessibility(*versionToggle, "Version");
+    NameForAccessibility(*tipsButton, "Tips");
     bypassButton = MakeButton("bypass", false, true);
     BindToggle(*bypassButton, FindBool("BYPASS"));
     Place(*bypassButton, {.left = 381, .top = 10, .width = 70, .height = 30});
+    NameForAccessibility(*bypassButton, "Bypass");
     background->AddChild(tipsButton);
     background->AddChild(bypassButton);
 
     effectOnlyButton = MakeButton("effect-only", false, false);
     BindToggle(*effectOnlyButton, FindBool("SOLO"));
     Place(*effectOnlyButton, {.right = 12, .bottom = 76, .width = 74, .height = 20});
+    NameForAccessibility(*effectOnlyButton, "Effect Only");
     separationLabel = MakeLabel("Separation", 12, kCaptionColour);
     Place(*separationLabel, {.left = 12, .bottom = 79});
     separationLabel->GetFlex().SetFlexGrow(1);
     widthReadout = MakeReadout(FindFloat("WIDTH"));
     Place(*widthReadout, {.left = 12, .bottom = 55});
+    NameForAccessibility(*widthReadout, "Separation");
     variationLabel = MakeLabel("Variation", 12, kCaptionColour);
     Place(*variationLabel, {.left = 12, .bottom = 29});
     variationLabel->GetFlex().SetFlexGrow(1);
     humanizeReadout = MakeReadout(FindFloat("HUMANIZE"));
     Place(*humanizeReadout, {.left = 12, .bottom = 5});
+    NameForAccessibility(*humanizeReadout, "Variation");
     // Made and set up first: the width set last replaces the 70 the knob gives itself.
     amountKnob = MakeKnob(FindFloat("AMOUNT"));
     Place(*amountKnob, {.right = 22, .bottom = 7, .width = 50});
+    NameForAccessibility(*amountKnob, "Amount");
     outerMask = Plexa::View::Make<Plexa::Primitive::ImageView>();
     outerMask->SetImage(LoadImage("UI/png/background/outer-mask.png"));
     // Measured from the container: 100 below the editor's top, as the product has always drawn it.

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "dsp/framework/sets/dsp_set_impl.h"
 #include "editor/shell/editor_snapshot.h"
 #include "editor/shell/shell_test_support.h"
 #include "editor/visualization/circle_interaction_view.h"
 #include "editor/visualization/circle_visualization.h"
+#include "ui/native/a11y/accessibility_tree_test_support.h"
 #include "vnbase/util/embedded_resources.h"
 #include "ui/native/opengl/egl_headless_window.h"
 #include "ui/native/opengl/native_opengl_window.h"
@@ -171,6 +174,60 @@ TEST_F(Editor, ClicksToggleTheirParametersAndTheVersionLabel) {
     frame.HandleMouse(MouseEvent::kMove, {press.x, press.y - 10}, Modifier::kLeftButton);
     frame.HandleMouse(MouseEvent::kLeftUp, {press.x, press.y - 10}, 0);
     EXPECT_NEAR(width->GetValue(), before + 0.04f * (range.max - range.min), 1e-3f * (range.max - range.min));
+}
+
+TEST_F(Editor, AScreenReaderMeetsTheControlsByNameAndPressesBypassAsAClickWould) {
+    using Native::AccessibilityServer;
+    using Native::Testing::Answer;
+    Open();
+    Native::Testing::AccessibleTree tree(window->GetDSPFrame());
+    // Every server by its name and role, depth first (a caption and its readout may share a name).
+    std::map<std::pair<std::string, int32_t>, std::shared_ptr<AccessibilityServer>> found;
+    std::function<void(const std::shared_ptr<AccessibilityServer>&)> walk = [&](const std::shared_ptr<AccessibilityServer>& s) {
+        for (const auto& child : s->Children()) {
+            found[{Answer(*child, &AccessibilityServer::GetName), Native::Testing::Number(*child, &AccessibilityServer::GetRole)}] = child;
+            walk(child);
+        }
+    };
+    walk(tree.root);
+    const auto control = [&](const char* name, int32_t role) {
+        const auto at = found.find({name, role});
+        return at != found.end() ? at->second : nullptr;
+    };
+    struct Case { const char* name; int32_t role; };
+    for (const Case c : {Case{"Bypass", Native::kRolePushButton}, Case{"Tips", Native::kRolePushButton},
+                         Case{"Effect Only", Native::kRolePushButton}, Case{"Amount", Native::kRoleSlider},
+                         Case{"Separation", Native::kRoleSlider}, Case{"Variation", Native::kRoleSlider},
+                         Case{"Separation", Native::kRoleStaticText}, Case{"Variation", Native::kRoleStaticText}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(control(c.name, c.role), nullptr);
+    }
+    // A button's picture and label, and a knob's dial, readout and caption are the control's own.
+    EXPECT_EQ(control("Amount", Native::kRoleStaticText), nullptr);
+    const auto bypass = control("Bypass", Native::kRolePushButton);
+    const auto knob = control("Amount", Native::kRoleSlider);
+    ASSERT_NE(bypass, nullptr);
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(Native::Testing::Number(*bypass, &AccessibilityServer::GetState), Native::kStateFocusable);
+    EXPECT_EQ(Answer(*bypass, &AccessibilityServer::GetDefaultAction), "Press");
+    ASSERT_EQ(bypass->DoDefaultAction(Native::Variant::Self()), Native::kOk);
+    EXPECT_TRUE(Bypass().GetValue());
+    EXPECT_EQ(Native::Testing::Number(*bypass, &AccessibilityServer::GetState), Native::kStateFocusable | Native::kStatePressed);
+    EXPECT_EQ(tree.events.back(), std::make_pair(Native::kEventObjectValueChange, tree.Id(bypass->GetWindow())));
+    // Bypassed, the effect controls read as unavailable.
+    EXPECT_EQ(Native::Testing::Number(*knob, &AccessibilityServer::GetState), Native::kStateReadOnly);
+    Bypass().SetValue(false);
+
+    Controller::FloatParam* amount = window->GetDSPFrame().GetFloatController("dsp.Tessaly.AMOUNT");
+    ASSERT_NE(amount, nullptr);
+    amount->SetValue(60.0f);
+    EXPECT_EQ(Answer(*knob, &AccessibilityServer::GetValue), "60.0");
+    EXPECT_EQ(Answer(*knob, &AccessibilityServer::GetValue, Native::Variant::Id(-15)),
+              String::FromDouble(amount->GetRange().max).Utf8());
+    EXPECT_EQ(knob->PutValue(Native::Variant::Self(), String("75")), Native::kOk);
+    EXPECT_FLOAT_EQ(amount->GetValue(), 75.0f);
+    EXPECT_EQ(knob->PutValue(Native::Variant::Self(), String("1e9")), Native::kOk);
+    EXPECT_FLOAT_EQ(amount->GetValue(), amount->GetRange().max);  // held to the range
 }
 
 TEST_F(Editor, RendersTheEditorWithTheCircleSquareAtScaleOneAndTwo) {

@@ -87,7 +87,7 @@ bool Plugin::OpenEditorIn(uint64_t parent, int32_t width, int32_t height, uint32
             const String appData = GetAppDataFolder();
             canvas = std::make_shared<UI::Canvas>(GetDefinition().GetValues().productKey,
                                                   static_cast<int32_t>(GetDefinition().GetValues().versionNumber),
-                                                  String(), String("UI/Layout"), false,
+                                                  String(), String("UI/Layout"), /*accessibilityEnabled=*/true,
                                                   UI::StringWidthCacheOptions{true, appData});
             canvas->ownerToken = uiToken;
             // Before the editor's frame exists: every frame builds its live design as it is made, and the

@@ -87,11 +87,6 @@ SizeLimits HeadlessWindowSystem::SizeLimitsOf(WindowId window) const {
     return found == windows.end() ? SizeLimits{} : found->second.limits;
 }
 
-std::string HeadlessWindowSystem::ClassNameOf(WindowId window) const {
-    const auto found = windows.find(window);
-    return found == windows.end() ? std::string() : found->second.params.className;
-}
-
 bool HeadlessWindowSystem::IsMaximized(WindowId window) const {
     const auto found = windows.find(window);
     return found != windows.end() && found->second.maximized;
@@ -147,6 +142,20 @@ void HeadlessWindowSystem::Hide(WindowId window) {
 bool HeadlessWindowSystem::IsVisible(WindowId window) const {
     const auto found = windows.find(window);
     return found != windows.end() && found->second.visible;
+}
+
+std::optional<WindowParams> HeadlessWindowSystem::ParamsOf(WindowId window) const {
+    const auto found = windows.find(window);
+    if (found == windows.end()) return std::nullopt;
+    return found->second.params;
+}
+
+void HeadlessWindowSystem::SetResizable(WindowId window, bool resizable) {
+    if (auto found = windows.find(window); found != windows.end()) found->second.params.style.resizable = resizable;
+}
+
+void HeadlessWindowSystem::SetAlwaysOnTop(WindowId window, bool onTop) {
+    if (auto found = windows.find(window); found != windows.end()) found->second.params.alwaysOnTop = onTop;
 }
 
 void HeadlessWindowSystem::SetGeometry(WindowId window, const Rect& client) {

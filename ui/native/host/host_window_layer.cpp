@@ -7,6 +7,7 @@
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/dnd/drop_target.h"
 #include "ui/native/host/device_draw_context.h"
 #include "ui/native/host/flarion_fallback_impl.h"
 #include "ui/native/host/platform_support_factory.h"
@@ -129,6 +130,7 @@ private:
 LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canvas* canvas,
                                  const String& name, UI::Frame* frame, Util::ConfigFile* settings)
     : HostWindowBase(canvas, name, frame, settings),
+      platform(platform),
       system(platform.System()),
       bridge(std::make_unique<FrameBridge>(*this)),
       core(platform.Dispatcher(), ownerToken, bridge.get()) {
@@ -153,10 +155,20 @@ LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canv
         SavePlacementOnce();
         destroyedSignal.Emit(this);
     };
-    s.activated = [this] { activatedSignal.Emit(); };
-    s.deactivated = [this] { deactivatedSignal.Emit(); };
+    s.activated = [this] {
+        this->platform.HostWindowActivated(*this, true);
+        activatedSignal.Emit();
+    };
+    s.deactivated = [this] {
+        this->platform.HostWindowActivated(*this, false);
+        deactivatedSignal.Emit();
+    };
+    s.moveSizeEnded = [this] { moveSizeEndedSignal.Emit(); };
     sizeLimitsChangedSignal.Connect(*this, [this] { PushSizeHints(); });
-    willDestroySignal.Connect(*this, [this](HostWindow*) { StopAnimationLayer(); });
+    willDestroySignal.Connect(*this, [this](HostWindowBase*) {
+        this->platform.HostWindowClosing(*this);
+        StopAnimationLayer();
+    });
 }
 
 LayerHostWindow::~LayerHostWindow() {
@@ -164,6 +176,7 @@ LayerHostWindow::~LayerHostWindow() {
         SavePlacementOnce();
         core.Destroy();
     }
+    platform.HostWindowClosing(*this);
     // The layers outlive this part of the object (the frame's handles point into them): nothing may reach
     // back into it.
     StopAnimationLayer();
@@ -227,17 +240,11 @@ void LayerHostWindow::SavePlacementOnce() {
     savingPlacement = false;
 }
 
-String LayerHostWindow::WindowClassName(const UI::Canvas& canvas) {
-    const auto address = reinterpret_cast<uintptr_t>(&LayerHostWindow::WindowClassName);
-    return String::Format("Vn_{}_v{}_X11Window.{:X}", canvas.GetName().CStr(), canvas.GetVersion(), address);
-}
-
 bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const String& text) {
     if (GetFrame() == nullptr || core.NativeWindow() != 0) return false;
     nativeWindowLost = false;
-    const std::string className = GetCanvas() != nullptr ? WindowClassName(*GetCanvas()).Utf8() : std::string();
     if (!core.Create(ToWindowId(owner), ToWindowId(parent), text.Utf8(), ToInclusive(rect),
-                     StyleFor(options, false), className)) {
+                     StyleFor(options, false), WindowClassName(canvas), options.alwaysOnTop)) {
         return false;
     }
     placementSaved = false;
@@ -245,6 +252,9 @@ bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const Stri
                                                           core.NativeWindow());
     CreateAnimationLayer();
     PushSizeHints();
+    // A drop target made before this native window takes drops on it.
+    if (dropTarget) RegisterDropTarget();
+    platform.HostWindowOpened(*this);
     // A restored maximized state takes effect now that there is a window to maximize.
     if (maximized) core.SetMaximized(true);
     return true;

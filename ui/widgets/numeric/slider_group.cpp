@@ -71,6 +71,10 @@ void RegisterSliderGroupTypes(Util::PropertySerializer& serializer) {
 SliderGroupBase::SliderGroupBase(Frame* frame, Window* parent, String name, Controller::FloatParam* controller)
     : Window(frame, parent, std::move(name)), ParamView<float>(this, controller) {}
 
+double SliderGroupBase::GetValue() const { return GetController()->GetValue(); }
+double SliderGroupBase::GetMinimum() const { return GetController()->GetRange().min; }
+double SliderGroupBase::GetMaximum() const { return GetController()->GetRange().max; }
+
 // ---- construction ------------------------------------------------------------------------------------------
 
 SliderGroup::SliderGroup(Frame* frame, Window* parent, String name, int32_t orientation,
