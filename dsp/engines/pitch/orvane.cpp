@@ -182,61 +182,84 @@ struct Orvane::Core {
                                : 1.0f;
     }
 
-    float Decimate(std::uint32_t position) {
-        const std::uint32_t d = sizes.decimation;
+    // The analysis of a run of input samples first … first + count − 1 (count ≤ kRun): history and ring,
+    // the decimation, and once per hop the estimate. It reads only the input, so a run is analysed before
+    // any of its samples reaches the delegate or the synthesizer. The frequency and confidence the delegate
+    // hears go to place k of the run; an estimate is noted as a hop at place k for the synthesizer.
+    void AnalyseRun(std::uint32_t first, std::uint32_t count, float** buffers) {
         const std::uint32_t length = sizes.historyLength;
-        float block[4];
-        // position < length: the index lies below 2 × length, so one subtraction wraps it.
-        for (std::uint32_t k = 0; k < d; ++k) {
-            const std::uint32_t index = position + length - (d - 1) + k;
-            block[k] = history[index >= length ? index - length : index];
+        const std::uint32_t start = writePosition;
+        const auto wrap = [length](std::uint32_t p) { return p >= length ? p - length : p; };
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t p = wrap(start + k);
+            const float x = mono[first + k];
+            history[p] = x;
+            for (std::uint32_t c = 0; c < ringChannels; ++c)
+                ring[c][p] = multichannel ? buffers[c][first + k] : x;
         }
-        decimationLowpass.Process(d, block);
-        double sum = 0.0;
-        for (std::uint32_t k = 0; k < d; ++k)
-            sum += block[k];
-        return static_cast<float>(decimationHighpass.ProcessSample(sum));
+        DecimateRun(start, count);
+        const std::uint32_t d = sizes.decimation;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t p = wrap(start + k);
+            if ((p & (sizes.hop - 1)) == 0) {
+                const auto decimatedLength = static_cast<std::uint32_t>(decimated.size());
+                estimator.Estimate(decimated.data(), decimatedLength, (p / d + 1) % decimatedLength);
+                const float period = static_cast<float>(d) * estimator.GetPeriod();
+                frequency = sampleRate / period;
+                confidence = estimator.GetConfidence();
+                hops[hopCount++] = {k, period, confidence};
+                if (params.analyze) {
+                    noteConfidence = estimator.GetNoteConfidence();
+                    noteValid = estimator.IsNoteValid();
+                    noteFrequency =
+                        noteValid ? sampleRate / (static_cast<float>(d) * estimator.GetNotePeriod()) : 0.0f;
+                }
+            }
+            runFrequencies[k] = frequency;
+            runConfidences[k] = confidence;
+        }
+        writePosition = wrap(start + count);
     }
 
-    // The analysis of input sample i of the block (history, ring, decimation, and once per hop the
-    // estimate): it reads only the input, so a run of samples is analysed before any of them reaches the
-    // delegate or the synthesizer. The frequency and confidence the delegate hears go to place k of the run;
-    // an estimate is noted as a hop at place k for the synthesizer.
-    void AnalyseInput(std::uint32_t i, std::uint32_t k, float** buffers) {
+    // One decimated sample for every position of the run that is a multiple of d: the d history samples
+    // ending there through the lowpass (a copy; the history stays), summed, through the highpass, then the
+    // level average and the centre clipping. The positions' samples follow one another, so each prefilter
+    // runs once over the run's samples in their order, as it would position by position. The decimation is
+    // 1 or 4: a mask and a shift do the % d and / d.
+    void DecimateRun(std::uint32_t start, std::uint32_t count) {
         const std::uint32_t length = sizes.historyLength;
         const std::uint32_t d = sizes.decimation;
-        const float x = mono[i];
-        history[writePosition] = x;
-        for (std::uint32_t c = 0; c < ringChannels; ++c)
-            ring[c][writePosition] = multichannel ? buffers[c][i] : x;
-
-        // The decimation is 1 or 4: a mask and a shift do the % d and / d of every sample.
-        if ((writePosition & (d - 1)) == 0) {
-            float y = Decimate(writePosition);
+        std::array<std::uint32_t, kRun> points;
+        std::array<float, kRun + 3> samples;  // count + d − 1 at most
+        std::uint32_t pointCount = 0, sampleCount = 0;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t p = start + k >= length ? start + k - length : start + k;
+            if ((p & (d - 1)) != 0) continue;
+            points[pointCount++] = p;
+            // p < length: the index lies below 2 × length, so one subtraction wraps it.
+            for (std::uint32_t j = 0; j < d; ++j) {
+                const std::uint32_t index = p + length - (d - 1) + j;
+                samples[sampleCount++] = history[index >= length ? index - length : index];
+            }
+        }
+        decimationLowpass.Process(sampleCount, samples.data());
+        std::array<double, kRun> sums;
+        for (std::uint32_t j = 0; j < pointCount; ++j) {
+            double sum = 0.0;
+            for (std::uint32_t k = 0; k < d; ++k)
+                sum += samples[j * d + k];
+            sums[j] = sum;
+        }
+        decimationHighpass.Process(pointCount, sums.data());
+        for (std::uint32_t j = 0; j < pointCount; ++j) {
+            float y = static_cast<float>(sums[j]);
             levelAverage = (std::fabs(y) - levelAverage) * levelCoefficient + levelAverage;
             if (levelAverage < 1e-12f) levelAverage = 0.0f;
             // Centre clipping: the part of the signal within the threshold carries no period.
             const float t = levelAverage * params.clippingThreshold;
             y = y >= t ? y - t : y <= -t ? y + t : 0.0f;
-            decimated[writePosition >> decimationShift] = y;
+            decimated[points[j] >> decimationShift] = y;
         }
-        if ((writePosition & (sizes.hop - 1)) == 0) {
-            const auto decimatedLength = static_cast<std::uint32_t>(decimated.size());
-            estimator.Estimate(decimated.data(), decimatedLength, (writePosition / d + 1) % decimatedLength);
-            const float period = static_cast<float>(d) * estimator.GetPeriod();
-            frequency = sampleRate / period;
-            confidence = estimator.GetConfidence();
-            hops[hopCount++] = {k, period, confidence};
-            if (params.analyze) {
-                noteConfidence = estimator.GetNoteConfidence();
-                noteValid = estimator.IsNoteValid();
-                noteFrequency =
-                    noteValid ? sampleRate / (static_cast<float>(d) * estimator.GetNotePeriod()) : 0.0f;
-            }
-        }
-        runFrequencies[k] = frequency;
-        runConfidences[k] = confidence;
-        if (++writePosition == length) writePosition = 0;
     }
 
     // A run of `count` analysed samples through the active synthesizer, named by its own (final) type so
@@ -274,8 +297,7 @@ struct Orvane::Core {
     // Samples first … first + count − 1 (count ≤ kRun): analysed, answered by the delegate, synthesized.
     void ProcessRun(std::uint32_t first, std::uint32_t count, float** buffers) {
         hopCount = 0;
-        for (std::uint32_t k = 0; k < count; ++k)
-            AnalyseInput(first + k, k, buffers);
+        AnalyseRun(first, count, buffers);
         if (delegate != nullptr) {
             delegate->AnswerBlock({runFrequencies.data(), count}, {runConfidences.data(), count},
                                   {audibleVoices.data(), audibleCount}, answers.data(), kRun);
@@ -328,7 +350,8 @@ struct Orvane::Core {
             // sample. The synthesizers read no more than a filter's reach past the read position, so that
             // changes nothing while the read position lags the write position by more than a run; with no
             // lag (low latency, bypass, no path search) the runs are single samples.
-            const std::uint32_t lag = (writePosition + sizes.historyLength - readPosition) % sizes.historyLength;
+            const std::uint32_t lag =
+                (writePosition + sizes.historyLength - readPosition) % sizes.historyLength;
             const std::uint32_t run = lag >= 2 * kRun ? kRun : 1;
             for (std::uint32_t i = 0; i < frames; i += run)
                 ProcessRun(i, std::min(run, frames - i), buffers);
