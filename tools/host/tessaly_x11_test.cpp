@@ -375,7 +375,7 @@ TEST_F(HostRun, EditOpensTheEntryOverItsReadoutAndPaintsAWidenedWindowInTheBodyC
             (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_widened_x11.png", shown, kWidth,
                                                   kHeight);
         AskToClose(display, top);
-        EXPECT_EQ(edit.Wait(std::chrono::seconds(30)), 0);
+        EXPECT_EQ(edit.Wait(), 0);
     }
     XCloseDisplay(display);
 }

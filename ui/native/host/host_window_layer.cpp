@@ -165,7 +165,7 @@ LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canv
     };
     s.moveSizeEnded = [this] { moveSizeEndedSignal.Emit(); };
     sizeLimitsChangedSignal.Connect(*this, [this] { PushSizeHints(); });
-    willDestroySignal.Connect(*this, [this](HostWindowBase*) {
+    willDestroySignal.Connect(*this, [this](HostWindow*) {
         this->platform.HostWindowClosing(*this);
         StopAnimationLayer();
     });

@@ -194,7 +194,7 @@ TEST_F(FactoriesTest, WithAnAnimationLayerTheIndicatorIsAnOverlayKeptAboveEveryO
         using OverlayWindow::OverlayWindow;
         void DrawLayer(DrawContext&) override {}
     };
-    auto* panel = new Panel(&animated, nullptr, "panel");
+    auto* panel = new Panel(&animated, "panel");
     panel->SetGeometry(0, 0, 200, 100);
     panel->SetZOrder(1e30f);
     auto* target = new Testing::FocusableProbe(&animated, nullptr, "target", nullptr);

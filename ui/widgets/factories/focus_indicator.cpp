@@ -8,7 +8,7 @@ FocusIndicator::FocusIndicator(Frame* frame, Window* parent) : Window(frame, nul
     if (parent != nullptr) SetParent(parent);
 }
 
-FocusIndicatorOverlay::FocusIndicatorOverlay(Frame* frame) : OverlayWindow(frame, nullptr, "FocusIndicator") {}
+FocusIndicatorOverlay::FocusIndicatorOverlay(Frame* frame) : OverlayWindow(frame, "FocusIndicator") {}
 
 FocusIndicatorBase* MakeFocusIndicator(Frame* frame, Window* parent) {
     // Overlays are drawn over the background, so a plain indicator there would lie under them.
