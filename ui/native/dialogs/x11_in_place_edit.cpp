@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,8 +46,11 @@ bool X11InPlaceEdit::Open(NativeWindow owner, const InPlaceEditGeometry& where, 
         return false;
     }
     geometry = where;
-    // A larger face than the dialog font's gets the height its lines need, about the same centre.
-    if (const int32_t needed = font->GetLineHeight() + 4; needed > geometry.rect.bottom - geometry.rect.top + 1) {
+    // A larger face than the dialog font's gets the height its lines need, about the same centre; the dialog
+    // font keeps the height it was given (the console prompt's 18 pixels).
+    const bool larger = std::abs(face.height) > std::abs(InPlaceEditFont{}.height);
+    if (const int32_t needed = font->GetLineHeight() + 4;
+        larger && needed > geometry.rect.bottom - geometry.rect.top + 1) {
         const int32_t centre = geometry.rect.top + (geometry.rect.bottom - geometry.rect.top + 1) / 2;
         geometry.rect.top = centre - needed / 2;
         geometry.rect.bottom = geometry.rect.top + needed - 1;
