@@ -284,7 +284,7 @@ void Bridge::WindowClosing(AtspiWindow& window) {
     const auto found = std::find_if(windows.begin(), windows.end(), [&](const Window& w) { return w.window == &window; });
     if (found == windows.end()) return;
     const std::string path = std::string(kAccessiblePrefix) + "/w" + std::to_string(found->index);
-    const auto index = static_cast<int32_t>(found - windows.begin());
+    const auto index = static_cast<int32_t>(std::distance(windows.begin(), found));
     windows.erase(found);
     std::erase_if(reportedStates, [&](const auto& entry) { return HasPrefix(entry.first, path); });
     std::erase_if(reportedChildren, [&](const auto& entry) { return HasPrefix(entry.first, path); });

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -132,7 +133,8 @@ private:
     std::unique_ptr<DBusLink> link;
     std::string desktopName, desktopPath;
     int32_t applicationId = 0;
-    std::vector<Window> windows;
+    /// A list: a call being answered keeps its window's entry while others come and go.
+    std::list<Window> windows;
     int nextWindowIndex = 1;
     std::string focusedPath;
     /// What clients were last told, to announce changes of.

@@ -133,8 +133,8 @@ TEST_F(ListBoxTest, ClicksOutsideTheRowsAndOnStaleIndicesChangeNothing) {
     EXPECT_EQ(log, "S2");
     // What the accessibility server reads.
     EXPECT_EQ(list->GetAccessibleKind(), Native::AccessibleKind::ListBox);
-    EXPECT_EQ(list->GetItems().size(), 3u);
-    EXPECT_EQ(list->GetSelectedIndex(), std::optional<size_t>(2));
+    EXPECT_EQ(list->GetAccessibleItems().size(), 3u);
+    EXPECT_EQ(list->GetAccessibleSelection(), std::optional<size_t>(2));
     EXPECT_TRUE(list->IsItemSelected(2));
     EXPECT_FALSE(list->IsItemSelected(7));
     EXPECT_EQ(list->GetItemFrameRect(1), (Rect{0, 199, 18, 35}));
