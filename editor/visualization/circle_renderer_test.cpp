@@ -527,6 +527,9 @@ TEST_F(CircleWindowWithoutSolo, LeavesTheLooksOffAndAsksForNoMultisampling) {
     PaintAndCapture();
     if (child == nullptr) GTEST_SKIP() << "no EGL context";
     EXPECT_FALSE(multisampleAsked);
+    // Without samples the lines are smoothed instead.
+    EXPECT_EQ(visualization->GetSamples(), 0);
+    EXPECT_TRUE(visualization->GetRenderer().SmoothsLines());
 }
 
 }  // namespace

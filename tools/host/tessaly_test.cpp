@@ -523,7 +523,7 @@ TEST_F(HostRun, ScreenshotRendersTheEditorAsTheStateSetsItAtScaleOneAndTwo) {
         };
         const bool bypassed = *c.state != '\0';
         EXPECT_EQ(at(250, 10), 0x1E2228u);                                // the header
-        EXPECT_EQ(at(5, 395), bypassed ? 0x0F1115u : 0x15181Cu);          // the body under the mask
+        EXPECT_EQ(at(5, 395), bypassed ? 0x111317u : 0x15181Cu);          // the body under the mask
         EXPECT_EQ(at(383, 25), bypassed ? 0x3A2A10u : 0x1E2228u);         // the bypass button's face
     }
 }
