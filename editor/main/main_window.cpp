@@ -1,12 +1,16 @@
 #include "editor/main/main_window.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "dsp/framework/sets/dsp_set_impl.h"
 #include "editor/visualization/circle_interaction_view.h"
 #include "editor/visualization/circle_visualization.h"
+#include "ui/core/helpers/window_system.h"
 #include "ui/core/window/canvas.h"
-#include "vnbase/util/platform_folders.h"
+#include "vnbase/util/embedded_resources.h"
+#include "vnbase/util/help_document.h"
 
 namespace UI {
 
@@ -175,7 +179,7 @@ std::optional<Plexa::Image> MainWindow::LoadImage(const std::string& path) {
 MainWindow::MainWindow(const std::shared_ptr<Canvas>& canvas, Native::NativeWindow parent, const Point& position,
                        EditorHost* plugin, HostWindowSlot slot)
     : Plexa::MainPluginWindow(canvas, parent, position, plugin, std::move(slot)),
-      openWithShell([](const String& address) { (void)Util::OpenWithShell(address); }) {
+      openDocument([](const String& path) { return Util::OpenHelpDocument(path, std::nullopt, {}); }) {
     if (plugin != nullptr)
         if (auto* set = dynamic_cast<DSP::DSPSetImpl*>(&plugin->GetEditorDSPSet()); set && set->GetMeterSet())
             canvas->SetKeyValueChild("meter", std::any(static_cast<Controller::KeyValueCoding*>(set->GetMeterSet())));
@@ -205,7 +209,7 @@ MainWindow::MainWindow(const std::shared_ptr<Canvas>& canvas, Native::NativeWind
     SetShown(*versionLabel, false);
 
     tipsButton = MakeButton("tips", true, true);
-    tipsButton->SetInteraction(Plexa::ButtonInteraction::PushButton{[this] { openWithShell(String(kTipsAddress)); }});
+    tipsButton->SetInteraction(Plexa::ButtonInteraction::PushButton{[this] { (void)OpenTipsPage(); }});
     Place(*tipsButton, {.left = 282, .top = 10, .width = 89, .height = 30});
     NameForAccessibility(*versionToggle, "Version");
     NameForAccessibility(*tipsButton, "Tips");
@@ -280,6 +284,45 @@ void MainWindow::UpdateBypassState() {
         w->SetGeometry(kCircleSquare.left, kCircleSquare.top, kCircleSquare.right - kCircleSquare.left + 1,
                        kCircleSquare.bottom - kCircleSquare.top + 1);
     if (!circlePad->GetNodes().empty()) circlePad->GetNodes().front()->SetEnabled(!bypassed);
+}
+
+namespace {
+
+/// The resource's bytes as the file at `path`, through a partial file and a rename so that a reader never
+/// sees half a page. Whether it was written.
+bool WriteResourceFile(Util::EmbeddedResources& resources, const char* name, const std::filesystem::path& path) {
+    const Util::EmbeddedResources::Resource page = resources.GetResource(String(name));
+    if (page.data == nullptr) return false;
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(page.data), static_cast<std::streamsize>(page.size));
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    if (!error) return true;
+    std::filesystem::remove(partial, error);
+    return false;
+}
+
+}  // namespace
+
+bool MainWindow::OpenTipsPage() {
+    // Written on every click, so a newer product's page replaces an older one.
+    const String folder = GetPlugin() != nullptr ? GetPlugin()->GetAppDataFolder() : String();
+    const std::filesystem::path path = std::filesystem::path(folder.Utf8()) / kTipsFileName;
+    const String shown(path.string());
+    const bool written = !folder.IsEmpty() && WriteResourceFile(GetCanvas().GetResources(), kTipsResource, path);
+    if (written && openDocument && openDocument(shown)) return true;
+    ShowMessageBox(GetDSPFrame().GetNativeWindow(), String("Tessaly Tips"),
+                   written ? String("Nothing on this computer could open the tips page. It is saved as %1: open it "
+                                    "in a web browser.")
+                                 .Arg(shown)
+                           : String("The tips page could not be written to %1.").Arg(shown),
+                   false, 1);
+    return false;
 }
 
 void MainWindow::ToggleVersionLabel() {

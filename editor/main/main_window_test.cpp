@@ -18,6 +18,7 @@
 #include "ui/native/a11y/accessibility_tree_test_support.h"
 #include "vnbase/util/embedded_resources.h"
 #include "ui/native/opengl/egl_headless_window.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 #include "ui/native/opengl/native_opengl_window.h"
 #include "views/core/view_test_support.h"
 
@@ -44,6 +45,7 @@ protected:
     std::shared_ptr<Canvas> canvas = std::make_shared<Canvas>("TESSALY");
     Testing::FakeEditorHost host;
     std::unique_ptr<MainWindow> window;
+    ScratchFolder scratch;
 };
 
 // First: pictures are cached per process, so this one must load the editor's sprites before any other.
@@ -138,7 +140,11 @@ TEST_F(Editor, BypassMasksAndDisablesTheEffectControlsButNotBypassOrTips) {
 TEST_F(Editor, ClicksToggleTheirParametersAndTheVersionLabel) {
     Open();
     std::vector<String> opened;
-    window->openWithShell = [&](const String& address) { opened.push_back(address); };
+    window->openDocument = [&](const String& path) {
+        opened.push_back(path);
+        return true;
+    };
+    host.appDataFolder = String(scratch.Root().string() + "/");
     DSPFrame& frame = window->GetDSPFrame();
     const auto click = [&](Point p) {
         frame.HandleMouse(MouseEvent::kLeftDown, p, Modifier::kLeftButton);
@@ -148,7 +154,7 @@ TEST_F(Editor, ClicksToggleTheirParametersAndTheVersionLabel) {
     EXPECT_TRUE(Bypass().GetValue());
     EXPECT_TRUE(window->GetOuterMask().GetBackingWindow().IsVisible());
     click({300, 25});  // tips: stays live while bypassed
-    EXPECT_EQ(opened, std::vector<String>{String(MainWindow::kTipsAddress)});
+    EXPECT_EQ(opened.size(), 1u);
     click({416, 25});
     EXPECT_FALSE(Bypass().GetValue());
 
@@ -228,6 +234,58 @@ TEST_F(Editor, AScreenReaderMeetsTheControlsByNameAndPressesBypassAsAClickWould)
     EXPECT_FLOAT_EQ(amount->GetValue(), 75.0f);
     EXPECT_EQ(knob->PutValue(Native::Variant::Self(), String("1e9")), Native::kOk);
     EXPECT_FLOAT_EQ(amount->GetValue(), amount->GetRange().max);  // held to the range
+}
+
+// The tips button writes the page the product carries into the user's data folder and hands its path to the
+// opener; when the opener fails, or the page cannot be written, a message box names the file.
+TEST_F(Editor, TipsWritesThePageIntoTheDataFolderAndSaysWhereItIsWhenNothingOpensIt) {
+    Open();
+    const Util::EmbeddedResources::Resource page =
+        canvas->GetResources().GetResource(String(MainWindow::kTipsResource));
+    ASSERT_NE(page.data, nullptr);
+    const std::string carried(reinterpret_cast<const char*>(page.data), page.size);
+    for (const char* subject : {"Amount", "Separation", "Variation", "Bypass", "Effect-Only", "enabledesign",
+                                "Ctrl</kbd>+<kbd>Shift</kbd>+<kbd>Alt</kbd>+<kbd>D"})
+        EXPECT_NE(carried.find(subject), std::string::npos) << subject;
+
+    const std::string folder = scratch.Root().string() + "/";
+    const std::string path = folder + MainWindow::kTipsFileName;
+    const auto& boxes = platform.System().ShownMessageBoxes();
+    struct Case {
+        const char* name;
+        std::string dataFolder;
+        bool openerAnswer;
+        bool opened;        // the opener was asked
+        bool boxExpected;
+    };
+    const Case cases[] = {
+        {"opened", folder, true, true, false},
+        {"nothing opens it", folder, false, true, true},
+        // A plain file where the folder should be: nothing is written, nothing is opened.
+        {"not writable", folder + "plain/", true, false, true},
+    };
+    scratch.Put("plain", "a file, not a folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        host.appDataFolder = String(c.dataFolder);
+        std::vector<String> asked;
+        window->openDocument = [&](const String& p) {
+            asked.push_back(p);
+            // Written whole before it is opened.
+            EXPECT_EQ(scratch.Contents(MainWindow::kTipsFileName), carried);
+            return c.openerAnswer;
+        };
+        const std::size_t boxesBefore = boxes.size();
+        EXPECT_EQ(window->OpenTipsPage(), c.openerAnswer && c.opened);
+        EXPECT_EQ(asked, c.opened ? std::vector<String>{String(path)} : std::vector<String>{});
+        ASSERT_EQ(boxes.size(), boxesBefore + (c.boxExpected ? 1 : 0));
+        if (c.boxExpected) {
+            const std::string named = c.opened ? path : c.dataFolder + MainWindow::kTipsFileName;
+            EXPECT_NE(boxes.back().text.find(named), std::string::npos) << boxes.back().text;
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+    }
 }
 
 TEST_F(Editor, RendersTheEditorWithTheCircleSquareAtScaleOneAndTwo) {

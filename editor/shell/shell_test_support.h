@@ -29,6 +29,7 @@ public:
     bool IsEditorReopenPending() const override { return reopenPending; }
     Util::ConfigFile* GetEditorConfigFile() override { return nullptr; }
     bool OpenHelpFile(int32_t) override { return false; }
+    String GetAppDataFolder() override { return appDataFolder; }
     int32_t GetHostFormatCode() const override { return formatCode; }
     String GetHostFormatName() const override { return String("SA"); }
     String GetHostExecutableName() const override { return executableName; }
@@ -45,6 +46,7 @@ public:
     std::vector<std::string> mainWindowHooks;
     bool reopenPending = false;
     bool gestureAnswer = false;
+    String appDataFolder;
     std::vector<std::pair<int32_t, int32_t>> resizes;
     std::vector<std::tuple<int, unsigned, std::vector<ControllerReference>>> gestures;
 };

@@ -194,7 +194,7 @@ public:
     /// The "Lang" setting when it names a known language, else "en".
     [[nodiscard]] String GetUILanguage();
     /// "$XDG_DATA_HOME/<maker>/<product key>/", made when missing (a failure is ignored).
-    [[nodiscard]] String GetAppDataFolder();
+    [[nodiscard]] String GetAppDataFolder() override;
     /// The definition's help path, or its relative name under "InstallPath"; empty when it gives neither.
     [[nodiscard]] String GetHelpFilePath();
     [[nodiscard]] bool OpenHelpFile(int32_t topic) override;

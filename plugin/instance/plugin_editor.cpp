@@ -23,6 +23,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/native/host/host_window_base.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/widgets/factories/widget_factories.h"
 #include "vnbase/util/help_document.h"
 #include "vnbase/util/system_info.h"
 #include "vnbase/util/translations.h"
@@ -84,6 +85,9 @@ bool Plugin::OpenEditorIn(uint64_t parent, int32_t width, int32_t height, uint32
             if (!editorPlatform) return false;
         }
         if (!canvas) {
+            // The canvas copies the table as it is made: the editor's frames get their focus indicator, and
+            // the design tools their scroll bars and combo box popups, through it.
+            UI::InstallStandardWidgetFactories();
             const String appData = GetAppDataFolder();
             canvas = std::make_shared<UI::Canvas>(GetDefinition().GetValues().productKey,
                                                   static_cast<int32_t>(GetDefinition().GetValues().versionNumber),
@@ -98,6 +102,8 @@ bool Plugin::OpenEditorIn(uint64_t parent, int32_t width, int32_t height, uint32
             designAid = UI::InstallDesignAid(*canvas);
             // "editpalette" and the design aid open the palette editor through the canvas.
             UI::InstallPaletteEditor(*canvas);
+            // The tip the canvas's tick shows over a window that has a "ToolTip".
+            (void)canvas->CreateToolTip();
             // Tracked by the canvas, which the instance lets go before its analytics.
             if (analytics) Command::ConnectAnalyticsCommands(canvas->GetCommandManager(), *canvas, *analytics);
             // The watch follows the override folder from now on.
