@@ -45,6 +45,11 @@ struct Rect {
     void CenterOn(const Point& centre) noexcept;
 };
 
+/// Whether the rectangle holds no pixel.
+[[nodiscard]] constexpr bool IsEmpty(const Rect& r) noexcept {
+    return r.right < r.left || r.bottom < r.top;
+}
+
 /// Maps `value` linearly from [fromLow, fromHigh] onto [toLow, toHigh] in single precision and rounds half
 /// away from zero. No clamping: a value outside the source range lands outside the target. An empty source
 /// range (fromLow == fromHigh) gives toLow.
