@@ -51,7 +51,7 @@ void BM_CircleFrame(benchmark::State& state) {
     }
     reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei)>(Proc("glViewport"))(0, 0, size, size);
     const auto finish = reinterpret_cast<void (*)()>(Proc("glFinish"));
-    UI::CircleRenderer renderer(2.0f * static_cast<float>(scale));
+    UI::CircleRenderer renderer(static_cast<float>(scale));
     renderer.Initialize(*gl, Sprites(size));
     renderer.SetWidth(60);
     renderer.SetHumanize(40);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times `tessaly process` against two pitch-shift passes of its peers on the same synthetic sung phrase
 # (12 s, mono, 44.1 kHz): soundstretch -pitch=±0.1, rubberband -p ±0.1 (R2) and rubberband --fine (R3).
-# Each command runs five times; the table gives the median CPU time (user + system) and the real-time factor.
+# Each command runs in every round (five by default, ROUNDS=N for more), the commands interleaved so that load
+# from elsewhere falls on all alike; the table gives each one's median CPU time (user + system) over the
+# rounds, its real-time factor, and the machine's load average before and after.
 # Usage: bench/peers.sh [TESSALY [BASELINE]] (default: build/release/tools/host/tessaly, built with
 # scripts/bench.sh or any optimised configuration). A BASELINE tessaly (an older build, say) is timed in the
 # same run, interleaved, so that a busy machine slows both alike.
@@ -26,10 +28,10 @@ trap 'rm -rf "$work"' EXIT
 baseline=${2:-}
 [[ -z "$baseline" || -x "$baseline" ]] || { echo "peers: no baseline tessaly at $baseline" >&2; exit 1; }
 
-python3 - "$tessaly" "$work" "$baseline" <<'EOF'
+python3 - "$tessaly" "$work" "$baseline" "${ROUNDS:-5}" <<'EOF'
 import math, os, random, statistics, struct, subprocess, sys, wave
 
-tessaly, work, baseline = sys.argv[1], sys.argv[2], sys.argv[3]
+tessaly, work, baseline, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 rate, seconds = 44100, 12.0
 voice = os.path.join(work, "voice.wav")
 
@@ -91,11 +93,14 @@ if baseline:
                  ("baseline process --mono", [[baseline, "process", voice, out, "--mono"]])]
 # Round by round, so that load from elsewhere falls on every command alike.
 times = {name: [] for name, _ in runs}
-for _ in range(5):
+load_before = os.getloadavg()[0]
+for _ in range(rounds):
     for name, commands in runs:
         times[name].append(sum(cpu_seconds(c) for c in commands))
 medians = {name: statistics.median(t) for name, t in times.items()}
 ours = medians[runs[0][0]]
+print(f"{rounds} rounds, load average {load_before:.1f} before and {os.getloadavg()[0]:.1f} after, "
+      f"{os.cpu_count()} processors")
 print(f"{'12.0 s sung phrase, 44.1 kHz mono':34} {'CPU s':>7} {'x real time':>12} {'vs tessaly':>11}")
 for name, _ in runs:
     m = medians[name]

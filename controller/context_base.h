@@ -48,6 +48,9 @@ public:
     virtual void SetState(Util::TypedValueDictionary state);
     /// A restored "Context State" whose tree was marked as the host's default state. Default: SetState.
     virtual void SetDefaultState(Util::TypedValueDictionary state);
+    /// Right after the editor's main window is made, and as it goes. Default: nothing.
+    virtual void OnMainWindowCreated() {}
+    virtual void OnMainWindowDestroyed() {}
 
 protected:
     [[nodiscard]] const std::shared_ptr<void>& GetPluginSide() const noexcept { return pluginSide; }

@@ -166,6 +166,13 @@ public:
     [[nodiscard]] virtual T GetDefault() const { return defaultValue.value_or(T{}); }
     /// Writes GetDefault (asked virtually) through SetValue, bracket and clamp included.
     virtual void ResetToDefault() { this->SetValue(GetDefault()); }
+    /// A user's edit from the interface (a click, a drag, a typed value): the full write of SetValue, so
+    /// it opens its own edit unless one is open and every filter runs before the value is stored.
+    void ChangeValue(const T& value)
+        requires(!std::is_same_v<T, String>)
+    {
+        this->SetValue(value);
+    }
 
     [[nodiscard]] Signal<const T&>& GetDefaultChangedSignal() noexcept { return defaultChangedSignal; }
 

@@ -1,5 +1,6 @@
 #include "properties/classic_value_types.h"
 
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,24 @@ template <class Pair>
 
 [[nodiscard]] String HexPair(uint32_t byte) {
     return String::FromUInt(byte & 0xFFU, 16, 2U);
+}
+
+[[nodiscard]] std::optional<uint32_t> HexDigit(char c) {
+    if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<uint32_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<uint32_t>(c - 'A' + 10);
+    return std::nullopt;
+}
+
+// Exactly two hexadecimal digits. String::ToUInt would also take a blank, a sign or a NUL inside the pair,
+// so " F" or "+F" would read as a channel.
+[[nodiscard]] std::optional<uint32_t> ReadHexPair(const String& pair) {
+    const std::string& bytes = pair.Utf8();
+    if (bytes.size() != 2) return std::nullopt;
+    const auto high = HexDigit(bytes[0]);
+    const auto low = HexDigit(bytes[1]);
+    if (!high || !low) return std::nullopt;
+    return *high << 4 | *low;
 }
 
 }  // namespace
@@ -178,7 +197,7 @@ checked_value<Colour> ColorFromString(const String& text) {
     String digits = text.Trim();
     if (digits.StartsWith("#")) digits = digits.Mid(1).IsNull() ? String("") : digits.Mid(1);
     if (digits.Length() != 6 && digits.Length() != 9) return checked_value<Colour>::Invalid(0);
-    const auto pair = [&digits](uint32_t at) { return digits.Mid(at, 2).ToUInt(16); };
+    const auto pair = [&digits](uint32_t at) { return ReadHexPair(digits.Mid(at, 2)); };
     const auto red = pair(0);
     const auto green = pair(2);
     const auto blue = pair(4);
@@ -200,6 +219,17 @@ String CheckedColorToText(const checked_value<Colour>& value) {
 
 checked_value<checked_value<Colour>> CheckedColorFromText(const String& text) {
     return CheckedFromText<Colour>{&ColorFromText, 0U}(text);
+}
+
+String FontIdToText(unsigned id) {
+    return id < std::size(kDefaultFontNames) ? String(kDefaultFontNames[id]) : UIntToText(id);
+}
+
+checked_value<unsigned> FontIdFromText(const String& text) {
+    const String lower = text.ToLower();
+    for (std::size_t i = 0; i < std::size(kDefaultFontNames); ++i)
+        if (String(kDefaultFontNames[i]).ToLower() == lower) return checked_value<unsigned>(static_cast<unsigned>(i));
+    return UIntFromText(text);
 }
 
 void RegisterPropertyTypes(Util::PropertySerializer& serializer) {
@@ -236,6 +266,7 @@ void RegisterPropertyTypes(Util::PropertySerializer& serializer) {
     (void)serializer.RegisterType<checked_value<Colour>>("Checked Color", &CheckedColorToText,
                                                          &CheckedColorFromText);
     registerText("CommandID");
+    (void)serializer.RegisterType<unsigned>("Font", &FontIdToText, &FontIdFromText);
 }
 
 }  // namespace UI

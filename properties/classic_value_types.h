@@ -1,6 +1,6 @@
 #pragma once
 
-// The twenty value types of the classic widget set and their text forms, as every canvas's serializer knows
+// The value types of the classic widget set and their text forms, as every canvas's serializer knows
 // them: numbers, points, sizes, rectangles, texts, ranges, colours and their checked forms. Readers trim,
 // accept "." and "," (and the program's decimal separator) as the decimal point, and never depend on the C
 // library's locale. Readers report failure only through the valid flag; nothing throws.
@@ -101,7 +101,30 @@ struct CheckedFromText {
 [[nodiscard]] String CheckedColorToText(const checked_value<Colour>& value);
 [[nodiscard]] checked_value<checked_value<Colour>> CheckedColorFromText(const String& text);
 
-/// Registers the twenty classic types in their order; names already registered keep their records.
+/// The canvas's default fonts: a font id is its position here.
+enum class DefaultFont : uint32_t {
+    Normal = 0, Bold, Small, SmallBold, Large, LargeBold, Title, Heading, Caption, Tooltip, Menu, Button,
+    Label, Readout, Value, Symbol, Monospace,
+};
+/// The names of the "Font" type's texts, by font id. Only the first and the last name come to us from
+/// outside; the fifteen between are this program's own, chosen to name DefaultFont's members in id order,
+/// so a layout written here reads back here, and nothing else is known to write them.
+inline constexpr const char* kDefaultFontNames[] = {
+    "DEFAULTFONT_NORMAL", "DEFAULTFONT_BOLD", "DEFAULTFONT_SMALL", "DEFAULTFONT_SMALL_BOLD",
+    "DEFAULTFONT_LARGE", "DEFAULTFONT_LARGE_BOLD", "DEFAULTFONT_TITLE", "DEFAULTFONT_HEADING",
+    "DEFAULTFONT_CAPTION", "DEFAULTFONT_TOOLTIP", "DEFAULTFONT_MENU", "DEFAULTFONT_BUTTON",
+    "DEFAULTFONT_LABEL", "DEFAULTFONT_READOUT", "DEFAULTFONT_VALUE", "DEFAULTFONT_SYMBOL",
+    "DEFAULTFONT_MONOSPACE",
+};
+
+/// A canvas font id: its default-font name, or in decimal past the names.
+[[nodiscard]] String FontIdToText(unsigned id);
+/// A default-font name in any letter case, or a decimal id (so every written id reads back). Fallback 0.
+[[nodiscard]] checked_value<unsigned> FontIdFromText(const String& text);
+
+/// Registers the classic types in their order, "Font" (a canvas font id) last; names already registered
+/// keep their records. Every widget's font-id property uses this one "Font", so a layout text means the same
+/// whichever widgets were made before it is read.
 void RegisterPropertyTypes(Util::PropertySerializer& serializer);
 
 }  // namespace UI

@@ -80,6 +80,10 @@ const TextCase kTextCases[] = {
     {"colour of seven", "Color", "#FF00000", nullptr},
     {"colour two hashes", "Color", "##FF0000", nullptr},
     {"colour not hexadecimal", "Color", "GG0000", nullptr},
+    // Two hexadecimal digits per channel and nothing else: these pairs once read as " F" and "+F".
+    {"colour pair with a blank", "Color", "0 FF00", nullptr},
+    {"colour pair with a sign", "Color", "+FFF00", nullptr},
+    {"colour alpha pair with a sign", "Color", "FF0000.+8", nullptr},
     {"checked int invalid", "Checked Int", "invalid", "invalid"},
     {"checked int other case", "Checked Int", "Invalid", "invalid"},
     {"checked int not a number", "Checked Int", "abc", "invalid"},
@@ -165,6 +169,38 @@ TEST(ClassicValueTypes, ValuesRead) {
     EXPECT_EQ(std::any_cast<float>(value("Float", "1,5")), 1.5F);
 }
 
+TEST(ClassicValueTypes, AFontIdReadsByNameOrNumberAndWritesWhatReadsBack) {
+    PropertySerializer serializer;
+    UI::RegisterPropertyTypes(serializer);
+    struct Case {
+        const char* text;
+        std::optional<unsigned> id;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"DEFAULTFONT_NORMAL", 0U, "DEFAULTFONT_NORMAL"},
+        {"defaultfont_small_bold", 3U, "DEFAULTFONT_SMALL_BOLD"},
+        {"DEFAULTFONT_MONOSPACE", 16U, "DEFAULTFONT_MONOSPACE"},
+        {"2", 2U, "DEFAULTFONT_SMALL"},
+        {"17", 17U, "17"},  // past the names: a number, which reads back
+        {"DEFAULTFONT_HUGE", std::nullopt, ""},
+        {"", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto read = serializer.DeserializeValue("Font", c.text);
+        ASSERT_EQ(read.has_value(), c.id.has_value());
+        if (!c.id) continue;
+        EXPECT_EQ(std::any_cast<unsigned>(read->value), *c.id);
+        EXPECT_EQ(serializer.SerializeValue("Font", read->value, std::any()), String(c.written));
+    }
+}
+
+TEST(ClassicValueTypes, AColourPairWithANulIsRefused) {
+    EXPECT_FALSE(UI::ColorFromText(String(std::string("F\0FF00", 6))).IsValid());
+    EXPECT_FALSE(UI::ColorFromText(String(std::string("FF0000.8\0", 9))).IsValid());
+}
+
 TEST(ClassicValueTypes, FallbacksOfTheReaders) {
     EXPECT_EQ(UI::SizeFromText("x"), checked_value<UI::Size>::Invalid(UI::Size{-1, -1}));
     EXPECT_EQ(UI::PointFromText("x"), checked_value<UI::Point>::Invalid(UI::Point{0, 0}));
@@ -181,7 +217,7 @@ TEST(ClassicValueTypes, RegistrationKeepsEarlierRecords) {
         "Int", [](const int&) { return String("mine"); },
         [](const String&) { return checked_value<int>(1); }));
     UI::RegisterPropertyTypes(serializer);
-    EXPECT_EQ(serializer.GetTypeCount(), 21U);  // "Class" and the twenty
+    EXPECT_EQ(serializer.GetTypeCount(), 22U);  // "Class", the twenty and "Font"
     EXPECT_EQ(serializer.SerializeValue("Int", std::any(5), std::any()), String("mine"));
     EXPECT_EQ(serializer.SerializeValue("UInt", std::any(5U), std::any()), String("5"));
     // A value of another type than the registration's has no text.

@@ -172,8 +172,9 @@ TEST(TypeRegistry, HoldsTheSixtyViewToolkitTypes) {
 }
 
 TEST_F(Registered, MergeAddsTheOtherFiftySevenAndKeepsTheClassicOnes) {
-    // "Class", the twenty classic types, and every registered name but the classic "Int", "Float", "Bool".
-    EXPECT_EQ(serializer.GetTypeCount(), 1U + 20U + PropertySerializer::GetTypeRegistry().size() - 3U);
+    // "Class", the twenty classic types and "Font", and every registered name but the classic "Int",
+    // "Float", "Bool".
+    EXPECT_EQ(serializer.GetTypeCount(), 1U + 21U + PropertySerializer::GetTypeRegistry().size() - 3U);
     for (const char* name : kRegisteredNames)
         EXPECT_NE(serializer.FindType(name), nullptr) << name;
     EXPECT_EQ(RoundTrip("Float", "0.5"), "0.500000");  // the classic form, not the toolkit's "0.5"

@@ -19,6 +19,9 @@ packages=(
   libicu-dev
   # windows on X11 (Xkb is part of libX11); Xvfb and XTest for the window tests
   libx11-dev libxext-dev libxrandr-dev libxtst-dev xvfb
+  # screen readers: the editor speaks AT-SPI 2 over D-Bus; its tests run a private session bus
+  # (dbus-run-session), the accessibility bus and registry (at-spi2-core) and a libatspi client
+  libdbus-1-dev at-spi2-core dbus-bin dbus-daemon libatspi2.0-dev
   # assets packed into the module's resource archive
   fonts-roboto-unhinted
   # the faces the toolkit's Windows font names map to (Latin families and the CJK fallback)

@@ -19,6 +19,7 @@
 #include "ui/native/host/host_window_base.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
+#include "ui/widgets/basic/text_template.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
@@ -33,8 +34,10 @@ namespace {
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kBackground = 0xFFBBBBBB;
 constexpr Native::HostWindowOptions kAidOptions{.toolWindow = true, .resizable = true};
-constexpr Rect kFirstClientRect{200, 449, 200, 749};  // 250 × 550 at (200, 200)
-constexpr Rect kToolClientRect{460, 859, 200, 749};   // beside it
+// 600 × 720 at (200, 200), kept inside the work area: room for the pointer row, the button and switch
+// columns, and a pixel zoom of some 180 × 570 picture pixels above its own controls.
+constexpr Rect kFirstClientRect{200, 799, 200, 919};
+constexpr Rect kToolClientRect{820, 1219, 200, 749};  // beside it
 
 struct ToolFactories {
     DesignToolFactory windowTree, windowMaker, propertyEditor;
@@ -93,7 +96,7 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid"))
     for (auto [field, name] : {std::pair{&pointerField, "Window ptr Edit"},
                                std::pair{&propertyPointerField, "Window Property ptr Edit"}}) {
         *field = new SimpleEdit(frame, this, String(name), String());
-        (*field)->SetFixedWidth(150);
+        (*field)->SetSize(150, (*field)->Height());  // until the first layout gives it 120
         // The addresses can be selected and copied, never changed.
         (*field)->textEditedSignal.Connect(*this, [this] { RestorePointerTexts(); });
     }
@@ -103,6 +106,7 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, String("DesignAid"))
     for (int i = 0; i < 4; ++i) {
         geometryFields[i] = new SimpleEdit(frame, this, String(fieldNames[i]), String());
         geometryFields[i]->SetFixedWidth(48);
+        geometryFields[i]->textAlignment = 2;  // right of the caption
         (void)new Text(frame, geometryFields[i], String(fieldNames[i]) + "Text", String(fieldLabels[i]),
                        checked_value<uint32_t>::Invalid(0), Point{3, 3}, checked_value<uint32_t>(kBlack));
         geometryFields[i]->textEditedSignal.Connect(*this, [this] {
@@ -194,7 +198,8 @@ void DesignAid::Resized() {
     PlaceBelow(*snapCheckBox, *geometryFields[0]);
     PlaceBelow(*forceCheckBox, *snapCheckBox);
     PlaceBelow(*resourceLabel, *forceCheckBox);
-    PlaceBelow(*guideLabel, *resourceLabel);
+    // A label row is as tall as the field centred on it, so the two fields never meet.
+    PlaceBelow(*guideLabel, *resourceLabel, 5 + std::max(0, resourceField->Height() - resourceLabel->Height()));
     PlaceBelow(*opacitySlider, *guideLabel);
     PlaceBelow(*buttons[0], *opacitySlider);
     for (int i = 1; i < 6; ++i)
@@ -209,10 +214,18 @@ void DesignAid::Resized() {
     guideField->SetPosition(resourceField->GetRect().left, guideField->GetRect().top);
     PlaceRightCentred(*guideButtons[0], *guideField, 4);
     PlaceRightCentred(*guideButtons[1], *guideButtons[0], 4);
-    // Moved right only now, so the buttons placed below it stay in the labels' column.
+    // Moved right only now, so the buttons placed below it stay in the labels' column; its label goes back
+    // to that column, whatever the labels above measure.
     opacitySlider->SetPosition(guideField->GetRect().left, opacitySlider->GetRect().top);
+    const int32_t labelX = resourceLabel->GetRect().left - guideField->GetRect().left;
+    if (opacitySlider->GetProperty<int>(String("Label X Offset")).value_or(0) != labelX)
+        (void)opacitySlider->SetProperty<int>(String("Label X Offset"), labelX);
+    // The combo box's label sits left of the box: 46 leaves it room unless it measures wider.
     const Rect& first = buttons[0]->GetRect();
-    hotdrawCombo->SetGeometry(first.right + 46, first.top, buttons[0]->Width(), buttons[0]->Height());
+    const Text* comboLabel = hotdrawCombo->GetLabel();
+    const int32_t labelRoom = comboLabel != nullptr ? comboLabel->Width() + hotdrawCombo->labelGap + 6 : 0;
+    hotdrawCombo->SetGeometry(first.right + std::max(46, labelRoom), first.top, buttons[0]->Width(),
+                              buttons[0]->Height());
     PlaceBelow(*animationBoxes[2], *hotdrawCombo);
     PlaceBelow(*animationBoxes[0], *animationBoxes[2]);
     PlaceBelow(*animationBoxes[1], *animationBoxes[0]);
@@ -246,12 +259,23 @@ void DesignAid::ApplyAnimationSwitch(int index) {
 }
 
 void DesignAid::PlacePointerRow() {
+    // The labels keep their measured widths. A name too long for the row is cut short with an ellipsis, so
+    // that the fields stay inside the window; its tip then holds the whole name.
+    constexpr int32_t kFieldWidth = 120, kGap = 3, kNameGap = 51, kMargin = 5;
+    const int32_t row = kNameGap + pointerLabel->Width() + kGap + kFieldWidth + kGap + propertyPointerLabel->Width() +
+                        kGap + kFieldWidth;
+    const int32_t room = std::max(0, Width() - kMargin - nameText->GetRect().left - row);
+    // Before its host window opens the design aid has no width to fit.
+    const bool fits = Width() < DesignAidHost::kMinimumWidth || nameText->MeasureString(fullName) <= room;
+    nameText->SetText(fits ? fullName : nameText->ElideToWidth(fullName, room));
+    nameText->SetToolTip(fits ? String() : fullName);
+    nameText->UpdateSize();
     const Rect& name = nameText->GetRect();
-    pointerLabel->SetGeometry(name.right + 51, name.top, 10, nameText->Height());
-    pointerField->SetGeometry(pointerLabel->GetRect().right + 3, name.top, 120, nameText->Height());
-    propertyPointerLabel->SetGeometry(pointerField->GetRect().right + 3, name.top, 120, nameText->Height());
-    propertyPointerField->SetGeometry(propertyPointerLabel->GetRect().right + 3, name.top, 120,
-                                      nameText->Height());
+    const int32_t height = nameText->Height();
+    pointerLabel->SetPosition(name.right + kNameGap, name.top);
+    pointerField->SetGeometry(pointerLabel->GetRect().right + kGap, name.top, kFieldWidth, height);
+    propertyPointerLabel->SetPosition(pointerField->GetRect().right + kGap, name.top);
+    propertyPointerField->SetGeometry(propertyPointerLabel->GetRect().right + kGap, name.top, kFieldWidth, height);
 }
 
 void DesignAid::BuildFileRows(Frame* frame) {
@@ -297,7 +321,8 @@ void DesignAid::BuildButtons(Frame* frame) {
                               "More options..."};
     for (int i = 0; i < 6; ++i) {
         buttons[i] = new SimplePushButton(frame, this, String(names[i]), String(captions[i]));
-        buttons[i]->SetFixedWidth(190);
+        // 190, or the widest caption with a margin where the face sets it wider.
+        buttons[i]->SetFixedWidth(std::max(190, buttons[i]->GetCaptionTextWidth() + 10));
         buttons[i]->clickedSignal.Connect(*this, [this, i] { HandleButton(i); });
     }
 
@@ -351,7 +376,8 @@ void DesignAid::BrowseResourceFolder() {
     const FilePath chosen = Native::ShowBrowseForFolderDialog(
         FilePath::WithTrailingSeparator(FilePath(resourceField->GetText())),
         String("Select Resource Directory"), GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr);
-    if (!chosen.IsEmpty()) SetResourceFolder(chosen);
+    // A chosen folder is kept absolute with one trailing "/"; a typed one as it was typed.
+    if (!chosen.IsEmpty()) SetResourceFolder(FilePath::WithTrailingSlash(FilePath::MakeAbsolute(chosen)));
 }
 
 void DesignAid::SetResourceFolder(const String& folder) {
@@ -363,16 +389,14 @@ void DesignAid::SetResourceFolder(const String& folder) {
         setting.SetValue(String());
         return;
     }
-    const FilePath absolute = FilePath::WithTrailingSlash(FilePath::MakeAbsolute(FilePath(folder)));
-    if (!FilePath::IsDirectory(absolute)) {
+    if (!FilePath::IsDirectory(FilePath(folder))) {
         ShowMessageBox(GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : nullptr,
-                       String("Resource Folder"), String("The folder %1 does not exist.").Arg(absolute),
-                       false, 0);
+                       String("Resource Folder"), String("The folder %1 does not exist.").Arg(folder), false, 0);
         resourceField->SetText(setting.GetValue());  // the earlier setting stays
         return;
     }
-    setting.SetValue(absolute);
-    resourceField->SetText(absolute);
+    setting.SetValue(folder);
+    resourceField->SetText(folder);
 }
 
 void DesignAid::UpdateLayoutSaveButtons() {
@@ -420,8 +444,10 @@ void DesignAid::LoadGuideImage(const String& path) {
     std::shared_ptr<DIBits> image =
         bytes && !bytes->empty() ? DecodePNG(uint32_t(bytes->size()), bytes->data(), 0.0f) : nullptr;
     if (image == nullptr) {
-        ShowMessageBox(owner, String("Image Load Failed"), String("The image %1 failed to load.").Arg(native),
-                       false, 0);
+        // The reason: the system's for a file that cannot be read, ours for one that is no picture.
+        const String reason = !bytes ? bytes.error().GetMessage() : String("the file holds no PNG image");
+        ShowMessageBox(owner, String("Image Load Failed"),
+                       SubstituteArgs(String("The image %1 failed to load. (%2)"), {native, reason}), false, 0);
         return;
     }
     design->SetGuideImage(std::move(image));
@@ -451,7 +477,8 @@ void DesignAid::SetFrame(Frame* frame) {
     FrameChanged.Emit();
     UpdateSelectionInfo();
     UpdateAnimationSwitches();
-    ApplyGuideImageOpacity();
+    // The opacity is not carried over: a newly followed frame's live design keeps its own alpha (51 at
+    // first) until the slider moves.
 }
 
 void DesignAid::FrameDestroyed(Frame& frame) {
@@ -512,8 +539,7 @@ void DesignAid::UpdateSelectionInfo() {
                                               design->GetSelectedGuidePositions(1))
                           : DescribeSelection(false, selection, {}, {});
     if (design == nullptr && selection.empty()) statusText->SetText(String());
-    nameText->SetText(state.name);
-    nameText->UpdateSize();
+    fullName = state.name;
     PlacePointerRow();
     pointerField->SetText(state.pointer);
     propertyPointerField->SetText(state.propertyPointer);

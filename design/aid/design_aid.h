@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controller/config_file_params.h"
-#include "design/live/design_aid_link.h"
+#include "ui/core/window/design_aid_link.h"
 #include "ui/core/window/frame_watcher.h"
 #include "ui/core/window/window.h"
 #include "vnbase/util/signal.h"
@@ -115,8 +115,9 @@ public:
     void HandleButton(int index);
     /// The folder browser; a chosen folder becomes the override folder.
     void BrowseResourceFolder();
-    /// Sets the override folder (absolute, one trailing "/"); a folder that does not exist is refused with a
-    /// message box and the earlier setting stays. Empty clears it.
+    /// Sets the override folder exactly as given (the browser hands an absolute one with one trailing "/");
+    /// a folder that does not exist is refused with a message box and the earlier setting stays. Empty or
+    /// blank clears it.
     void SetResourceFolder(const String& folder);
     /// Enables the save-all button and sets both save buttons' tooltips from the override folder.
     void UpdateLayoutSaveButtons();
@@ -198,6 +199,7 @@ private:
     PixelZoom* pixelZoom = nullptr;
     Text* statusText = nullptr;
     Text* nameText = nullptr;
+    String fullName;  // what the name text shows when the row has room
     SimpleEdit* pointerField = nullptr;
     SimpleEdit* propertyPointerField = nullptr;
     std::array<SimpleEdit*, 4> geometryFields{};

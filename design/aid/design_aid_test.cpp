@@ -31,6 +31,7 @@
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/check_box.h"
+#include "ui/widgets/buttons/check_box_layout_test_support.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/combo/combo_box.h"
 #include "ui/widgets/factories/widget_factories.h"
@@ -123,8 +124,8 @@ TEST_F(DesignAidFixture, FreshSettingsFirstShowAndClose) {
     EXPECT_EQ(aidWindow->GetTitle().Utf8(), "Design Aid");
     EXPECT_EQ(aidWindow->GetMinWidth(), std::optional<uint32_t>(220));
     const Rect client = aidWindow->GetClientRect();
-    EXPECT_EQ(Width(client), 250);
-    EXPECT_EQ(Height(client), 550);
+    EXPECT_EQ(Width(client), 600);
+    EXPECT_EQ(Height(client), 720);
     EXPECT_EQ(aidWindow->GetClientScreenOrigin(), (Point{200, 200}));
     // The status line is the controller's.
     static_cast<LiveDesign&>(frame->GetDesign()).SetStatusText(String("Design Aid shown"));
@@ -137,53 +138,6 @@ TEST_F(DesignAidFixture, FreshSettingsFirstShowAndClose) {
     EXPECT_EQ(aidHost->HostWindow(), aidWindow) << "closing hides, never destroys";
     EXPECT_FALSE(aidHost->IsShown());
     EXPECT_FALSE(Aid().IsForceDesign());
-}
-
-TEST_F(DesignAidFixture, TheControlsStackBelowThePixelZoomWhoseHeightNeverGoesNegative) {
-    TurnOn();
-    Native::LayerHostWindow& window = *static_cast<Native::LayerHostWindow*>(aidHost->HostWindow());
-    Dispatch();
-    const Windowing::Rect client = system.GetGeometry(window.WindowId());
-    const std::vector<uint32_t> pixels =
-        system.ReadPixels(window.WindowId(), {0, 0, client.width, client.height});
-    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
-    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid.png", pixels,
-                                          client.width, client.height);
-    ASSERT_GT(Aid().PixelZoomHeight(), 0);
-    EXPECT_EQ(Aid().NameText().GetRect().top, Aid().PixelZoomHeight() + 3);
-    for (int i = 1; i < 6; ++i)
-        EXPECT_EQ(Aid().Button(i).GetRect().top, Aid().Button(i - 1).GetRect().bottom + 3);
-    EXPECT_EQ(Aid().GeometryField(1).GetRect().left, Aid().GeometryField(0).GetRect().right + 5);
-    EXPECT_EQ(pixels[0], 0xFFEEEEEEu) << "the pixel zoom, with nothing to sample yet";
-    EXPECT_EQ(Aid().GetPixelZoomWindow().GetRect(), (Rect{0, client.width - 1, 0, Aid().PixelZoomHeight() - 1}));
-    EXPECT_EQ(pixels[static_cast<std::size_t>(Aid().PixelZoomHeight()) * client.width], 0xFFBBBBBBu)
-        << "the design aid's background below it";
-
-    // Wide enough for the rows the stated arithmetic puts right of 250 pixels; kept for review too.
-    const Rect at = window.GetGeometry();
-    window.SetGeometry(at.left, at.top, Width(at) + 350, Height(at));
-    Dispatch();
-    const Windowing::Rect wide = system.GetGeometry(window.WindowId());
-    ASSERT_EQ(wide.width, client.width + 350);
-    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid_wide.png",
-                                          system.ReadPixels(window.WindowId(), {0, 0, wide.width, wide.height}),
-                                          wide.width, wide.height);
-    // The browse and clear buttons are as wide as their captions plus 10: "..." is far narrower than "Clear".
-    const Window* browse = Aid().FindChild(String("GuideImage Path Browse Button"));
-    const Window* clear = Aid().FindChild(String("GuideImage Path Clear Button"));
-    ASSERT_NE(browse, nullptr);
-    ASSERT_NE(clear, nullptr);
-    EXPECT_EQ(browse->GetRect().left, Aid().GuideImageField().GetRect().right + 4);
-    EXPECT_EQ(clear->GetRect().left, browse->GetRect().right + 4);
-    EXPECT_GT(Width(browse->GetRect()), 10);
-    EXPECT_LT(Width(browse->GetRect()), Width(clear->GetRect()));
-    EXPECT_LT(Width(clear->GetRect()), 60);
-    for (const Window* w : std::initializer_list<const Window*>{clear, &Aid().HotdrawComboBox(),
-                                                                &Aid().AnimationCheckBox(1)})
-        EXPECT_LT(w->GetRect().right, static_cast<int32_t>(wide.width)) << w->GetName().Utf8();
-
-    Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
-    EXPECT_EQ(Aid().PixelZoomHeight(), 0);
 }
 
 TEST_F(DesignAidFixture, WithoutALiveFrameOnlySaveAllFollowsTheOverrideFolder) {
@@ -383,6 +337,67 @@ protected:
     Window* b = nullptr;
 };
 
+// At the first-run size, with a picture in the pixel zoom (its controls show with the first one) and a window
+// selected, no control overlaps another and none runs past the window; the picture stays above the zoom's
+// controls. A name too long for its row is cut short, its tip holding the whole of it.
+TEST_F(SelectionPanelFixture, AtItsFirstSizeNothingOverlapsAndNothingIsCutOff) {
+    Native::LayerHostWindow& window = *static_cast<Native::LayerHostWindow*>(aidHost->HostWindow());
+    PixelZoom& zoom = Aid().GetPixelZoomWindow();
+    zoom.SetSourceFrame(frame);
+    system.SetPointer({350, 230});
+    Select({a});
+    Aid().UpdateSelectionInfo();
+    Frame& aidFrame = *window.GetFrame();
+    aidFrame.Invalidate(nullptr, aidFrame.GetFrameRect(), true);
+    aidFrame.Paint(true);
+    Dispatch();
+    ASSERT_EQ(zoom.LastPainted(), ZoomPainted::Picture);
+    const Windowing::Rect client = system.GetGeometry(window.WindowId());
+    const std::vector<uint32_t> pixels = system.ReadPixels(window.WindowId(), {0, 0, client.width, client.height});
+    std::filesystem::create_directories(VN_SCREENSHOT_DIR);
+    (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid.png", pixels,
+                                          client.width, client.height);
+    EXPECT_EQ(Testing::WidgetLayoutFaults(Aid()), std::vector<std::string>{});
+    for (const Window* control : zoom.GetChildren()) {
+        if (!control->IsVisible()) continue;
+        EXPECT_FALSE(Overlap(control->GetFrameRect(), zoom.View().ViewRect())) << control->GetName().Utf8();
+    }
+    EXPECT_GE(Height(zoom.View().ViewRect()), 150) << "a picture, not a strip";
+
+    // The stated stacking holds.
+    EXPECT_EQ(Aid().NameText().GetRect().top, Aid().PixelZoomHeight() + 3);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(Aid().Button(i).GetRect().top, Aid().Button(i - 1).GetRect().bottom + 3);
+    EXPECT_EQ(Aid().GeometryField(1).GetRect().left, Aid().GeometryField(0).GetRect().right + 5);
+    EXPECT_EQ(zoom.GetRect(), (Rect{0, client.width - 1, 0, Aid().PixelZoomHeight() - 1}));
+    EXPECT_EQ(pixels[static_cast<std::size_t>(Aid().PixelZoomHeight()) * client.width], 0xFFBBBBBBu)
+        << "the design aid's background below it";
+    // The browse and clear buttons are as wide as their captions plus 10: "..." is far narrower than "Clear".
+    const Window* browse = Aid().FindChild(String("GuideImage Path Browse Button"));
+    const Window* clear = Aid().FindChild(String("GuideImage Path Clear Button"));
+    ASSERT_NE(browse, nullptr);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(browse->GetRect().left, Aid().GuideImageField().GetRect().right + 4);
+    EXPECT_EQ(clear->GetRect().left, browse->GetRect().right + 4);
+    EXPECT_LT(Width(browse->GetRect()), Width(clear->GetRect()));
+
+    const String longName("A window whose name runs far past the pointer fields beside it");
+    Select({AddWindow(nullptr, longName.Utf8().c_str(), {0, 0}, {10, 10})});
+    Aid().UpdateSelectionInfo();
+    const std::string shown = Aid().NameText().GetText().Utf8();
+    EXPECT_TRUE(shown.starts_with("A window")) << shown;
+    EXPECT_TRUE(shown.ends_with("\xE2\x80\xA6")) << shown;
+    EXPECT_EQ(Aid().NameText().GetToolTip(), longName);
+    EXPECT_EQ(Testing::WidgetLayoutFaults(Aid()), std::vector<std::string>{});
+    Select({a});
+    Aid().UpdateSelectionInfo();
+    EXPECT_EQ(Aid().NameText().GetText(), String("A"));
+    EXPECT_TRUE(Aid().NameText().GetToolTip().IsEmpty());
+
+    Aid().SetGeometry(0, 0, 250, 120);  // shorter than its controls
+    EXPECT_EQ(Aid().PixelZoomHeight(), 0);
+}
+
 TEST_F(SelectionPanelFixture, GuidesAreSummedUpByKind) {
     struct Case {
         const char* name;
@@ -480,19 +495,36 @@ TEST_F(SelectionPanelFixture, TheGuideImageOpacityBecomesItsAlpha) {
     EXPECT_EQ(Design().guideImageAlpha, 51) << "the default 20 %";
 }
 
-TEST_F(SelectionPanelFixture, TheResourceFolderMustExistAndIsStoredWithOneSlash) {
+TEST_F(SelectionPanelFixture, ANewlyFollowedFrameKeepsItsOwnGuideAlphaUntilTheSliderMoves) {
+    Aid().OpacitySlider().GetController()->SetValue(50.0f);
+    EXPECT_EQ(Design().guideImageAlpha, 128);
+    std::unique_ptr<Native::LayerHostWindow> other(static_cast<Native::LayerHostWindow*>(
+        factory.CreateHostWindow(canvas.get(), String("Other"), nullptr, nullptr).release()));
+    auto& otherDesign = static_cast<LiveDesign&>(other->GetFrame()->GetDesign());
+    Aid().SetFrame(other->GetFrame());
+    EXPECT_EQ(otherDesign.guideImageAlpha, 51);
+    Aid().OpacitySlider().GetController()->SetValue(100.0f);
+    EXPECT_EQ(otherDesign.guideImageAlpha, 255);
+    EXPECT_EQ(Design().guideImageAlpha, 128);  // the frame no longer followed keeps what it had
+    Aid().SetFrame(frame);
+    other.reset();
+}
+
+TEST_F(SelectionPanelFixture, ATypedResourceFolderMustExistAndIsStoredAsTypedAChosenOneWithOneSlash) {
     std::filesystem::create_directories(scratch.Root() / "res");
     const std::string res = scratch.PathOf("res").Utf8();
     Controller::StringParamConfigFile& folder = canvas->GetResourceOverridePath();
     Aid().ResourcePathField().SetTextByUser(String(res.c_str()));
-    EXPECT_EQ(folder.GetValue().Utf8(), res + "/");
+    EXPECT_EQ(folder.GetValue().Utf8(), res);
     EXPECT_TRUE(Aid().Button(1).IsEnabled());
+    Aid().ResourcePathField().SetTextByUser(String((res + "//").c_str()));
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "//");
 
     const std::size_t boxes = system.ShownMessageBoxes().size();
     Aid().ResourcePathField().SetTextByUser(String((res + "/missing").c_str()));
     EXPECT_EQ(system.ShownMessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(folder.GetValue().Utf8(), res + "/") << "the earlier setting stays";
-    EXPECT_EQ(Aid().ResourcePathField().GetText().Utf8(), res + "/");
+    EXPECT_EQ(folder.GetValue().Utf8(), res + "//") << "the earlier setting stays";
+    EXPECT_EQ(Aid().ResourcePathField().GetText().Utf8(), res + "//");
 
     ScriptedDialogs dialogs;
     dialogs.answers = {res + "//"};
@@ -529,6 +561,7 @@ TEST_F(SelectionPanelFixture, AGuideImageLoadsOnceAndABadOneKeepsTheShownImage) 
     const Case cases[] = {
         {"missing", good + ".gone", "File Not Found"},
         {"broken", broken, "Image Load Failed"},
+        {"a folder, which cannot be read", scratch.PathOf("img").Utf8(), "Image Load Failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -538,6 +571,10 @@ TEST_F(SelectionPanelFixture, AGuideImageLoadsOnceAndABadOneKeepsTheShownImage) 
         EXPECT_EQ(system.ShownMessageBoxes().back().title, c.caption);
         EXPECT_EQ(Design().GetGuideImage(), shown);
     }
+    // The failure says why, after the path.
+    EXPECT_EQ(system.ShownMessageBoxes().back().text,
+              "The image " + scratch.PathOf("img").Utf8() + " failed to load. (" +
+                  Util::ReadWholeFile(scratch.PathOf("img")).error().GetMessage().Utf8() + ")");
     Aid().GuideImageField().SetText(String());  // the clear button's way
     EXPECT_EQ(Design().GetGuideImage(), nullptr);
 }

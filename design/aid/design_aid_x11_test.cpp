@@ -66,15 +66,15 @@ TEST(DesignAidOnX11, OpensAsAToolWindowHidesOnCloseAndComesBackWhereItWas) {
 
         if (run == 0) {
             const Windowing::Rect client = system.GetGeometry(aidWindow.WindowId());
-            EXPECT_EQ(client.width, 250);
-            EXPECT_EQ(client.height, 550);
+            EXPECT_EQ(client.width, 600);
+            EXPECT_EQ(client.height, 720);
             std::vector<uint32_t> shown;
             ASSERT_TRUE(waitFor([&] {
-                shown = system.ReadPixels(aidWindow.WindowId(), {0, 0, 250, 550});
-                return shown.size() == 250u * 550u && (shown[0] & 0xFFFFFF) == 0xEEEEEE;  // the pixel zoom at the top
+                shown = system.ReadPixels(aidWindow.WindowId(), {0, 0, 600, 720});
+                return shown.size() == 600u * 720u && (shown[0] & 0xFFFFFF) == 0xEEEEEE;  // the pixel zoom at the top
             }));
             EXPECT_TRUE(Windowing::Testing::WriteRgbPng(
-                std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid_x11.png", shown, 250, 550));
+                std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid_x11.png", shown, 600, 720));
             aidWindow.RequestClose();
             ASSERT_TRUE(waitFor([&] { return !aid->IsShown(); }));
             EXPECT_NE(aidWindow.GetNativeWindow(), nullptr) << "closing hides, never destroys";

@@ -125,6 +125,11 @@ void PixelZoom::Resized() {
         PlaceZoomBelow(*box, *above, 5);
         above = box;
     }
+    // A label taller than its box would reach past the bottom: the column moves up by what it measures over.
+    const int32_t over = gridBoxes[1]->GetLabel().GetRect().bottom - (H - 1);
+    if (over > 0)
+        for (CheckBox* box : {freezeBox, pixelGridBox, onWindowBox, gridBoxes[0], gridBoxes[1]})
+            box->SetPosition(box->GetRect().left, box->GetRect().top - over);
 }
 
 void PixelZoom::AppendTabOrder(std::vector<Window*>& list) const {
@@ -206,7 +211,7 @@ bool PixelZoom::MouseUp(const Point&, unsigned) {
 
 bool PixelZoom::MouseWheel(const Point& p, int delta, unsigned) {
     if (!Contains(view.ViewRect(), p) || params == nullptr) return false;
-    params->zoomFactor.SetValue(ZoomAfterWheel(params->zoomFactor.GetValue(), delta));
+    params->zoomFactor.ChangeValue(ZoomAfterWheel(params->zoomFactor.GetValue(), delta));
     Invalidate();
     return true;
 }

@@ -224,7 +224,9 @@ TEST_F(PixelZoomFixture, LayoutPlacesTheControlsBelowThePicture) {
                                                      zoom->SizeSlider(1, 0).GetRect().bottom + 14}));
         const CheckBox& onWindow = zoom->OnWindowBox();
         EXPECT_EQ(zoom->FreezeBox().GetRect().left, c.w - 2 - (onWindow.GetLabel().GetRect().right - onWindow.GetRect().left));
-        EXPECT_EQ(zoom->FreezeBox().GetRect().top, H - 86);
+        // H - 86, or higher by what the column's last label would reach past the bottom.
+        const int32_t column = zoom->ShowGridBox(1).GetLabel().GetRect().bottom - zoom->FreezeBox().GetRect().top;
+        EXPECT_EQ(zoom->FreezeBox().GetRect().top, std::min(H - 86, H - 1 - column));
         EXPECT_EQ(onWindow.GetLabel().GetRect().right, c.w - 2) << "the widest label ends two short of the edge";
         const Window* above = &zoom->FreezeBox();
         for (const Window* box : {static_cast<const Window*>(&zoom->PixelGridBox()), static_cast<const Window*>(&onWindow),

@@ -134,6 +134,7 @@ void LiveDesign::TurnOn() {
             {0, std::max(0, UI::Width(client) - 1), 0, std::max(0, UI::Height(client) - 1)}, false, kDesignHostOptions);
         hostWindow->SetGeometry(origin.x, origin.y + FrameHeight(), UI::Width(window), UI::Height(window));
         hostWindow->BringToFront(true, false);
+        hostWindow->SetAlwaysOnTop(true, true);
     }
     UpdateStatus();
     if (designAid == nullptr && aidProvider) {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "controller/config_file.h"
-#include "design/live/design_aid_link.h"
+#include "ui/core/window/design_aid_link.h"
 #include "ui/core/geometry/geometry.h"
 #include "ui/core/helpers/cursor_spec.h"
 #include "ui/core/window/design_interface.h"
@@ -91,11 +91,17 @@ public:
 
     // ---- keys, prompts, status (live_design_keys.cpp) -------------------------------------------------------
     bool HandleKeyCommand(int type, unsigned key, bool repeat) override;
+    /// Recomputes the status or prompt text; nothing while a notice is held.
     void UpdateStatus();
     void SetStatusText(const String& text);
+    /// Shows a refused command's reason and holds it until the next key command or mouse button, so the
+    /// pointer's moves and the hover timer do not replace it before it is read.
+    void ShowNotice(const String& text);
+    [[nodiscard]] bool IsNoticeHeld() const noexcept { return noticeHeld; }
     void EndPrompt();
-    void BeginAlignPrompt(bool toMaximum);
-    void BeginSpacePrompt();
+    /// False (with a notice) when fewer than two windows are selected.
+    bool BeginAlignPrompt(bool toMaximum);
+    bool BeginSpacePrompt();
     void BeginReparentPrompt(std::vector<Object*> candidates);
     /// Opens the placement prompt for a window the window maker will make (type, name, parent or none).
     void BeginPlacementPrompt(String typeName, String name, Object* parent);
@@ -264,6 +270,7 @@ private:
 
     Prompt prompt = Prompt::AlignMin;
     bool promptActive = false;
+    bool noticeHeld = false;
     std::vector<Object*> reparentCandidates;
 
     std::array<Rect, 2> cursorLines{Rect{0, -1, 0, -1}, Rect{0, -1, 0, -1}};

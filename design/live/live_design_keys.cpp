@@ -51,6 +51,11 @@ void LiveDesign::SetStatusText(const String& text) {
     if (Aid() != nullptr) Aid()->SetStatusText(text);
 }
 
+void LiveDesign::ShowNotice(const String& text) {
+    SetStatusText(text);
+    noticeHeld = true;
+}
+
 String LiveDesign::PromptText() const {
     switch (prompt) {
         case Prompt::AlignMin:
@@ -72,6 +77,7 @@ String LiveDesign::PromptText() const {
 }
 
 void LiveDesign::UpdateStatus() {
+    if (noticeHeld) return;
     if (promptActive) {
         SetStatusText(PromptText());
         return;
@@ -116,24 +122,26 @@ void LiveDesign::EndPrompt() {
     promptActive = false;
 }
 
-void LiveDesign::BeginAlignPrompt(bool toMaximum) {
+bool LiveDesign::BeginAlignPrompt(bool toMaximum) {
     if (selection.size() < 2) {
-        SetStatusText(String("Select two or more windows to align them"));
-        return;
+        ShowNotice(String("Select two or more windows to align them"));
+        return false;
     }
     prompt = toMaximum ? Prompt::AlignMax : Prompt::AlignMin;
     promptActive = true;
     UpdateStatus();
+    return true;
 }
 
-void LiveDesign::BeginSpacePrompt() {
+bool LiveDesign::BeginSpacePrompt() {
     if (selection.size() < 2) {
-        SetStatusText(String("Select two or more windows to space them evenly"));
-        return;
+        ShowNotice(String("Select two or more windows to space them evenly"));
+        return false;
     }
     prompt = Prompt::Space;
     promptActive = true;
     UpdateStatus();
+    return true;
 }
 
 void LiveDesign::BeginReparentPrompt(std::vector<Object*> candidates) {
@@ -158,6 +166,7 @@ void LiveDesign::BeginPlacementPrompt(String typeName, String name, Object* pare
 bool LiveDesign::HandleKeyCommand(int type, unsigned key, bool repeat) {
     if (type != KeyEvent::kDown) return true;
     if (key == Vk::kShift || key == Vk::kControl || key == Vk::kMenu) return true;
+    noticeHeld = false;
     if (key >= Vk::kLeft && key <= Vk::kDown) {
         MoveByArrow(key);
         return true;
@@ -290,7 +299,9 @@ void LiveDesign::CommandKey(unsigned key) {
         case '2':
             ClearNoSelect();
             return;
-        case 'A': BeginAlignPrompt(shift); break;
+        case 'A':
+            if (!BeginAlignPrompt(shift)) return;  // the notice stays instead of the usual status
+            break;
         case 'B': ToggleOriginalGeometry(ctrl); break;
         case 'C': SelectFirstChild(); break;
         case 'D':
@@ -334,7 +345,7 @@ void LiveDesign::CommandKey(unsigned key) {
         }
         case 'S':
             if (!shift) {
-                BeginSpacePrompt();
+                if (!BeginSpacePrompt()) return;
                 break;
             }
             SaveLayout(!alt);

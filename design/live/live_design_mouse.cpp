@@ -132,6 +132,9 @@ CursorSpec LiveDesign::MakeHandleCursor(int h) {
 // ---- events -------------------------------------------------------------------------------------------------
 
 bool LiveDesign::HandleMouse(int type, const Point& p) {
+    // A button lets a held notice go; moves leave it.
+    if (type == MouseEvent::kLeftDown || type == MouseEvent::kRightDown || type == MouseEvent::kLeftDoubleClick)
+        noticeHeld = false;
     switch (type) {
         case MouseEvent::kLeftDown:
             LeftDown(p);

@@ -512,7 +512,8 @@ TEST_F(LiveDesignKeys, TheKeyTableAnswers) {
         {"snap", 'G', {}, "Snap to guides turned on"},
         {"aid hidden", 'H', {}, "Design Aid hidden (press H to show)"},
         {"aid shown", 'H', {}, "Design Aid shown"},
-        {"space needs two: the usual status", 'S', {}, "a [20,20 40x20]"},
+        {"space needs two", 'S', {}, "Select two or more windows to space them evenly"},
+        {"align needs two", 'A', {}, "Select two or more windows to align them"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,6 +525,22 @@ TEST_F(LiveDesignKeys, TheKeyTableAnswers) {
         for (uint32_t m : c.modifiers) system.SetKeyDown(m, false);
         EXPECT_EQ(aid->Last(), c.status);
     }
+}
+
+TEST_F(LiveDesignKeys, ARefusedPromptsReasonStaysThroughPointerMovesUntilTheNextKeyOrClick) {
+    Click({30, 30});
+    Press('A');
+    Mouse(Windowing::EventType::MouseMove, {35, 32});
+    Mouse(Windowing::EventType::MouseMove, {120, 35});  // over b: the usual status would name it
+    EXPECT_EQ(aid->Last(), "Select two or more windows to align them");
+    EXPECT_FALSE(Design().GetPrompt());
+    Press('S');
+    EXPECT_EQ(aid->Last(), "Select two or more windows to space them evenly");
+    Press(Testing::Vk::kRight);  // the next command shows its own status again
+    EXPECT_EQ(aid->Last(), "a [21,20 40x20]");
+    Press('A');
+    Click({30, 30});
+    EXPECT_FALSE(Design().IsNoticeHeld());
 }
 
 TEST_F(LiveDesignKeys, ArrowsMoveAndCtrlArrowsResizeAlsoWhileRepeating) {
@@ -759,6 +776,37 @@ TEST_F(LiveDesignGeometry, AViewMovesThroughItsAdapterUnlessItsParentIsFlex) {
     const Plexa::RectF laidOut = child->GetFrame();
     Design().ApplyWindowRect(adapter, {50, 10}, {89, 29}, LiveDesign::kMove);  // no paint in between
     EXPECT_EQ(child->GetFrame(), laidOut);
+    rootView->GetBackingWindow().SetParent(nullptr, std::optional<Frame*>(nullptr));
+}
+
+// A view tree inside a classic window away from the frame's corner: hits and drags are in frame pixels.
+TEST_F(LiveDesignGeometry, AViewTreeAwayFromTheCornerIsHitAndDraggedWhereItIsShown) {
+    Window* host = Make(root, "host", {100, 189, 40, 89});
+    auto rootView = Plexa::View::Make<Plexa::View>(Plexa::RectF{{0, 0}, {90, 50}});
+    rootView->SetFlexEnabled(false);
+    rootView->GetBackingWindow().SetParent(host, frame);
+    auto child = Plexa::View::Make<Plexa::View>(Plexa::RectF{{20, 20}, {40, 20}});
+    ASSERT_TRUE(rootView->AddChild(child));
+    Tamsel::DesignInterface* adapter = child->GetBackingWindow().GetDesignInterface();
+    EXPECT_EQ(adapter->GetFrameRect(), (Rect{120, 159, 60, 79}));
+    EXPECT_EQ(Design().HitTest({125, 65}), adapter);
+    EXPECT_NE(Design().HitTest({30, 30}), adapter) << "where the tree would be at the corner";
+
+    Click({125, 65});
+    Drag({125, 65}, {135, 70});
+    EXPECT_EQ(child->GetFrame(), (Plexa::RectF{{30, 25}, {40, 20}}));
+    Drag({135, 70}, {135, 200});  // past the frame's bottom: stops at the parent view's bottom edge
+    EXPECT_EQ(child->GetFrame(), (Plexa::RectF{{30, 30}, {40, 20}}));
+
+    // A classic window inside a view of that tree moves by the drag within its view, no farther.
+    child->SetFlexEnabled(false);
+    auto* inner = new Window(frame, &child->GetBackingWindow(), String("inner"));
+    inner->SetGeometry(5, 2, 20, 16);
+    EXPECT_EQ(inner->GetFrameRect(), (Rect{135, 154, 72, 87}));
+    EXPECT_EQ(Design().HitTest({144, 79}), D(inner));
+    Click({144, 79});
+    Drag({144, 79}, {150, 81});
+    EXPECT_EQ(inner->GetRect(), (Rect{11, 30, 4, 19}));
     rootView->GetBackingWindow().SetParent(nullptr, std::optional<Frame*>(nullptr));
 }
 

@@ -58,7 +58,6 @@ RowColumns PlaceRows(const RowMeasures& measures, int32_t scrollViewWidth, bool 
     c.variableWidth = Widest(kMinColumn, measures.variableCombos);
     c.toolWidth = hasToolColumn ? 20 : 4;
     c.valueWidth = std::min(c.valueWidth, scrollViewWidth - c.labelWidth - c.toolWidth);
-    c.contentWidth = c.toolWidth + c.labelWidth + c.valueWidth;
 
     const int32_t l = c.labelWidth, v = c.valueWidth, r = c.variableWidth;
     c.valueX = l - 1;
@@ -67,6 +66,10 @@ RowColumns PlaceRows(const RowMeasures& measures, int32_t scrollViewWidth, bool 
     c.toolX = l + v + clearWidth + r + 5;
     c.valueReporterX = c.toolX + keyPathWidth + 5;
     c.liveX = c.valueReporterX + valueReporterWidth;
+    // The whole row scrolls into view, the live column included: content of only the label and value
+    // columns would leave the rest cut off in a narrow window.
+    c.liveWidth = c.valueWidth;
+    c.contentWidth = c.liveX + c.liveWidth;
     return c;
 }
 

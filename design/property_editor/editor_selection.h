@@ -45,6 +45,8 @@ struct RowMeasures {
 struct RowColumns {
     int32_t labelWidth = 0, valueWidth = 0, variableWidth = 0, toolWidth = 0, contentWidth = 0;
     int32_t valueX = 0, clearX = 0, variableX = 0, toolX = 0, valueReporterX = 0, liveX = 0;
+    /// The live column is as wide as the serialized one: the same values, read live.
+    int32_t liveWidth = 0;
 };
 
 inline constexpr int32_t kRowPitch = 19;

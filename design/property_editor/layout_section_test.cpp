@@ -238,7 +238,8 @@ TEST(EditorSelection, RowColumnsFollowTheWidestTextsWithinTheView) {
     EXPECT_EQ(wide.labelWidth, 75);
     EXPECT_EQ(wide.valueWidth, 125);
     EXPECT_EQ(wide.variableWidth, 50);
-    EXPECT_EQ(wide.contentWidth, 20 + 75 + 125);
+    EXPECT_EQ(wide.liveWidth, 125);
+    EXPECT_EQ(wide.contentWidth, 307 + 125) << "the whole row, live column included";
     EXPECT_EQ(wide.valueX, 74);
     EXPECT_EQ(wide.clearX, 198);
     EXPECT_EQ(wide.variableX, 214);

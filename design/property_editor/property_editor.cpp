@@ -125,7 +125,8 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid& designAid)
     propertiesScrollView->SetLayoutSuspended(false);
     propertiesScrollView->UpdateLayout();
 
-    OpenToolHost(*frame, String("Property Editor"), {200, 200}, {200, 200});
+    // Room for a row of both columns of the usual properties without scrolling.
+    OpenToolHost(*frame, String("Property Editor"), {640, 480}, {200, 200});
     frame->paintEnabled = true;
     frame->SetRootWindow(this);
     frame->backgroundColor = 0xFFDDDDDDu;  // MakePixel(221, 221, 221)
@@ -449,8 +450,8 @@ void PropertyEditor::LayoutRows(uint32_t count) {
         place(w.keyPath, c.toolX, std::nullopt);
         place(w.browse, c.toolX, std::nullopt);
         place(w.valueReporter, c.valueReporterX, std::nullopt);
-        place(w.liveEdit, c.liveX, std::nullopt);
-        place(w.liveCombo, c.liveX, std::nullopt);
+        place(w.liveEdit, c.liveX, c.liveWidth);
+        place(w.liveCombo, c.liveX, c.liveWidth);
     }
     const Size content = view.GetContentSize();
     if (content.width != c.contentWidth) view.SetContentSize(c.contentWidth, content.height);

@@ -27,6 +27,7 @@
 #include "ui/native/menus/scripted_menu_presenter.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/text.h"
+#include "ui/widgets/buttons/check_box_layout_test_support.h"
 #include "ui/widgets/buttons/push_button.h"
 #include "ui/widgets/colour/colour_picker.h"
 #include "ui/widgets/combo/combo_box.h"
@@ -510,13 +511,31 @@ TEST_F(PropertyEditorFixture, RowsFollowTheWidthInColumnsMeasuredFromTheirTexts)
 namespace UI {
 namespace {
 
+// At its first size the rows of a window show both columns whole; narrower, the whole row still scrolls into
+// view.
 TEST_F(PropertyEditorFixture, PictureShowsTheRowsOfTheSelectedWindow) {
     Store(a, "Color", "Color", "FF0000");
     Select({a});
     auto& window = *static_cast<Native::LayerHostWindow*>(Aid().GetPropertyEditorHost());
-    window.SetGeometry(100, 100, 560, 300);
+    Dispatch();
+    window.GetFrame()->Invalidate(nullptr, window.GetFrame()->GetFrameRect(), true);
+    window.GetFrame()->Paint(true);
     Dispatch();
     const Windowing::Rect client = system.GetGeometry(window.WindowId());
+    EXPECT_EQ(client.width, 640);
+    EXPECT_EQ(client.height, 480);
+    const ScrollView& view = editor->PropertiesScrollView();
+    const auto rowEnd = [&] {
+        int32_t end = 0;
+        for (uint32_t r = 0; r < editor->RowNames().size(); ++r)
+            for (const Window* w : {static_cast<const Window*>(editor->Row(r).liveEdit),
+                                    static_cast<const Window*>(editor->Row(r).liveCombo)})
+                if (w->IsVisible()) end = std::max(end, editor->RowPosition(*w).x + w->Width());
+        return end;
+    };
+    EXPECT_LE(rowEnd(), view.GetContentSize().width);
+    EXPECT_LE(view.GetContentSize().width, view.Width() - 12) << "no scrolling sideways at the first size";
+    EXPECT_EQ(Testing::WidgetLayoutFaults(*editor, {&view}), std::vector<std::string>{});
     const std::vector<uint32_t> pixels = system.ReadPixels(window.WindowId(), {0, 0, client.width, client.height});
     std::filesystem::create_directories(VN_SCREENSHOT_DIR);
     (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "property_editor.png", pixels,
@@ -537,6 +556,11 @@ TEST_F(PropertyEditorFixture, PictureShowsTheRowsOfTheSelectedWindow) {
     const Rect clear = editor->Row(RowOf("Color")).clear->GetFrameRect();
     EXPECT_NE(at(clear.left + 3, clear.top + 3), 0xFFDDDDDDu);
     EXPECT_EQ(at(clear.left + 3, clear.top - 19 + 4), 0xFFDDDDDDu);
+
+    window.SetGeometry(100, 100, 300, 300);
+    Dispatch();
+    EXPECT_LE(rowEnd(), view.GetContentSize().width) << "the live column scrolls into view";
+    EXPECT_GT(view.GetContentSize().width, view.Width());
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ TEST(PropertyEditorOnX11, OpensAsAToolWindowHidesOnCloseAndComesBackWhereItWas) 
 
         if (run == 0) {
             const Windowing::Rect client = system.GetGeometry(window->WindowId());
-            EXPECT_EQ(client.width, 200);
-            EXPECT_EQ(client.height, 200);
+            EXPECT_EQ(client.width, 640);
+            EXPECT_EQ(client.height, 480);
             window->RequestClose();
             ASSERT_TRUE(session.WaitFor([&] { return !window->IsShown(); }));
             EXPECT_NE(window->GetNativeWindow(), nullptr) << "closing hides, never destroys";

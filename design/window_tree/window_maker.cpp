@@ -1,5 +1,7 @@
 #include "design/window_tree/window_maker.h"
 
+#include <algorithm>
+
 #include "design/aid/design_aid.h"
 #include "design/live/live_design.h"
 #include "design/window_tree/example_window_item.h"
@@ -60,13 +62,20 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid& designAid)
         state->NameCommitted(nameEdit->GetText());
         ShowState();
     });
-    (void)new Text(frame, this, String("Name Text"), String("Name:"), checked_value<uint32_t>::Invalid(0),
-                   Point{9, 52}, checked_value<uint32_t>(0xFF000000u));
+    const Text* nameLabel = new Text(frame, this, String("Name Text"), String("Name:"), checked_value<uint32_t>::Invalid(0),
+                                     Point{9, 52}, checked_value<uint32_t>(0xFF000000u));
+    // The fields start at 49 unless their labels measure wider.
+    const Text* typeLabel = typeCombo->GetLabel();
+    const int32_t fieldX = std::max({49, nameLabel->GetRect().right + 6,
+                                     typeLabel != nullptr ? 5 + typeLabel->Width() + typeCombo->labelGap : 0});
+    typeCombo->SetPosition(fieldX, 30);
+    nameEdit->SetPosition(fieldX, 50);
     createButton = new SimplePushButton(frame, this, String("Create Button"), String("Create"));
     createButton->SetGeometry(90, 80, 100, 20);
     createButton->clickedSignal.Connect(*this, [this] { Create(); });
 
-    OpenToolHost(*frame, String("Window Maker"), {300, 150}, {300, 150});
+    // Room for the longest parent text and a list of examples to choose from.
+    OpenToolHost(*frame, String("Window Maker"), {360, 400}, {300, 150});
     frame->paintEnabled = true;
     frame->backgroundColor = 0xFFCCCCCDu;
     frame->SetRootWindow(this);

@@ -1,5 +1,7 @@
 #include "design/window_tree/window_tree.h"
 
+#include <algorithm>
+
 #include "controller/config_file_params.h"
 #include "design/aid/design_aid.h"
 #include "design/live/live_design.h"
@@ -56,7 +58,8 @@ WindowTree::WindowTree(Frame* frame, DesignAid& designAid)
     }
     valueEdit->textEditedSignal.Connect(*this, [this] { ValueFilterChanged(); });
 
-    OpenToolHost(*frame, String("Window Tree"), {650, 400}, {320, 200});
+    // Wide enough for both filter rows in full.
+    OpenToolHost(*frame, String("Window Tree"), {720, 400}, {320, 200});
     frame->paintEnabled = true;
     frame->backgroundColor = 0xFFFFFEFFu;
     frame->SetRootWindow(this);
@@ -87,7 +90,8 @@ void WindowTree::Resized() {
     const int32_t h = Height();
     treeList->SetGeometry(10, 10, w - 20, h - 80);
     searchLabel->SetPosition(10, h - 42);
-    searchEdit->SetGeometry(144, h - 44, 166, 18);
+    // 144, or right of the label where it measures wider.
+    searchEdit->SetGeometry(std::max(144, searchLabel->GetRect().right + 6), h - 44, 166, 18);
     propertyLabel->SetPosition(searchEdit->GetRect().right + 40, h - 42);
     propertyEdit->SetGeometry(propertyLabel->GetRect().right + 5, h - 44, 166, 18);
     legend->SetGeometry(10, h - 64, w - 20, 14);
@@ -96,7 +100,8 @@ void WindowTree::Resized() {
     constexpr int32_t kBox = 14;
     selectionOnlyBox->SetPosition(10, h - 24);
     valueBox->SetPosition(propertyLabel->GetRect().left, selectionOnlyBox->GetRect().top);
-    valueEdit->SetGeometry(valueBox->GetRect().left + kBox - 1 + 160, valueBox->GetRect().top, 166, 18);
+    valueEdit->SetGeometry(std::max(valueBox->GetRect().left + kBox - 1 + 160, valueBox->GetLabel().GetRect().right + 6),
+                           valueBox->GetRect().top, 166, 18);
 }
 
 void WindowTree::RebuildTree() {

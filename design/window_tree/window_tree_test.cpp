@@ -4,6 +4,7 @@
 #include "design/window_tree/example_window_item.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/buttons/push_button.h"
+#include "ui/widgets/buttons/check_box_layout_test_support.h"
 #include "ui/widgets/combo/combo_box.h"
 #include "ui/widgets/combo/combo_box_popup.h"
 #include "ui/widgets/basic/widgets_draw_test_support.h"
@@ -29,6 +30,7 @@
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/buttons/check_box.h"
 #include "ui/widgets/lists/tree_list.h"
+#include "ui/widgets/scroll/scroll_view.h"
 #include "ui/widgets/lists/tree_list_item.h"
 #include "controller/config_file.h"
 #include "vnbase/util/embedded_resources.h"
@@ -144,8 +146,9 @@ TEST_F(WindowTreeFixture, RowsFollowTheDesignedFrameInPreOrderWithTheirStateColo
     EXPECT_EQ(tree.Rows().Size(), 0u);
 }
 
+// At their first sizes both tools show every control whole: nothing overlaps, nothing runs past the window.
 TEST_F(WindowTreeFixture, ToolWindowShowsTheTreeOnItsOwnBackground) {
-    ShowTree();
+    WindowTree& tree = ShowTree();
     auto& window = *static_cast<Native::LayerHostWindow*>(Aid().GetWindowTreeHost());
     Dispatch();
     const Windowing::Rect client = system.GetGeometry(window.WindowId());
@@ -153,11 +156,29 @@ TEST_F(WindowTreeFixture, ToolWindowShowsTheTreeOnItsOwnBackground) {
     std::filesystem::create_directories(VN_SCREENSHOT_DIR);
     (void)Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "window_tree.png", pixels,
                                           client.width, client.height);
-    EXPECT_EQ(client.width, 650);
+    EXPECT_EQ(client.width, 720);
     EXPECT_EQ(client.height, 400);
     EXPECT_EQ(window.GetTitle().Utf8(), "Window Tree");
     EXPECT_EQ(window.GetMinWidth(), std::optional<uint32_t>(320));
     EXPECT_EQ(pixels[5 * client.width + 5], 0xFFFFFEFFu) << "the margin left of the tree list";
+    // The rows lie under their connector lines by design.
+    EXPECT_EQ(Testing::WidgetLayoutFaults(tree, {tree.GetTreeList().GetScrollView()}), std::vector<std::string>{});
+
+    WindowMaker& maker = ShowMaker();
+    auto& makerWindow = *static_cast<Native::LayerHostWindow*>(Aid().GetWindowMakerHost());
+    Dispatch();
+    const Windowing::Rect makerClient = system.GetGeometry(makerWindow.WindowId());
+    EXPECT_EQ(makerClient.width, 360);
+    EXPECT_EQ(makerClient.height, 400);
+    (void)Windowing::Testing::WriteRgbPng(
+        std::filesystem::path(VN_SCREENSHOT_DIR) / "window_maker.png",
+        system.ReadPixels(makerWindow.WindowId(), {0, 0, makerClient.width, makerClient.height}), makerClient.width,
+        makerClient.height);
+    EXPECT_EQ(Testing::WidgetLayoutFaults(maker), std::vector<std::string>{});
+    for (const char* text : {WindowMakerState::kNoTypesText, "No parent (select one window to use it as a parent)"}) {
+        (void)maker.FindChild(String("Parent Text"))->SetProperty<String>("Text", String(text));
+        EXPECT_EQ(Testing::WidgetLayoutFaults(maker), std::vector<std::string>{}) << text;
+    }
 }
 
 TEST_F(WindowTreeFixture, RowSelectionAndDesignSelectionFollowEachOther) {

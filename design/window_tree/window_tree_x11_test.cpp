@@ -35,9 +35,9 @@ struct ToolCase {
 
 const ToolCase kTools[] = {
     {"window tree", [](DesignAid& aid) { return aid.GetWindowTreeHost(); },
-     [](DesignAid& aid) { aid.ShowWindowTree(); }, 650, 400, 0xFFFEFF, "window_tree_x11.png"},
+     [](DesignAid& aid) { aid.ShowWindowTree(); }, 720, 400, 0xFFFEFF, "window_tree_x11.png"},
     {"window maker", [](DesignAid& aid) { return aid.GetWindowMakerHost(); },
-     [](DesignAid& aid) { aid.ShowWindowMaker(); }, 300, 150, 0xCCCCCD, "window_maker_x11.png"},
+     [](DesignAid& aid) { aid.ShowWindowMaker(); }, 360, 400, 0xCCCCCD, "window_maker_x11.png"},
 };
 
 TEST(DesignToolsOnX11, OpenAsToolWindowsHideOnCloseAndComeBackWhereTheyWere) {

@@ -13,6 +13,7 @@
 #include "controller/param_kinds.h"
 #include "controller/param_storage.h"
 #include "platform/shell/open_with_shell.h"
+#include "properties/text_forms/text_forms_test_support.h"
 #include "resources/embedded_archive.h"
 #include "vnbase/util/embedded_resources.h"
 #include "ui/core/window/canvas.h"
@@ -478,6 +479,16 @@ TEST_F(Console, GetShowsTheValueText) {
         SCOPED_TRACE(line);
         EXPECT_EQ(Run(line), Strings{String(box)});
     }
+}
+
+TEST_F(Console, NumbersAreReadAndWrittenWithAFullStopWhateverTheHostsLocale) {
+    // A host may run with a comma locale; the C library's printf would then write "0,500000".
+    const TextFormsTesting::GermanNumericLocale german;
+    floatParam->SetValue(0.25f);
+    EXPECT_EQ(Run("get dsp.gain"), Strings{String("Get Value|`dsp.gain` is `0.250000`")});
+    EXPECT_TRUE(Run("set dsp.gain 0.75").empty());
+    EXPECT_FLOAT_EQ(floatParam->GetValue(), 0.75f);
+    EXPECT_EQ(Run("get dsp.gain"), Strings{String("Get Value|`dsp.gain` is `0.750000`")});
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "controller/key_value_coding.h"
 #include "controller/param_kinds.h"
@@ -71,7 +71,7 @@ void Manager::SetValue(const String& line) {
     }
     if (auto* param = Find<Controller::FloatParam>(root, path)) {
         if (const auto number = ParseFiniteNumber(value)) {
-            param->SetValue(*number);
+            param->ChangeValue(*number);
             return;
         }
         ShowBox(String("Invalid Value Error"),
@@ -120,9 +120,11 @@ void Manager::GetValue(const String& line) {
     if (auto* reporter = Find<Controller::ValueReporter<bool>>(root, path)) {
         text = String(reporter->GetValue() ? "true" : "false");
     } else if (auto* reporter = Find<Controller::ValueReporter<float>>(root, path)) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(reporter->GetValue()));
-        text = String(buffer);
+        // "%f" of the C locale whatever locale the host set: six decimals after a full stop, as "set" reads.
+        char buffer[400];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(reporter->GetValue()),
+                                           std::chars_format::fixed, 6);
+        text = String(std::string(buffer, written.ptr));
     } else if (auto* param = Find<Controller::EnumParam>(root, path)) {
         text = param->GetValueName(param->GetValue());
     } else if (auto* reporter = Find<Controller::ValueReporter<uint32_t>>(root, path)) {

@@ -1,12 +1,16 @@
 #include "editor/main/main_window.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "dsp/framework/sets/dsp_set_impl.h"
 #include "editor/visualization/circle_interaction_view.h"
 #include "editor/visualization/circle_visualization.h"
+#include "ui/core/helpers/window_system.h"
 #include "ui/core/window/canvas.h"
-#include "vnbase/util/platform_folders.h"
+#include "vnbase/util/embedded_resources.h"
+#include "vnbase/util/help_document.h"
 
 namespace UI {
 
@@ -69,6 +73,12 @@ std::shared_ptr<Plexa::Button> MakeButton(const std::string& base, bool hoverBot
     return button;
 }
 
+/// The name screen readers announce (and interactions are reported under).
+template <class Control>
+void NameForAccessibility(Control& control, const char* name) {
+    (void)control.GetPropertyHolder().SetProperty(Plexa::UIControlProperties::InteractionName, std::string(name));
+}
+
 /// A toggle of the parameter, or no interaction when it is missing.
 void BindToggle(Plexa::Button& button, Controller::BoolParam* param) {
     if (param != nullptr) button.SetInteraction(Plexa::ButtonInteraction::Toggle{param});
@@ -96,7 +106,7 @@ std::shared_ptr<Plexa::Knob> MakeKnob(Controller::FloatParam* param) {
     auto knob = Plexa::View::Make<Plexa::Knob>();
     std::optional<Plexa::SpriteSheet> sheet;
     if (auto image = MainWindow::LoadImage("UI/png/knobs/knob.png"))
-        sheet = Plexa::SpriteSheet{.frameCount = 129, .firstDimension = 43, .secondDimension = 43, .image = std::move(*image)};
+        sheet = Plexa::SpriteSheet{.frameCount = 129, .frameWidth = 43, .frameHeight = 43, .image = std::move(*image)};
     Util::PropertyHolder& holder = knob->GetPropertyHolder();
     (void)holder.SetProperty("Sprite Sheet", std::move(sheet));
     (void)holder.SetProperty("Text Image Spacing", 0.0f);
@@ -108,27 +118,32 @@ std::shared_ptr<Plexa::Knob> MakeKnob(Controller::FloatParam* param) {
     return knob;
 }
 
-CircleRenderer::Image ToRendererImage(const std::optional<Plexa::Image>& image) {
+/// The image's bitmap for the display scale (its own variant, else the largest resampled), as rows of
+/// 0xAARRGGBB words.
+CircleRenderer::Image ToRendererImage(std::optional<Plexa::Image>& image, float scale) {
     CircleRenderer::Image out;
     if (!image) return out;
-    const auto& variants = image->GetVariants();
-    const auto found = variants.find(1.0f);
-    if (found == variants.end()) return out;
-    const Raster2D::Image& bitmap = found->second;
-    out.width = bitmap.Width();
-    out.height = bitmap.Height();
+    const std::optional<Raster2D::Image> bitmap = image->GetSkImage(scale);
+    if (!bitmap) return out;
+    out.width = bitmap->Width();
+    out.height = bitmap->Height();
     out.pixels.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-    for (int32_t y = 0; y < out.height; ++y) out.pixels.insert(out.pixels.end(), bitmap.Row(y), bitmap.Row(y) + out.width);
+    for (int32_t y = 0; y < out.height; ++y) out.pixels.insert(out.pixels.end(), bitmap->Row(y), bitmap->Row(y) + out.width);
     return out;
 }
 
-CircleVisualization::Sprites LoadCircleSprites() {
+/// Loads the pictures once; each set-up of the visualization's context takes them at its scale.
+CircleVisualization::SpriteLoader LoadCircleSprites() {
     static constexpr const char* kNames[CircleRenderer::kSpriteCount] = {
         "outer-circle", "mask", "center-circle", "effect-only-center", "glow", "node", "node_active", "node_disabled"};
-    CircleVisualization::Sprites sprites;
-    for (std::size_t i = 0; i < sprites.size(); ++i)
-        sprites[i] = ToRendererImage(MainWindow::LoadImage(std::string("UI/png/visualization/") + kNames[i] + ".png"));
-    return sprites;
+    auto images = std::make_shared<std::array<std::optional<Plexa::Image>, CircleRenderer::kSpriteCount>>();
+    for (std::size_t i = 0; i < images->size(); ++i)
+        (*images)[i] = MainWindow::LoadImage(std::string("UI/png/visualization/") + kNames[i] + ".png");
+    return [images](float scale) {
+        CircleVisualization::Sprites sprites;
+        for (std::size_t i = 0; i < sprites.size(); ++i) sprites[i] = ToRendererImage((*images)[i], scale);
+        return sprites;
+    };
 }
 
 }  // namespace
@@ -164,7 +179,7 @@ std::optional<Plexa::Image> MainWindow::LoadImage(const std::string& path) {
 MainWindow::MainWindow(const std::shared_ptr<Canvas>& canvas, Native::NativeWindow parent, const Point& position,
                        EditorHost* plugin, HostWindowSlot slot)
     : Plexa::MainPluginWindow(canvas, parent, position, plugin, std::move(slot)),
-      openWithShell([](const String& address) { (void)Util::OpenWithShell(address); }) {
+      openDocument([](const String& path) { return Util::OpenHelpDocument(path, std::nullopt, {}); }) {
     if (plugin != nullptr)
         if (auto* set = dynamic_cast<DSP::DSPSetImpl*>(&plugin->GetEditorDSPSet()); set && set->GetMeterSet())
             canvas->SetKeyValueChild("meter", std::any(static_cast<Controller::KeyValueCoding*>(set->GetMeterSet())));
@@ -194,30 +209,37 @@ MainWindow::MainWindow(const std::shared_ptr<Canvas>& canvas, Native::NativeWind
     SetShown(*versionLabel, false);
 
     tipsButton = MakeButton("tips", true, true);
-    tipsButton->SetInteraction(Plexa::ButtonInteraction::PushButton{[this] { openWithShell(String(kTipsAddress)); }});
+    tipsButton->SetInteraction(Plexa::ButtonInteraction::PushButton{[this] { (void)OpenTipsPage(); }});
     Place(*tipsButton, {.left = 282, .top = 10, .width = 89, .height = 30});
+    NameForAccessibility(*versionToggle, "Version");
+    NameForAccessibility(*tipsButton, "Tips");
     bypassButton = MakeButton("bypass", false, true);
     BindToggle(*bypassButton, FindBool("BYPASS"));
     Place(*bypassButton, {.left = 381, .top = 10, .width = 70, .height = 30});
+    NameForAccessibility(*bypassButton, "Bypass");
     background->AddChild(tipsButton);
     background->AddChild(bypassButton);
 
     effectOnlyButton = MakeButton("effect-only", false, false);
     BindToggle(*effectOnlyButton, FindBool("SOLO"));
     Place(*effectOnlyButton, {.right = 12, .bottom = 76, .width = 74, .height = 20});
+    NameForAccessibility(*effectOnlyButton, "Effect Only");
     separationLabel = MakeLabel("Separation", 12, kCaptionColour);
     Place(*separationLabel, {.left = 12, .bottom = 79});
     separationLabel->GetFlex().SetFlexGrow(1);
     widthReadout = MakeReadout(FindFloat("WIDTH"));
     Place(*widthReadout, {.left = 12, .bottom = 55});
+    NameForAccessibility(*widthReadout, "Separation");
     variationLabel = MakeLabel("Variation", 12, kCaptionColour);
     Place(*variationLabel, {.left = 12, .bottom = 29});
     variationLabel->GetFlex().SetFlexGrow(1);
     humanizeReadout = MakeReadout(FindFloat("HUMANIZE"));
     Place(*humanizeReadout, {.left = 12, .bottom = 5});
+    NameForAccessibility(*humanizeReadout, "Variation");
     // Made and set up first: the width set last replaces the 70 the knob gives itself.
     amountKnob = MakeKnob(FindFloat("AMOUNT"));
     Place(*amountKnob, {.right = 22, .bottom = 7, .width = 50});
+    NameForAccessibility(*amountKnob, "Amount");
     outerMask = Plexa::View::Make<Plexa::Primitive::ImageView>();
     outerMask->SetImage(LoadImage("UI/png/background/outer-mask.png"));
     // Measured from the container: 100 below the editor's top, as the product has always drawn it.
@@ -262,6 +284,45 @@ void MainWindow::UpdateBypassState() {
         w->SetGeometry(kCircleSquare.left, kCircleSquare.top, kCircleSquare.right - kCircleSquare.left + 1,
                        kCircleSquare.bottom - kCircleSquare.top + 1);
     if (!circlePad->GetNodes().empty()) circlePad->GetNodes().front()->SetEnabled(!bypassed);
+}
+
+namespace {
+
+/// The resource's bytes as the file at `path`, through a partial file and a rename so that a reader never
+/// sees half a page. Whether it was written.
+bool WriteResourceFile(Util::EmbeddedResources& resources, const char* name, const std::filesystem::path& path) {
+    const Util::EmbeddedResources::Resource page = resources.GetResource(String(name));
+    if (page.data == nullptr) return false;
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(page.data), static_cast<std::streamsize>(page.size));
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    if (!error) return true;
+    std::filesystem::remove(partial, error);
+    return false;
+}
+
+}  // namespace
+
+bool MainWindow::OpenTipsPage() {
+    // Written on every click, so a newer product's page replaces an older one.
+    const String folder = GetPlugin() != nullptr ? GetPlugin()->GetAppDataFolder() : String();
+    const std::filesystem::path path = std::filesystem::path(folder.Utf8()) / kTipsFileName;
+    const String shown(path.string());
+    const bool written = !folder.IsEmpty() && WriteResourceFile(GetCanvas().GetResources(), kTipsResource, path);
+    if (written && openDocument && openDocument(shown)) return true;
+    ShowMessageBox(GetDSPFrame().GetNativeWindow(), String("Tessaly Tips"),
+                   written ? String("Nothing on this computer could open the tips page. It is saved as %1: open it "
+                                    "in a web browser.")
+                                 .Arg(shown)
+                           : String("The tips page could not be written to %1.").Arg(shown),
+                   false, 1);
+    return false;
 }
 
 void MainWindow::ToggleVersionLabel() {

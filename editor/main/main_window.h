@@ -28,8 +28,9 @@ class CircleInteractionView;
 
 class MainWindow : public Plexa::MainPluginWindow {
 public:
-    /// The page the tips button opens: a placeholder until the product names its article.
-    static constexpr const char* kTipsAddress = "https://www.velnora.example/tessaly/tips";
+    /// The tips page the product carries, and the name it is written under in the user's data folder.
+    static constexpr const char* kTipsResource = "UI/Help/Tips.html";
+    static constexpr const char* kTipsFileName = "Tessaly Tips.html";
     static constexpr const char* kElementName = "Tessaly";
 
     MainWindow(const std::shared_ptr<Canvas>& canvas, Native::NativeWindow parent, const Point& position,
@@ -47,8 +48,12 @@ public:
     /// Empties the eight background colours, so that only the button's pictures draw.
     static void ClearButtonBackgrounds(Plexa::Button& button);
 
-    /// Opens the tips page; the shell's opener unless replaced.
-    std::function<void(const String&)> openWithShell;
+    /// The tips button: writes the tips page into the user's data folder and opens it as the help document
+    /// is opened. When it cannot be written, or nothing opens it, a message box names the file. Whether the
+    /// page opened.
+    bool OpenTipsPage();
+    /// Opens a written document (an absolute path); the desktop's opener unless replaced.
+    std::function<bool(const String& path)> openDocument;
 
     // ---- what tests read -----------------------------------------------------------------------------
     [[nodiscard]] Plexa::View& GetContainer() const noexcept { return *container; }

@@ -44,9 +44,19 @@ public:
     virtual void ClearHistoryNotificationPending() {}
     /// Opens the help file at the topic; false when it is missing.
     [[nodiscard]] virtual bool OpenHelpFile(int32_t topic) = 0;
+    /// The user's data folder of the product, ending in "/" and made when missing.
+    [[nodiscard]] virtual String GetAppDataFolder() = 0;
     /// The wrapper's format code (0 "SA") and its name.
     [[nodiscard]] virtual int32_t GetHostFormatCode() const = 0;
     [[nodiscard]] virtual String GetHostFormatName() const = 0;
+    /// The file name of the host's executable.
+    [[nodiscard]] virtual String GetHostExecutableName() const = 0;
+    /// Whether the host application recognised from that name takes editor resizes (false when none is
+    /// recognised).
+    [[nodiscard]] virtual bool HostApplicationResizesEditor() const = 0;
+    /// The controller context's hooks around the editor's main window.
+    virtual void OnMainWindowCreated() {}
+    virtual void OnMainWindowDestroyed() {}
 };
 
 }  // namespace UI

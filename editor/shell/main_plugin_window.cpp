@@ -21,14 +21,39 @@ const PluginDefinition& Definition() { return GetPluginFactory()->GetDefinition(
 
 }  // namespace
 
+MainPluginWindow::EditorSizes MainPluginWindow::EditorSizes::Of(const PluginDefinition& definition) {
+    return {definition.UseAlternateEditorSize(),
+            {definition.GetEditorWidth(), definition.GetEditorHeight()},
+            {definition.GetAlternateEditorWidth(), definition.GetAlternateEditorHeight()}};
+}
+
+Size MainPluginWindow::ChooseEditorSize(const EditorSizes& sizes, EditorHost* plugin) {
+    if (!sizes.alternativeOffered) return sizes.editor;
+    // The alternative size is for hosts that cannot resize the editor themselves.
+    const bool hostResizes =
+        plugin != nullptr && plugin->IsHostFlagSet() && plugin->HostApplicationResizesEditor();
+    return hostResizes ? sizes.editor : sizes.alternative;
+}
+
+bool MainPluginWindow::WantsHostSpecificInput(int32_t hostFormatCode, const String& executableName) {
+    constexpr int32_t kDpmRealTime = 3, kDpmAudioSuite = 4;
+    if (hostFormatCode != kDpmRealTime && hostFormatCode != kDpmAudioSuite) return false;
+    const std::string lower = executableName.ToLower().ToStdString();
+    return lower.find("pro") != std::string::npos && lower.find("tools") != std::string::npos;
+}
+
 MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, const Point& position,
                                    EditorHost* plugin, HostWindowSlot givenSlot)
     : Object("Main Window"),
       canvas(canvas),
       parent(parent),
       plugin(plugin),
-      editorWidth(Definition().GetEditorWidth()),
-      editorHeight(Definition().GetEditorHeight()) {
+      editorWidth(0),
+      editorHeight(0) {
+    // Asked once: the host flag is a question to the host.
+    const Size size = ChooseEditorSize(EditorSizes::Of(Definition()), plugin);
+    editorWidth = size.width;
+    editorHeight = size.height;
     DSP::DSPSetBase* dspSet = plugin != nullptr ? &plugin->GetEditorDSPSet() : nullptr;
     frame = new DSPFrame(canvas, position, Rect{0, editorWidth - 1, 0, editorHeight - 1}, plugin, dspSet, this);
     // Transparent black: the editor's own background image paints every pixel.
@@ -53,6 +78,10 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
         // and the standalone host) gets its client area of the editor size.
         if (parent == nullptr) rect = platform->ClientToWindowRect(rect, false, options, title);
         (*slot)->Open(nullptr, parent, title, rect, true, options, false);
+        if (auto* base = dynamic_cast<Native::HostWindowBase*>(slot->get());
+            base != nullptr && plugin != nullptr &&
+            WantsHostSpecificInput(plugin->GetHostFormatCode(), plugin->GetHostExecutableName()))
+            base->hostSpecificInput = true;
     }
     hostWindow = slot->get();
     canvas->tickHook = [this] { OnCanvasTick(); };
@@ -139,7 +168,9 @@ intptr_t MainPluginWindow::OnCustomWindowMessage(uint32_t kind, intptr_t payload
             OnHistoryChanged();
             break;
         case CustomMessage::kHostState:
-            OnHostStateMessage((payload & 0xFF) != 0, false);
+            // No byte: nothing to tell.
+            if (const std::optional<bool> state = CustomMessage::HostStateFromPayload(payload))
+                OnHostStateMessage(*state, false);
             break;
         default:
             (void)HandleCustomMessage(kind, payload);

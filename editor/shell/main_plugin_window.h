@@ -16,6 +16,7 @@
 #include "diagnostics/console/console_command.h"
 #include "editor/shell/dsp_frame.h"
 #include "editor/shell/editor_host.h"
+#include "plugin/product/plugin_definition.h"
 #include "ui/core/native/host_window.h"
 #include "ui/native/host/host_input.h"
 #include "vnbase/util/object.h"
@@ -35,7 +36,17 @@ inline constexpr const char* kCustomWindowMessageName = "DeDeder_WM_VN_AUDIO_CUS
 /// The custom message's kinds that the shell handles itself.
 namespace CustomMessage {
 inline constexpr uint32_t kHistoryChanged = 0, kHostState = 3;
+/// Kind 3 carries its one byte by value: bit 8 says that there is one, the low byte is the host state.
+inline constexpr intptr_t kHasHostStateByte = 0x100;
+[[nodiscard]] constexpr intptr_t HostStatePayload(bool state) noexcept {
+    return kHasHostStateByte | (state ? 1 : 0);
 }
+/// Nothing for a payload without its byte.
+[[nodiscard]] constexpr std::optional<bool> HostStateFromPayload(intptr_t payload) noexcept {
+    if ((payload & kHasHostStateByte) == 0) return std::nullopt;
+    return (payload & 0xFF) != 0;
+}
+}  // namespace CustomMessage
 
 class MainPluginWindow : public Object, public KeyboardMessageHandler, public ConsoleCommand::Delegate {
 public:
@@ -80,10 +91,25 @@ public:
     [[nodiscard]] virtual uint32_t GetCanvasTickPeriod() const { return kPulseMs; }
     virtual void OnHelpUnavailable(const String& /*text*/) {}
 
+    /// What a definition says of the editor's size.
+    struct EditorSizes {
+        bool alternativeOffered = false;
+        Size editor;
+        Size alternative;
+        [[nodiscard]] static EditorSizes Of(const PluginDefinition& definition);
+    };
+    /// The editor size, or the alternative one when offered and the host does not take editor resizes (the
+    /// host flag and the recognised host application's entry must both say so). The host flag is asked
+    /// only when the alternative is offered.
+    [[nodiscard]] static Size ChooseEditorSize(const EditorSizes& sizes, EditorHost* plugin);
+    /// One host family's editor windows need host-specific input: its real-time and AudioSuite formats (3
+    /// and 4) inside an executable whose name holds "pro" and "tools" in any letter case.
+    [[nodiscard]] static bool WantsHostSpecificInput(int32_t hostFormatCode, const String& executableName);
+
     /// The canvas's tick hook.
     void OnCanvasTick();
-    /// The custom window message on the UI thread. Kind 3 carries the host state in the payload's low byte
-    /// by value, so nothing is freed here. Always 0.
+    /// The custom window message on the UI thread. Kind 3 carries the host state by value (see
+    /// CustomMessage::HostStatePayload), so nothing is freed here; without its byte it does nothing. Always 0.
     intptr_t OnCustomWindowMessage(uint32_t kind, intptr_t payload);
 
     // ---- KeyboardMessageHandler ----------------------------------------------------------------------
@@ -133,7 +159,8 @@ public:
     /// owner on this platform's back ends); tests and the X11 host replace them.
     std::function<bool()> rootHasForeignOwner = [] { return false; };
     std::function<void(std::optional<uint8_t> alpha)> applyRootOpacity = [](std::optional<uint8_t>) {};
-    /// The parent window's redraw on the first tick.
+    /// The parent window's redraw, with all its children, on the first tick; nothing on a back end
+    /// without one (the headless one), the X11 host replaces it.
     std::function<void(Native::NativeWindow)> redrawParent = [](Native::NativeWindow) {};
     /// The tick count the pulse compares; the platform's unless replaced.
     std::function<uint32_t()> tickCount;

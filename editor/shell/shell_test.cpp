@@ -9,6 +9,7 @@
 #include "editor/shell/shell_test_support.h"
 #include "editor/shell/view_main_window.h"
 #include "platform/windowing/message_ids.h"
+#include "plugin/product/plugin_factory.h"
 #include "ui/core/window/overlay_window.h"
 #include "ui/widgets/buttons/resize_button.h"
 
@@ -173,6 +174,57 @@ TEST_F(Shell, OpensAHostWindowOfTheEditorSizeAndRegistersTheFrameOnTheCanvas) {
     EXPECT_FALSE(canvas->tickHook);
 }
 
+TEST_F(Shell, TheAlternativeEditorSizeIsForHostsThatDoNotResizeTheEditor) {
+    MainPluginWindow::EditorSizes sizes{true, {500, 400}, {320, 240}};
+    struct Case {
+        const char* name;
+        bool offered, hostFlag, applicationResizes;
+        Size expected;
+    };
+    const Case cases[] = {
+        {"not offered", false, false, false, {500, 400}},
+        {"host says no", true, false, true, {320, 240}},
+        {"the host application's entry says no", true, true, false, {320, 240}},
+        {"both say yes: the editor's own size", true, true, true, {500, 400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sizes.alternativeOffered = c.offered;
+        host.hostFlag = c.hostFlag;
+        host.applicationResizes = c.applicationResizes;
+        EXPECT_EQ(MainPluginWindow::ChooseEditorSize(sizes, &host), c.expected);
+    }
+    EXPECT_EQ(MainPluginWindow::ChooseEditorSize(sizes, nullptr), (Size{320, 240}));
+    // The product offers none.
+    EXPECT_FALSE(MainPluginWindow::EditorSizes::Of(GetPluginFactory()->GetDefinition()).alternativeOffered);
+}
+
+TEST_F(Shell, OneHostFamilyGetsHostSpecificInputOnItsNewHostWindow) {
+    struct Case {
+        const char* name;
+        int32_t format;
+        const char* executable;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"real-time format", 3, "Pro Tools", true},
+        {"AudioSuite format, other letter case", 4, "PROTOOLS.EXE", true},
+        {"another format", 2, "Pro Tools", false},
+        {"only pro", 3, "ProDesk", false},
+        {"only tools", 4, "Toolshed", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.formatCode = c.format;
+        host.executableName = String(c.executable);
+        Open();
+        auto* base = dynamic_cast<Native::HostWindowBase*>(window->GetHostWindow());
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->hostSpecificInput, c.expected);
+        window.reset();
+    }
+}
+
 TEST_F(Shell, ReopeningInPlaceKeepsTheNativeWindowAndReplacesOnlyTheFrame) {
     Open();
     const auto slot = window->GetHostWindowSlot();
@@ -262,7 +314,7 @@ TEST_F(Shell, OpacityLayersOnlyAForeignOwnedRootWithAFloorOf51) {
     }
 }
 
-TEST_F(Shell, CustomMessagesReachTheirHooksAndTheHostStateTravelsByValue) {
+TEST_F(Shell, CustomMessagesReachTheirHooksAndTheHostStateTravelsByValueWhenItHasItsByte) {
     struct Recording : MainPluginWindow {
         using MainPluginWindow::MainPluginWindow;
         void OnHistoryChanged() override { log.push_back("history"); }
@@ -279,7 +331,11 @@ TEST_F(Shell, CustomMessagesReachTheirHooksAndTheHostStateTravelsByValue) {
     auto* layer = dynamic_cast<Native::LayerHostWindow*>(w.GetHostWindow());
     ASSERT_NE(layer, nullptr);
     const uint32_t id = Windowing::RegisterMessage(kCustomWindowMessageName);
-    platform.factory.Dispatcher().PostMessage(layer->WindowId(), id, CustomMessage::kHostState, 1);
+    platform.factory.Dispatcher().PostMessage(layer->WindowId(), id, CustomMessage::kHostState,
+                                              CustomMessage::HostStatePayload(true));
+    platform.factory.Dispatcher().PostMessage(layer->WindowId(), id, CustomMessage::kHostState,
+                                              CustomMessage::HostStatePayload(false));
+    // No byte: nothing happens.
     platform.factory.Dispatcher().PostMessage(layer->WindowId(), id, CustomMessage::kHostState, 0);
     platform.factory.Dispatcher().PostMessage(layer->WindowId(), id, CustomMessage::kHistoryChanged, 0);
     platform.factory.Dispatcher().PostMessage(layer->WindowId(), id, 7, 42);
@@ -383,6 +439,14 @@ TEST_F(Shell, ViewWindowCoversTheFrameAndTheResizeHandleStaysWithoutImagesOrHost
         // The host did not resize: the frame's size is what is recorded.
         EXPECT_EQ(w.GetPendingSize(), (Plexa::Geometry::SizeType<float>{500, 400}));
     }
+}
+
+TEST_F(Shell, TheViewWindowTellsTheControllerContextOfItsMainWindow) {
+    {
+        Plexa::MainPluginWindow w(canvas, nullptr, Point{0, 0}, &host, {});
+        EXPECT_EQ(host.mainWindowHooks, (std::vector<std::string>{"created"}));
+    }
+    EXPECT_EQ(host.mainWindowHooks, (std::vector<std::string>{"created", "destroyed"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // back end installed for the test's life, so the shell makes real host windows in memory.
 
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -28,14 +29,24 @@ public:
     bool IsEditorReopenPending() const override { return reopenPending; }
     Util::ConfigFile* GetEditorConfigFile() override { return nullptr; }
     bool OpenHelpFile(int32_t) override { return false; }
-    int32_t GetHostFormatCode() const override { return 0; }
+    String GetAppDataFolder() override { return appDataFolder; }
+    int32_t GetHostFormatCode() const override { return formatCode; }
     String GetHostFormatName() const override { return String("SA"); }
+    String GetHostExecutableName() const override { return executableName; }
+    bool HostApplicationResizesEditor() const override { return applicationResizes; }
+    void OnMainWindowCreated() override { mainWindowHooks.emplace_back("created"); }
+    void OnMainWindowDestroyed() override { mainWindowHooks.emplace_back("destroyed"); }
 
     DSP::Testing::TransformRig rig;
     std::unique_ptr<DSP::Transform> transform = rig.Make();
     bool hostFlag = false;
+    int32_t formatCode = 0;
+    String executableName{"editor_shell_test"};
+    bool applicationResizes = false;
+    std::vector<std::string> mainWindowHooks;
     bool reopenPending = false;
     bool gestureAnswer = false;
+    String appDataFolder;
     std::vector<std::pair<int32_t, int32_t>> resizes;
     std::vector<std::tuple<int, unsigned, std::vector<ControllerReference>>> gestures;
 };

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "editor/shell/main_plugin_window.h"
 #include "editor/shell/shell_test_support.h"
+#include "editor/shell/x11_parent_redraw.h"
 #include "editor/shell/x11_root_opacity.h"
 #include "platform/windowing/run_loop.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
@@ -37,17 +40,33 @@ std::optional<unsigned long> OpacityOf(Display* display, ::Window window) {
     return value;
 }
 
-TEST(ShellOnX11, OpensAsAChildOfItsParentAndLayersOnlyAnOwnedTopLevel) {
-    const bool scratch = Testing::FrameFixture::UseScratchRegistry();
-    (void)scratch;
-    auto server = Windowing::Testing::XvfbServer::Start();
-    ASSERT_TRUE(server) << server.error();
+/// A private X server with the X11 back end installed, and a connection of the test's own as the host.
+class ShellOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        (void)Testing::FrameFixture::UseScratchRegistry();
+        auto started = Windowing::Testing::XvfbServer::Start();
+        ASSERT_TRUE(started) << started.error();
+        server.emplace(std::move(*started));
+        factory = Native::PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
+        ASSERT_NE(factory, nullptr);
+        previous = Native::PlatformSupportFactoryImpl::SetInstance(factory.get());
+        display = XOpenDisplay(server->DisplayName().c_str());
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override {
+        if (display != nullptr) XCloseDisplay(display);
+        if (factory) Native::PlatformSupportFactoryImpl::SetInstance(previous);
+    }
+
+    std::optional<Windowing::Testing::XvfbServer> server;
     Windowing::RunLoop loop;
-    auto factory = Native::PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-    ASSERT_NE(factory, nullptr);
-    Native::PlatformSupportFactoryImpl* previous = Native::PlatformSupportFactoryImpl::SetInstance(factory.get());
-    Display* display = XOpenDisplay(server->DisplayName().c_str());
-    ASSERT_NE(display, nullptr);
+    std::unique_ptr<Native::PlatformSupportFactoryX11> factory;
+    Native::PlatformSupportFactoryImpl* previous = nullptr;
+    Display* display = nullptr;
+};
+
+TEST_F(ShellOnX11, OpensAsAChildOfItsParentAndLayersOnlyAnOwnedTopLevel) {
     const ::Window root = DefaultRootWindow(display);
     const ::Window owner = XCreateSimpleWindow(display, root, 0, 0, 300, 200, 0, 0, 0);
     {
@@ -83,8 +102,40 @@ TEST(ShellOnX11, OpensAsAChildOfItsParentAndLayersOnlyAnOwnedTopLevel) {
             EXPECT_EQ(OpacityOf(display, top), std::nullopt);
         }
     }
-    XCloseDisplay(display);
-    Native::PlatformSupportFactoryImpl::SetInstance(previous);
+}
+
+TEST_F(ShellOnX11, TheFirstTickExposesTheParentAndAllItsChildrenOnce) {
+    // The host's window with a child and a grandchild of its own, all listening for exposures.
+    const ::Window top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 500, 0, 0, 0);
+    const ::Window child = XCreateSimpleWindow(display, top, 0, 0, 50, 40, 0, 0, 0);
+    const ::Window grandchild = XCreateSimpleWindow(display, child, 0, 0, 20, 10, 0, 0, 0);
+    for (const ::Window w : {top, child, grandchild}) {
+        XSelectInput(display, w, ExposureMask);
+        XMapWindow(display, w);
+    }
+    XSync(display, False);
+    const auto exposures = [this] {
+        XSync(display, False);
+        std::map<::Window, int> seen;
+        while (XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            if (event.type == Expose && event.xexpose.send_event) ++seen[event.xexpose.window];
+        }
+        return seen;
+    };
+    {
+        Testing::FakeEditorHost host;
+        auto canvas = std::make_shared<Canvas>("TESSALY");
+        MainPluginWindow window(canvas.get(), Native::ToNative(static_cast<Windowing::WindowId>(top)), Point{0, 0},
+                                &host, {});
+        UseX11ParentRedraw(window, display);
+        (void)exposures();
+        window.OnCanvasTick();
+        EXPECT_EQ(exposures(), (std::map<::Window, int>{{top, 1}, {child, 1}, {grandchild, 1}}));
+        window.OnCanvasTick();
+        EXPECT_TRUE(exposures().empty());  // once per editor
+    }
 }
 
 }  // namespace

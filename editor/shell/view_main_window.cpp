@@ -28,13 +28,6 @@ private:
     UI::Frame& frame;
 };
 
-/// The layer of the resize handle; the handle draws itself.
-class ResizeOverlay final : public UI::OverlayWindow {
-public:
-    using OverlayWindow::OverlayWindow;
-    void DrawLayer(UI::DrawContext&) override {}
-};
-
 int32_t RoundHalfAway(float value) { return static_cast<int32_t>(std::lround(value)); }
 
 Controller::FloatParam* SizeParameter(UI::Canvas& canvas, const char* key) {
@@ -49,6 +42,7 @@ MainPluginWindow::MainPluginWindow(const std::shared_ptr<UI::Canvas>& canvas, UI
     : UI::MainPluginWindow(canvas.get(), parent, position, plugin, std::move(slot)) {
     resizePending = plugin != nullptr && plugin->IsHostFlagSet();
     canvas->GetSerializer().AddRegisteredTypes();
+    if (plugin != nullptr) plugin->OnMainWindowCreated();
 
     UI::DSPFrame& frame = GetDSPFrame();
     viewWindow = std::make_shared<Window>();
@@ -56,7 +50,7 @@ MainPluginWindow::MainPluginWindow(const std::shared_ptr<UI::Canvas>& canvas, UI
                                               static_cast<float>(UI::Height(frame.GetFrameRect()))}},
                        std::make_shared<ShellViewHost>(frame));
 
-    resizeOverlay = new ResizeOverlay(&frame, nullptr, "Resize Overlay");
+    resizeOverlay = new UI::OverlayWindow(&frame, "Resize Overlay");
     resizeIndicator = new UI::ResizeButton(&frame, resizeOverlay, "Resize Indicator", "UI/png/resize_handle.png",
                                            "UI/png/resize_handle_hover.png");
     resizeOverlay->SetWidth(resizeIndicator->Width());
@@ -77,6 +71,7 @@ MainPluginWindow::MainPluginWindow(const std::shared_ptr<UI::Canvas>& canvas, UI
 
 MainPluginWindow::~MainPluginWindow() {
     StoreEditorSize(RoundHalfAway(pendingSize.width), RoundHalfAway(pendingSize.height));
+    if (GetPlugin() != nullptr) GetPlugin()->OnMainWindowDestroyed();
     viewWindow.reset();
 }
 
@@ -114,8 +109,8 @@ void MainPluginWindow::StoreEditorSize(int32_t width, int32_t height) {
         const auto range = param.GetRange();
         return std::clamp(static_cast<float>(value), range.min, range.max);
     };
-    widthParam->SetValue(clamp(*widthParam, width));
-    heightParam->SetValue(clamp(*heightParam, height));
+    widthParam->ChangeValue(clamp(*widthParam, width));
+    heightParam->ChangeValue(clamp(*heightParam, height));
 }
 
 void MainPluginWindow::OnFrameResized() {

@@ -18,7 +18,7 @@ void Colour(const CircleGL& gl, uint32_t rgb, float alpha) {
 
 }  // namespace
 
-CircleRenderer::CircleRenderer(float lineWidth) : lineWidth(lineWidth) {
+CircleRenderer::CircleRenderer(float displayScale) : displayScale(displayScale) {
     for (auto& s : featureSmoothers)
         s.SetCoefficient(Circle::kFeatureCoefficient);
     widthSmoother.SetCoefficient(Circle::kWidthCoefficient);
@@ -30,12 +30,15 @@ CircleRenderer::CircleRenderer(float lineWidth) : lineWidth(lineWidth) {
 void CircleRenderer::Initialize(const CircleGL& gl, std::span<const Image, kSpriteCount> sprites) {
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (smoothLines) gl.Enable(GL_LINE_SMOOTH);
     textures.clear();
+    textureSizes.clear();
     std::vector<uint8_t> bytes;
     for (const Image& image : sprites) {
         const auto count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
         if (image.width <= 0 || image.height <= 0 || image.pixels.size() < count) {
             textures.push_back(0);
+            textureSizes.emplace_back(0, 0);
             continue;
         }
         // 0xAARRGGBB words to R, G, B, A bytes.
@@ -57,6 +60,7 @@ void CircleRenderer::Initialize(const CircleGL& gl, std::span<const Image, kSpri
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       bytes.data());
         textures.push_back(name);
+        textureSizes.emplace_back(image.width, image.height);
     }
 }
 
@@ -192,7 +196,7 @@ void CircleRenderer::DrawCurves(const CircleGL& gl, float scale, float angle) {
 
 void CircleRenderer::DrawCurve(const CircleGL& gl, const std::array<float, 3>& colour, float alpha, float zOffset) {
     gl.PushMatrix();
-    gl.LineWidth(lineWidth);
+    gl.LineWidth(2 * displayScale);
     gl.Enable(GL_MAP1_VERTEX_3);
     gl.Color4f(colour[0], colour[1], colour[2], alpha);
     gl.Translatef(0, 0, zOffset);
@@ -217,7 +221,7 @@ void CircleRenderer::DrawCenter(const CircleGL& gl) {
     const float ring = Circle::RingRadius(rw, kNodeSize, kNodeScale);
 
     gl.PushMatrix();
-    gl.LineWidth(2);
+    gl.LineWidth(2 * displayScale);
     gl.Color4f(kBackground[0], kBackground[1], kBackground[2], 0.1f);
     const int n = Circle::SegmentCount(ring, 360);
     gl.Begin(GL_LINE_LOOP);
@@ -241,7 +245,7 @@ void CircleRenderer::DrawCenter(const CircleGL& gl) {
     // Ticks across the ring at both ends of the track, the start in the value arc's colour.
     const float rt = rw + 0.01f;
     gl.PushMatrix();
-    gl.LineWidth(2.5f);
+    gl.LineWidth(2.5f * displayScale);
     for (const auto& [sign, colour] : {std::pair{1.0f, arcColour}, std::pair{-1.0f, kDark}}) {
         Colour(gl, colour, 1);
         gl.Begin(GL_LINES);
@@ -254,7 +258,7 @@ void CircleRenderer::DrawCenter(const CircleGL& gl) {
 
 void CircleRenderer::DrawArc(const CircleGL& gl, float radius, float sweep, int segments, float width,
                              uint32_t colour) {
-    gl.LineWidth(width);
+    gl.LineWidth(width * displayScale);
     Colour(gl, colour, 1);
     gl.Begin(GL_LINE_STRIP);
     for (int i = 0; i < segments; ++i) {
@@ -266,7 +270,7 @@ void CircleRenderer::DrawArc(const CircleGL& gl, float radius, float sweep, int 
 
 void CircleRenderer::DrawNode(const CircleGL& gl, float angle, float radius) {
     const Circle::Vec2 p = Circle::NodeCentre(angle, radius);
-    gl.LineWidth(2.5f);
+    gl.LineWidth(2.5f * displayScale);
     Colour(gl, kDark, 1);
     gl.Begin(GL_LINES);
     gl.Vertex3f(0, 0, 0);

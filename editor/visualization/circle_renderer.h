@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "editor/visualization/circle_geometry.h"
@@ -33,18 +34,28 @@ public:
         std::vector<uint32_t> pixels;
     };
 
-    /// lineWidth: the curves' width in pixels (2 × the display scale).
-    explicit CircleRenderer(float lineWidth = 2.0f);
+    /// Line widths are in device pixels: the curves' 2 and every other line's width times the display scale.
+    explicit CircleRenderer(float displayScale = 1.0f);
 
     // ---- context current ----
-    /// Blending on; uploads every sprite once (0 for an empty one, whose quads are then left out).
+    /// Blending on (and line smoothing when asked); uploads every sprite once (0 for an empty one, whose quads
+    /// are then left out).
     void Initialize(const CircleGL& gl, std::span<const Image, kSpriteCount> sprites);
     /// Forgets the textures, which go with the context.
-    void Shutdown() { textures.clear(); }
+    void Shutdown() {
+        textures.clear();
+        textureSizes.clear();
+    }
     /// One frame; nothing before Initialize. The caller presents it.
     void Render(const CircleGL& gl);
 
     // ---- UI thread ----
+    /// The lines' widths for another display scale.
+    void SetDisplayScale(float scale) noexcept { displayScale = scale; }
+    /// Anti-aliased lines where the context has no samples to smooth them (from the next Initialize).
+    void SetSmoothLines(bool smooth) noexcept { smoothLines = smooth; }
+    [[nodiscard]] float GetDisplayScale() const noexcept { return displayScale; }
+    [[nodiscard]] bool SmoothsLines() const noexcept { return smoothLines; }
     /// Steps the feature smoothers and deforms the curves for `seconds` of the monotonic clock.
     void Tick(double seconds);
     /// The newest result's values; a count other than 9 changes nothing.
@@ -61,6 +72,8 @@ public:
     void SetPadHover(std::optional<uint32_t> node) { padHover = node; }
 
     [[nodiscard]] const std::vector<GLuint>& GetTextures() const noexcept { return textures; }
+    /// The pixel sizes of the sprites uploaded, in texture order (0 × 0 for an empty one).
+    [[nodiscard]] const std::vector<std::pair<int32_t, int32_t>>& GetTextureSizes() const noexcept { return textureSizes; }
     [[nodiscard]] const Circle::CurveGeometry& GetGeometry() const noexcept { return geometry; }
     [[nodiscard]] float GetFeatureTarget(int index) const noexcept { return featureSmoothers.at(index).target; }
 
@@ -85,10 +98,12 @@ private:
     Util::ValueSmoother widthSmoother;
     Util::ValueSmoother scaleSmoother;
     std::vector<GLuint> textures;
+    std::vector<std::pair<int32_t, int32_t>> textureSizes;
     bool bypass = false;
     bool effectOnly = false;
     Circle::CurveGeometry geometry = Circle::BuildCurveGeometry();
-    float lineWidth;
+    float displayScale;
+    bool smoothLines = false;
     float wobbleGain = 0.5f;
     float pushGain = 0.5f;
     Util::ValueSmoother amount;

@@ -346,7 +346,7 @@ void ExpectCirclePicture(const std::vector<uint32_t>& picture, const char* pngNa
         {"corner", 2, 2, 0x13161A},
         {"centre disc", 140, 150, 0xFFFFFF},
         {"value arc, right", 223, 160, 0xFFBB53},
-        {"faint ring, left", 97, 160, 0xE7E8E8},
+        {"faint ring, left", 98, 160, 0xE7E8E8},  // the line's middle, covered with or without samples
         {"start tick", 160, 100, 0xFFBB53},
         {"outer disc", 160, 85, 0x404040},
         {"node below", 170, 222, 0x2060FF},
@@ -490,6 +490,33 @@ TEST_F(CircleWindow, TicksOnItsTimerAndTakesTheNewestResultOfNineValues) {
     }
 }
 
+// At display scale 2 the circle is drawn at 642 × 642 device pixels from the sprites for scale 2, with the
+// samples the context offers (or smoothed lines without any); a scale change sets the context up again.
+TEST_F(CircleWindow, AtScaleTwoDrawsInDevicePixelsWithTheScaleTwoSprites) {
+    delete visualization;
+    std::vector<float> asked;
+    visualization = new UI::CircleVisualization(frame.get(), "Tessaly Visualization", [&asked](float scale) {
+        asked.push_back(scale);
+        return Sprites(static_cast<int32_t>(64 * scale), Fixture);
+    });
+    visualization->SetGeometry(0, 0, kSize, kSize);
+    PaintAndCapture();
+    if (child == nullptr) GTEST_SKIP() << "no EGL context";
+    EXPECT_EQ(child->GetSize(), (UI::Size{kSize, kSize}));
+    host.scale = 2;
+    frame->HandleScaleChange();
+    child = nullptr;
+    const auto picture = PaintAndCapture();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetSize(), (UI::Size{2 * kSize, 2 * kSize}));
+    EXPECT_EQ(picture.size(), static_cast<size_t>(4 * kSize * kSize));
+    EXPECT_EQ(asked, (std::vector<float>{1, 2}));
+    EXPECT_EQ(visualization->GetRenderer().GetDisplayScale(), 2.0f);
+    const int samples = visualization->GetSamples();
+    EXPECT_TRUE(samples >= 2 || visualization->GetRenderer().SmoothsLines()) << samples;
+    EXPECT_GE(samples, 2) << "Mesa's framebuffers offer 4";
+}
+
 class CircleWindowWithoutSolo : public CircleWindow {
 protected:
     CircleWindowWithoutSolo() : CircleWindow("SOLO") {}
@@ -500,6 +527,9 @@ TEST_F(CircleWindowWithoutSolo, LeavesTheLooksOffAndAsksForNoMultisampling) {
     PaintAndCapture();
     if (child == nullptr) GTEST_SKIP() << "no EGL context";
     EXPECT_FALSE(multisampleAsked);
+    // Without samples the lines are smoothed instead.
+    EXPECT_EQ(visualization->GetSamples(), 0);
+    EXPECT_TRUE(visualization->GetRenderer().SmoothsLines());
 }
 
 }  // namespace

@@ -34,9 +34,12 @@ double MonotonicSeconds() {
 }  // namespace
 
 CircleVisualization::CircleVisualization(Frame* frame, String name, Sprites spriteSet)
+    : CircleVisualization(frame, std::move(name), [set = std::move(spriteSet)](float) { return set; }) {}
+
+CircleVisualization::CircleVisualization(Frame* frame, String name, SpriteLoader loader)
     : NativeOpenGLWindow(frame, std::move(name)),
-      renderer(2.0f * (frame != nullptr ? frame->GetDisplayScale() : 1.0f)),
-      sprites(std::move(spriteSet)) {
+      renderer(frame != nullptr ? frame->GetDisplayScale() : 1.0f),
+      sprites(std::move(loader)) {
     if (Canvas* canvas = GetCanvas()) timerId = canvas->AddTimer(this, kTickMs, false);
     meter = std::make_unique<MeterUI<DSP::ModuleFeaturesResult>>(
         *this, "Harmonizer Features",
@@ -104,9 +107,22 @@ void CircleVisualization::TimerFired(uint32_t id) {
     if (id == timerId) Tick();
 }
 
+void CircleVisualization::ScaleChanged() {
+    const float scale = GetDisplayScale();
+    if (scale == renderer.GetDisplayScale()) return;
+    renderer.SetDisplayScale(scale);
+    // The next draw makes a context of the new size and uploads that scale's sprites.
+    if (IsCreated()) DestroyGLContext(true);
+    Invalidate();
+}
+
 void CircleVisualization::InitializeGL() {
     gl = LoadCircleGL(&ProcAddress);
-    if (gl) renderer.Initialize(*gl, sprites);
+    if (!gl) return;
+    renderer.SetDisplayScale(GetDisplayScale());
+    renderer.SetSmoothLines(GetSamples() < 2);
+    const Sprites set = sprites ? sprites(GetDisplayScale()) : Sprites{};
+    renderer.Initialize(*gl, set);
 }
 
 void CircleVisualization::ShutdownGL() {

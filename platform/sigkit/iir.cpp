@@ -83,19 +83,41 @@ IirState* Init(IirKind kind, std::uint32_t order, const Tap* taps, const double*
     return state;
 }
 
-// One biquad (b0 b1 b2 a0 a1 a2, a0 already divided out) over the block, its two delays in registers.
-void FilterSection(double* samples, std::size_t count, const double* c, double* delay) noexcept {
-    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[4], a2 = c[5];
-    double z0 = delay[0], z1 = delay[1];
-    for (std::size_t t = 0; t < count; ++t) {
-        const double x = samples[t];
+// One biquad (b0 b1 b2 a0 a1 a2, a0 already divided out), its two delays in registers while it runs.
+struct Section {
+    double b0, b1, b2, a1, a2;
+    double z0, z1;
+
+    Section(const double* c, const double* delay) noexcept
+        : b0(c[0]), b1(c[1]), b2(c[2]), a1(c[4]), a2(c[5]), z0(delay[0]), z1(delay[1]) {}
+    [[gnu::always_inline]] double Step(double x) noexcept {
         const double y = b0 * x + z0;
         z0 = b1 * x - a1 * y + z1;
         z1 = b2 * x - a2 * y;
-        samples[t] = y;
+        return y;
     }
-    delay[0] = z0;
-    delay[1] = z1;
+    void Store(double* delay) const noexcept {
+        delay[0] = z0;
+        delay[1] = z1;
+    }
+};
+
+void FilterSection(double* samples, std::size_t count, const double* c, double* delay) noexcept {
+    Section section(c, delay);
+    for (std::size_t t = 0; t < count; ++t)
+        samples[t] = section.Step(samples[t]);
+    section.Store(delay);
+}
+
+// Two biquads in turn, each sample through the first and then the second: the operations of two
+// FilterSection passes, value for value, but the second section's chain of dependent multiply-adds runs
+// beside the first one's instead of after the whole block.
+void FilterSectionPair(double* samples, std::size_t count, const double* c, double* delay) noexcept {
+    Section first(c, delay), second(c + 6, delay + 2);
+    for (std::size_t t = 0; t < count; ++t)
+        samples[t] = second.Step(first.Step(samples[t]));
+    first.Store(delay);
+    second.Store(delay + 2);
 }
 
 void FilterDirectForm(double* samples, std::size_t count, IirState& state) noexcept {
@@ -119,8 +141,12 @@ void FilterDirectForm(double* samples, std::size_t count, IirState& state) noexc
 }
 
 void FilterCascade(double* samples, std::size_t count, IirState& state) noexcept {
-    // Section by section over the whole block: each section's loop keeps its two delays in registers.
-    for (std::uint32_t s = 0; s < state.order; ++s)
+    // Two sections at a time over the whole block, then a last single one: each loop keeps its delays in
+    // registers.
+    std::uint32_t s = 0;
+    for (; s + 2 <= state.order; s += 2)
+        FilterSectionPair(samples, count, state.taps + 6 * std::size_t{s}, state.delay + 2 * std::size_t{s});
+    if (s < state.order)
         FilterSection(samples, count, state.taps + 6 * std::size_t{s}, state.delay + 2 * std::size_t{s});
 }
 

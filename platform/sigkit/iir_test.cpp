@@ -40,31 +40,35 @@ TEST(Iir, DirectFormNormalisesByA0) {
         EXPECT_DOUBLE_EQ(y[t], std::pow(0.5, t)) << t;
 }
 
-// An order-2 direct form and a one-section cascade are the same filter; two sections equal two filters in
-// turn.
-TEST(Iir, CascadeMatchesDirectForm) {
-    const double section1[] = {0.2, 0.4, 0.2, 1.0, -0.5, 0.3};
-    const double section2[] = {1.0, -1.8, 0.9, 1.2, -0.6, 0.12};
+// An order-2 direct form and a one-section cascade are the same filter; a cascade of n sections gives, bit
+// for bit, the n sections' filters in turn (the cascade runs its sections in pairs, then a last single one).
+TEST(Iir, CascadeMatchesDirectForms) {
+    const double sections[5][6] = {{0.2, 0.4, 0.2, 1.0, -0.5, 0.3},
+                                   {1.0, -1.8, 0.9, 1.2, -0.6, 0.12},
+                                   {0.5, 0.1, -0.2, 1.0, 0.3, 0.2},
+                                   {0.9, -0.9, 0.0, 0.8, -0.7, 0.0},
+                                   {0.1, 0.2, 0.1, 1.0, -1.1, 0.5}};
     std::mt19937 random(5);
     std::normal_distribution<double> normal;
     std::vector<double> x(200);
     for (auto& s : x)
         s = normal(random);
 
-    Filter direct1(IirKind::kDirectForm, 2, section1);
-    Filter direct2(IirKind::kDirectForm, 2, section2);
-    const auto expected = Filtered(*direct2.state, Filtered(*direct1.state, x));
-
-    std::vector<double> both(section1, section1 + 6);
-    both.insert(both.end(), section2, section2 + 6);
-    Filter cascade(IirKind::kBiquadCascade, 2, both.data());
-    const auto y = Filtered(*cascade.state, x);
-    for (std::size_t t = 0; t < x.size(); ++t)
-        EXPECT_NEAR(y[t], expected[t], 1e-12) << t;
-
-    Filter single(IirKind::kBiquadCascade, 1, section1);
-    Filter direct(IirKind::kDirectForm, 2, section1);
-    EXPECT_EQ(Filtered(*single.state, x), Filtered(*direct.state, x));
+    for (const std::uint32_t count : {1u, 2u, 3u, 5u}) {
+        std::vector<double> expected = x;
+        std::vector<double> taps;
+        for (std::uint32_t s = 0; s < count; ++s) {
+            Filter direct(IirKind::kDirectForm, 2, sections[s]);
+            expected = Filtered(*direct.state, expected);
+            taps.insert(taps.end(), sections[s], sections[s] + 6);
+        }
+        Filter cascade(IirKind::kBiquadCascade, count, taps.data());
+        // In two calls, so that every section's delays carry over.
+        std::vector<double> y = x;
+        IirFilterInPlace(y.data(), 77, *cascade.state);
+        IirFilterInPlace(y.data() + 77, y.size() - 77, *cascade.state);
+        EXPECT_EQ(y, expected) << count << " sections";
+    }
 }
 
 // The delay line carries across calls, so any split of a signal gives the output of one call.

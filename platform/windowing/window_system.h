@@ -36,6 +36,10 @@ struct WindowParams {
     /// A popup is override-redirect: no frame, never activated, never given the focus by the manager.
     WindowStyle style{};
     std::string title{};
+    /// A top-level window's class for the window manager (X11's WM_CLASS); empty: none set.
+    std::string windowClass{};
+    /// Kept above the other windows (X11's _NET_WM_STATE_ABOVE).
+    bool alwaysOnTop = false;
 };
 
 struct SizeLimits {
@@ -88,6 +92,10 @@ public:
     [[nodiscard]] virtual std::string GetTitle(WindowId window) const = 0;
     /// Handed to the window manager as size hints.
     virtual void SetSizeLimits(WindowId window, const SizeLimits& limits) = 0;
+    /// A window that is not resizable keeps its client size (its minimum and maximum size are that size).
+    virtual void SetResizable(WindowId window, bool resizable) = 0;
+    /// Keeps a top-level window above the others, or lets it go back among them.
+    virtual void SetAlwaysOnTop(WindowId window, bool onTop) = 0;
     virtual void Raise(WindowId window) = 0;
     virtual void Lower(WindowId window) = 0;
     virtual void SetMaximized(WindowId window, bool maximized) = 0;

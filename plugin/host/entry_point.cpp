@@ -197,8 +197,9 @@ Status StateChunk(PluginCore& core, void* block) {
             core.ClearStateHostDefault();
             break;
         case 3:
-            core.ClearStateHostDefault();
+            // A refused chunk leaves the state as it was, and so whether it is the host's default.
             ok = core.RestoreStateChunk(size, chunk, Load<uint32_t>(block, kArgument));
+            if (ok) core.ClearStateHostDefault();
             break;
         case 4: {
             bool equal = false;

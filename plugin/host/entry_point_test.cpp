@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <random>
 #include <vector>
@@ -290,6 +292,15 @@ TEST_F(EntryPoint, HostMuteAndStateDefaultFlags) {
     EXPECT_TRUE(plugin.IsHostMuted());
     EXPECT_EQ(harness.Call(4, 1, core, nullptr), 0);
     EXPECT_FALSE(plugin.IsHostMuted());
+    EXPECT_TRUE(plugin.IsStateHostDefault());
+    // A refused chunk leaves the state as it was, and so whether it is the host's default.
+    std::array<std::byte, 4> refused{std::byte{0}, std::byte{0x10}, std::byte{0}, std::byte{0}};
+    HostTest::StateBlock restore{};
+    restore.sub = 3;
+    restore.size = static_cast<uint32_t>(refused.size());
+    restore.chunk = refused.data();
+    EXPECT_EQ(harness.Call(32, 1, core, &restore), 0);
+    EXPECT_EQ(restore.failed, 1);
     EXPECT_TRUE(plugin.IsStateHostDefault());
     (void)harness.WriteState(core);
     EXPECT_FALSE(plugin.IsStateHostDefault());

@@ -129,4 +129,11 @@ int32_t DetectHostApplication() {
     return ClassifyHostExecutable(Util::GetHostExecutableName());
 }
 
+HostReport ReportHostApplication(const String& executableName) {
+    const int32_t code = ClassifyHostExecutable(executableName);
+    if (code == kUnknownHostApplication) return {executableName, false};
+    const HostApplication& entry = kTable[static_cast<std::size_t>(code)];
+    return {String(entry.displayName), entry.versionWithheld};
+}
+
 }  // namespace Host

@@ -31,4 +31,13 @@ struct HostApplication {
 /// The code of the running process (Util::GetHostExecutableName).
 [[nodiscard]] int32_t DetectHostApplication();
 
+/// The host as the usage report names it.
+struct HostReport {
+    /// The recognised application's display name; the executable's own name for a host not recognised.
+    String name;
+    /// The application's table entry says its version is not to be reported.
+    bool versionWithheld = false;
+};
+[[nodiscard]] HostReport ReportHostApplication(const String& executableName);
+
 }  // namespace Host

@@ -221,6 +221,26 @@ public:
     }
     int32_t Delete(void* core) const { return Call(7, 0, core, nullptr); }
 
+    /// The editor opcode's open (into a parent window, 0: headless), close and idle calls.
+    int32_t OpenEditor(void* core, uint64_t parent, int32_t width, int32_t height) const {
+        EditorBlock block{};
+        block.sub = 0;
+        block.parent = parent;
+        block.first = width;
+        block.second = height;
+        return Call(29, 1, core, &block);
+    }
+    int32_t CloseEditor(void* core) const {
+        EditorBlock block{};
+        block.sub = 1;
+        return Call(29, 1, core, &block);
+    }
+    int32_t EditorIdle(void* core) const {
+        EditorBlock block{};
+        block.sub = 7;
+        return Call(29, 1, core, &block);
+    }
+
     std::vector<std::byte> Describe(int32_t formatCode = 0, std::byte fill = std::byte{0xCC},
                                     int32_t* status = nullptr) const {
         std::vector<std::byte> record(9592, fill);

@@ -1,8 +1,5 @@
 #include "plugin/host/instance_services.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -66,41 +63,12 @@ std::expected<std::vector<std::filesystem::path>, String> ReadTextLines(const st
     return paths;
 }
 
-int32_t GetFileModificationStamp(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return -1;
-    const auto stamp = static_cast<uint32_t>(info.st_mtim.tv_sec) * 1000003u ^
-                       static_cast<uint32_t>(info.st_mtim.tv_nsec) ^
-                       static_cast<uint32_t>(info.st_size) * 7919u;
-    // -1 means unreadable: a real stamp never takes it.
-    return static_cast<int32_t>(stamp) == -1 ? 0 : static_cast<int32_t>(stamp);
-}
-
-FileChangeChecker::FileChangeChecker(std::vector<std::filesystem::path> candidates, StampReader readStamp)
-    : readStamp(std::move(readStamp)) {
-    for (auto& path : candidates) {
-        if (::access(path.c_str(), F_OK) != 0) continue;
-        stamps.push_back(this->readStamp(path));
-        paths.push_back(std::move(path));
-    }
-}
-
-void FileChangeChecker::Tick() {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const int32_t stamp = readStamp(paths[i]);
-        if (stamp != stamps[i]) {
-            stamps[i] = stamp;
-            changed.Emit(paths[i]);
-        }
-    }
-}
-
-std::unique_ptr<FileChangeChecker> ArmReinstantiateWatcher(PluginCore& core, const Trackable& tracker,
-                                                           const std::filesystem::path& folder) {
+std::unique_ptr<Util::FileChangeWatcher> ArmReinstantiateWatcher(PluginCore& core, const Trackable& tracker,
+                                                                 const std::filesystem::path& folder) {
     if (folder.empty()) return nullptr;
     auto paths = ReadTextLines(folder, String("reinstantiate.txt"));
     if (!paths) return nullptr;
-    auto watcher = std::make_unique<FileChangeChecker>(std::move(*paths));
+    auto watcher = std::make_unique<Util::FileChangeWatcher>(std::move(*paths));
     (void)watcher->GetChangeSignal().Connect(
         tracker, [&core](const std::filesystem::path&) { (void)core.RequestReinstantiation(); });
     return watcher;

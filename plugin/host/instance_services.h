@@ -1,7 +1,7 @@
 #pragma once
 
 // Services an instance builds into its construction and its host notifications: the allocation-log
-// hand-over, the re-instantiation watch ("reinstantiate.txt" and the file change checker), and its executor
+// hand-over, the re-instantiation watch ("reinstantiate.txt" and a file-change watcher), and its executor
 // map. The housekeeping pass over the elements is the instance's own (plugin/instance/block_plan.h).
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "plugin/host/host_abi.h"
 #include "vnbase/util/executor_map.h"
+#include "vnbase/util/file_change_watcher.h"
 #include "vnbase/util/signal.h"
 #include "vnbase/util/string.h"
 #include "vnbase/util/trackable.h"
@@ -43,39 +44,15 @@ struct AllocationLog {
 [[nodiscard]] std::expected<std::vector<std::filesystem::path>, String> ReadTextLines(
     const std::filesystem::path& folder, const String& fileName);
 
-/// A file's modification stamp folded into 32 bits (seconds and nanoseconds, so two edits within a second
-/// differ), or -1 when it cannot be read.
-[[nodiscard]] int32_t GetFileModificationStamp(const std::filesystem::path& path);
-
-/// Watches paths that existed at construction; Tick (the 100 ms UI timer) emits the change signal for each
-/// path whose stamp changed, disappearance and return included. UI thread.
-class FileChangeChecker {
-public:
-    using StampReader = std::function<int32_t(const std::filesystem::path&)>;
-    explicit FileChangeChecker(std::vector<std::filesystem::path> paths,
-                               StampReader readStamp = GetFileModificationStamp);
-
-    void Tick();
-    [[nodiscard]] Signal<std::filesystem::path>& GetChangeSignal() noexcept { return changed; }
-    [[nodiscard]] const std::vector<std::filesystem::path>& GetPaths() const noexcept { return paths; }
-
-    static constexpr uint32_t kPeriodMs = 100;
-
-private:
-    StampReader readStamp;
-    std::vector<std::filesystem::path> paths;
-    std::vector<int32_t> stamps;
-    Signal<std::filesystem::path> changed;
-};
-
 class PluginCore;
 
 /// The re-instantiation watch over the files that folder/"reinstantiate.txt" lists: each change asks the
-/// host to make the instance anew (host callback 21). Nothing when the list cannot be read; an empty
-/// folder watches nothing. The connection ends with tracker.
-[[nodiscard]] std::unique_ptr<FileChangeChecker> ArmReinstantiateWatcher(PluginCore& core,
-                                                                         const Trackable& tracker,
-                                                                         const std::filesystem::path& folder);
+/// host to make the instance anew (host callback 21). Nothing for an empty folder or a list that cannot be
+/// read; a missing list watches nothing. The owner polls the watcher from its UI timer; the connection ends
+/// with tracker.
+[[nodiscard]] std::unique_ptr<Util::FileChangeWatcher> ArmReinstantiateWatcher(PluginCore& core,
+                                                                               const Trackable& tracker,
+                                                                               const std::filesystem::path& folder);
 
 // ---- executor map -----------------------------------------------------------------------------------------
 

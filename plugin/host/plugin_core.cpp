@@ -162,6 +162,7 @@ void PluginCore::RequestEditorResize(int32_t width, int32_t height) {
 }
 
 void PluginCore::QueryHostInfo() {
+    hostInfoFetched = true;
     std::array<std::byte, HostInfoAnswerBlock::kSize> block{};
     if (CallHost(HostOpcode::kHostInfo, Side::UI, block.data()) != 0) return;
     const auto length = Load<uint32_t>(block.data(), HostInfoAnswerBlock::kLength);

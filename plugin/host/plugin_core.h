@@ -220,6 +220,8 @@ public:
     [[nodiscard]] std::optional<float> GetHostInformationValue() const noexcept {
         return hostInformationValue;
     }
+    /// QueryHostInfo has asked the host (whatever it answered).
+    [[nodiscard]] bool IsHostInfoFetched() const noexcept { return hostInfoFetched; }
     [[nodiscard]] bool IsHostMuted() const noexcept { return hostMute.load(std::memory_order_relaxed); }
     void SetHostMute(bool mute) noexcept { hostMute.store(mute, std::memory_order_relaxed); }
     [[nodiscard]] bool IsStateHostDefault() const noexcept {
@@ -240,6 +242,7 @@ private:
     int32_t formatCode = 0;
     String hostInformationText;  // from callback 13; null until answered
     std::optional<float> hostInformationValue;
+    bool hostInfoFetched = false;
     std::unique_ptr<ThreadController> threadController;
 };
 

@@ -228,4 +228,18 @@ TEST(ClassifyHostExecutable, FirstMatchingRowInTableOrder) {
     EXPECT_EQ(Host::HostApplicationTable()[39].displayName, std::string("Unknown"));
 }
 
+TEST(ReportHostApplication, NamesARecognisedHostByItsTableAndAnUnknownOneByItsExecutable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ProTools.exe", "Pro Tools"},
+        {"Ableton Live 11", "Live"},
+        {"bitwig-studio", "bitwig-studio"},  // not in the table: "Unknown" would say nothing
+    };
+    for (const auto& [executable, name] : cases) {
+        SCOPED_TRACE(executable);
+        const Host::HostReport report = Host::ReportHostApplication(String(executable));
+        EXPECT_EQ(report.name, String(name));
+        EXPECT_FALSE(report.versionWithheld);
+    }
+}
+
 }  // namespace

@@ -145,26 +145,4 @@ TEST(ReadTextLines, JoinsLinesToTheFolderAndKeepsThemInside) {
     std::filesystem::remove_all(folder);
 }
 
-TEST(FileChangeChecker, ReportsEachChangeOnce) {
-    const auto file =
-        std::filesystem::temp_directory_path() / ("vn_host_watch_" + std::to_string(::getpid()));
-    std::ofstream(file) << "x";
-    int32_t stamp = 1;
-    Host::FileChangeChecker checker({file, file.string() + ".none"},
-                                    [&](const std::filesystem::path&) { return stamp; });
-    ASSERT_EQ(checker.GetPaths().size(), 1u) << "only existing files are watched";
-    struct Tracker : Trackable {
-    } tracker;
-    int reports = 0;
-    auto connection = checker.GetChangeSignal().Connect(tracker, [&](std::filesystem::path) { ++reports; });
-    checker.Tick();
-    EXPECT_EQ(reports, 0);
-    for (int32_t next : {2, 2, -1, -1, 3}) {
-        stamp = next;
-        checker.Tick();
-    }
-    EXPECT_EQ(reports, 3) << "touch, delete, recreate";
-    std::filesystem::remove(file);
-}
-
 }  // namespace

@@ -68,11 +68,12 @@ TEST_F(InstanceServices, ReinstantiateWatcherAsksTheHostOncePerChange) {
     auto watcher = Host::ArmReinstantiateWatcher(*plugin, tracker, folder);
     ASSERT_NE(watcher, nullptr);
     ASSERT_EQ(watcher->GetPaths().size(), 1u);
-    watcher->Tick();
+    watcher->Poll();
     EXPECT_TRUE(calls.empty());
-    std::ofstream(folder / "watched.txt") << "22";  // another size: another stamp even within one second
-    watcher->Tick();
-    watcher->Tick();
+    std::ofstream(folder / "watched.txt") << "22";
+    watcher->Poll();
+    watcher->Poll();
+    watcher->Poll();
     EXPECT_EQ(calls, (std::vector<uint32_t>{Host::HostOpcode::kMessage}));
     std::filesystem::remove_all(folder);
     EXPECT_EQ(Host::ArmReinstantiateWatcher(*plugin, tracker, {}), nullptr);

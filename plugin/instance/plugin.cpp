@@ -98,6 +98,7 @@ Plugin::Plugin(const Host::CreationArgs& args, PluginEnvironment environmentIn)
 
 Plugin::~Plugin() {
     suspended.store(true);
+    reinstantiateWatcher.reset();
     // The editor and its canvas reach the elements and the token: they go first, on the host's thread.
     editor.reset();
     designAid.reset();
@@ -311,6 +312,8 @@ void Plugin::OnTimer() {
     if (!started.load()) return;
     PluginUICodeToken::Scope scope(uiToken);
     (void)timer.Tick();
+    // One read that never waits: the watch tells a change once the file is quiet again.
+    if (reinstantiateWatcher) reinstantiateWatcher->Poll();
 }
 
 void Plugin::DispatchParamChanges() {

@@ -176,6 +176,17 @@ public:
     [[nodiscard]] UI::MainPluginWindow* GetEditor() const noexcept { return editor.get(); }
     [[nodiscard]] const std::shared_ptr<UI::Canvas>& GetCanvas() const noexcept { return canvas; }
     [[nodiscard]] const std::shared_ptr<EditorPlatform>& GetEditorPlatform() const noexcept { return editorPlatform; }
+    /// Replaces the re-instantiation watch with one over the files the override folder's
+    /// "reinstantiate.txt" lists (none without a folder or a readable list). At the first editor opening and
+    /// on every change of the canvas's override-folder setting.
+    void ArmReinstantiateWatcher();
+    /// The watch the instance timer polls, or null.
+    [[nodiscard]] const Util::FileChangeWatcher* GetReinstantiateWatcher() const noexcept {
+        return reinstantiateWatcher.get();
+    }
+    /// The state a rebuild off the editor's thread left for the editor's reopen; empty when none.
+    [[nodiscard]] const std::vector<std::byte>& GetDeferredState() const noexcept { return deferredState; }
+    [[nodiscard]] std::size_t GetKeptElementCount() const noexcept { return keptElements.size(); }
 
     // ---- editor-side services ----------------------------------------------------------------------
     /// "v<version>.<build>.LINUX64.<format>".
@@ -183,7 +194,7 @@ public:
     /// The "Lang" setting when it names a known language, else "en".
     [[nodiscard]] String GetUILanguage();
     /// "$XDG_DATA_HOME/<maker>/<product key>/", made when missing (a failure is ignored).
-    [[nodiscard]] String GetAppDataFolder();
+    [[nodiscard]] String GetAppDataFolder() override;
     /// The definition's help path, or its relative name under "InstallPath"; empty when it gives neither.
     [[nodiscard]] String GetHelpFilePath();
     [[nodiscard]] bool OpenHelpFile(int32_t topic) override;
@@ -201,6 +212,14 @@ public:
     [[nodiscard]] Util::ConfigFile* GetEditorConfigFile() override { return settings.get(); }
     [[nodiscard]] int32_t GetHostFormatCode() const override;
     [[nodiscard]] String GetHostFormatName() const override;
+    [[nodiscard]] String GetHostExecutableName() const override;
+    [[nodiscard]] bool HostApplicationResizesEditor() const override;
+    void OnMainWindowCreated() override {
+        if (context) context->OnMainWindowCreated();
+    }
+    void OnMainWindowDestroyed() override {
+        if (context) context->OnMainWindowDestroyed();
+    }
 
     // ---- extensions, messages and queries -----------------------------------------------------------
     [[nodiscard]] Host::Status QueryExtension(void* block) override;
@@ -299,7 +318,13 @@ private:
     // InstanceTimerHost
     void RunPendingUIOperations() override { executors->RunPendingFor(1); }
     void RunPendingProcessingOperations() override { executors->RunPendingFor(0); }
+    /// After a rebuild off the editor's thread: the editor closes, the old elements go, the registry
+    /// parameters and the deferred state come back, and the editor opens again as it was, in its native
+    /// window.
     void ReopenEditor() override;
+    /// OpenEditor, reusing the host window in the slot when it holds one.
+    bool OpenEditorIn(uint64_t parent, int32_t width, int32_t height, uint32_t frameOption, bool canvasFlag,
+                      bool allocationTracking, UI::MainPluginWindow::HostWindowSlot slot);
     void DispatchParamChanges() override;
     void PostEditorUpdate() override {}
     void RunIdle() override;
@@ -424,6 +449,13 @@ private:
         uint32_t frameOption = 0;
         bool canvasFlag = false;
     } lastOpening;
+    // The rebuild off the editor's thread: the old elements the open editor still shows, and the state to
+    // restore when the timer reopens it.
+    std::vector<std::shared_ptr<DSP::Element>> keptElements;
+    std::vector<std::byte> deferredState;
+    struct WatchTracker : Trackable {};
+    WatchTracker watchTracker;  // ends the watch's and the override folder's connections with the instance
+    std::unique_ptr<Util::FileChangeWatcher> reinstantiateWatcher;
 };
 
 }  // namespace Instance

@@ -14,13 +14,16 @@
 #include "dsp/framework/elements/element.h"
 #include "editor/shell/analytics_command.h"
 #include "editor/shell/editor_snapshot.h"
+#include "editor/shell/x11_parent_redraw.h"
 #include "editor/shell/x11_root_opacity.h"
+#include "plugin/host/host_detection.h"
 #include "plugin/instance/plugin.h"
 #include "plugin/instance/registry_params.h"
 #include "plugin/product/plugin_factory.h"
 #include "ui/core/window/canvas.h"
 #include "ui/native/host/host_window_base.h"
 #include "ui/native/host/platform_support_factory.h"
+#include "ui/widgets/factories/widget_factories.h"
 #include "vnbase/util/help_document.h"
 #include "vnbase/util/system_info.h"
 #include "vnbase/util/translations.h"
@@ -66,9 +69,14 @@ UI::Native::NativeWindow ToNativeParent(uint64_t parent) {
 
 bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t frameOption, bool canvasFlag,
                         bool allocationTracking) {
+    return OpenEditorIn(parent, width, height, frameOption, canvasFlag, allocationTracking, {});
+}
+
+bool Plugin::OpenEditorIn(uint64_t parent, int32_t width, int32_t height, uint32_t frameOption, bool canvasFlag,
+                          bool allocationTracking, UI::MainPluginWindow::HostWindowSlot slot) {
     if (editor || !environment.makeEditor) return false;
     PluginUICodeToken::Scope scope(uiToken);
-    editorThread = std::this_thread::get_id();
+    editorThread = CurrentThread();
     (void)allocationTracking;  // the allocation log is the wrapper's; nothing of the editor records into it
     try {
         if (!editorPlatform) {
@@ -77,10 +85,13 @@ bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t
             if (!editorPlatform) return false;
         }
         if (!canvas) {
+            // The canvas copies the table as it is made: the editor's frames get their focus indicator, and
+            // the design tools their scroll bars and combo box popups, through it.
+            UI::InstallStandardWidgetFactories();
             const String appData = GetAppDataFolder();
             canvas = std::make_shared<UI::Canvas>(GetDefinition().GetValues().productKey,
                                                   static_cast<int32_t>(GetDefinition().GetValues().versionNumber),
-                                                  String(), String("UI/Layout"), false,
+                                                  String(), String("UI/Layout"), /*accessibilityEnabled=*/true,
                                                   UI::StringWidthCacheOptions{true, appData});
             canvas->ownerToken = uiToken;
             // Before the editor's frame exists: every frame builds its live design as it is made, and the
@@ -91,16 +102,32 @@ bool Plugin::OpenEditor(uint64_t parent, int32_t width, int32_t height, uint32_t
             designAid = UI::InstallDesignAid(*canvas);
             // "editpalette" and the design aid open the palette editor through the canvas.
             UI::InstallPaletteEditor(*canvas);
+            // The tip the canvas's tick shows over a window that has a "ToolTip".
+            (void)canvas->CreateToolTip();
             // Tracked by the canvas, which the instance lets go before its analytics.
             if (analytics) Command::ConnectAnalyticsCommands(canvas->GetCommandManager(), *canvas, *analytics);
-            if (analytics)
+            // The watch follows the override folder from now on.
+            canvas->GetResourceOverridePath().GetChangedSignal().Connect(
+                watchTracker, [this](const String&) { ArmReinstantiateWatcher(); });
+            ArmReinstantiateWatcher();
+            if (analytics) {
+                const Host::HostReport host = Host::ReportHostApplication(GetHostExecutableName());
+                // The number the host tells of itself follows the version.
+                if (!IsHostInfoFetched()) QueryHostInfo();
+                String version = host.versionWithheld ? String("") : Util::GetHostVersion();
+                if (const std::optional<float> number = GetHostInformationValue())
+                    version = version.IsEmpty() ? String::Format("{}", *number)
+                                                : String::Format("{} {}", version.CStr(), *number);
                 analyticsSession = analytics->PostEditorOpening(
-                    *settings, {GetDefinition().GetValues().productKey, Util::GetHostApplicationName(),
-                                Util::GetHostVersion(), GetChannelLayoutName(channelLayout), channelCount});
+                    *settings, {GetDefinition().GetValues().productKey, host.name, version,
+                                GetChannelLayoutName(channelLayout), channelCount});
+            }
         }
-        editor = environment.makeEditor(canvas, ToNativeParent(parent), *this,
-                                        UI::MainPluginWindow::HostWindowSlot{});
-        if (_XDisplay* display = editorPlatform->X11Display()) UI::UseX11RootOpacity(*editor, display);
+        editor = environment.makeEditor(canvas, ToNativeParent(parent), *this, std::move(slot));
+        if (_XDisplay* display = editorPlatform->X11Display()) {
+            UI::UseX11RootOpacity(*editor, display);
+            UI::UseX11ParentRedraw(*editor, display);
+        }
     } catch (...) {
         // A platform without windows or an editor that could not be built: the host keeps no editor.
         editor.reset();
@@ -149,21 +176,25 @@ void Plugin::CloseEditor(bool save) {
 void Plugin::ReopenEditor() {
     if (!editor) return;
     const EditorOpening opening = lastOpening;
-    const UI::MainPluginWindow::HostWindowSlot slot = editor->GetHostWindowSlot();
+    UI::MainPluginWindow::HostWindowSlot slot = editor->GetHostWindowSlot();
     CloseEditor(false);
+    keptElements.clear();  // the editor that showed the elements of before the rebuild is gone
     LoadRegistryParams(GetDSPSet(), *settings);
-    PluginUICodeToken::Scope scope(uiToken);
-    try {
-        editor = environment.makeEditor(canvas, ToNativeParent(opening.parent), *this, slot);
-        if (_XDisplay* display = editorPlatform->X11Display()) UI::UseX11RootOpacity(*editor, display);
-    } catch (...) {
-        editor.reset();
-        return;
+    if (!deferredState.empty()) {
+        (void)RestoreStateChunk(static_cast<uint32_t>(deferredState.size()), deferredState.data(),
+                                GetDefinition().GetValues().versionNumber);
+        deferredState.clear();
     }
-    editor->suppressPaint = false;
-    editor->GetDSPFrame().paintEnabled = true;
-    lastOpening = opening;
-    editor->OnEditorOpened();
+    (void)OpenEditorIn(opening.parent, opening.width, opening.height, opening.frameOption, opening.canvasFlag,
+                       false, std::move(slot));
+}
+
+void Plugin::ArmReinstantiateWatcher() {
+    reinstantiateWatcher.reset();
+    if (!canvas) return;
+    const String folder = canvas->GetResourceOverridePath().GetValue();
+    if (folder.IsNull() || folder.IsEmpty()) return;
+    reinstantiateWatcher = Host::ArmReinstantiateWatcher(*this, watchTracker, folder.ToStdString());
 }
 
 // ---- queries, messages and events -------------------------------------------------------------------------
@@ -253,6 +284,15 @@ bool Plugin::RequestControlGesture(int type, unsigned modifiers, std::span<const
 
 int32_t Plugin::GetHostFormatCode() const { return PluginCore::GetHostFormatCode(); }
 String Plugin::GetHostFormatName() const { return PluginCore::GetHostFormatName(); }
+String Plugin::GetHostExecutableName() const {
+    return environment.hostExecutableName ? environment.hostExecutableName() : Util::GetHostExecutableName();
+}
+
+bool Plugin::HostApplicationResizesEditor() const {
+    const int32_t code = Host::ClassifyHostExecutable(GetHostExecutableName());
+    const auto& table = Host::HostApplicationTable();
+    return code >= 0 && code < static_cast<int32_t>(table.size()) && table[static_cast<std::size_t>(code)].canResizeEditor;
+}
 
 Host::Status Plugin::TakeEditorSnapshot(uint32_t size, const void* data) {
     using namespace Host::EditorSnapshotBlock;

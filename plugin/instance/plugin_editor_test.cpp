@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <utility>
 
-#include "design/live/design_aid_link.h"
+#include "diagnostics/analytics/analytics_test_support.h"
+#include "ui/core/window/design_aid_link.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
 #include "design/palette/palette_editor.h"
@@ -23,6 +26,7 @@
 #include "plugin/instance/plugin_test_support.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/hot_draw.h"
+#include "vnbase/util/scratch_folder_test_support.h"
 
 namespace {
 
@@ -355,6 +359,134 @@ TEST_F(EditorHosting, ServicesNameTheBuildTheLanguageAndTheLayouts) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.ToStdString()));
     EXPECT_EQ(Plugin().GetHelpFilePath(), "");  // the product names no help file
     EXPECT_FALSE(Plugin().OpenHelpFile(0));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the editor across a rebuild, the re-instantiation watch and the host's usage report ---------------------
+
+// One instance with its editor open headless, the timer ticked by the test.
+class OpenInstance : public ::testing::Test {
+protected:
+    OpenInstance() { setenv("XDG_DATA_HOME", scratch.Root().c_str(), 1); }
+    void Make(Instance::PluginEnvironment environment = Instance::MakeProductEnvironment()) {
+        // Counted: a new editor may well take the freed place of the one it replaces.
+        environment.makeEditor = [make = environment.makeEditor, this](auto&&... arguments) {
+            ++editorsMade;
+            return make(std::forward<decltype(arguments)>(arguments)...);
+        };
+        environment.clock = clock;
+        environment.runTimerThread = false;
+        plugin = std::make_unique<Instance::Plugin>(InstanceTest::MakeArgs(44100.0f, 1, &recorder),
+                                                    std::move(environment));
+        plugin->OnProcessingStart();
+        ASSERT_TRUE(plugin->OpenEditor(0, 500, 400, 0, false, false));
+    }
+    float Separation() {
+        std::array<std::byte, 8> block{};
+        Host::Store<uint32_t>(block.data(), 0, kSeparationIndex);
+        EXPECT_EQ(plugin->GetHostParameterValue(Host::Side::UI, block.data()), Host::Status::Success);
+        return Host::Load<float>(block.data(), 4);
+    }
+    void SetSeparation(float value) {
+        std::array<std::byte, 8> block{};
+        Host::Store<uint32_t>(block.data(), 0, kSeparationIndex);
+        Host::Store<float>(block.data(), 4, value);
+        ASSERT_EQ(plugin->SetHostParameterValue(Host::Side::UI, block.data()), Host::Status::Success);
+    }
+
+    Platform::Registry::ScratchHives hives;
+    ScratchFolder scratch;
+    std::shared_ptr<InstanceTest::ManualClock> clock = std::make_shared<InstanceTest::ManualClock>(100000);
+    InstanceTest::HostRecorder recorder;
+    int editorsMade = 0;
+    std::unique_ptr<Instance::Plugin> plugin;
+};
+
+TEST_F(OpenInstance, ARebuildOnTheEditorsThreadReopensTheEditorInItsWindowAtOnce) {
+    Make();
+    SetSeparation(80.0f);
+    const uint64_t window = plugin->GetEditorWindowHandle();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(plugin->SetSampleRateAndChannelLayout(Host::Side::UI, 48000.0f, 1));
+    ASSERT_TRUE(plugin->HasEditor());
+    EXPECT_EQ(editorsMade, 2);
+    EXPECT_EQ(plugin->GetEditorWindowHandle(), window);  // the same native window
+    EXPECT_EQ(Separation(), 80.0f);
+    EXPECT_EQ(plugin->GetKeptElementCount(), 0u);
+    EXPECT_TRUE(plugin->GetDeferredState().empty());
+}
+
+TEST_F(OpenInstance, ARebuildFromAnotherThreadKeepsTheEditorOnTheOldElementsUntilTheTimerReopensIt) {
+    Make();
+    SetSeparation(80.0f);
+    const uint64_t window = plugin->GetEditorWindowHandle();
+    const auto rebuild = [this](float rate) {
+        std::thread([&] { ASSERT_TRUE(plugin->SetSampleRateAndChannelLayout(Host::Side::UI, rate, 1)); }).join();
+    };
+    rebuild(48000.0f);
+    rebuild(96000.0f);  // a second one before the tick: the first saved state wins
+    EXPECT_EQ(editorsMade, 1);
+    EXPECT_GT(plugin->GetKeptElementCount(), 0u);
+    EXPECT_FALSE(plugin->GetDeferredState().empty());
+    EXPECT_TRUE(plugin->IsEditorReopenPending());
+
+    plugin->OnTimer();
+    ASSERT_TRUE(plugin->HasEditor());
+    EXPECT_EQ(editorsMade, 2);
+    EXPECT_EQ(plugin->GetEditorWindowHandle(), window);
+    EXPECT_FALSE(plugin->IsEditorReopenPending());
+    EXPECT_EQ(plugin->GetKeptElementCount(), 0u);
+    EXPECT_TRUE(plugin->GetDeferredState().empty());
+    EXPECT_EQ(Separation(), 80.0f);
+}
+
+TEST_F(OpenInstance, TheOverrideFoldersListIsWatchedAndAChangeAsksTheHostToReinstantiate) {
+    Make();
+    EXPECT_EQ(plugin->GetReinstantiateWatcher(), nullptr);  // no override folder
+    scratch.Put("res/reinstantiate.txt", "watched.txt\r\n\r\nalso.txt\r\n");
+    scratch.Put("res/watched.txt", "1");
+    plugin->GetCanvas()->GetResourceOverridePath().SetValue(scratch.PathOf("res"));
+    ASSERT_NE(plugin->GetReinstantiateWatcher(), nullptr);
+    EXPECT_EQ(plugin->GetReinstantiateWatcher()->GetPaths().size(), 2u);
+    const auto requests = [this] {
+        std::size_t count = 0;
+        for (const InstanceTest::HostCall& call : recorder.Calls(Host::HostOpcode::kMessage))
+            if (call.value == Host::kReinstantiateRequest) ++count;
+        return count;
+    };
+    plugin->OnTimer();
+    EXPECT_EQ(requests(), 0u);
+    scratch.Put("res/watched.txt", "22");
+    plugin->OnTimer();  // reads the change
+    plugin->OnTimer();  // quiet again: told once
+    plugin->OnTimer();
+    EXPECT_EQ(requests(), 1u);
+    plugin->GetCanvas()->GetResourceOverridePath().SetValue(String());
+    EXPECT_EQ(plugin->GetReinstantiateWatcher(), nullptr);
+}
+
+TEST_F(OpenInstance, TheHostUsageReportNamesTheRecognisedApplication) {
+    Analytics::Testing::FakeTransport transport;
+    Instance::PluginEnvironment environment = Instance::MakeProductEnvironment();
+    environment.hostExecutableName = [] { return String("ProTools.exe"); };
+    environment.makeAnalytics = [&transport](Host::PluginCore&, Util::ConfigFile& settings) {
+        settings.SetString(String(Analytics::kEndpointSetting), String("https://collect.invalid/collect"));
+        (void)settings.SetBool(String("EnableAnalytics"), true);
+        Analytics::AnalyticsServices services;
+        services.makeHttp = transport.Factory();
+        return Analytics::CreateAnalyticsManager(String("TESSALY"), String("1.1.0.109"), String("UA-1-1"),
+                                                 settings, true, services);
+    };
+    Make(std::move(environment));
+    std::vector<std::string> hostEvents;
+    for (const std::string& body : transport.Log().Bodies())
+        if (body.find("ec=Plugin%20Host") != std::string::npos)
+            hostEvents.push_back(Analytics::Testing::EventFieldsOf(body));
+    ASSERT_EQ(hostEvents.size(), 1u);
+    EXPECT_NE(hostEvents[0].find("&ea=pro%20tools"), std::string::npos) << hostEvents[0];
 }
 
 }  // namespace

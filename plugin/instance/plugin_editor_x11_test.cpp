@@ -7,6 +7,8 @@
 #include <cctype>
 #include <chrono>
 #include <expected>
+#include <functional>
+#include <initializer_list>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "controller/config_file.h"
+#include "design/aid/design_aid.h"
+#include "design/window_tree/window_tree.h"
 #include "design/live/design_settings.h"
 #include "design/live/live_design.h"
 #include "editor/main/main_window.h"
@@ -28,6 +32,15 @@
 #include "plugin/host/host_harness_test_support.h"
 #include "plugin/instance/plugin.h"
 #include "plugin/instance/plugin_test_support.h"
+#include "ui/core/helpers/rect_ops.h"
+#include "ui/core/native/host_window.h"
+#include "ui/native/host/host_window_base.h"
+#include "ui/native/host/platform_support_factory.h"
+#include "ui/core/window/tool_tip.h"
+#include "ui/widgets/combo/combo_box.h"
+#include "ui/widgets/lists/tree_list.h"
+#include "ui/widgets/scroll/scroll_bar.h"
+#include "ui/widgets/scroll/scroll_view.h"
 
 // Last: Xlib's macros (None, Status, Bool) would rename what the headers above declare.
 #include <X11/Xlib.h>
@@ -154,6 +167,43 @@ protected:
             key(static_cast<KeySym>(c), false);
         }
         XSync(display, False);
+    }
+    /// Pumps until `done`, with the one generous bound: the real server and the editor's real clock.
+    bool pumpUntil(const std::function<bool()>& done) {
+        return Windowing::Testing::WaitUntil(done, [&] { pump(); });
+    }
+    /// Whether the server shows the host window's native window.
+    bool mapped(const UI::Native::HostWindow* host) {
+        if (host == nullptr || host->GetNativeWindow() == nullptr) return false;
+        XWindowAttributes attributes{};
+        const auto id = static_cast<::Window>(UI::Native::ToWindowId(host->GetNativeWindow()));
+        return XGetWindowAttributes(display, id, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+    /// The host window's client rect on the screen, from the server.
+    UI::Rect onScreen(const UI::Native::HostWindow& host) {
+        const auto id = static_cast<::Window>(UI::Native::ToWindowId(host.GetNativeWindow()));
+        XWindowAttributes attributes{};
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (XGetWindowAttributes(display, id, &attributes) == 0 ||
+            !XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            return {0, -1, 0, -1};
+        return {x, x + attributes.width - 1, y, y + attributes.height - 1};
+    }
+    /// Ctrl+Shift+Alt+D typed into the editor with the pointer over it; whether live design came on.
+    bool typeDesignKeys() {
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        at(250, 200, false, false);
+        return designKeys([&] { return window->GetDSPFrame().GetDesign().IsActive(); });
+    }
+    void chord(std::initializer_list<KeySym> keys) {
+        for (KeySym sym : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
+        XSync(display, False);
+        pumpFor(4);
+        for (auto sym = std::rbegin(keys); sym != std::rend(keys); ++sym)
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *sym), False, CurrentTime);
+        XSync(display, False);
+        pumpFor(4);
     }
     void at(int x, int y, bool down, bool up) {
         XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
@@ -397,6 +447,84 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
             dark += (p >> 16) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
         }
     EXPECT_GT(dark, 200);  // the glyphs of "dsp.Tessaly.AMOUNT 50" cover some 390; the caret alone 14
+}
+
+// The standard widgets reach the product: with live design on (Ctrl+Shift+Alt+D), the design aid's "Hotdraw"
+// combo box opens its popup on a click, and the window tree (T), made too low for the editor's windows, shows
+// its scroll bar.
+TEST_F(EditorOnX11, ADesignToolsComboBoxOpensItsPopupAndTheWindowTreeScrolls) {
+    Util::ConfigFile settings(String(UI::DesignSettings::kKey));
+    (void)settings.SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(typeDesignKeys());
+    auto* aid = dynamic_cast<UI::DesignAidHost*>(window->GetCanvas().GetDesignAid().get());
+    ASSERT_NE(aid, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return aid->IsShown() && mapped(aid->HostWindow()); }));
+
+    auto* hotdraw = dynamic_cast<UI::ComboBox*>(aid->Aid()->FindChild(String("Hotdraw ComboBox")));
+    ASSERT_NE(hotdraw, nullptr);
+    const UI::Rect client = onScreen(*aid->HostWindow());
+    const UI::Rect box = hotdraw->GetFrameRect();
+    at(client.left + (box.left + box.right) / 2, client.top + (box.top + box.bottom) / 2, true, true);
+    ASSERT_NE(hotdraw->GetPopup(), nullptr) << "made through the canvas's factories";
+    EXPECT_TRUE(pumpUntil([&] { return mapped(hotdraw->GetPopupHost()); }));
+    const std::vector<uint32_t> shown = Pixels(display, DefaultRootWindow(display), 0, 0, 1280, 1024);
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "design_aid_popup_x11.png",
+                                                shown, 1280, 1024));
+    at(client.left + 5, client.bottom - 5, true, true);  // a click beside the popup closes it
+    EXPECT_TRUE(pumpUntil([&] { return !mapped(hotdraw->GetPopupHost()); }));
+
+    at(250, 200, false, false);
+    chord({XK_t});
+    ASSERT_TRUE(pumpUntil([&] { return mapped(aid->Aid()->GetWindowTreeHost()); }));
+    auto* tree = dynamic_cast<UI::WindowTree*>(aid->Aid()->GetWindowTree());
+    ASSERT_NE(tree, nullptr);
+    // Made lower by the person (as a window manager would), the tree's rows no longer fit.
+    const auto treeId = static_cast<::Window>(UI::Native::ToWindowId(aid->Aid()->GetWindowTreeHost()->GetNativeWindow()));
+    XResizeWindow(display, treeId, 420, 180);
+    XSync(display, False);
+    ASSERT_TRUE(pumpUntil([&] { return tree->Height() == 180; }));
+    UI::ScrollBar* bar = tree->GetTreeList().GetScrollView()->GetVerticalBar();
+    ASSERT_NE(bar, nullptr) << "made through the canvas's factories";
+    EXPECT_TRUE(pumpUntil([&] { return bar->IsVisibleOnScreen(); }));
+    pumpFor(10);
+    const UI::Rect treeClient = onScreen(*aid->Aid()->GetWindowTreeHost());
+    const std::vector<uint32_t> treePixels =
+        Pixels(display, DefaultRootWindow(display), treeClient.left, treeClient.top, UI::Width(treeClient), UI::Height(treeClient));
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "window_tree_x11.png",
+                                                treePixels, UI::Width(treeClient), UI::Height(treeClient)));
+}
+
+// A window with a "ToolTip" shows it when the pointer rests on it for the delay (750 ms of the editor's real
+// clock): the tip's own window is mapped 20 pixels below the pointer with the text; leaving hides it.
+TEST_F(EditorOnX11, RestingOnAWindowWithAToolTipShowsItBelowThePointerAndLeavingHidesIt) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    UI::Canvas& canvas = window->GetCanvas();
+    ASSERT_NE(canvas.toolTipWindow, nullptr) << "made with the canvas";
+    ASSERT_NE(canvas.toolTipHost, nullptr);
+    EXPECT_FALSE(mapped(canvas.toolTipHost.get()));
+    window->GetBypassButton().GetBackingWindow().SetToolTip(String("Bypass: the voice alone"));
+
+    at(410, 22, false, false);
+    at(416, 25, false, false);
+    ASSERT_TRUE(pumpUntil([&] { return mapped(canvas.toolTipHost.get()); }));
+    EXPECT_EQ(canvas.toolTipWindow->GetText(), String("Bypass: the voice alone"));
+    const UI::Rect tip = onScreen(*canvas.toolTipHost);
+    EXPECT_EQ(tip.left, 416);
+    EXPECT_EQ(tip.top, 45);
+    EXPECT_EQ(UI::Width(tip), canvas.toolTipWindow->Width());
+    EXPECT_GT(UI::Width(tip), 60);  // the whole text, measured
+    pumpFor(10);
+    const std::vector<uint32_t> shown = Pixels(display, DefaultRootWindow(display), 0, 0, 700, 420);
+    ASSERT_EQ(shown.size(), 700u * 420u);
+    EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "editor_tool_tip_x11.png",
+                                                shown, 700, 420));
+    const auto pixel = [&](int x, int y) { return shown[static_cast<std::size_t>(y * 700 + x)] & 0xFFFFFFu; };
+    EXPECT_EQ(pixel(tip.left, tip.top), 0x000000u);          // the outline
+    EXPECT_EQ(pixel(tip.left + 2, tip.top + 1), 0xFFFFE0u);  // the pale fill
+
+    at(250, 300, false, false);  // away over the editor
+    EXPECT_TRUE(pumpUntil([&] { return !mapped(canvas.toolTipHost.get()); }));
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ struct PluginEnvironment {
                                                         UI::Native::NativeWindow parent, UI::EditorHost& plugin,
                                                         UI::MainPluginWindow::HostWindowSlot slot)>
         makeEditor;
+    /// The host's executable file name as the instance reads it; Util::GetHostExecutableName when empty.
+    std::function<String()> hostExecutableName;
 };
 
 }  // namespace Instance

@@ -48,10 +48,12 @@ bool Plugin::WriteStateChunk(uint32_t size, void* buffer) {
 }
 
 bool Plugin::RestoreStateChunk(uint32_t size, const void* buffer, uint32_t /*version*/) {
-    // Every writer's version restores here: the product accepts chunks from version 0 on.
-    GetDSPSet().DispatchParamChanges();
-    auto restored = RestoreSetState(GetDSPSet(), BytesOf(size, buffer));
+    // Every writer's version restores here: the product accepts chunks from version 0 on. The chunk is read
+    // whole first: a refused one must not even deliver the parameter changes still pending.
+    auto restored = ReadStateChunk(BytesOf(size, buffer));
     if (!restored) return false;
+    GetDSPSet().DispatchParamChanges();
+    ApplySetState(GetDSPSet(), *restored);
     if (restored->contextState) {
         if (restored->hostDefaultState)
             context->SetDefaultState(std::move(*restored->contextState));
@@ -120,9 +122,26 @@ bool Plugin::Rebuild(float rate, int32_t layout, bool force) {
     liveness.SetHostLive(false);
     liveness.Forget();
 
-    const std::vector<std::byte> saved = SaveStateForRebuild();
+    std::vector<std::byte> saved = SaveStateForRebuild();
     SaveRegistryParams(GetDSPSet(), *settings);
     transform->WillReinitialize();
+
+    // An open editor shows the elements about to be replaced. On its own thread it closes now and opens
+    // again on the new ones; from any other thread it stays open on the old ones, kept alive here, and the
+    // instance timer reopens it.
+    const bool editorWasOpen = editor != nullptr;
+    const bool onEditorThread = editorWasOpen && editorThread != std::thread::id() && editorThread == CurrentThread();
+    const EditorOpening opening = lastOpening;
+    UI::MainPluginWindow::HostWindowSlot slot;
+    if (onEditorThread) {
+        slot = editor->GetHostWindowSlot();
+        CloseEditor(false);
+    } else if (editorWasOpen) {
+        if (keptElements.empty())
+            for (const auto& [name, element] : GetDSPSet().GetElements()) keptElements.push_back(element);
+        for (auto& [element, command] : outstandingCommands)
+            if (command != nullptr) command->Cancel();
+    }
 
     // The elements read the new format from their host while they are built; the processing thread is
     // held out, and a failed build puts the old format back, so no block ever sees the new channel count
@@ -151,12 +170,22 @@ bool Plugin::Rebuild(float rate, int32_t layout, bool force) {
     OnLatencyChanged(DSP::kAudioSide);
     latency.SetRebuilding(false);
 
-    // No editor stays open across a rebuild, so the state comes back now, before the next block.
-    LoadRegistryParams(GetDSPSet(), *settings);
-    if (!saved.empty())
-        (void)RestoreStateChunk(static_cast<uint32_t>(saved.size()), saved.data(),
-                                GetDefinition().GetValues().versionNumber);
+    if (!editorWasOpen || onEditorThread) {
+        // The state comes back now, before the next block.
+        LoadRegistryParams(GetDSPSet(), *settings);
+        if (!saved.empty())
+            (void)RestoreStateChunk(static_cast<uint32_t>(saved.size()), saved.data(),
+                                    GetDefinition().GetValues().versionNumber);
+    } else if (deferredState.empty()) {
+        // The first saved state wins: a second rebuild before the reopen saw only defaults.
+        deferredState = std::move(saved);
+    }
     transform->DidReinitialize();
+    if (onEditorThread)
+        (void)OpenEditorIn(opening.parent, opening.width, opening.height, opening.frameOption, opening.canvasFlag,
+                           false, std::move(slot));
+    else if (editorWasOpen)
+        timer.RequestReopen();
     return true;
 }
 

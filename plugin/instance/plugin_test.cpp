@@ -326,6 +326,21 @@ TEST_F(PluginTest, StateRestoresIntoAFreshInstanceAndComparesEqual) {
     EXPECT_EQ(GetValue(*fresh, true, kUI, 1), 5.0f);
 }
 
+// "00 10 00 00" declares 4096 bytes of state and holds none: refused, it changes nothing, not even by
+// delivering a change the host made just before.
+TEST_F(PluginTest, ARefusedChunkChangesNothing) {
+    auto plugin = MakeInstance(44100.0f, 1, clock);
+    ASSERT_EQ(SetHost(*plugin, kUI, 0, 33.0f), 0);
+    const std::vector<std::byte> state = WriteState(*plugin);
+    const std::vector<float> processing = ElementValues(*plugin, kProcessing);
+    const std::vector<float> ui = ElementValues(*plugin, kUI);
+    const std::array<std::byte, 4> refused{std::byte{0}, std::byte{0x10}, std::byte{0}, std::byte{0}};
+    EXPECT_FALSE(plugin->RestoreStateChunk(static_cast<uint32_t>(refused.size()), refused.data(), 1100));
+    EXPECT_EQ(ElementValues(*plugin, kProcessing), processing);
+    EXPECT_EQ(ElementValues(*plugin, kUI), ui);
+    EXPECT_EQ(WriteState(*plugin), state);
+}
+
 TEST_F(PluginTest, ParameterSetsConvertTheHostValueToTheParametersKind) {
     auto plugin = MakeInstance(44100.0f, 1, clock);
     struct Case {

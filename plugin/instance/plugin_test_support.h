@@ -46,8 +46,10 @@ public:
     static int32_t Callback(int32_t, uint32_t opcode, uint64_t selector, uint64_t reference, void* block) {
         auto* self = reinterpret_cast<HostRecorder*>(reference);
         std::lock_guard lock(self->mutex);
-        // Callback 18's block is the host's answer: left as zeroed.
-        const uint32_t value = block != nullptr && opcode != 18 ? Host::Load<uint32_t>(block, 0) : 0;
+        // Callback 18's block is the host's answer: left as zeroed. Callback 10's is one byte.
+        uint32_t value = 0;
+        if (block != nullptr && opcode == Host::HostOpcode::kHostFlag) value = Host::Load<uint8_t>(block, 0);
+        else if (block != nullptr && opcode != Host::HostOpcode::kStartAnswer) value = Host::Load<uint32_t>(block, 0);
         self->calls.push_back({opcode, selector, value});
         return 0;
     }

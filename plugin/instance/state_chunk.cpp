@@ -181,13 +181,20 @@ std::expected<std::vector<std::byte>, StateChunkError> EncodeSetState(const DSP:
     return EncodeStateChunk(text);
 }
 
-std::expected<ParsedState, StateChunkError> RestoreSetState(const DSP::DSPSetBase& set,
-                                                            std::span<const std::byte> chunk) {
+std::expected<ParsedState, StateChunkError> ReadStateChunk(std::span<const std::byte> chunk) {
     auto text = DecodeStateChunk(chunk);
     if (!text) return std::unexpected(text.error());
-    auto parsed = ParseStateText(*text);
-    if (!parsed) return std::unexpected(parsed.error());
-    if (parsed->kind != StateKind::kUnknownVersion) DSP::ApplyElementStates(set, parsed->records);
+    return ParseStateText(*text);
+}
+
+void ApplySetState(const DSP::DSPSetBase& set, const ParsedState& state) {
+    if (state.kind != StateKind::kUnknownVersion) DSP::ApplyElementStates(set, state.records);
+}
+
+std::expected<ParsedState, StateChunkError> RestoreSetState(const DSP::DSPSetBase& set,
+                                                            std::span<const std::byte> chunk) {
+    auto parsed = ReadStateChunk(chunk);
+    if (parsed) ApplySetState(set, *parsed);
     return parsed;
 }
 

@@ -98,6 +98,11 @@ struct StateComparisonResult {
 [[nodiscard]] std::expected<std::vector<std::byte>, StateChunkError> EncodeSetState(
     const DSP::DSPSetBase& set, std::optional<bool> hostDefaultState);
 
+/// What a chunk holds, read whole before anything is applied; an error for any chunk RestoreSetState refuses.
+[[nodiscard]] std::expected<ParsedState, StateChunkError> ReadStateChunk(std::span<const std::byte> chunk);
+/// Applies the element records of a read chunk to the set (none for an unknown version).
+void ApplySetState(const DSP::DSPSetBase& set, const ParsedState& state);
+
 /// Restores the element records of a chunk into the set and answers what the chunk held (its context
 /// state for the caller to hand on). Nothing changes on an error; an unknown version changes nothing and
 /// is no error.

@@ -34,6 +34,29 @@ Color FromColorNumber(uint32_t number, float alpha) {
             alpha};
 }
 
+// The fewest significant digits of `value` whose text the reader takes back to a number `accepted` keeps.
+template <class Accept>
+std::string ShortestText(double value, const Accept& accepted) {
+    for (int precision = 0; precision < 9; ++precision) {
+        const String text = String::FromDouble(value, precision, 'g');
+        if (const std::optional<float> back = text.ToFloat(); back && accepted(*back))
+            return text.ToStdString();
+    }
+    return String::FromDouble(value, 9, 'g').ToStdString();
+}
+
+// An alpha below 1 in the digits that read back to its 8-bit value. The text is made from that byte alone,
+// so a colour read back writes the same text again ("0.953" once became "0.95", then "0.9"). An alpha whose
+// byte is 255 (and a negative one, whose byte wraps) is written so that it reads back exactly: it stays
+// below 1 and keeps its byte.
+std::string AlphaText(float alpha) {
+    const uint32_t byte = ComponentByte(alpha);
+    if (alpha >= 0.0f && byte < 255u)
+        return ShortestText(byte / 255.0,
+                            [byte](float back) { return back >= 0.0f && ComponentByte(back) == byte; });
+    return ShortestText(alpha, [alpha](float back) { return back == alpha; });
+}
+
 }  // namespace
 
 std::string ColorToText(const Color& color) {
@@ -41,15 +64,8 @@ std::string ColorToText(const Color& color) {
                                       ComponentByte(color.green), ComponentByte(color.blue))
                            .ToStdString();
     if (color.alpha < 1.0f) {
-        // One significant digit, or as many more as keep an alpha below 1 from reading back opaque
-        // (0.96 with one digit is "1").
-        std::string alpha;
-        for (int precision = 0; precision <= 9; ++precision) {
-            alpha = String::FromDouble(color.alpha, precision, 'g').ToStdString();
-            if (alpha != "1") break;
-        }
         text += ' ';
-        text += alpha;
+        text += AlphaText(color.alpha);
     }
     return text;
 }

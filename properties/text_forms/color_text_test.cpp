@@ -21,6 +21,10 @@ constexpr float Byte(int value) {
     return static_cast<float>(value) / 255.0f;
 }
 
+int AlphaByte(float alpha) {
+    return static_cast<int>(alpha * 255.0f + 0.5f);
+}
+
 struct ColourWriteCase {
     const char* name;
     Color color;
@@ -34,12 +38,15 @@ TEST(ColorToText, WritesHexDigitsAndAlphaBelowOne) {
         {"half rounds up", {0, 0.5f, 1, 1}, "0080ff"},
         {"half alpha", {1, 0.5f, 0, 0.5f}, "ff8000 0.5"},
         {"lower byte rounding", {0.02f, 0.02f, 0.02f, 1}, "050505"},
-        {"alpha with one significant digit", {0, 0, 0, 0.75f}, "000000 0.8"},
+        // As many digits as read back to the alpha's byte: 0.8 would be 204, not 191.
+        {"alpha with the digits its byte needs", {0, 0, 0, 0.75f}, "000000 0.75"},
+        {"alpha needing three digits", {0, 0, 0, 0.953f}, "000000 0.953"},
+        {"alpha of a byte", {0, 0, 0, Byte(128)}, "000000 0.5"},
         {"small alpha", {0, 0, 0, 0.04f}, "000000 0.04"},
         // Below one never reads back opaque: more digits where one would round to 1.
         {"alpha just below one", {1, 0, 0, 0.999f}, "ff0000 0.999"},
         {"alpha above 0.95", {1, 0, 0, 0.96f}, "ff0000 0.96"},
-        {"largest alpha below one", {1, 0, 0, 0.99999994f}, "ff0000 0.9999999"},
+        {"largest alpha below one", {1, 0, 0, 0.99999994f}, "ff0000 0.99999994"},
         {"alpha above one writes none", {1, 0, 0, 2.0f}, "ff0000"},
         {"nan alpha writes none", {1, 0, 0, kColourNaN}, "ff0000"},
         {"above one keeps the low byte", {1.2f, 0, 0, 1}, "320000"},     // 306 & 255 = 50
@@ -121,12 +128,10 @@ TEST(ColorText, ReadsBackWithinHalfAStepWithEitherDecimalSeparator) {
             if (color.alpha == 1.0f) {
                 EXPECT_EQ(back->alpha, 1.0f);
             }
-            // Alpha keeps one significant digit.
-            if (color.alpha < 0.95f) {
-                EXPECT_NEAR(back->alpha, color.alpha, color.alpha * 0.5f + 0.005f);
-            }
-            // The digits come back the same; an alpha written as ' 1' reads back as opaque and writes none.
-            EXPECT_EQ(Plexa::ColorToText(*back).substr(0, 6), text.substr(0, 6));
+            // Alpha comes back to its 8-bit value, and a second write gives the same text.
+            EXPECT_EQ(AlphaByte(back->alpha), AlphaByte(color.alpha));
+            EXPECT_EQ(back->alpha < 1.0f, color.alpha < 1.0f);
+            EXPECT_EQ(Plexa::ColorToText(*back), text);
         }
     }
 }

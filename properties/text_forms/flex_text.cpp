@@ -83,11 +83,13 @@ std::optional<std::pair<FlexEdge, FlexFloat>> FlexEdgeGrammar::Parse(std::string
 
 std::string FlexFloatToText(FlexFloat length) {
     if (length.value == 0.0f) return "0";
+    // The shortest text that reads back to the same float: six significant digits ("{:g}") would write
+    // 1234567 as "1.23457e+06" and read back 1234570.
     switch (length.unit) {
         case YGUnitPoint:
-            return String::Format("{:g}px", length.value).ToStdString();
+            return String::Format("{}px", length.value).ToStdString();
         case YGUnitPercent:
-            return String::Format("{:g}%", length.value).ToStdString();
+            return String::Format("{}%", length.value).ToStdString();
         case YGUnitAuto:
             return "auto";
         case YGUnitUndefined:

@@ -43,7 +43,8 @@ TEST(FlexFloatToText, WritesUnitsInGeneralNotation) {
     const LengthWriteCase cases[] = {
         {"points", Px(12), "12px"},
         {"fraction", Px(12.5f), "12.5px"},
-        {"six significant digits", Px(1234567), "1.23457e+06px"},
+        {"every digit a float keeps", Px(1234567), "1234567px"},
+        {"the undefined marker", Px(1e21f), "1e+21px"},
         {"nan", Px(kFlexNaN), "nanpx"},
         {"percent", Percent(50), "50%"},
         {"zero whatever the unit", Percent(0), "0"},
@@ -82,6 +83,18 @@ TEST(FlexFloatFromText, ReadsFromTheFirstCharacter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Plexa::FlexFloatFromText(c.text), c.length);
+    }
+}
+
+// Every length the toolkit holds reads back to itself, past a million and at the undefined marker too.
+TEST(FlexFloatText, EveryLengthReadsBack) {
+    for (const float value :
+         {1e6f, 1234567.0f, 16777215.0f, 123456.7f, 1e9f, 1e21f, -3.4028235e38f, 0.1f, 1e-7f, 1.0000001f}) {
+        for (const FlexFloat length : {Px(value), Percent(value)}) {
+            const std::string text = Plexa::FlexFloatToText(length);
+            SCOPED_TRACE(text);
+            EXPECT_EQ(Plexa::FlexFloatFromText(text), length);
+        }
     }
 }
 

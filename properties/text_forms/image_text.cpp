@@ -19,8 +19,8 @@ std::optional<SpriteSheetReading> SpriteSheetFromText(const String& text, const 
     std::expected<Image, Image::Error> image = Image::Load(text.ToStdString(), loader);
     if (!image) return std::nullopt;
     SpriteSheet sheet;
-    sheet.firstDimension = fields[0].ToInt().value_or(0);
-    sheet.secondDimension = fields[1].ToInt().value_or(0);
+    sheet.frameWidth = fields[0].ToInt().value_or(0);
+    sheet.frameHeight = fields[1].ToInt().value_or(0);
     sheet.frameCount = fields[2].ToInt().value_or(0);
     sheet.image = std::move(*image);
     return SpriteSheetReading{text.ToStdString(), std::move(sheet)};

@@ -2,7 +2,7 @@
 
 // Text forms of images and sprite sheets: the resource path of the picture, loaded through the resource
 // loader the deserializer passes as its context. A sprite sheet's path carries its frame layout in brackets,
-// "name[<first dimension>,<second dimension>,<frame count>].png" ('UI/png/knobs/dial[43,43,129].png'). The
+// "name[<frame width>,<frame height>,<frame count>].png" ('UI/png/knobs/dial[43,43,129].png'). The
 // text is kept beside the value so that it is written back unchanged. UI thread; a text that does not
 // read gives no value, nothing throws.
 
@@ -16,13 +16,12 @@
 
 namespace Plexa {
 
-/// Equally sized frames in one picture. A knob lays them out in columns, top to bottom: rows per column =
-/// image height / firstDimension; it steps by firstDimension between rows and secondDimension between
-/// columns. The reader checks none of the numbers.
+/// Equally sized frames in one picture, packed left to right and then top to bottom (the knob's layout).
+/// The reader checks none of the numbers.
 struct SpriteSheet {
     int32_t frameCount = 0;
-    int32_t firstDimension = 0;
-    int32_t secondDimension = 0;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
     Image image;
 };
 
@@ -49,7 +48,8 @@ struct SpriteSheetReading {
 /// not called.
 [[nodiscard]] std::optional<ImageReading> ImageFromText(const String& text, const ResourceLoader* context);
 
-/// The picture at the whole text (brackets included) and the three numbers from the brackets. Fewer than
+/// The picture at the whole text (brackets included) and the three numbers from the brackets: width, height,
+/// count, in the order of every other size in these texts. Fewer than
 /// three fields (no '['), no context or a picture that does not load: no value. A number that does not read
 /// is 0; fields after the third are ignored.
 [[nodiscard]] std::optional<SpriteSheetReading> SpriteSheetFromText(const String& text,

@@ -350,14 +350,14 @@ struct SheetCase {
     const char* name;
     const char* text;
     bool reads;
-    int32_t frameCount, firstDimension, secondDimension;
+    int32_t frameCount, frameWidth, frameHeight;
 };
 
 TEST(SpriteSheetFromText, ReadsTheLayoutFromTheName) {
     Resources resources;
     for (const char* name :
          {"knob[43,43,129].png", "knob[43,x,129].png", "knob[43,43,129].jpg", "knob[1,2,3,4].png", "knob.png",
-          "knob[1,2].png", "UI/png/knobs/sheet[43,43,129].png"}) {
+          "knob[1,2].png", "UI/png/knobs/sheet[43,43,129].png", "wide[43,20,8].png"}) {
         resources.files[name] = EncodePng(43, 86);
     }
     const Plexa::ResourceLoader loader = resources.Loader();
@@ -367,6 +367,7 @@ TEST(SpriteSheetFromText, ReadsTheLayoutFromTheName) {
         {"unreadable dimension is zero", "knob[43,x,129].png", true, 129, 43, 0},
         {"letter left in the count", "knob[43,43,129].jpg", true, 0, 43, 43},
         {"fourth field ignored", "knob[1,2,3,4].png", true, 3, 1, 2},
+        {"not square: width first, then height", "wide[43,20,8].png", true, 8, 43, 20},
         {"no layout", "knob.png", false, 0, 0, 0},
         {"two fields", "knob[1,2].png", false, 0, 0, 0},
         {"missing picture", "other[1,2,3].png", false, 0, 0, 0},
@@ -378,8 +379,8 @@ TEST(SpriteSheetFromText, ReadsTheLayoutFromTheName) {
         if (!reading) continue;
         EXPECT_EQ(reading->source, c.text);
         EXPECT_EQ(reading->spriteSheet.frameCount, c.frameCount);
-        EXPECT_EQ(reading->spriteSheet.firstDimension, c.firstDimension);
-        EXPECT_EQ(reading->spriteSheet.secondDimension, c.secondDimension);
+        EXPECT_EQ(reading->spriteSheet.frameWidth, c.frameWidth);
+        EXPECT_EQ(reading->spriteSheet.frameHeight, c.frameHeight);
         EXPECT_EQ(reading->spriteSheet.image.GetSize().height, 86);
     }
     EXPECT_FALSE(Plexa::SpriteSheetFromText("knob[43,43,129].png", nullptr).has_value());

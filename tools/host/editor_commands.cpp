@@ -47,8 +47,14 @@ int MakeInstance(ModuleClient& client, const EditorCommandOptions& options, bool
     return kOk;
 }
 
-/// Encodes into an open file; false on any libpng error (its long jump lands here, with nothing to clean).
-bool EncodePng(std::FILE* file, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height) {
+void WriteToOutput(png_structp png, png_bytep bytes, png_size_t count) {
+    // A failed write is kept by the output, whose commit then fails: libpng needs no long jump for it.
+    (void)static_cast<AtomicOutput*>(png_get_io_ptr(png))->Write(bytes, count);
+}
+void FlushNothing(png_structp) {}
+
+/// Encodes into the output; false on any libpng error (its long jump lands here, with nothing to clean).
+bool EncodePng(AtomicOutput& output, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -57,7 +63,7 @@ bool EncodePng(std::FILE* file, const std::vector<uint32_t>& pixels, uint32_t wi
         return false;
     }
     std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-    png_init_io(png, file);
+    png_set_write_fn(png, &output, &WriteToOutput, &FlushNothing);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -75,20 +81,29 @@ bool EncodePng(std::FILE* file, const std::vector<uint32_t>& pixels, uint32_t wi
     return true;
 }
 
-/// 8-bit RGB rows from 0xAARRGGBB words, through "<path>.partial" and a rename.
-bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height) {
-    const std::string temporary = path + ".partial";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool encoded = EncodePng(file, pixels, width, height);
-    const bool written = std::fclose(file) == 0 && encoded;
-    std::error_code error;
-    if (written) std::filesystem::rename(temporary, path, error);
-    if (!written || error) {
-        std::filesystem::remove(temporary, error);
-        return false;
+/// 8-bit RGB rows from 0xAARRGGBB words, through "<path>.partial" and a rename. Empty on success, else why
+/// not.
+std::string WritePng(const std::string& path, const std::vector<uint32_t>& pixels, uint32_t width,
+                     uint32_t height) {
+    AtomicOutput output(path);
+    if (!output.Open()) return output.Error();
+    if (!EncodePng(output, pixels, width, height) && output.Error().empty()) {
+        output.Abandon();
+        return "cannot write " + path + ": the picture did not encode";
     }
-    return true;
+    return output.Commit() ? std::string() : output.Error();
+}
+
+/// The editor's body colour (0x15181C) on the default visual, black where it has no such colour.
+unsigned long MarginPixel(Display* display) {
+    const int screen = DefaultScreen(display);
+    XColor colour{};
+    colour.red = 0x15 * 257;
+    colour.green = 0x18 * 257;
+    colour.blue = 0x1C * 257;
+    colour.flags = DoRed | DoGreen | DoBlue;
+    if (XAllocColor(display, DefaultColormap(display, screen), &colour) == 0) return BlackPixel(display, screen);
+    return colour.pixel;
 }
 
 struct CloseDisplay {
@@ -110,8 +125,8 @@ int RunScreenshot(const EditorCommandOptions& options) {
     client.CloseEditor();
     if (Host::ToInt(status) != 0)
         return Fail(kNoEditor, "the editor gave no picture (status " + std::to_string(Host::ToInt(status)) + ")");
-    if (!WritePng(options.output, pixels, pixelWidth, pixelHeight))
-        return Fail(kWriteFailed, "cannot write " + options.output);
+    if (const std::string failed = WritePng(options.output, pixels, pixelWidth, pixelHeight); !failed.empty())
+        return Fail(kWriteFailed, failed);
     std::printf("%s: %u x %u\n", options.output.c_str(), pixelWidth, pixelHeight);
     return kOk;
 }
@@ -128,8 +143,10 @@ int RunEditor(const EditorCommandOptions& options) {
     const auto [width, height] = client.ConstrainEditorSize(options.width, options.height);
 
     Display* d = display.get();
+    // The editor keeps its size; a window manager that ignores the size hints and makes the window larger
+    // shows the rest in the editor's own body colour (the server paints it), not in black.
     const Window top = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width),
-                                           static_cast<unsigned>(height), 0, 0, BlackPixel(d, DefaultScreen(d)));
+                                           static_cast<unsigned>(height), 0, 0, MarginPixel(d));
     XStoreName(d, top, "Tessaly");
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PMinSize | PMaxSize;
@@ -170,9 +187,8 @@ int RunEditor(const EditorCommandOptions& options) {
     if (!destroyed) XDestroyWindow(d, top);
     XSync(d, False);
     if (!options.statePath.empty()) {
-        const auto chunk = client.SaveState();
-        if (chunk.empty() || !WriteFileAtomically(options.statePath, chunk))
-            return Fail(kWriteFailed, "cannot write the state file " + options.statePath);
+        if (const std::string failed = SaveStateFile(client, options.statePath); !failed.empty())
+            return Fail(kWriteFailed, failed);
     }
     return kOk;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the standalone host's commands share: the exit codes, the error line and whole-file reads and
-// atomic writes.
+// What the standalone host's commands share: the exit codes, the error line, whole-file reads and atomic
+// writes.
 
 #include <cstddef>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/atomic_output.h"
 #include "tools/host/module_client.h"
 
 namespace StandaloneHost {
@@ -55,22 +56,19 @@ inline int LoadModule(ModuleClient& client, const std::string& path) {
     return Fail(kWrongSymbol, client.LoadMessage());
 }
 
-/// Through "<path>.partial" and a rename, so that a reader never sees half a file.
-inline bool WriteFileAtomically(const std::string& path, const std::vector<std::byte>& bytes) {
-    const std::string temporary = path + ".partial";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::filesystem::remove(temporary, error);
-    return !error;
+/// Through "<path>.partial" and a rename, so that a reader never sees half a file and a failed write keeps an
+/// older file. Empty on success, else "cannot write <path>: <the system's reason>".
+inline std::string WriteFileAtomically(const std::string& path, const std::vector<std::byte>& bytes) {
+    AtomicOutput output(path);
+    if (output.Open() && output.Write(bytes.data(), bytes.size()) && output.Commit()) return {};
+    return output.Error();
+}
+
+/// The instance's state written atomically to `path`; empty on success, else why not.
+inline std::string SaveStateFile(const ModuleClient& client, const std::string& path) {
+    const auto chunk = client.SaveState();
+    if (chunk.empty()) return "cannot write the state file " + path + ": the module gave no state";
+    return WriteFileAtomically(path, chunk);
 }
 
 }  // namespace StandaloneHost

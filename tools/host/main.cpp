@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "tools/host/editor_commands.h"
 #include "tools/host/host_common.h"
 #include "tools/host/module_client.h"
+#include "tools/host/sound_files.h"
 
 namespace {
 
@@ -28,8 +30,7 @@ using namespace StandaloneHost;
 
 constexpr const char* kVersion = "tessaly 1.1.0";
 
-int Usage(const char* reason) {
-    std::fprintf(stderr, "tessaly: %s\n", reason);
+void PrintUsage(std::FILE* to) {
     std::fputs(
         "usage: tessaly process IN OUT [--set NAME=VALUE]... [--state FILE] [--save-state FILE]\n"
         "                      [--block N] [--mono] [--float] [--module PATH]\n"
@@ -37,9 +38,15 @@ int Usage(const char* reason) {
         "       tessaly edit [--state FILE] [--module PATH]\n"
         "       tessaly screenshot OUT.png [--state FILE] [--size WxH] [--scale S] [--module PATH]\n"
         "       tessaly describe [--module PATH]\n"
-        "       tessaly --version\n"
+        "       tessaly --version | --help\n"
+        "--block N: 1 to 65536 frames per call (512). --scale S: 1 to 4. --size WxH: each 1 to 16384.\n"
         "The module is --module PATH, else $TESSALY_MODULE, else libVnTessaly.so beside this program.\n",
-        stderr);
+        to);
+}
+
+int Usage(const std::string& reason) {
+    std::fprintf(stderr, "tessaly: %s\n", reason.c_str());
+    PrintUsage(stderr);
     return kUsage;
 }
 
@@ -80,38 +87,40 @@ struct Options {
     bool mono = false, asFloat = false;
 };
 
-std::optional<Options> ParseOptions(int argc, char** argv) {
+/// The options after the command; the reason when one is unknown, lacks its value or lies outside its range.
+std::expected<Options, std::string> ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--set" || arg == "--state" || arg == "--save-state" || arg == "--block" ||
             arg == "--module" || arg == "--size" || arg == "--scale") {
-            const char* value = next();
-            if (value == nullptr) return std::nullopt;
-            if (arg == "--set") options.settings.emplace_back(value);
+            if (i + 1 >= argc) return std::unexpected(arg + " wants a value");
+            const std::string value = argv[++i];
+            if (arg == "--set") options.settings.push_back(value);
             if (arg == "--state") options.statePath = value;
             if (arg == "--save-state") options.saveStatePath = value;
             if (arg == "--module") options.modulePath = value;
             if (arg == "--size") {
-                const std::string text = value;
-                const auto x = text.find('x');
-                const auto w = x == std::string::npos ? std::nullopt : ParseFloat(text.substr(0, x));
-                const auto h = x == std::string::npos ? std::nullopt : ParseFloat(text.substr(x + 1));
+                const auto x = value.find('x');
+                const auto w = x == std::string::npos ? std::nullopt : ParseFloat(value.substr(0, x));
+                const auto h = x == std::string::npos ? std::nullopt : ParseFloat(value.substr(x + 1));
                 if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384 || *w != std::floor(*w) ||
                     *h != std::floor(*h))
-                    return std::nullopt;
+                    return std::unexpected("--size takes WxH, each a whole number from 1 to 16384, not " +
+                                           value);
                 options.width = static_cast<int32_t>(*w);
                 options.height = static_cast<int32_t>(*h);
             }
             if (arg == "--scale") {
-                const auto s = ParseFloat(value);
-                if (!s || *s < 1.0f || *s > 4.0f) return std::nullopt;
-                options.scale = *s;
+                const auto scale = ParseFloat(value);
+                if (!scale || *scale < 1.0f || *scale > 4.0f)
+                    return std::unexpected("--scale takes a number from 1 to 4, not " + value);
+                options.scale = *scale;
             }
             if (arg == "--block") {
                 const auto n = ParseFloat(value);
-                if (!n || *n < 1.0f || *n > 65536.0f || *n != std::floor(*n)) return std::nullopt;
+                if (!n || *n < 1.0f || *n > 65536.0f || *n != std::floor(*n))
+                    return std::unexpected("--block takes a whole number from 1 to 65536, not " + value);
                 options.block = static_cast<uint32_t>(*n);
             }
         } else if (arg == "--mono") {
@@ -119,7 +128,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         } else if (arg == "--float") {
             options.asFloat = true;
         } else if (arg.starts_with("--")) {
-            return std::nullopt;
+            return std::unexpected("unknown option " + arg);
         } else {
             options.positional.push_back(arg);
         }
@@ -201,6 +210,21 @@ private:
     int last = -1;
 };
 
+/// The CPU time this process has used, all its threads together: unlike the wall clock, it does not grow
+/// while other programs hold the cores.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// Whether the major format of `info` has a 32-bit float encoding at its rate and channels.
+bool HasFloatForm(const SF_INFO& info) {
+    SF_INFO probe = info;
+    probe.format = (info.format & SF_FORMAT_TYPEMASK) | SF_FORMAT_FLOAT;
+    return sf_format_check(&probe) != 0;
+}
+
 struct CloseSoundFile {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
@@ -242,25 +266,42 @@ int Process(const Options& options) {
     outInfo.samplerate = inInfo.samplerate;
     outInfo.channels = outChannels;
     outInfo.format = options.asFloat ? (inInfo.format & SF_FORMAT_TYPEMASK) | SF_FORMAT_FLOAT : inInfo.format;
-    if (!sf_format_check(&outInfo))
-        return Fail(kBadInput, "cannot write this format with " + std::to_string(outChannels) + " channels");
+    if (!sf_format_check(&outInfo)) {
+        const std::string format = MajorFormatName(outInfo.format);
+        return Fail(kWriteFailed, options.asFloat && !HasFloatForm(outInfo)
+                                      ? "cannot write " + outPath + " with --float: " + format +
+                                            " has no 32-bit float form (leave out --float)"
+                                      : "cannot write " + outPath + " in " + format + " with " +
+                                            std::to_string(outChannels) + " channels");
+    }
 
-    const std::string temporary = outPath + ".partial";
-    SoundFile out(sf_open(temporary.c_str(), SFM_WRITE, &outInfo));
-    if (out == nullptr) return Fail(kWriteFailed, "cannot write " + outPath + ": " + sf_strerror(nullptr));
+    AtomicOutput output(outPath);
+    if (!output.Open()) return Fail(kWriteFailed, output.Error());
+    SoundFile out(OpenSoundOutput(output, outInfo));
+    if (out == nullptr)
+        return Fail(kWriteFailed, !output.Error().empty()
+                                      ? output.Error()
+                                      : "cannot write " + outPath + ": " + sf_strerror(nullptr));
     sf_command(out.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const auto failWith = [&](int code, const std::string& message) {
+    // Any failure from here on leaves neither OUT nor its temporary, and an older OUT as it was.
+    const auto abandon = [&](int code, const std::string& message) {
         out.reset();
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        output.Abandon();
         return Fail(code, message);
+    };
+    const auto writeFailed = [&] {
+        return abandon(kWriteFailed, !output.Error().empty()
+                                         ? output.Error()
+                                         : "cannot write " + outPath + ": " + sf_strerror(out.get()));
     };
 
     // The file streams through in host blocks, then latency frames of silence; the first latency frames of
-    // output are dropped, so that OUT lines up with IN sample for sample and has its length.
-    const auto frames = static_cast<std::size_t>(inInfo.frames);
+    // output are dropped, so that OUT lines up with IN sample for sample and has its length. A file cut off
+    // after its header holds fewer frames than it promises: OUT then has the frames it holds.
+    const auto promised =
+        std::max<uint64_t>(static_cast<uint64_t>(inInfo.frames), DeclaredFrames(inPath).value_or(0));
+    auto frames = static_cast<std::size_t>(inInfo.frames);
     const uint32_t latency = client.Latency();
-    const std::size_t total = frames + latency;
     const std::size_t block = options.block;
     std::vector<float> interleaved(block * static_cast<std::size_t>(std::max(inInfo.channels, outChannels)));
     std::vector<std::vector<float>> channels(static_cast<std::size_t>(outChannels),
@@ -269,8 +310,8 @@ int Process(const Options& options) {
     for (std::size_t c = 0; c < channels.size(); ++c)
         pointers[c] = channels[c].data();
 
-    Progress progress(static_cast<sf_count_t>(total), inInfo.samplerate);
-    const auto started = std::chrono::steady_clock::now();
+    Progress progress(static_cast<sf_count_t>(frames + latency), inInfo.samplerate);
+    const double cpuStarted = CpuSeconds();
     client.Start();
     float peak = 0.0f;
     // An integer output format clips what lies beyond full scale (libsndfile's clipping is on): counted, so
@@ -278,12 +319,21 @@ int Process(const Options& options) {
     const int subtype = outInfo.format & SF_FORMAT_SUBMASK;
     const bool clips = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
     std::size_t clipped = 0;
-    for (std::size_t done = 0; done < total;) {
-        const std::size_t count = std::min(block, total - done);
-        const std::size_t fromFile = done < frames ? std::min(count, frames - done) : 0;
-        if (fromFile > 0 && sf_readf_float(in.get(), interleaved.data(), static_cast<sf_count_t>(fromFile)) !=
-                                static_cast<sf_count_t>(fromFile))
-            return failWith(kBadInput, "cannot read all of " + inPath);
+    for (std::size_t done = 0; done < frames + latency;) {
+        std::size_t count = std::min(block, frames + latency - done);
+        std::size_t fromFile = done < frames ? std::min(count, frames - done) : 0;
+        if (fromFile > 0) {
+            const sf_count_t got =
+                sf_readf_float(in.get(), interleaved.data(), static_cast<sf_count_t>(fromFile));
+            if (got != static_cast<sf_count_t>(fromFile)) {
+                if (sf_error(in.get()) != SF_ERR_NO_ERROR)
+                    return abandon(kBadInput, "cannot read all of " + inPath + ": " + sf_strerror(in.get()));
+                // The file ends before the frames its reader announced.
+                frames = done + static_cast<std::size_t>(std::max<sf_count_t>(got, 0));
+                fromFile = frames - done;
+                count = std::min(block, frames + latency - done);
+            }
+        }
         // Channel by channel, so that each loop walks one array (this runs for every sample of the file).
         const auto stride = static_cast<std::size_t>(inInfo.channels);
         for (int c = 0; c < outChannels; ++c) {
@@ -295,8 +345,8 @@ int Process(const Options& options) {
         }
         if (const Host::Status status = client.Process(pointers.data(), static_cast<uint32_t>(count));
             status != Host::Status::Success)
-            return failWith(kRefusedFormat, "the module refused to process (status " +
-                                                std::to_string(Host::ToInt(status)) + ")");
+            return abandon(kRefusedFormat, "the module refused to process (status " +
+                                               std::to_string(Host::ToInt(status)) + ")");
         // Output frames before `latency` answer no input frame yet.
         const std::size_t skip = done < latency ? std::min(count, latency - done) : 0;
         const std::size_t keep = count - skip;
@@ -315,34 +365,49 @@ int Process(const Options& options) {
         }
         if (keep > 0 && sf_writef_float(out.get(), interleaved.data(), static_cast<sf_count_t>(keep)) !=
                             static_cast<sf_count_t>(keep))
-            return failWith(kWriteFailed, "cannot write " + outPath);
+            return writeFailed();
         done += count;
         progress.Update(static_cast<sf_count_t>(done));
     }
     client.Stop();
     progress.Finish();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cpuSeconds = CpuSeconds() - cpuStarted;
 
     if (!options.saveStatePath.empty()) {
-        const auto chunk = client.SaveState();
-        if (chunk.empty() || !WriteFileAtomically(options.saveStatePath, chunk))
-            return failWith(kWriteFailed, "cannot write the state file " + options.saveStatePath);
+        if (const std::string failed = SaveStateFile(client, options.saveStatePath); !failed.empty())
+            return abandon(kWriteFailed, failed);
     }
 
-    const bool closed = sf_close(out.release()) == 0;
-    std::error_code error;
-    if (closed) std::filesystem::rename(temporary, outPath, error);
-    if (!closed || error) return failWith(kWriteFailed, "cannot write " + outPath);
+    // Closing writes the header's final sizes; the commit flushes, closes and renames.
+    if (sf_close(out.release()) != 0 || !output.Error().empty()) {
+        const std::string reason = !output.Error().empty()
+                                       ? output.Error()
+                                       : "cannot write " + outPath + ": " + sf_strerror(nullptr);
+        output.Abandon();
+        return Fail(kWriteFailed, reason);
+    }
+    if (!output.Commit()) return Fail(kWriteFailed, output.Error());
 
     const double audioSeconds = static_cast<double>(frames) / inInfo.samplerate;
     const double peakDb = peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY;
-    std::printf("%zu frames, %d Hz, latency %u samples, real-time factor %.1f, peak of OUT %.1f dBFS\n",
-                frames, inInfo.samplerate, latency, seconds > 0.0 ? audioSeconds / seconds : 0.0, peakDb);
-    if (clipped > 0)
+    std::printf(
+        "%s: %zu frames, %d Hz, latency %u samples, real-time factor %.1f on CPU time, peak of OUT "
+        "%.1f dBFS\n",
+        outPath.c_str(), frames, inInfo.samplerate, latency,
+        cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0, peakDb);
+    if (promised > frames)
         std::fprintf(stderr,
-                     "tessaly: warning: %zu samples clipped in %s (peak %+.1f dBFS); write it with --float or "
-                     "set a lower Amount\n",
-                     clipped, outPath.c_str(), peakDb);
+                     "tessaly: warning: %s ended early: its header promises %llu frames, the file holds %zu, "
+                     "which %s has\n",
+                     inPath.c_str(), static_cast<unsigned long long>(promised), frames, outPath.c_str());
+    if (clipped > 0) {
+        const std::string advice =
+            HasFloatForm(outInfo)
+                ? "write it with --float or set a lower Amount"
+                : "set a lower Amount (" + MajorFormatName(outInfo.format) + " has no float form)";
+        std::fprintf(stderr, "tessaly: warning: %zu samples clipped in %s (peak %+.1f dBFS); %s\n", clipped,
+                     outPath.c_str(), peakDb, advice.c_str());
+    }
     return kOk;
 }
 
@@ -355,8 +420,12 @@ int main(int argc, char** argv) {
         std::puts(kVersion);
         return kOk;
     }
+    if (command == "--help" || command == "help" || command == "-h") {
+        PrintUsage(stdout);
+        return kOk;
+    }
     const auto options = ParseOptions(argc, argv);
-    if (!options) return Usage("unknown option, or an option without its value");
+    if (!options) return Usage(options.error());
     if (command == "process") return Process(*options);
     if (command == "params") return Params(*options);
     if (command == "describe") return Describe(*options);
@@ -375,5 +444,5 @@ int main(int argc, char** argv) {
         editor.output = options->positional[0];
         return RunScreenshot(editor);
     }
-    return Usage("unknown command");
+    return Usage("unknown command " + command);
 }

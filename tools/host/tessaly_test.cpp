@@ -10,12 +10,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
@@ -43,7 +45,11 @@ TEST_P(Formats, BypassGivesInputBackAlignedInItsFormat) {
         const Result run = RunTessaly("process " + P("in.wav") + " " + P("out.wav") + " --set Bypass=1" +
                                       (mono ? " --mono" : ""));
         ASSERT_EQ(run.code, 0) << run.out;
-        EXPECT_NE(run.out.find("frames"), std::string::npos);
+        // The summary names OUT and says what its real-time factor is measured on.
+        EXPECT_NE(run.out.find(P("out.wav") + ": " + std::to_string(in.info.frames) + " frames"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(" on CPU time, peak of OUT "), std::string::npos) << run.out;
         const Audio out = ReadAudio(P("out.wav"));
         EXPECT_EQ(out.info.frames, in.info.frames);
         EXPECT_EQ(out.info.samplerate, c.rate);
@@ -117,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Modules, StateRoundTrip, ::testing::Values(VN_TEST_MODU
 /// A sung line gliding up a fifth with vibrato; the second channel a few cents higher.
 /// A synthetic sung voice; with `peak`, scaled so that its largest sample has that magnitude.
 void WriteVoice(const fs::path& path, int channels, int rate, int subtype, double seconds,
-                std::optional<float> peak = std::nullopt) {
+                std::optional<float> peak = std::nullopt, int container = SF_FORMAT_WAV) {
     std::vector<std::vector<float>> voices;
     for (int c = 0; c < channels; ++c) {
         DSP::Testing::VoiceSpec spec;
@@ -134,7 +140,7 @@ void WriteVoice(const fs::path& path, int channels, int rate, int subtype, doubl
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | subtype;
+    info.format = container | subtype;
     std::vector<float> interleaved(voices[0].size() * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < voices[0].size(); ++i)
         for (int c = 0; c < channels; ++c)
@@ -203,9 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A loud voice doubled at the defaults exceeds full scale: a 16-bit OUT clips, and the host says how many
-// samples (exactly those beyond full scale in the float result) and how loud; the exit code stays 0.
+// samples (exactly those beyond full scale in the float result) and how loud; the exit code stays 0. It
+// suggests --float only where OUT's format has a float form: FLAC has none.
 TEST_F(HostRun, ClippingToAnIntegerFormatIsCountedAndReported) {
     WriteVoice(P("in.wav"), 1, 44100, SF_FORMAT_PCM_16, 0.5, 0.95f);
+    WriteVoice(P("in.flac"), 1, 44100, SF_FORMAT_PCM_16, 0.5, 0.95f, SF_FORMAT_FLAC);
     const Result asFloat = RunTessaly("process " + P("in.wav") + " " + P("float.wav") + " --float --set Amount=100",
                                       VN_PRODUCT_MODULE);
     ASSERT_EQ(asFloat.code, 0) << asFloat.out;
@@ -215,13 +223,42 @@ TEST_F(HostRun, ClippingToAnIntegerFormatIsCountedAndReported) {
         beyond += std::fabs(x) > 1.0f ? 1 : 0;
     ASSERT_GT(beyond, 0u) << "the fixture must exceed full scale";
 
-    const Result asInteger =
-        RunTessaly("process " + P("in.wav") + " " + P("int.wav") + " --set Amount=100", VN_PRODUCT_MODULE);
-    EXPECT_EQ(asInteger.code, 0);
-    EXPECT_NE(asInteger.out.find("warning: " + std::to_string(beyond) + " samples clipped"), std::string::npos)
-        << asInteger.out;
-    EXPECT_NE(asInteger.out.find("--float"), std::string::npos);
-    EXPECT_NE(asInteger.out.find("dBFS"), std::string::npos);
+    for (const bool flac : {false, true}) {
+        SCOPED_TRACE(flac ? "flac" : "wav");
+        const Result asInteger = RunTessaly("process " + P(flac ? "in.flac" : "in.wav") + " " +
+                                                P(flac ? "int.flac" : "int.wav") + " --set Amount=100",
+                                            VN_PRODUCT_MODULE);
+        EXPECT_EQ(asInteger.code, 0);
+        EXPECT_NE(asInteger.out.find("warning: " + std::to_string(beyond) + " samples clipped"),
+                  std::string::npos)
+            << asInteger.out;
+        EXPECT_EQ(asInteger.out.find("--float") != std::string::npos, !flac) << asInteger.out;
+        EXPECT_NE(asInteger.out.find("a lower Amount"), std::string::npos);
+        EXPECT_NE(asInteger.out.find("dBFS"), std::string::npos);
+    }
+}
+
+// A WAV cut off after its header: OUT has the frames IN holds, and the host says both counts.
+TEST_F(HostRun, AnInputThatEndsEarlyIsProcessedWithAWarning) {
+    WriteAudio(P("in.wav"), 1, 44100, SF_FORMAT_PCM_16, 0.1);  // 4410 frames of 2 bytes
+    fs::resize_file(P("in.wav"), fs::file_size(P("in.wav")) - (4410 - 1000) * 2);
+    const Result run = RunTessaly("process " + P("in.wav") + " " + P("out.wav"));
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("warning: " + P("in.wav") +
+                           " ended early: its header promises 4410 frames, the file "
+                           "holds 1000"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadAudio(P("out.wav")).info.frames, 1000);
+}
+
+TEST_F(HostRun, HelpPrintsTheUsage) {
+    for (const char* command : {"--help", "help"}) {
+        SCOPED_TRACE(command);
+        const Result run = RunTessaly(command);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out.find("usage: tessaly process IN OUT"), 0u) << run.out;
+    }
 }
 
 /// The least-squares gain k of `b` ≈ k·`a` from frame `from` on, and the level in dB of what is left.
@@ -299,6 +336,7 @@ struct ErrorCase {
     std::string arguments;  // IN and OUT follow the command; "@" stands for the test folder
     const char* module;
     int code;
+    const char* says = "";  // a part of the message
 };
 
 class Errors : public HostRun, public ::testing::WithParamInterface<ErrorCase> {};
@@ -306,6 +344,7 @@ class Errors : public HostRun, public ::testing::WithParamInterface<ErrorCase> {
 TEST_P(Errors, DistinctCodeAndNoOutput) {
     const auto& c = GetParam();
     WriteAudio(P("in.wav"), 2, 44100, SF_FORMAT_PCM_16, 0.1);
+    WriteAudio(P("in.flac"), 1, 44100, SF_FORMAT_PCM_16, 0.1, SF_FORMAT_FLAC);
     std::ofstream(P("text.wav")) << "not audio";
     std::ofstream(P("bad.state")) << "corrupt";
     std::string arguments = c.arguments;
@@ -314,6 +353,7 @@ TEST_P(Errors, DistinctCodeAndNoOutput) {
     const Result run = RunTessaly(arguments, c.module);
     EXPECT_EQ(run.code, c.code) << run.out;
     EXPECT_NE(run.out.find("tessaly: "), std::string::npos) << "a message on standard error";
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     EXPECT_TRUE(NothingWritten("out")) << "no OUT and no temporary left";
 }
 
@@ -332,11 +372,21 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ModuleMissing", "process @in.wav @out.wav", "/nonexistent/libVnTessaly.so", 7},
         ErrorCase{"WrongSymbol", "process @in.wav @out.wav", VN_WRONG_MODULE, 8},
         ErrorCase{"UnwritableOutput", "process @in.wav @out/x.wav", VN_TEST_MODULE, 9},
-        ErrorCase{"UnknownOption", "process @in.wav @out.wav --loud", VN_TEST_MODULE, 1},
+        ErrorCase{"UnknownOption", "process @in.wav @out.wav --loud", VN_TEST_MODULE, 1,
+                  "unknown option --loud"},
+        ErrorCase{"BlockZero", "process @in.wav @out.wav --block 0", VN_TEST_MODULE, 1,
+                  "--block takes a whole number from 1 to 65536, not 0"},
+        ErrorCase{"BlockAboveRange", "process @in.wav @out.wav --block 65537", VN_TEST_MODULE, 1,
+                  "--block takes a whole number from 1 to 65536, not 65537"},
+        // FLAC has no float form: OUT cannot be written, which is no fault of IN.
+        ErrorCase{"FloatIntoFlac", "process @in.flac @out.flac --float", VN_TEST_MODULE, 9,
+                  "FLAC has no 32-bit float form"},
         ErrorCase{"MissingOutput", "process @in.wav", VN_TEST_MODULE, 1},
         ErrorCase{"ScreenshotCorruptState", "screenshot @out.png --state @bad.state", VN_PRODUCT_MODULE, 6},
         ErrorCase{"ScreenshotMissingState", "screenshot @out.png --state @none.state", VN_PRODUCT_MODULE, 6},
         ErrorCase{"ScreenshotScaleBelowOne", "screenshot @out.png --scale 0.5", VN_PRODUCT_MODULE, 1},
+        ErrorCase{"ScreenshotScaleAboveFour", "screenshot @out.png --scale 5", VN_PRODUCT_MODULE, 1,
+                  "--scale takes a number from 1 to 4, not 5"},
         ErrorCase{"ScreenshotBadSize", "screenshot @out.png --size 500", VN_PRODUCT_MODULE, 1},
         // The test instance has no editor.
         ErrorCase{"ScreenshotWithoutEditor", "screenshot @out.png", VN_TEST_MODULE, 11},
@@ -363,6 +413,81 @@ TEST_F(HostRun, DescribeAndVersion) {
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "tessaly 1.1.0\n");
     EXPECT_EQ(RunTessaly("params", VN_REFUSING_MODULE).code, 5) << "no instance to list";
+}
+
+// ---- a full disk ------------------------------------------------------------------------------------------
+
+// tessaly writing onto a 256 KB tmpfs that the test mounts in a mount namespace of its own (`unshare -rm`),
+// so that nothing outside the test sees it; skipped where the system lets no process make one.
+class FullDisk : public HostRun {
+protected:
+    struct DiskRun {
+        int code = -1;
+        std::string out;    // what tessaly said
+        std::string files;  // "name=first bytes" per file left on the disk, the filler left out
+    };
+
+    /// `prepare` runs in the disk's folder first; in `arguments`, "%" stands for the disk's folder and "@"
+    /// for the test's.
+    DiskRun OnSmallDisk(const std::string& prepare, std::string arguments, const char* module) {
+        const fs::path disk = dir / "disk";
+        fs::create_directories(disk);
+        for (const auto& [mark, folder] : {std::pair{'%', disk}, std::pair{'@', dir}})
+            for (std::size_t at; (at = arguments.find(mark)) != std::string::npos;)
+                arguments.replace(at, 1, folder.string() + "/");
+        std::ofstream(dir / "run.sh")
+            << "mount -t tmpfs -o size=256k tmpfs '" << disk.string() << "' || exit 1\n"
+            << "cd '" << disk.string() << "'\n"
+            << prepare << "\n"
+            << "'" << VN_TESSALY << "' " << arguments << " --module '" << module << "' > ../out.txt 2>&1\n"
+            << "echo $? > ../code.txt\n"
+            << "for f in *; do [ \"$f\" = filler ] || { printf '%s=' \"$f\"; head -c 16 \"$f\"; echo; }; done"
+            << " > ../files.txt\n";
+        const std::string command = "unshare -rm sh '" + (dir / "run.sh").string() + "' > /dev/null 2>&1";
+        (void)std::system(command.c_str());
+        DiskRun run;
+        std::ifstream code(dir / "code.txt");
+        if (!(code >> run.code)) return run;
+        const auto text = [&](const char* name) {
+            const std::vector<char> bytes = Bytes(dir / name);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        run.out = text("out.txt");
+        run.files = text("files.txt");
+        return run;
+    }
+};
+
+// Writing fails in the samples, in a state file on a disk already full, and in a picture: each time exit 9
+// with the system's reason, no temporary left and the older file kept.
+TEST_F(FullDisk, EveryWriteIsCheckedAndAnOlderFileKept) {
+    WriteAudio(P("in.wav"), 2, 44100, SF_FORMAT_PCM_16, 2.0);  // 350 KB: more than the disk holds
+    WriteAudio(P("short.wav"), 2, 44100, SF_FORMAT_PCM_16, 0.1);
+    const std::string fill = "dd if=/dev/zero of=filler bs=4k 2>/dev/null";
+    const struct {
+        const char* name;
+        std::string prepare, arguments;
+        const char* module;
+        const char* kept;
+    } cases[] = {
+        {"OUT", "printf older > out.wav", "process @in.wav %out.wav", VN_TEST_MODULE, "out.wav"},
+        {"the state file", "printf older > s.state; " + fill,
+         "process @short.wav @out.wav --save-state %s.state", VN_TEST_MODULE, "s.state"},
+        {"a screenshot", "printf older > shot.png; " + fill, "screenshot %shot.png", VN_PRODUCT_MODULE,
+         "shot.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiskRun run = OnSmallDisk(c.prepare, c.arguments, c.module);
+        if (run.code == -1) GTEST_SKIP() << "this system mounts no tmpfs in a namespace of its own";
+        EXPECT_EQ(run.code, 9) << run.out;
+        EXPECT_NE(run.out.find(std::string("cannot write ") + (dir / "disk").string() + "/" + c.kept +
+                               ": No space left on device"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.files, std::string(c.kept) + "=older\n") << "the older file alone";
+        EXPECT_TRUE(NothingWritten("out.wav")) << "OUT goes with the state file that failed";
+    }
 }
 
 // ---- the editor -----------------------------------------------------------------------------------------
@@ -398,7 +523,7 @@ TEST_F(HostRun, ScreenshotRendersTheEditorAsTheStateSetsItAtScaleOneAndTwo) {
         };
         const bool bypassed = *c.state != '\0';
         EXPECT_EQ(at(250, 10), 0x1E2228u);                                // the header
-        EXPECT_EQ(at(5, 395), bypassed ? 0x0F1115u : 0x15181Cu);          // the body under the mask
+        EXPECT_EQ(at(5, 395), bypassed ? 0x111317u : 0x15181Cu);          // the body under the mask
         EXPECT_EQ(at(383, 25), bypassed ? 0x3A2A10u : 0x1E2228u);         // the bypass button's face
     }
 }

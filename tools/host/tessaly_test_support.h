@@ -55,11 +55,12 @@ inline Audio ReadAudio(const fs::path& path) {
 }
 
 /// A chord with noise at half scale, different on each channel.
-inline void WriteAudio(const fs::path& path, int channels, int rate, int subtype, double seconds) {
+inline void WriteAudio(const fs::path& path, int channels, int rate, int subtype, double seconds,
+                       int container = SF_FORMAT_WAV) {
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | subtype;
+    info.format = container | subtype;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
     const auto frames = static_cast<std::size_t>(seconds * rate);

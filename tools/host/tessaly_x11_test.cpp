@@ -208,6 +208,21 @@ bool InSquare(int x, int y) {
     return x >= kSquareLeft && x < kSquareLeft + kSquareSize && y >= kSquareTop && y < kSquareTop + kSquareSize;
 }
 
+/// The editor's top-level window once it shows the header's colour; 0 when it did not in time.
+Window WaitForPaintedEditor(Display* display) {
+    Window top = 0;
+    if (!WaitFor([&] {
+            XSync(display, False);
+            return (top = FindTopLevel(display, "Tessaly")) != 0;
+        }))
+        return 0;
+    const bool painted = WaitFor([&] {
+        const auto pixels = Grab(display, top);
+        return !pixels.empty() && pixels[10 * kEditorWidth + 250] == 0x1E2228u;
+    });
+    return painted ? top : 0;
+}
+
 TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScreenshot) {
     auto server = Windowing::Testing::XvfbServer::Start();
     ASSERT_TRUE(server) << server.error();
@@ -219,17 +234,8 @@ TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScree
     {
         EditProcess edit(state);
         ASSERT_TRUE(edit.Started());
-        Window top = 0;
-        ASSERT_TRUE(WaitFor([&] {
-            XSync(display, False);
-            return (top = FindTopLevel(display, "Tessaly")) != 0;
-        }));
-        // Painted once the header's colour shows.
-        const auto header = [&] {
-            const auto pixels = Grab(display, top);
-            return !pixels.empty() ? pixels[10 * kEditorWidth + 250] : 0u;
-        };
-        ASSERT_TRUE(WaitFor([&] { return header() == 0x1E2228u; }));
+        const Window top = WaitForPaintedEditor(display);
+        ASSERT_NE(top, 0u);
         Click(display, top, 416, 25);  // Bypass
         const auto bypassFace = [&] { return Grab(display, top)[25 * kEditorWidth + 383]; };
         EXPECT_TRUE(WaitFor([&] { return bypassFace() == 0x3A2A10u; })) << std::hex << bypassFace();
@@ -271,6 +277,109 @@ TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScree
     XCloseDisplay(display);
 }
 
+/// The root window's pixels in an area, 0x00RRGGBB rows: what is on the screen, other windows over it too.
+std::vector<uint32_t> GrabScreen(Display* display, int left, int top, int width, int height) {
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+
+// What the window shows beyond the face itself. A double click on the Separation readout opens the entry over
+// the readout, not against the window's edge, taller than the dialog font's 18 pixels for the readout's face.
+// Then a window manager that ignores the size hints makes the window larger than the editor (Xvfb has no
+// manager: the resize applies as asked): the editor keeps its place and size, the new area shows its body colour.
+TEST_F(HostRun, EditOpensTheEntryOverItsReadoutAndPaintsAWidenedWindowInTheBodyColour) {
+    auto server = Windowing::Testing::XvfbServer::Start();
+    ASSERT_TRUE(server) << server.error();
+    Display* display = OpenDisplay(*server);
+    ASSERT_NE(display, nullptr);
+    {
+        EditProcess edit(P("widened.state"));
+        ASSERT_TRUE(edit.Started());
+        const Window top = WaitForPaintedEditor(display);
+        ASSERT_NE(top, 0u);
+
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, top, DefaultRootWindow(display), 20, 333, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display, 0, rootX, rootY, CurrentTime);
+        for (int press = 0; press < 2; ++press) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        }
+        XSync(display, False);
+        // The entry's border (0x7A7A7A) in the readout's row; its text "50.00" is selected on opening.
+        // The area from the editor's (0, 300), 120 × 66: the readout's row is its row 33.
+        constexpr int kAreaHeight = 66, kAreaWidth = 120;
+        std::vector<uint32_t> area;
+        int left = -1, right = -1;
+        const auto findBorder = [&] {
+            area = GrabScreen(display, rootX - 20, rootY - 33, kAreaWidth, kAreaHeight);
+            left = right = -1;
+            for (int x = 0; x < kAreaWidth && !area.empty(); ++x)
+                if (area[static_cast<std::size_t>(33 * kAreaWidth + x)] == 0x7A7A7Au) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+            return left >= 0 && right > left + 20;
+        };
+        ASSERT_TRUE(WaitFor(findBorder)) << "no entry opened";
+        if (const char* folder = std::getenv("VN_PNG_DIR"))
+            (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_entry_x11.png", area, kAreaWidth,
+                                                  kAreaHeight);
+        EXPECT_GE(left, 1) << "not against the window's edge";
+        EXPECT_LE(left, 12) << "from the readout's left";
+        EXPECT_GE(right, 45) << "as wide as its text needs";
+        int borderTop = -1, borderBottom = -1;
+        for (int y = 0; y < kAreaHeight; ++y)
+            if (area[static_cast<std::size_t>(y * kAreaWidth + left + 5)] == 0x7A7A7Au) {
+                if (borderTop < 0) borderTop = y;
+                borderBottom = y;
+            }
+        EXPECT_GT(borderBottom - borderTop + 1, 18) << "tall enough for the readout's face";
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+        XSync(display, False);
+        EXPECT_TRUE(WaitFor([&] { return !findBorder(); })) << "the entry closes";
+
+        constexpr int kWidth = 700, kHeight = 560;
+        XResizeWindow(display, top, kWidth, kHeight);
+        XSync(display, False);
+        std::vector<uint32_t> shown;
+        const auto grabAll = [&] {
+            shown.clear();
+            XImage* image = XGetImage(display, top, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+            if (image == nullptr) return;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) shown.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+            XDestroyImage(image);
+        };
+        const auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * kWidth + x)]; };
+        EXPECT_TRUE(WaitFor([&] {
+            grabAll();
+            return shown.size() == static_cast<std::size_t>(kWidth * kHeight) && at(699, 559) == 0x15181Cu;
+        }));
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(kWidth * kHeight));
+        int black = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if ((x >= kEditorWidth || y >= kEditorHeight) && at(x, y) != 0x15181Cu) ++black;
+        EXPECT_EQ(black, 0) << "pixels of the new area in another colour";
+        EXPECT_EQ(at(250, 10), 0x1E2228u) << "the editor stays where it was";
+        if (const char* folder = std::getenv("VN_PNG_DIR"))
+            (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_widened_x11.png", shown, kWidth,
+                                                  kHeight);
+        AskToClose(display, top);
+        EXPECT_EQ(edit.Wait(), 0);
+    }
+    XCloseDisplay(display);
+}
+
 // With "RuntimeDesignEnable" set in its settings, Ctrl+Shift+Alt+D typed into `tessaly edit` turns live design
 // on at the editor's own canvas tick (its design host window appears), and a drag moves the control under
 // the pointer: the selection frame shows at the moved place, outside the GL square.
@@ -284,15 +393,8 @@ TEST_F(HostRun, EditTurnsLiveDesignOnFromItsKeysAndADragMovesAControl) {
     {
         EditProcess edit(P("design.state"));
         ASSERT_TRUE(edit.Started());
-        Window top = 0;
-        ASSERT_TRUE(WaitFor([&] {
-            XSync(display, False);
-            return (top = FindTopLevel(display, "Tessaly")) != 0;
-        }));
-        ASSERT_TRUE(WaitFor([&] {
-            const auto pixels = Grab(display, top);
-            return !pixels.empty() && pixels[10 * kEditorWidth + 250] == 0x1E2228u;
-        }));
+        const Window top = WaitForPaintedEditor(display);
+        ASSERT_NE(top, 0u);
         const unsigned before = CountTopLevels(display);
         int rootX = 0, rootY = 0;
         Window child = 0;
@@ -336,6 +438,9 @@ TEST_F(HostRun, EditTurnsLiveDesignOnFromItsKeysAndADragMovesAControl) {
             return shown.size() == static_cast<std::size_t>(kEditorWidth * kEditorHeight) && framedAt(438, 441);
         }));
         EXPECT_FALSE(framedAt(405, 412));  // not where the pad was
+        // Over the GL square too: the frame's left edge at 118 and its top edge at 73 show on the circle.
+        EXPECT_EQ(shown[static_cast<std::size_t>(200 * kEditorWidth + 118)], 0xFFFF00u);
+        EXPECT_EQ(shown[static_cast<std::size_t>(73 * kEditorWidth + 300)], 0xFFFF00u);
         if (const char* folder = std::getenv("VN_PNG_DIR"))
             (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_live_design_x11.png", shown,
                                                   kEditorWidth, kEditorHeight);

@@ -134,9 +134,32 @@ def background(s):
     return p
 
 
+# The bypass mask is laid 100 points below the editor's top, over the circle's square (89, 64 to 410, 385 in
+# the editor), which dims itself. It darkens the face around the square and fades out towards the square's
+# edges and its own top edge, so that neither edge shows as a seam.
+MASK_TOP = 100
+SQUARE = (89.0, 64.0 - MASK_TOP, 410.0, 385.0 - MASK_TOP)
+MASK_ALPHA = 0.4
+MASK_FADE_SQUARE = 8.0
+MASK_FADE_TOP = 40.0
+
+
+def smooth(u):
+    u = max(0.0, min(1.0, u))
+    return u * u * (3 - 2 * u)
+
+
 def outer_mask(s):
     p = Picture(500, 350, s)
-    p.fill(lambda x, y: rgba(0x0B0D10, 0.62))
+    left, top, right, bottom = SQUARE
+
+    def at(x, y):
+        dx = max(left - x, x - right, 0.0)
+        dy = max(top - y, y - bottom, 0.0)
+        outside = math.hypot(dx, dy)
+        return rgba(0x0B0D10, MASK_ALPHA * smooth(outside / MASK_FADE_SQUARE) * smooth(y / MASK_FADE_TOP))
+
+    p.fill(at)
     return p
 
 

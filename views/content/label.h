@@ -17,11 +17,12 @@
 #include "views/core/flex.h"
 #include "views/core/view.h"
 #include "views/draw/draw_context.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "views/view_enums.h"
 
 namespace Plexa::Primitive {
 
-class Label : public View, public HasParameterizedIntrinsicSize<Label>, public HasBaseline<Label> {
+class Label : public View, public HasParameterizedIntrinsicSize<Label>, public HasBaseline<Label>, public UI::Native::AccessibleWidget {
 public:
     /// U+2026 as drawn at the cut.
     static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
@@ -40,6 +41,10 @@ public:
     void SetTruncation(std::optional<TextTruncationMode> mode);
     /// 0 centres the face's bounding box, 1 its ascent; any other mode puts the baseline at the middle.
     void SetBaselineMode(int32_t mode);
+
+    // ---- accessibility: a static text ---------------------------------------------------------------
+    [[nodiscard]] UI::Native::AccessibleKind GetAccessibleKind() const override { return UI::Native::AccessibleKind::Text; }
+    [[nodiscard]] String GetAccessibleText() const override { return String(GetText()); }
 
     [[nodiscard]] const Typeface& GetFont() const noexcept;
     [[nodiscard]] const std::string& GetText() const noexcept;

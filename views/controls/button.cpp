@@ -104,6 +104,28 @@ void Button::SyncActiveState(Controller::BoolParam& parameter) {
     const bool active = parameter.GetValue();
     if (active == primitive->IsActive()) return;
     primitive->SetActive(active);
+    activeChanged.Emit();
+}
+
+String Button::GetAccessibleText() const {
+    const auto caption = const_cast<Button*>(this)->GetPropertyHolder().GetProperty<std::optional<std::string>>("Text");
+    return String(caption && *caption ? **caption : std::string());
+}
+
+int32_t Button::GetButtonMode() const {
+    const std::optional<ButtonInteraction> interaction = const_cast<Button*>(this)->CurrentInteraction();
+    if (!interaction) return 0;
+    return std::holds_alternative<ButtonInteraction::Toggle>(*interaction) ||
+                   std::holds_alternative<ButtonInteraction::Radio>(*interaction)
+               ? 3
+               : 0;
+}
+
+void Button::PerformClick() {
+    UI::Window& target = primitive->GetBackingWindow();
+    const UI::Point centre{target.Width() / 2, target.Height() / 2};
+    (void)target.MouseDown(centre, 0);
+    (void)target.MouseUp(centre, 0);
 }
 
 void Button::OnPropertyChanged(ButtonProperties::Padding, float value) {

@@ -17,6 +17,7 @@
 #include "views/controls/flex_item_properties.h"
 #include "views/controls/primitive_button.h"
 #include "views/controls/property_definitions.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "views/core/view_controls.h"
 #include "views/flex_enums.h"
 #include "views/view_enums.h"
@@ -116,7 +117,8 @@ using List = typename Concat<PropertyList<CornerRadius, BorderWidth, TextImageSp
 class Button : public FlexItemView,
                public UIControl,
                public HasProperties<Button, ButtonProperties::List>,
-               public HasUIControlProperties<Button> {
+               public HasUIControlProperties<Button>,
+               public UI::Native::AccessibleWidget {
 public:
     /// Registers the flex-item, button and interaction properties with their defaults (nothing is applied
     /// yet) and makes the primitive, which becomes the only child at Initialize.
@@ -133,6 +135,23 @@ public:
     void ApplyInteraction(const std::optional<ButtonInteraction>& interaction, ButtonInteractionTime time);
 
     [[nodiscard]] const std::shared_ptr<Primitive::Button>& GetPrimitive() const noexcept { return primitive; }
+
+    // ---- accessibility: a push button; toggles and radio buttons report their Active look as pressed -----
+    [[nodiscard]] UI::Native::AccessibleKind GetAccessibleKind() const override {
+        return UI::Native::AccessibleKind::PushButton;
+    }
+    /// The "Text" caption, empty without one.
+    [[nodiscard]] String GetAccessibleText() const override;
+    /// 3 (a toggle) for toggles and radio buttons, else 0.
+    [[nodiscard]] int32_t GetButtonMode() const override;
+    [[nodiscard]] bool IsPressed() const override { return primitive->IsActive(); }
+    /// A press and a release at the primitive's centre, as the mouse gives them.
+    void PerformClick() override;
+    Connection ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) override {
+        return activeChanged.Connect(tracker, std::move(changed));
+    }
+    /// The Active look changed.
+    Signal<> activeChanged;
     /// Focus lands on the primitive.
     [[nodiscard]] std::shared_ptr<View> RedirectFocus(int direction) override;
 

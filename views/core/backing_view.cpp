@@ -7,6 +7,7 @@
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/debug_trace.h"
+#include "views/core/flex.h"
 #include "views/core/view.h"
 #include "views/core/view_controls.h"
 #include "views/core/view_design.h"
@@ -159,6 +160,21 @@ String BackingView::GetAccessibleDescription() const {
 bool BackingView::IsAccessibleStatic() const {
     auto* control = dynamic_cast<Plexa::UIControl*>(&GetView());
     return control != nullptr ? control->IsStatic() : true;
+}
+
+UI::Native::AccessibleWidget* BackingView::GetAccessibleWidget() const {
+    return dynamic_cast<UI::Native::AccessibleWidget*>(&GetView());
+}
+
+String BackingView::GetAccessibleName() const {
+    if (auto* holder = dynamic_cast<Plexa::HasPropertiesBase*>(&GetView())) {
+        const std::string name =
+            holder->GetPropertyHolder().GetProperty<std::string>(Plexa::UIControlProperties::InteractionName).value_or("");
+        if (!name.empty()) return String(name);
+    }
+    const UI::Native::AccessibleWidget* widget = GetAccessibleWidget();
+    if (widget != nullptr && widget->GetAccessibleKind() == UI::Native::AccessibleKind::Text) return widget->GetAccessibleText();
+    return String("");
 }
 
 void BackingView::FocusGained() { GetView().NotifyFocusGained(); }

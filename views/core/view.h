@@ -19,6 +19,7 @@
 #include "ui/core/window/can_focus.h"
 #include "ui/core/window/design_interface.h"
 #include "ui/core/window/window.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "views/core/view_geometry.h"
 
 namespace Platform::FlexLayout {
@@ -75,7 +76,7 @@ namespace Tamsel {
 /// turns the window callbacks into view events (view_events.h) and the focus, tool-tip and accessibility
 /// questions into calls of the view's mix-ins (view_controls.h). The view owns it; its parent window never
 /// deletes it.
-class BackingView : public UI::Window, public Tamsel::CanFocus {
+class BackingView : public UI::Window, public Tamsel::CanFocus, public UI::Native::AccessibleWidgetDelegate {
 public:
     BackingView(Plexa::View& view, String name);
     ~BackingView() override;
@@ -91,6 +92,12 @@ public:
     [[nodiscard]] String GetAccessibleDescription() const;
     /// The view's UIControl answer, else true.
     [[nodiscard]] bool IsAccessibleStatic() const;
+    /// The view when it answers for accessibility itself (buttons, knobs, readouts, labels), else null.
+    [[nodiscard]] UI::Native::AccessibleWidget* GetAccessibleWidget() const override;
+    /// A control's "InteractionName", else a label's text, else empty: the window's own name is an id.
+    [[nodiscard]] String GetAccessibleName() const override;
+    /// The accessible name alone, never the id the window is named with.
+    [[nodiscard]] String GetInteractionName() const override { return GetAccessibleName(); }
     void FocusGained() override;
     void FocusLost() override;
 

@@ -62,8 +62,13 @@ String ViewDesignInterface::GetName() const {
 }
 
 UI::Point ViewDesignInterface::GetFrameOrigin() const {
+    // The root view's backing window is where the tree sits in the frame (a classic window's child, or a
+    // frame's root away from the corner); the position in the root alone would miss every such tree.
+    std::shared_ptr<const View> root;
+    for (std::shared_ptr<View> up = view.GetParent().lock(); up != nullptr; up = up->GetParent().lock()) root = up;
+    const UI::Point base = (root != nullptr ? root->GetBackingWindow() : view.GetBackingWindow()).GetFrameOrigin();
     const PointF p = view.GetPositionInRoot();
-    return UI::Point{RoundAway(p.x), RoundAway(p.y)};
+    return UI::Point{base.x + RoundAway(p.x), base.y + RoundAway(p.y)};
 }
 
 int32_t ViewDesignInterface::GetDesignRole() const {

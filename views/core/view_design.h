@@ -41,7 +41,8 @@ public:
     [[nodiscard]] void* GetObject() const override { return &view; }
     /// The name, "'label'", "name 'label'", or without either the view's demangled type name.
     [[nodiscard]] String GetName() const override;
-    /// The position in the root view, each coordinate rounded half away from zero.
+    /// In frame coordinates: where the root view's backing window lies, plus the position in the root view
+    /// with each coordinate rounded half away from zero.
     [[nodiscard]] UI::Point GetFrameOrigin() const override;
     [[nodiscard]] bool HasFixedPosition() const override { return Fixed(); }
     [[nodiscard]] bool HasFixedWidth() const override { return Fixed(); }

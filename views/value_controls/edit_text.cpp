@@ -14,7 +14,7 @@ void EditText::SetEditCallbacks(std::optional<EditCallbacks> callbacks) {
 
 InPlaceEditing::Outcome EditText::BeginEdit() {
     return editing
-        .Run(*this, GetText(), GetAlignment(),
+        .Run(*this, GetText(), GetAlignment(), GetFont(),
              [this](InPlaceEditing::Result& result) {
                  if (result.outcome == InPlaceEditing::Outcome::SetText) SetText(result.text);
              })

@@ -53,12 +53,16 @@ public:
     /// A release: true, disarming, when the press before armed.
     [[nodiscard]] bool TakeArmed() noexcept;
 
-    /// One edit over `view`: 1.5 times its width, centred on it (root coordinates, rounded half away from
-    /// zero), aligned as `alignment`. `viewText` is offered when the callbacks give no text. `ended` gets the
-    /// result once the entry ended, unless the view is gone by then; the answer is that result when the
-    /// entry ended before Run returned, else Open.
-    Result Run(View& view, const std::string& viewText, TextAlignment alignment,
+    /// One edit over `view` in the view's own face: 1.5 times its width, or wider when the text it opens with
+    /// needs more, centred on it (frame coordinates, rounded half away from zero), aligned as `alignment`.
+    /// `viewText` is offered when the callbacks give no text. `ended` gets the result once the entry ended,
+    /// unless the view is gone by then; the answer is that result when the entry ended before Run returned,
+    /// else Open.
+    Result Run(View& view, const std::string& viewText, TextAlignment alignment, const Typeface& face,
                std::function<void(Result&)> ended = {});
+
+    /// Room the entry leaves around its text: its border, margins and the caret.
+    static constexpr int32_t kEntryTextMargin = 8;
 
     int32_t editTrigger = 0;
     bool armed = false;

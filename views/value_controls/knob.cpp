@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <any>
+#include <cmath>
 #include <utility>
 
 #include "views/core/flex.h"
+#include "views/value_controls/accessible_param.h"
 
 namespace Plexa {
 
@@ -197,6 +199,50 @@ void Knob::GestureEnd() {
     display.StartHoldTimer();
     FocusWhenShownAndEnabled(*this);
     ReportInteractionFinished(String(readout->GetText()));
+}
+
+// ---- accessibility ----------------------------------------------------------------------------------------
+
+String Knob::GetAccessibleLabel() const {
+    return String(const_cast<Knob*>(this)->Read<std::string>(P::LabelText::kName, std::string()));
+}
+
+double Knob::GetValue() const {
+    const EnumOrFloatController controller = const_cast<Knob*>(this)->GetController();
+    if (auto* e = AsEnum(controller)) return e->GetValue();
+    return ReadAccessibleParam(AsFloat(controller)).value;
+}
+
+double Knob::GetMinimum() const {
+    const EnumOrFloatController controller = const_cast<Knob*>(this)->GetController();
+    if (auto* e = AsEnum(controller)) return e->GetRange().min;
+    return ReadAccessibleParam(AsFloat(controller)).minimum;
+}
+
+double Knob::GetMaximum() const {
+    const EnumOrFloatController controller = const_cast<Knob*>(this)->GetController();
+    if (auto* e = AsEnum(controller)) return e->GetRange().max;
+    return ReadAccessibleParam(AsFloat(controller)).maximum;
+}
+
+void Knob::SetValueByUser(float value) {
+    const EnumOrFloatController controller = GetController();
+    if (auto* e = AsEnum(controller)) {
+        if (!std::isfinite(value)) return;
+        const auto range = e->GetRange();
+        const auto grab = ::Controller::GrabParam<uint32_t>(*e);
+        e->SetValue(static_cast<uint32_t>(std::clamp<double>(std::round(value), range.min, std::max(range.min, range.max))));
+    } else {
+        WriteAccessibleParam(AsFloat(controller), value);
+    }
+    ReportInteractionFinished(String(readout->GetText()));
+}
+
+Connection Knob::ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) {
+    const EnumOrFloatController controller = GetController();
+    if (auto* e = AsEnum(controller))
+        return e->GetChangedSignal().Connect(tracker, [changed = std::move(changed)](const uint32_t&) { changed(); });
+    return ConnectAccessibleParam(AsFloat(controller), tracker, std::move(changed));
 }
 
 // ---- keys, hover ------------------------------------------------------------------------------------------

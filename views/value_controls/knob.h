@@ -19,6 +19,7 @@
 #include "controller/grab_param.h"
 #include "properties/controller_references.h"
 #include "properties/text_forms/image_text.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "views/content/label.h"
 #include "views/controls/flex_item_properties.h"
 #include "views/draw/typeface_resolution.h"
@@ -59,7 +60,8 @@ class Knob : public FlexItemView,
              public MouseListener,
              public UIControl,
              public HasProperties<Knob, KnobProperties::List>,
-             public HasUIControlProperties<Knob> {
+             public HasUIControlProperties<Knob>,
+             public UI::Native::AccessibleWidget {
 public:
     static constexpr float kWidthPoints = 70;
 
@@ -93,6 +95,18 @@ public:
     bool ManagesChildFocus() override { return true; }
     /// Live design moves the knob as a whole, never its dial, readout or caption.
     [[nodiscard]] bool IsDesignable() const override { return true; }
+
+    // ---- accessibility: a slider group of its float parameter under its label text ----------------------
+    [[nodiscard]] UI::Native::AccessibleKind GetAccessibleKind() const override {
+        return UI::Native::AccessibleKind::SliderGroup;
+    }
+    [[nodiscard]] String GetAccessibleLabel() const override;
+    [[nodiscard]] double GetValue() const override;
+    [[nodiscard]] double GetMinimum() const override;
+    [[nodiscard]] double GetMaximum() const override;
+    /// One edit of the user, held to the range; an enumerated parameter takes the nearest index.
+    void SetValueByUser(float value) override;
+    Connection ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) override;
 
     [[nodiscard]] Primitive::Knob& GetDial() const noexcept { return *dial; }
     [[nodiscard]] Primitive::EditText& GetReadout() const noexcept { return *readout; }

@@ -46,9 +46,8 @@ void Knob::SetSpriteSheet(const std::optional<SpriteSheet>& given) {
     uncachedFrame.reset();
     if (given) {
         frameCount = given->frameCount;
-        // The sheet text's first number steps between rows, its second between columns.
-        frameHeight = given->firstDimension;
-        frameWidth = given->secondDimension;
+        frameWidth = given->frameWidth;
+        frameHeight = given->frameHeight;
         sheet = given->image;
         SetIntrinsicSize({static_cast<float>(std::max(frameWidth, 0)), static_cast<float>(std::max(frameHeight, 0))});
     } else {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "views/draw/draw_context.h"
+#include "views/value_controls/accessible_param.h"
 
 namespace Plexa {
 
@@ -38,6 +39,19 @@ void ScrubText::Initialize() {
 
 ::Controller::FloatParam* ScrubText::GetController() {
     return Read<::Controller::FloatParam*>(P::Controller::kName, nullptr);
+}
+
+double ScrubText::GetValue() const { return ReadAccessibleParam(const_cast<ScrubText*>(this)->GetController()).value; }
+double ScrubText::GetMinimum() const { return ReadAccessibleParam(const_cast<ScrubText*>(this)->GetController()).minimum; }
+double ScrubText::GetMaximum() const { return ReadAccessibleParam(const_cast<ScrubText*>(this)->GetController()).maximum; }
+
+void ScrubText::SetValueByUser(float value) {
+    WriteAccessibleParam(GetController(), value);
+    ReportInteractionFinished(String(GetText()));
+}
+
+Connection ScrubText::ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) {
+    return ConnectAccessibleParam(GetController(), tracker, std::move(changed));
 }
 
 void ScrubText::BindController() {

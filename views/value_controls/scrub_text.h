@@ -78,6 +78,17 @@ public:
     [[nodiscard]] float GetPosition() const noexcept { return position; }
     [[nodiscard]] ::Controller::FloatParam* GetController();
 
+    // ---- accessibility: a slider group of its parameter (not the text label it draws as) ---------------
+    [[nodiscard]] UI::Native::AccessibleKind GetAccessibleKind() const override {
+        return UI::Native::AccessibleKind::SliderGroup;
+    }
+    [[nodiscard]] double GetValue() const override;
+    [[nodiscard]] double GetMinimum() const override;
+    [[nodiscard]] double GetMaximum() const override;
+    /// One edit of the user, held to the range.
+    void SetValueByUser(float value) override;
+    Connection ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) override;
+
     // One change handler per property, for the registration.
     using HasFlexItemProperties<ScrubText>::MakeChangeHandler;
     std::function<void()> MakeChangeHandler(ScrubTextProperties::InlineEditDecimalPlaces);

@@ -13,6 +13,7 @@
 
 #include "controller/memory_params.h"
 #include "platform/fonts/test_fonts_test_support.h"
+#include "platform/raster2d/font.h"
 #include "properties/controller_references.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/dialogs/in_place_edit.h"
@@ -24,6 +25,7 @@
 #include "views/core/view_test_support.h"
 #include "views/draw/draw_context.h"
 #include "views/draw/draw_context_test_support.h"
+#include "views/draw/typeface_resolution.h"
 #include "views/value_controls/edit_text.h"
 #include "views/value_controls/in_place_editing.h"
 #include "views/value_controls/knob.h"
@@ -221,7 +223,7 @@ Image Sheet(int32_t size, int32_t columns, const std::vector<uint32_t>& colours,
 }
 
 SpriteSheet MakeSheet(int32_t count, int32_t frameW, int32_t frameH, Image image) {
-    return SpriteSheet{count, frameH, frameW, std::move(image)};
+    return SpriteSheet{count, frameW, frameH, std::move(image)};
 }
 
 TEST(PrimitiveKnobFrames, PicksAndPlacesFramesAndRefusesSheetsThatMakeNoSense) {
@@ -236,6 +238,9 @@ TEST(PrimitiveKnobFrames, PicksAndPlacesFramesAndRefusesSheetsThatMakeNoSense) {
         {"position 1: frame 127", 128, 64, 64, 512, 1024, 1, Rect{{448, 960}, {64, 64}}},
         {"position 0.5: t 63.5 gives frame 64", 128, 64, 64, 512, 1024, 0.5f, Rect{{0, 512}, {64, 64}}},
         {"one frame at any position", 1, 20, 10, 20, 10, 0.8f, Rect{{0, 0}, {20, 10}}},
+        // Not square: two 20-wide columns, so the third frame starts the second 10-high row.
+        {"wide frames: the third at the start of row two", 3, 20, 10, 40, 20, 1, Rect{{0, 10}, {20, 10}}},
+        {"wide frames: the second beside the first", 3, 20, 10, 40, 20, 0.5f, Rect{{20, 0}, {20, 10}}},
         // Positions outside 0..1 and NaN would index outside the sheet.
         {"position above 1", 4, 10, 10, 20, 20, 7, Rect{{10, 10}, {10, 10}}},
         {"position NaN", 4, 10, 10, 20, 20, kNaN, Rect{{0, 0}, {10, 10}}},
@@ -453,8 +458,9 @@ using EntryKind = InPlaceEvent::Kind;
 class ScriptedEntry final : public UI::Native::InPlaceEditBackend {
 public:
     bool Open(UI::Native::NativeWindow, const UI::Native::InPlaceEditGeometry& geometry,
-              const UI::Native::InPlaceEditFont&, const String& text) override {
+              const UI::Native::InPlaceEditFont& font, const String& text) override {
         opened.push_back(geometry);
+        fonts.push_back(font);
         offered.push_back(text.Utf8());
         return true;
     }
@@ -478,6 +484,7 @@ public:
     std::vector<InPlaceEvent> events;
     std::size_t next = 0;
     std::vector<UI::Native::InPlaceEditGeometry> opened;
+    std::vector<UI::Native::InPlaceEditFont> fonts;
     std::vector<std::string> offered;
 };
 
@@ -787,6 +794,47 @@ TEST_F(ControlFixture, ScrubTextShowsItsValueAndScrubs) {
     Drag(60, 80, 20);
     Mouse(Windowing::EventType::MouseWheel, 60, 80, 120);
     EXPECT_EQ(amount.GetValue(), 50);
+}
+
+// The entry opens over its readout, centred on it, 1.5 times its width or as wide as the text it holds needs
+// ("100.00" in an 18-point face is wider than the "100" shown), and in the readout's own face.
+TEST_F(ControlFixture, ScrubTextOpensItsEntryOverItselfInItsFaceWideEnoughForTheText) {
+    Controller::FloatParamMemory amount(100, {0, 100}, "%");
+    auto scrub = Add<ScrubText>(RectF{{12, 60}, {30, 22}});
+    Set(*scrub, "Controller", static_cast<Controller::FloatParam*>(&amount));
+    Set(*scrub, "Readout Decimal Places", 0);
+    Set(*scrub, "Show Units", false);
+    const Typeface face(FontName{"Arial"}, 18);
+    Set(*scrub, "Label Font", face);
+    ASSERT_EQ(scrub->GetText(), "100");
+    const float textWidth = Raster2D::Font(ResolveTypeface(face), 18).Measure("100.00").advance;
+    ASSERT_GT(textWidth, 30 * 1.5f) << "the case needs a text wider than 1.5 times the readout";
+    struct Case {
+        const char* name;
+        float width;  // of the readout
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"narrow readout: the text's width", 30, static_cast<int32_t>(std::ceil(textWidth)) + 8},
+        {"wide readout: 1.5 times its width", 80, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scrub->UpdateFrame([&c](RectF& f) { f.size.width = c.width; });
+        entry.Cancel();
+        DoubleClick(20, 70);
+        ASSERT_FALSE(entry.opened.empty());
+        const UI::Native::InPlaceEditGeometry& g = entry.opened.back();
+        EXPECT_EQ(g.rect.right - g.rect.left + 1, c.expected);
+        EXPECT_EQ(EntryCentre(g), (UI::Point{static_cast<int32_t>(std::lround(12 + c.width / 2)), 71}));
+        EXPECT_EQ(entry.offered.back(), "100.00");
+        const UI::Native::InPlaceEditFont& font = entry.fonts.back();
+        EXPECT_EQ(font.face, String("Arial"));
+        EXPECT_EQ(font.height, -18);
+        EXPECT_TRUE(font.smooth);
+    }
+    // Other entries keep the dialog font.
+    EXPECT_EQ(UI::Native::CurrentInPlaceEditFont().face, String("MS Shell Dlg"));
 }
 
 TEST_F(ControlFixture, ScrubTextCommitsTypedValues) {

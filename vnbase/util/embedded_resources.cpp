@@ -1,5 +1,9 @@
 #include "vnbase/util/embedded_resources.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
 #include <string_view>
 
 #include "vnbase/util/file.h"
@@ -25,7 +29,27 @@ bool StaysInsideFolder(const String& name) {
     return true;
 }
 
+int64_t Nanoseconds(const timespec& time) {
+    return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+int64_t WallClockNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+// File times come from a clock that ticks in milliseconds, or whole seconds on some file systems, so a
+// rewrite soon after a read can carry the very same stamp. A version read longer than this after its
+// file's last change is served on its stamp alone; a younger one is compared byte for byte once more.
+constexpr int64_t kStampResolutionNanoseconds = 2'000'000'000;
+
 }  // namespace
+
+bool EmbeddedResources::Settled(const Version& version) {
+    const int64_t changed = std::max(version.stamp.modifiedNanoseconds, version.stamp.changedNanoseconds);
+    return version.readNanoseconds - changed > kStampResolutionNanoseconds;
+}
 
 EmbeddedResources& EmbeddedResources::Instance() {
     static EmbeddedResources instance;
@@ -77,12 +101,25 @@ std::optional<EmbeddedResources::Resource> EmbeddedResources::GetEmbeddedResourc
     return Resource{bytes + found->second.offset, found->second.size};
 }
 
-std::optional<EmbeddedResources::FileRead> EmbeddedResources::ReadOverrideFile(const FilePath& path) {
+std::optional<EmbeddedResources::FileStamp> EmbeddedResources::StampOf(const FilePath& path) {
+    struct stat status {};
+    if (path.IsEmpty() || stat(FilePath::ToNative(path).CStr(), &status) != 0) return std::nullopt;
+    return FileStamp{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                     static_cast<uint64_t>(status.st_size), Nanoseconds(status.st_mtim),
+                     Nanoseconds(status.st_ctim)};
+}
+
+std::optional<EmbeddedResources::Version> EmbeddedResources::ReadOverrideFile(const FilePath& path) {
+    // The stamp before the bytes: a change while reading gives a newer stamp on the next lookup, which
+    // reads the file again.
+    const int64_t readAt = WallClockNanoseconds();
+    const std::optional<FileStamp> stamp = StampOf(path);
+    if (!stamp) return std::nullopt;
     File file(path);
     if (!file.Open(File::OpenMode::Read)) return std::nullopt;
     auto bytes = file.ReadAll();
     if (!bytes) return std::nullopt;
-    return FileRead{std::move(*bytes), file.GetModificationTime().value_or(0)};
+    return Version{*stamp, std::move(*bytes), readAt};
 }
 
 std::optional<EmbeddedResources::Resource> EmbeddedResources::GetOverrideResource(const String& name) {
@@ -91,22 +128,32 @@ std::optional<EmbeddedResources::Resource> EmbeddedResources::GetOverrideResourc
     if (!StaysInsideFolder(name)) return std::nullopt;
     const FilePath path = FilePath::Simplified(FilePath(overrideFolder + name));
 
-    auto cached = cache.find(name);
+    const auto cached = cache.find(name);
+    Version* known = nullptr;
     if (cached != cache.end()) {
-        File probe(path);
-        const int32_t time = probe.Open(File::OpenMode::Read) ? probe.GetModificationTime().value_or(0) : 0;
-        if (const auto version = cached->second.find(time); version != cached->second.end())
-            return AsResource(version->second);
+        if (const std::optional<FileStamp> stamp = StampOf(path)) {
+            for (auto version = cached->second.rbegin(); version != cached->second.rend(); ++version) {
+                if (version->stamp == *stamp) {
+                    known = &*version;
+                    break;
+                }
+            }
+        }
+        if (known != nullptr && Settled(*known)) return AsResource(known->bytes);
     } else if (!File(path).Exists()) {
         return std::nullopt;
     }
 
     auto read = ReadOverrideFile(path);
     if (!read) return std::nullopt;
+    // Same stamp, same bytes: the version handed out before stays the one served.
+    if (known != nullptr && known->stamp == read->stamp && known->bytes == read->bytes) {
+        known->readNanoseconds = read->readNanoseconds;
+        return AsResource(known->bytes);
+    }
     auto& versions = cache[name];
-    // A version already read under that time stays: its bytes may be in use.
-    const auto inserted = versions.try_emplace(read->modificationTime, std::move(read->bytes));
-    return AsResource(inserted.first->second);
+    versions.push_back(std::move(*read));
+    return AsResource(versions.back().bytes);
 }
 
 std::vector<String> EmbeddedResources::GetResourceNames() const {
@@ -120,7 +167,16 @@ std::vector<String> EmbeddedResources::GetResourceNames() const {
 
 void EmbeddedResources::SetOverrideFolder(const FilePath& path) {
     const std::lock_guard guard(overrideLock);
-    overrideFolder = FilePath::WithTrailingSeparator(path);
+    const FilePath folder = FilePath::WithTrailingSeparator(path);
+    // A file of the old folder is no file of the new one, whatever its name and time. Moving a vector
+    // keeps its buffer, so the bytes handed out stay where they are.
+    if (folder.Utf8() != overrideFolder.Utf8() || folder.IsNull() != overrideFolder.IsNull()) {
+        for (auto& [name, versions] : cache)
+            for (Version& version : versions)
+                retired.push_back(std::move(version.bytes));
+        cache.clear();
+    }
+    overrideFolder = folder;
     overrideEnabled = true;
 }
 

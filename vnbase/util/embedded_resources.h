@@ -1,9 +1,10 @@
 // Util::EmbeddedResources: the process-wide reader of the data files the module carries (the host-parameter
 // map, the font, the editor's images), looked up by archive path ("UI/StyleSheet.json"). An override folder
 // on disk can be switched on: a file there under the same relative path replaces the embedded one and is
-// read again when its modification time changes. Every returned pointer stays valid while the module is
-// loaded: embedded bytes are never copied and override versions are never dropped. All operations are
-// thread-safe.
+// read again when its size, its times (to the nanosecond) or its file change, and compared byte for byte
+// while it is too new for its times to tell. Every returned pointer stays valid while the module is loaded:
+// embedded bytes are never copied and override versions are never freed, also when a new folder stops them
+// being served. All operations are thread-safe.
 #pragma once
 
 #include <atomic>
@@ -59,18 +60,29 @@ public:
     [[nodiscard]] std::vector<String> GetResourceNames() const;
 
     /// Turns the override on with WithTrailingSeparator of the path; nothing turns it off. A blank path
-    /// leaves no folder, so nothing is found on disk.
+    /// leaves no folder, so nothing is found on disk. Another folder than before serves none of the files
+    /// read from the old one.
     void SetOverrideFolder(const FilePath& path);
     [[nodiscard]] bool IsOverrideEnabled() const;
     [[nodiscard]] FilePath GetOverrideFolder() const;
 
 private:
-    struct FileRead {
+    /// What tells one version of an override file from another.
+    struct FileStamp {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modifiedNanoseconds = 0, changedNanoseconds = 0;  // since 1970
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    struct Version {
+        FileStamp stamp;
         std::vector<uint8_t> bytes;
-        int32_t modificationTime = 0;
+        int64_t readNanoseconds = 0;  // the wall clock when the bytes were read
     };
 
-    [[nodiscard]] static std::optional<FileRead> ReadOverrideFile(const FilePath& path);
+    [[nodiscard]] static std::optional<FileStamp> StampOf(const FilePath& path);
+    /// Read long enough after its file's last change that a later change shows in the stamp.
+    [[nodiscard]] static bool Settled(const Version& version);
+    [[nodiscard]] static std::optional<Version> ReadOverrideFile(const FilePath& path);
     [[nodiscard]] static std::optional<Resource> AsResource(const std::vector<uint8_t>& bytes);
 
     mutable std::mutex loadLock;
@@ -82,8 +94,10 @@ private:
     mutable std::mutex overrideLock;
     FilePath overrideFolder;
     bool overrideEnabled = false;
-    /// Every version of every override file read so far, by name and modification time.
-    std::map<String, std::map<int32_t, std::vector<uint8_t>>> cache;
+    /// Every version of every file read so far from the current folder, by name, oldest first.
+    std::map<String, std::vector<Version>> cache;
+    /// The versions read from earlier folders: never served again, kept because their bytes may be in use.
+    std::vector<std::vector<uint8_t>> retired;
 };
 
 }  // namespace Util

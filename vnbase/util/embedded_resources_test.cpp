@@ -46,7 +46,7 @@ protected:
 
     void Put(const std::string& name, const std::string& bytes, int secondsAhead = 0) const {
         scratch.Put(name, bytes);
-        // Versions are keyed by whole seconds: give each rewrite a time of its own.
+        // A time of its own for each rewrite, so that the test does not lean on the file's change time.
         std::filesystem::last_write_time(folder / name, std::filesystem::file_time_type::clock::now() +
                                                             std::chrono::seconds(secondsAhead));
     }
@@ -119,6 +119,33 @@ TEST_F(EmbeddedResourcesTest, OverrideFileReplacesAndIsReadAgainWhenChanged) {
     Put("UI/new.json", "{}");
     EXPECT_EQ(AsText(reader.GetResource(String("UI/new.json"))), "{}");
     EXPECT_EQ(AsText(reader.GetResource(String("DSP/Tessaly.txt"))), "map");
+}
+
+// A layout saved and read back within one second, even one whose time is put back afterwards, and a file of
+// the same name and time in a new folder, are read from disk again.
+TEST_F(EmbeddedResourcesTest, AnyRewriteAndANewFolderAreReadAgain) {
+    const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto put = [&](const std::filesystem::path& path, const std::string& bytes,
+                         std::chrono::nanoseconds after) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        std::filesystem::last_write_time(path, stamp + after);
+    };
+    const String name("UI/Layout/Main.layout");
+    put(folder / "a/UI/Layout/Main.layout", "first", {});
+    reader.SetOverrideFolder(FilePath((folder / "a").string()));
+    const auto first = reader.GetResource(name);
+    EXPECT_EQ(AsText(first), "first");
+
+    put(folder / "a/UI/Layout/Main.layout", "second", std::chrono::nanoseconds(300));
+    EXPECT_EQ(AsText(reader.GetResource(name)), "second") << "the same second, a new size";
+    put(folder / "a/UI/Layout/Main.layout", "SECOND", std::chrono::nanoseconds(300));
+    EXPECT_EQ(AsText(reader.GetResource(name)), "SECOND") << "the same size and time, rewritten";
+
+    put(folder / "b/UI/Layout/Main.layout", "other", {});
+    reader.SetOverrideFolder(FilePath((folder / "b").string()));
+    EXPECT_EQ(AsText(reader.GetResource(name)), "other") << "the new folder's file";
+    EXPECT_EQ(AsText(first), "first") << "bytes handed out before stay readable";
 }
 
 TEST_F(EmbeddedResourcesTest, EmptyOverrideFileDoesNotHideTheEntry) {

@@ -30,6 +30,21 @@ void HarmonyDelegate::Reset() noexcept {
     table.Reset();
 }
 
+void HarmonyDelegate::AnswerBlock(std::span<const float> frequencies, std::span<const float> /*confidences*/,
+                                  std::span<const uint32_t> voices, VoiceAnswers* answers,
+                                  std::size_t stride) noexcept {
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        table.SetDetectedPitch(frequencies[i]);
+        for (std::size_t a = 0; a < voices.size(); ++a) {
+            const uint32_t v = voices[a];
+            assert(v < kVoiceCount);
+            const float delay = table.GetVoiceDelay(v);
+            answers[a * stride + i] = {table.GetVoiceRatioAtDelay(v, delay), table.GetVoiceFormant(v), delay,
+                                       true};
+        }
+    }
+}
+
 void HarmonyDelegate::RebuildScale() noexcept {
     table.SetScale(
         scales.Rebuild(values.scale, values.rootNote, values.referencePitch, values.customNotes.data()));

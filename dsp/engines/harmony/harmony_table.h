@@ -45,6 +45,8 @@ public:
     void SetDetectedPitch(float frequency) noexcept;
     /// The pitch ratio of `voice` as it was GetVoiceDelay samples ago.
     [[nodiscard]] float GetVoiceRatio(uint32_t voice) const noexcept;
+    /// The same, for the voice's GetVoiceDelay already at hand.
+    [[nodiscard]] float GetVoiceRatioAtDelay(uint32_t voice, float delay) const noexcept;
     [[nodiscard]] float GetVoiceFormant(uint32_t voice) const noexcept;
     /// Base delay plus the time LFO, in samples: between the delay and the delay plus the LFO depth.
     [[nodiscard]] float GetVoiceDelay(uint32_t voice) const noexcept;
@@ -166,9 +168,13 @@ inline float HarmonyTable::GetVoiceDelay(uint32_t e) const noexcept {
 }
 
 inline float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
+    return GetVoiceRatioAtDelay(e, GetVoiceDelay(e));
+}
+
+inline float HarmonyTable::GetVoiceRatioAtDelay(uint32_t e, float samples) const noexcept {
     if (!IsVoice(e)) return 1.0f;
     const auto size = static_cast<int64_t>(GetRingSize());
-    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(GetVoiceDelay(e))), 0, size - 1);
+    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(samples)), 0, size - 1);
     // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
     int64_t index = static_cast<int64_t>(ringWrite) - 1 - delay;
     if (index < 0) index += size;

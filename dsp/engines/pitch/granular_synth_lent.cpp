@@ -148,7 +148,8 @@ std::uint32_t GranularSynthLent::Age(std::uint32_t i, std::uint32_t sampleIndex)
 
 float GranularSynthLent::PeakWeight(std::int64_t j) const noexcept {
     const auto n = static_cast<std::int64_t>(input.frames);
-    const std::int64_t index = ((j % n) + n) % n;
+    // Every caller asks within the ring: the divisions only for an index outside it.
+    const std::int64_t index = j >= 0 && j < n ? j : ((j % n) + n) % n;
     const float magnitude = std::fabs(mono[static_cast<std::size_t>(index)]);
     if (peaks.searchPeriod == 0.0f) return magnitude;
     const std::int64_t raised = index <= static_cast<std::int64_t>(peaks.lastPeakIndex) ? index + n : index;

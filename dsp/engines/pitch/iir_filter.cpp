@@ -70,8 +70,8 @@ void IIRFilter::Reset() noexcept {
 
 void IIRFilter::Process(std::size_t frames, float* buffer) noexcept {
     if (states.empty()) return;
-    // On the stack and converted in line: the decimation filters four samples at a time, where calls
-    // to convert cost more than the filtering.
+    // On the stack and converted in line: the decimation filters a few dozen samples at a time, where
+    // calls to convert would cost more than the filtering.
     double chunk[kChunk];
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min<std::size_t>(kChunk, frames - done);
@@ -85,8 +85,12 @@ void IIRFilter::Process(std::size_t frames, float* buffer) noexcept {
     }
 }
 
+void IIRFilter::Process(std::size_t frames, double* buffer) noexcept {
+    if (!states.empty()) states.front().Process(buffer, frames);
+}
+
 double IIRFilter::ProcessSample(double x) noexcept {
-    if (!states.empty()) states.front().Process(&x, 1);
+    Process(1, &x);
     return x;
 }
 

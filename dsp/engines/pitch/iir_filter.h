@@ -34,6 +34,8 @@ public:
     void Reset() noexcept;
     /// Filters `frames` samples in place through double precision.
     void Process(std::size_t frames, float* buffer) noexcept;
+    /// Double-precision samples through the same state, in place.
+    void Process(std::size_t frames, double* buffer) noexcept;
     /// One sample through the same state.
     [[nodiscard]] double ProcessSample(double x) noexcept;
 

@@ -182,76 +182,131 @@ struct Orvane::Core {
                                : 1.0f;
     }
 
-    float Decimate(std::uint32_t position) {
-        const std::uint32_t d = sizes.decimation;
+    // The analysis of a run of input samples first … first + count − 1 (count ≤ kRun): history and ring,
+    // the decimation, and once per hop the estimate. It reads only the input, so a run is analysed before
+    // any of its samples reaches the delegate or the synthesizer. The frequency and confidence the delegate
+    // hears go to place k of the run; an estimate is noted as a hop at place k for the synthesizer.
+    void AnalyseRun(std::uint32_t first, std::uint32_t count, float** buffers) {
         const std::uint32_t length = sizes.historyLength;
-        float block[4];
-        // position < length: the index lies below 2 × length, so one subtraction wraps it.
-        for (std::uint32_t k = 0; k < d; ++k) {
-            const std::uint32_t index = position + length - (d - 1) + k;
-            block[k] = history[index >= length ? index - length : index];
+        const std::uint32_t start = writePosition;
+        const auto wrap = [length](std::uint32_t p) { return p >= length ? p - length : p; };
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t p = wrap(start + k);
+            const float x = mono[first + k];
+            history[p] = x;
+            for (std::uint32_t c = 0; c < ringChannels; ++c)
+                ring[c][p] = multichannel ? buffers[c][first + k] : x;
         }
-        decimationLowpass.Process(d, block);
-        double sum = 0.0;
-        for (std::uint32_t k = 0; k < d; ++k)
-            sum += block[k];
-        return static_cast<float>(decimationHighpass.ProcessSample(sum));
+        DecimateRun(start, count);
+        const std::uint32_t d = sizes.decimation;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t p = wrap(start + k);
+            if ((p & (sizes.hop - 1)) == 0) {
+                const auto decimatedLength = static_cast<std::uint32_t>(decimated.size());
+                estimator.Estimate(decimated.data(), decimatedLength, (p / d + 1) % decimatedLength);
+                const float period = static_cast<float>(d) * estimator.GetPeriod();
+                frequency = sampleRate / period;
+                confidence = estimator.GetConfidence();
+                hops[hopCount++] = {k, period, confidence};
+                if (params.analyze) {
+                    noteConfidence = estimator.GetNoteConfidence();
+                    noteValid = estimator.IsNoteValid();
+                    noteFrequency =
+                        noteValid ? sampleRate / (static_cast<float>(d) * estimator.GetNotePeriod()) : 0.0f;
+                }
+            }
+            runFrequencies[k] = frequency;
+            runConfidences[k] = confidence;
+        }
+        writePosition = wrap(start + count);
     }
 
-    // One input sample through the active synthesizer, named by its own (final) type so that the calls
-    // per sample and voice go straight to it.
-    template <class Synth>
-    void AnalyseSample(Synth& synth, std::uint32_t i, float** buffers) {
+    // One decimated sample for every position of the run that is a multiple of d: the d history samples
+    // ending there through the lowpass (a copy; the history stays), summed, through the highpass, then the
+    // level average and the centre clipping. The positions' samples follow one another, so each prefilter
+    // runs once over the run's samples in their order, as it would position by position. The decimation is
+    // 1 or 4: a mask and a shift do the % d and / d.
+    void DecimateRun(std::uint32_t start, std::uint32_t count) {
         const std::uint32_t length = sizes.historyLength;
         const std::uint32_t d = sizes.decimation;
-        const float x = mono[i];
-        history[writePosition] = x;
-        for (std::uint32_t c = 0; c < ringChannels; ++c)
-            ring[c][writePosition] = multichannel ? buffers[c][i] : x;
-
-        // The decimation is 1 or 4: a mask and a shift do the % d and / d of every sample.
-        if ((writePosition & (d - 1)) == 0) {
-            float y = Decimate(writePosition);
+        std::array<std::uint32_t, kRun> points;
+        std::array<float, kRun + 3> samples;  // count + d − 1 at most
+        std::uint32_t pointCount = 0, sampleCount = 0;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t p = start + k >= length ? start + k - length : start + k;
+            if ((p & (d - 1)) != 0) continue;
+            points[pointCount++] = p;
+            // p < length: the index lies below 2 × length, so one subtraction wraps it.
+            for (std::uint32_t j = 0; j < d; ++j) {
+                const std::uint32_t index = p + length - (d - 1) + j;
+                samples[sampleCount++] = history[index >= length ? index - length : index];
+            }
+        }
+        decimationLowpass.Process(sampleCount, samples.data());
+        std::array<double, kRun> sums;
+        for (std::uint32_t j = 0; j < pointCount; ++j) {
+            double sum = 0.0;
+            for (std::uint32_t k = 0; k < d; ++k)
+                sum += samples[j * d + k];
+            sums[j] = sum;
+        }
+        decimationHighpass.Process(pointCount, sums.data());
+        for (std::uint32_t j = 0; j < pointCount; ++j) {
+            float y = static_cast<float>(sums[j]);
             levelAverage = (std::fabs(y) - levelAverage) * levelCoefficient + levelAverage;
             if (levelAverage < 1e-12f) levelAverage = 0.0f;
             // Centre clipping: the part of the signal within the threshold carries no period.
             const float t = levelAverage * params.clippingThreshold;
             y = y >= t ? y - t : y <= -t ? y + t : 0.0f;
-            decimated[writePosition >> decimationShift] = y;
+            decimated[points[j] >> decimationShift] = y;
         }
-        if ((writePosition & (sizes.hop - 1)) == 0) {
-            const auto decimatedLength = static_cast<std::uint32_t>(decimated.size());
-            estimator.Estimate(decimated.data(), decimatedLength, (writePosition / d + 1) % decimatedLength);
-            const float period = static_cast<float>(d) * estimator.GetPeriod();
-            frequency = sampleRate / period;
-            confidence = estimator.GetConfidence();
-            synth.SetPeriod(period);
-            synth.SetVoicing(confidence);
-            if (params.analyze) {
-                noteConfidence = estimator.GetNoteConfidence();
-                noteValid = estimator.IsNoteValid();
-                noteFrequency =
-                    noteValid ? sampleRate / (static_cast<float>(d) * estimator.GetNotePeriod()) : 0.0f;
+    }
+
+    // A run of `count` analysed samples through the active synthesizer, named by its own (final) type so
+    // that the calls per sample and voice go straight to it: per sample its hop's period and voicing, then
+    // each audible voice's answers, then its analysis at the read position.
+    template <class Synth>
+    void SynthesiseRun(Synth& synth, std::uint32_t count) {
+        const std::uint32_t length = sizes.historyLength;
+        std::uint32_t nextHop = 0;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (nextHop < hopCount && hops[nextHop].place == k) {
+                synth.SetPeriod(hops[nextHop].period);
+                synth.SetVoicing(hops[nextHop].voicing);
+                ++nextHop;
             }
-        }
-        if (delegate != nullptr) {
-            delegate->SetDetectedPitch(frequency, confidence);
-            for (std::uint32_t a = 0; a < audibleCount; ++a) {  // the others ReadAudibility disabled
-                const std::uint32_t v = audibleVoices[a];
-                const bool on = delegate->IsVoiceEnabled(v);
-                // A disabled voice's ratio, formant and delay are read by nothing: they are set again
-                // before its first grain once it is enabled.
-                if (on) {
-                    synth.SetVoiceRatio(v, delegate->GetVoiceRatio(v));
-                    lent.GetVoice(v).formantFactor = delegate->GetVoiceFormant(v);
-                    synth.SetVoiceDelay(v, delegate->GetVoiceDelay(v));
+            if (delegate != nullptr) {
+                for (std::uint32_t a = 0; a < audibleCount; ++a) {  // the others ReadAudibility disabled
+                    const std::uint32_t v = audibleVoices[a];
+                    const CorrectionAmountDelegate::VoiceAnswers& answer = answers[a * kRun + k];
+                    // A disabled voice's ratio, formant and delay are read by nothing: they are set again
+                    // before its first grain once it is enabled.
+                    if (answer.enabled) {
+                        synth.SetVoiceRatio(v, answer.ratio);
+                        lent.GetVoice(v).formantFactor = answer.formant;
+                        synth.SetVoiceDelay(v, answer.delay);
+                    }
+                    synth.SetVoiceEnabled(v, answer.enabled);
                 }
-                synth.SetVoiceEnabled(v, on);
             }
+            synth.Analyze(readPosition);
+            if (++readPosition == length) readPosition = 0;
         }
-        synth.Analyze(readPosition);
-        if (++writePosition == length) writePosition = 0;
-        if (++readPosition == length) readPosition = 0;
+    }
+
+    // Samples first … first + count − 1 (count ≤ kRun): analysed, answered by the delegate, synthesized.
+    void ProcessRun(std::uint32_t first, std::uint32_t count, float** buffers) {
+        hopCount = 0;
+        AnalyseRun(first, count, buffers);
+        if (delegate != nullptr) {
+            delegate->AnswerBlock({runFrequencies.data(), count}, {runConfidences.data(), count},
+                                  {audibleVoices.data(), audibleCount}, answers.data(), kRun);
+        }
+        if (active == &lent) {
+            SynthesiseRun(lent, count);
+        } else {
+            SynthesiseRun(psola, count);
+        }
     }
 
     // Disabling a voice twice changes nothing, so an inaudible voice is disabled here rather than per sample.
@@ -283,16 +338,23 @@ struct Orvane::Core {
         // The mixer's audibility changes only while it mixes, so once per block is enough, unless a
         // per-sample callback may change the voices.
         ReadAudibility();
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            if (perSample) {
+        if (perSample) {
+            // The callback may change anything before each sample: runs of one.
+            for (std::uint32_t i = 0; i < frames; ++i) {
                 perSample(i);
                 ReadAudibility();
+                ProcessRun(i, 1, buffers);
             }
-            if (active == &lent) {
-                AnalyseSample(lent, i, buffers);
-            } else {
-                AnalyseSample(psola, i, buffers);
-            }
+        } else {
+            // A run writes the ring up to run − 1 samples further ahead of each analysis than sample by
+            // sample. The synthesizers read no more than a filter's reach past the read position, so that
+            // changes nothing while the read position lags the write position by more than a run; with no
+            // lag (low latency, bypass, no path search) the runs are single samples.
+            const std::uint32_t lag =
+                (writePosition + sizes.historyLength - readPosition) % sizes.historyLength;
+            const std::uint32_t run = lag >= 2 * kRun ? kRun : 1;
+            for (std::uint32_t i = 0; i < frames; i += run)
+                ProcessRun(i, std::min(run, frames - i), buffers);
         }
         active->Synthesize(frames, voiceTable.data());
         if (params.bypass) return;
@@ -385,6 +447,21 @@ struct Orvane::Core {
     std::uint8_t denormalCounter = 0;
     std::array<std::uint32_t, kVoiceCount> audibleVoices{};  // in voice order, read once per block
     std::uint32_t audibleCount = 0;
+
+    // One run of samples between analysis and synthesis: what the delegate hears and answers, and the
+    // estimates made within the run (at most one a sample).
+    static constexpr std::uint32_t kRun = 64;
+    struct Hop {
+        std::uint32_t place;  // in the run
+        float period;         // input samples
+        float voicing;
+    };
+    std::array<float, kRun> runFrequencies{};
+    std::array<float, kRun> runConfidences{};
+    std::array<Hop, kRun> hops{};
+    std::uint32_t hopCount = 0;
+    std::vector<CorrectionAmountDelegate::VoiceAnswers> answers =
+        std::vector<CorrectionAmountDelegate::VoiceAnswers>(std::size_t{kVoiceCount} * kRun);  // [voice][run]
     std::uint32_t decimationShift = static_cast<std::uint32_t>(std::countr_zero(sizes.decimation));
 };
 

@@ -122,28 +122,60 @@ void ConfigureTwoVoices(FixedVoices& voices) {
     voices.delay[1] = 88.0f;
 }
 
+// Answers that change every sample: voice 0 glides up a fifth and back every 3000 samples, voice 1's delay
+// and formant swing with it, and voice 1 is off for a stretch every 5000 samples.
+class GlidingVoices final : public CorrectionAmountDelegate {
+public:
+    void SetDetectedPitch(float, float) noexcept override { ++samples; }
+    float GetVoiceRatio(unsigned v) noexcept override { return v == 0 ? 1.0f + 0.5f * Phase() : 0.75f; }
+    float GetVoiceFormant(unsigned v) noexcept override { return v == 1 ? 1.0f + 0.2f * Phase() : 1.0f; }
+    float GetVoiceDelay(unsigned v) noexcept override { return v == 1 ? 40.0f + 200.0f * Phase() : 0.0f; }
+    bool IsVoiceEnabled(unsigned v) noexcept override { return v == 0 || (v == 1 && samples % 5000 < 4000); }
+    void Reset() noexcept override { samples = 0; }
+
+private:
+    [[nodiscard]] float Phase() const noexcept {
+        const auto t = static_cast<float>(samples % 3000);
+        return (t < 1500.0f ? t : 3000.0f - t) / 1500.0f;
+    }
+    std::uint64_t samples = 0;
+};
+
+// Whatever the calls' sizes, with either synthesizer, answers fixed or changing every sample, and with the
+// synthesizer behind the analysis or (low latency) at it.
 TEST(Orvane, AnySplitOfTheInputGivesTheSameOutput) {
     const auto input = DSP::Testing::MakeVoice({44100.0, 1.0, 200.0, 320.0, 5.0, 40.0, 30.0}).samples;
-    for (const bool preserve : {true, false}) {
-        SCOPED_TRACE(preserve);
-        Fixture whole(44100.0f);
-        whole.Set(Orvane::kFormantPreservation, preserve);
-        ConfigureTwoVoices(whole.voices);
-        const auto reference = RunMono(*whole.element, input, static_cast<std::uint32_t>(input.size()));
-
-        Fixture split(44100.0f);
-        split.Set(Orvane::kFormantPreservation, preserve);
-        ConfigureTwoVoices(split.voices);
-        std::mt19937 rng(7);
-        std::uniform_int_distribution<std::uint32_t> sizes(1, 700);
-        std::vector<float> out(input);
-        for (std::size_t start = 0; start < out.size();) {
-            const auto frames =
-                static_cast<std::uint32_t>(std::min<std::size_t>(sizes(rng), out.size() - start));
-            float* channel = out.data() + start;
-            split.element->Process(frames, &channel);
-            start += frames;
-        }
+    struct Case {
+        bool preserve, gliding, lowLatency;
+    };
+    for (const Case c : {Case{true, false, false}, Case{false, false, false}, Case{true, true, false},
+                         Case{false, true, false}, Case{true, true, true}, Case{false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.preserve << c.gliding << c.lowLatency);
+        const auto render = [&](bool whole) {
+            TestElementHost host;
+            FixedVoices fixed;
+            ConfigureTwoVoices(fixed);
+            GlidingVoices gliding;
+            CorrectionAmountDelegate* voices =
+                c.gliding ? static_cast<CorrectionAmountDelegate*>(&gliding) : &fixed;
+            Probe element(&host, 44100.0f, 0, voices, DefaultMaxVoiceDelay(44100.0f), nullptr);
+            element.SetBoolParamValue(kAudioSide, Orvane::kFormantPreservation, c.preserve);
+            element.SetBoolParamValue(kAudioSide, Orvane::kLowLatency, c.lowLatency);
+            if (whole) return RunMono(element, input, static_cast<std::uint32_t>(input.size()));
+            std::mt19937 rng(7);
+            std::uniform_int_distribution<std::uint32_t> sizes(1, 700);
+            std::vector<float> out(input);
+            for (std::size_t start = 0; start < out.size();) {
+                const auto frames =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(sizes(rng), out.size() - start));
+                float* channel = out.data() + start;
+                element.Process(frames, &channel);
+                start += frames;
+            }
+            return out;
+        };
+        const auto reference = render(true);
+        const auto out = render(false);
         for (std::size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(out[i], reference[i]) << i;
     }

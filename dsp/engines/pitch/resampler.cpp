@@ -107,6 +107,27 @@ void Resampler::Design(float halfWidth, float outputRate, float inputRate) {
     bank = DesignBank(parameters);
     halfPhase = 0.5 / bank.phases;
     prototypeLength = length;
+    LayRows();
+}
+
+void Resampler::LayRows() {
+    rows.clear();
+    rowStride = rowTaps = 0;
+    if (bank.phases < 2) return;
+    const Record& first = bank.records[1];
+    const auto taps = static_cast<std::uint32_t>(first.coefficients.size());
+    for (std::uint32_t k = 2; k < bank.phases; ++k) {
+        if (bank.records[k].offset != first.offset || bank.records[k].coefficients.size() != taps) return;
+    }
+    rowTaps = taps;
+    rowOffset = first.offset;
+    rowStride = (taps + 7) / 8 * 8;  // 16 taps fill one 64-byte line of the aligned table
+    rows.assign(std::size_t{rowStride} * bank.phases, 0.0f);
+    for (std::uint32_t k = 1; k < bank.phases; ++k) {
+        const std::vector<float>& from = bank.records[k].coefficients;
+        std::copy(from.begin(), from.end(),
+                  rows.begin() + static_cast<std::ptrdiff_t>(std::size_t{rowStride} * k));
+    }
 }
 
 Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
@@ -237,11 +258,21 @@ template <bool kWide>
         static_cast<std::int64_t>(end) + bank.rightExtent + 1 < static_cast<std::int64_t>(ringLength)) {
         for (std::uint32_t k = 0; k < count; ++k) {
             const Split s = Locate(start + (first + k) * speed);
-            const Record& record = bank.records[s.phase];
-            const float* taps = record.coefficients.data();
-            const auto n = static_cast<std::uint32_t>(record.coefficients.size());
+            const float* taps = nullptr;
+            std::uint32_t n = 0;
+            std::int64_t at = 0;
+            if (s.phase - 1 < bank.phases - 1 && rowStride != 0) {  // an inner phase: its row
+                taps = rows.data() + std::size_t{s.phase} * rowStride;
+                n = rowTaps;
+                at = s.integer - rowOffset;
+            } else {
+                const Record& record = bank.records[s.phase];
+                taps = record.coefficients.data();
+                n = static_cast<std::uint32_t>(record.coefficients.size());
+                at = s.integer - record.offset;
+            }
             for (std::uint32_t c = 0; c < channels; ++c) {
-                output[c][k] = DotOfBank<kWide>(n, input[c] + (s.integer - record.offset), taps);
+                output[c][k] = DotOfBank<kWide>(n, input[c] + at, taps);
             }
         }
         return;

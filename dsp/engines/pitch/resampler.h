@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dsp/framework/kernels/instruction_set.h"
+#include "platform/sigkit/memory.h"
 
 namespace DSP {
 
@@ -80,6 +81,8 @@ private:
         std::uint32_t phase;
     };
     [[nodiscard]] Split Locate(double position) const noexcept;
+    /// Copies the inner phases into rows when they share one offset and tap count.
+    void LayRows();
     template <bool kWide>
     [[gnu::always_inline]] void ReadRunBody(const float* const* input, std::uint32_t channelCount,
                                             std::uint32_t ringLength, double start, float* const* output,
@@ -98,6 +101,13 @@ private:
     std::uint32_t prototypeLength = 0;
     Bank bank;
     double halfPhase = 0.0;  // 0.5 / phases, the rounding to the nearest phase, divided once per design
+    // Phases 1 … P − 1 usually have the same offset and tap count (only 0 and P, the centre's, have one tap
+    // more): their taps are copied into rows of one table, a cache line apart for 16 taps, so that a read
+    // finds its taps at phase × rowStride without going through its record. Empty when they differ.
+    std::vector<float, SigKit::AlignedAllocator<float>> rows;
+    std::uint32_t rowStride = 0;
+    std::uint32_t rowTaps = 0;
+    std::int32_t rowOffset = 0;
 };
 
 }  // namespace DSP

@@ -83,24 +83,28 @@ TEST(Resampler, InterpolatesASineAndReadsAcrossTheRingEnds) {
     }
 }
 
+// Runs read inner phases from the bank's rows and the centre phases from their records; near the ends they
+// wrap. Every way gives the single read's value.
 TEST(Resampler, RunsNearTheEndsEqualSingleReads) {
     const std::uint32_t n = 300;
     const auto a = Sine(n, 0.013), b = Sine(n, 0.031);
     const float* input[2] = {a.data(), b.data()};
-    Resampler r;
-    r.Design(8.0f, 1.0f, 1.0f);
-    for (const double start : {0.2, 5.5, 120.25, 280.0, 299.9}) {
-        for (const double speed : {0.75, 1.0, 1.9}) {
-            std::vector<float> left(40), right(40);
-            float* output[2] = {left.data(), right.data()};
-            r.ReadRun(input, 2, n, start, output, 40, speed);
-            double position = start;
-            for (std::uint32_t k = 0; k < 40; ++k) {
-                while (position >= n)
-                    position -= n;
-                ASSERT_EQ(left[k], r.ReadOne(position, a.data(), n)) << start << " " << speed << " " << k;
-                ASSERT_EQ(right[k], r.ReadOne(position, b.data(), n));
-                position += speed;
+    for (const float halfWidth : {3.0f, 8.0f}) {
+        Resampler r;
+        r.Design(halfWidth, 1.0f, 1.0f);
+        for (const double start : {0.2, 5.5, 120.25, 150.0, 280.0, 299.9}) {
+            for (const double speed : {0.75, 1.0, 1.9, 0.0137}) {
+                std::vector<float> left(40), right(40);
+                float* output[2] = {left.data(), right.data()};
+                r.ReadRun(input, 2, n, start, output, 40, speed);
+                for (std::uint32_t k = 0; k < 40; ++k) {
+                    double position = start + k * speed;
+                    while (position >= n)
+                        position -= n;
+                    ASSERT_EQ(left[k], r.ReadOne(position, a.data(), n))
+                        << halfWidth << " " << start << " " << speed << " " << k;
+                    ASSERT_EQ(right[k], r.ReadOne(position, b.data(), n));
+                }
             }
         }
     }

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
+
+#include <immintrin.h>  // _mm256_zeroupper, only in the AVX2 build
+
+#include "dsp/framework/kernels/instruction_set.h"
 
 namespace DSP {
 
@@ -26,34 +31,53 @@ double BesselI0(double x) noexcept {
 
 namespace {
 
-// Four series side by side: each lane takes exactly BesselI0's steps and stops where it stops, and the
-// four chains of divisions overlap instead of waiting on one another.
-void BesselI0Four(const double* x, double* out) noexcept {
+using Double4 = double [[gnu::vector_size(32)]];
+using Mask4 = long long [[gnu::vector_size(32)]];
+
+// Four series side by side in one vector: each lane takes exactly BesselI0's steps, and a lane that has
+// stopped keeps its sum while the others go on, so the four divisions of a step are one instruction where
+// the vector units allow. Only for finite arguments.
+[[gnu::always_inline]] inline void BesselI0FourBody(const double* x, double* out) noexcept {
+    Double4 arguments;
+    std::memcpy(&arguments, x, sizeof arguments);
+    const Double4 quarterSquare = 0.25 * arguments * arguments;
+    Double4 term = {1.0, 1.0, 1.0, 1.0};
+    Double4 sum = term;
+    Mask4 going = {-1, -1, -1, -1};
+    constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+    for (int k = 1; k < 1000; ++k) {
+        const double square = static_cast<double>(k) * static_cast<double>(k);
+        const Double4 nextTerm = term * (quarterSquare / square);
+        const Double4 nextSum = sum + nextTerm;
+        term = going ? nextTerm : term;
+        sum = going ? nextSum : sum;
+        going &= ~(nextTerm <= nextSum * kEpsilon * 0.5);
+        if (!(going[0] | going[1] | going[2] | going[3])) break;
+    }
+    std::memcpy(out, &sum, sizeof sum);
+}
+
+void BesselI0FourBaseline(const double* x, double* out) noexcept {
+    BesselI0FourBody(x, out);
+}
+
+// The same source compiled for AVX2: one four-lane division a step; without FMA in the target nothing fuses.
+[[gnu::target("avx2")]] void BesselI0FourAvx2(const double* x, double* out) noexcept {
+    BesselI0FourBody(x, out);
+    _mm256_zeroupper();  // clean upper halves for the SSE code after: GCC adds this only from -O2 on
+}
+
+void BesselI0Four(const double* x, double* out, bool wide) noexcept {
     if (!std::all_of(x, x + 4, [](double v) { return std::isfinite(v); })) {
         for (int l = 0; l < 4; ++l)
             out[l] = BesselI0(x[l]);
         return;
     }
-    double quarterSquare[4], term[4], sum[4];
-    bool going[4];
-    for (int l = 0; l < 4; ++l) {
-        quarterSquare[l] = 0.25 * x[l] * x[l];
-        term[l] = sum[l] = 1.0;
-        going[l] = true;
+    if (wide) {
+        BesselI0FourAvx2(x, out);
+    } else {
+        BesselI0FourBaseline(x, out);
     }
-    for (int k = 1; k < 1000; ++k) {
-        const double square = static_cast<double>(k) * static_cast<double>(k);
-        bool any = false;
-        for (int l = 0; l < 4; ++l) {
-            if (!going[l]) continue;
-            term[l] *= quarterSquare[l] / square;
-            sum[l] += term[l];
-            going[l] = !(term[l] <= sum[l] * std::numeric_limits<double>::epsilon() * 0.5);
-            any = any || going[l];
-        }
-        if (!any) break;
-    }
-    std::copy_n(sum, 4, out);
 }
 
 }  // namespace
@@ -83,12 +107,13 @@ void KaiserWindow(std::span<float> values, double beta, bool normaliseMean) noex
     }
     const bool mirrored = !firstHalf.empty();
     std::size_t ready = 0;  // first-half weights computed ahead, four at a time
+    const bool wide = FastestInstructionSet() == InstructionSet::kAvx2;
     if (mirrored && centre > 0.0) {
         for (; ready + 4 <= firstHalf.size(); ready += 4) {
             double arguments[4], bessel[4];
             for (std::size_t l = 0; l < 4; ++l)
                 arguments[l] = argumentAt(ready + l);
-            BesselI0Four(arguments, bessel);
+            BesselI0Four(arguments, bessel, wide);
             for (std::size_t l = 0; l < 4; ++l)
                 firstHalf[ready + l] = bessel[l] / denominator;
         }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dsp/framework/kernels/instruction_set.h"
+
 namespace DSP {
 namespace {
 
@@ -34,27 +36,33 @@ TEST(KaiserWindow, IsSymmetricWithItsPeakAtTheCentre) {
 }
 
 // The second half reuses the first half's weights: each value must still be its own weight's product, and
-// the normalising sum the one taken in index order, for odd and even lengths.
+// the normalising sum the one taken in index order, for odd and even lengths, on either instruction set
+// (the series run four at a time).
 TEST(KaiserWindow, EveryValueIsItsOwnWeightsProduct) {
-    for (std::size_t n : {1u, 2u, 7u, 8u, 257u}) {
-        SCOPED_TRACE(n);
-        std::vector<float> values(n);
-        for (std::size_t i = 0; i < n; ++i)
-            values[i] = 0.3f + 0.01f * static_cast<float>(i);  // not symmetric
-        std::vector<float> expected = values;
-        const double centre = static_cast<double>(n - 1) / 2.0;
-        double sum = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double r = centre > 0.0 ? (static_cast<double>(i) - centre) / centre : 0.0;
-            const double w = BesselI0(12.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / BesselI0(12.0);
-            sum += w;
-            expected[i] = static_cast<float>(expected[i] * w);
+    struct RestoreLimit {
+        ~RestoreLimit() { LimitInstructionSet(InstructionSet::kAvx2); }
+    } restore;
+    for (const InstructionSet set : {InstructionSet::kSse2, InstructionSet::kAvx2})
+        for (std::size_t n : {1u, 2u, 7u, 8u, 257u, 4099u}) {
+            LimitInstructionSet(set);
+            SCOPED_TRACE(testing::Message() << n << (set == InstructionSet::kAvx2 ? " AVX2" : " SSE2"));
+            std::vector<float> values(n);
+            for (std::size_t i = 0; i < n; ++i)
+                values[i] = 0.3f + 0.01f * static_cast<float>(i);  // not symmetric
+            std::vector<float> expected = values;
+            const double centre = static_cast<double>(n - 1) / 2.0;
+            double sum = 0.0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double r = centre > 0.0 ? (static_cast<double>(i) - centre) / centre : 0.0;
+                const double w = BesselI0(12.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / BesselI0(12.0);
+                sum += w;
+                expected[i] = static_cast<float>(expected[i] * w);
+            }
+            for (float& v : expected)
+                v = static_cast<float>(v * (static_cast<double>(n) / sum));
+            KaiserWindow(values, 12.0, true);
+            EXPECT_EQ(values, expected);
         }
-        for (float& v : expected)
-            v = static_cast<float>(v * (static_cast<double>(n) / sum));
-        KaiserWindow(values, 12.0, true);
-        EXPECT_EQ(values, expected);
-    }
 }
 
 TEST(KaiserWindow, MultipliesTheValuesAlreadyThere) {

@@ -144,6 +144,20 @@ bool HeadlessWindowSystem::IsVisible(WindowId window) const {
     return found != windows.end() && found->second.visible;
 }
 
+std::optional<WindowParams> HeadlessWindowSystem::ParamsOf(WindowId window) const {
+    const auto found = windows.find(window);
+    if (found == windows.end()) return std::nullopt;
+    return found->second.params;
+}
+
+void HeadlessWindowSystem::SetResizable(WindowId window, bool resizable) {
+    if (auto found = windows.find(window); found != windows.end()) found->second.params.style.resizable = resizable;
+}
+
+void HeadlessWindowSystem::SetAlwaysOnTop(WindowId window, bool onTop) {
+    if (auto found = windows.find(window); found != windows.end()) found->second.params.alwaysOnTop = onTop;
+}
+
 void HeadlessWindowSystem::SetGeometry(WindowId window, const Rect& client) {
     auto found = windows.find(window);
     if (found == windows.end() || client.width <= 0 || client.height <= 0) return;

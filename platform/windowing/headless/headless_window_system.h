@@ -47,6 +47,8 @@ public:
     [[nodiscard]] int PresentCount(WindowId window) const;
     [[nodiscard]] std::optional<Cursor> CursorOf(WindowId window) const;
     [[nodiscard]] SizeLimits SizeLimitsOf(WindowId window) const;
+    /// What the window was made with, its resizable and always-on-top flags as set since; none when unknown.
+    [[nodiscard]] std::optional<WindowParams> ParamsOf(WindowId window) const;
     [[nodiscard]] bool IsMaximized(WindowId window) const;
     [[nodiscard]] WindowId GrabbingWindow() const noexcept { return grab; }
     /// Keys passed on with SendKey: to our windows they are posted as events; every one is listed here.
@@ -67,6 +69,8 @@ public:
     void SetTitle(WindowId window, const std::string& title) override;
     std::string GetTitle(WindowId window) const override;
     void SetSizeLimits(WindowId window, const SizeLimits& limits) override;
+    void SetResizable(WindowId window, bool resizable) override;
+    void SetAlwaysOnTop(WindowId window, bool onTop) override;
     void Raise(WindowId window) override;
     void Lower(WindowId window) override;
     void SetMaximized(WindowId window, bool maximized) override;

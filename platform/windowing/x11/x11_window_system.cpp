@@ -159,9 +159,8 @@ WindowId X11WindowSystem::CreateWindow(const WindowParams& params) {
         Atom protocols[] = {Intern("WM_DELETE_WINDOW")};
         XSetWMProtocols(display, xid, protocols, 1);
         if (params.owner != 0) XSetTransientForHint(display, xid, params.owner);
-        XSizeHints hints{};
-        hints.flags = USPosition | USSize;
-        XSetWMNormalHints(display, xid, &hints);
+        SetCreationHints(id);
+        ApplyNormalHints(id);
     }
     SetTitle(id, params.title);
     XWindowAttributes created{};
@@ -228,6 +227,8 @@ void X11WindowSystem::SetGeometry(WindowId window, const Rect& client) {
     auto found = windows.find(window);
     if (found == windows.end() || lost || client.width <= 0 || client.height <= 0) return;
     if (found->second.rect == client) return;
+    // A fixed size follows the window's own resizing.
+    if (!found->second.params.style.resizable) ApplyNormalHints(window, client);
     XMoveResizeWindow(display, window, client.x, client.y, static_cast<unsigned>(client.width),
                       static_cast<unsigned>(client.height));
     XFlush(display);
@@ -261,20 +262,10 @@ std::string X11WindowSystem::GetTitle(WindowId window) const {
 }
 
 void X11WindowSystem::SetSizeLimits(WindowId window, const SizeLimits& limits) {
-    if (!windows.contains(window) || lost) return;
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize;
-    if (limits.minWidth || limits.minHeight) {
-        hints.flags |= PMinSize;
-        hints.min_width = limits.minWidth.value_or(1);
-        hints.min_height = limits.minHeight.value_or(1);
-    }
-    if (limits.maxWidth || limits.maxHeight) {
-        hints.flags |= PMaxSize;
-        hints.max_width = limits.maxWidth.value_or(INT32_MAX);
-        hints.max_height = limits.maxHeight.value_or(INT32_MAX);
-    }
-    XSetWMNormalHints(display, window, &hints);
+    auto found = windows.find(window);
+    if (found == windows.end() || lost) return;
+    found->second.limits = limits;
+    ApplyNormalHints(window);
 }
 
 void X11WindowSystem::Raise(WindowId window) {
@@ -674,13 +665,21 @@ void X11WindowSystem::HandleButton(XButtonEvent& button, bool press) {
     Emit(event);
 }
 
+uint64_t X11WindowSystem::AddEventFilter(EventFilter filter) {
+    const uint64_t id = nextFilterId++;
+    filters.emplace(id, std::move(filter));
+    return id;
+}
+
+void X11WindowSystem::RemoveEventFilter(uint64_t id) { filters.erase(id); }
+
 void X11WindowSystem::Handle(XEvent& event) {
+    // A copy: a filter may remove itself or another.
+    if (!filters.empty())
+        for (const auto& [id, filter] : std::map<uint64_t, EventFilter>(filters))
+            if (filter(event)) return;
     const WindowId window = event.xany.window;
     if (window == root) return;
-    if (eventFilter) {
-        const auto filter = eventFilter;  // it may replace itself
-        if (filter(event)) return;
-    }
     if (openBox && MessageBoxHandles(event)) return;
     if ((event.type == KeyPress || event.type == KeyRelease) && !event.xkey.send_event) {
         // Typed into the foreign window around one of ours; a key we passed on to it comes back synthetic.

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/windowing/presenter.h"
@@ -43,9 +44,12 @@ public:
     [[nodiscard]] bool PresentsThroughSharedMemory(WindowId window) const;
     /// Handles an event another event loop (an in-place edit, a menu) took off the connection but does not own.
     void HandleForeignEvent(XEvent& event) { Handle(event); }
-    /// Sees every event before the system does (an in-place edit open over one of our windows); true keeps
-    /// it from the system. Empty: none. It may replace itself while it runs.
-    void SetEventFilter(std::function<bool(XEvent&)> filter) { eventFilter = std::move(filter); }
+    /// Sees every event before the system does (a protocol of its own, such as drag and drop, or an in-place
+    /// edit open over one of our windows); true takes the event. Filters run in the order added; one may
+    /// remove itself or another while it runs.
+    using EventFilter = std::function<bool(XEvent&)>;
+    [[nodiscard]] uint64_t AddEventFilter(EventFilter filter);
+    void RemoveEventFilter(uint64_t id);
 
     // WindowSystem.
     RunLoop& Loop() override { return loop; }
@@ -62,6 +66,8 @@ public:
     void SetTitle(WindowId window, const std::string& title) override;
     std::string GetTitle(WindowId window) const override;
     void SetSizeLimits(WindowId window, const SizeLimits& limits) override;
+    void SetResizable(WindowId window, bool resizable) override;
+    void SetAlwaysOnTop(WindowId window, bool onTop) override;
     void Raise(WindowId window) override;
     void Lower(WindowId window) override;
     void SetMaximized(WindowId window, bool maximized) override;
@@ -96,6 +102,7 @@ private:
         bool maximized = false;
         bool minimized = false;
         ::Cursor cursor = 0;
+        SizeLimits limits;
         std::unique_ptr<X11PresentDevice> device;
         std::unique_ptr<Presenter> presenter;
     };
@@ -116,6 +123,12 @@ private:
     [[nodiscard]] KeyStates KeysFromState(unsigned state) const;
     [[nodiscard]] Atom Intern(const char* name) const;
     void SendWmState(WindowId window, bool add, const char* first, const char* second);
+    // The window manager's hints (x11_window_hints.cpp).
+    /// WM_CLASS and, before the first map, the initial _NET_WM_STATE of a new top-level window.
+    void SetCreationHints(WindowId window);
+    /// WM_NORMAL_HINTS from the size limits, a window that is not resizable held at its client size (or at
+    /// the size it is about to take).
+    void ApplyNormalHints(WindowId window, std::optional<Rect> client = std::nullopt);
 
     RunLoop& loop;
     Display* display;
@@ -140,7 +153,8 @@ private:
     } lastClick;
     std::map<uint32_t, ::Cursor> fontCursors;
     MessageBox* openBox = nullptr;
-    std::function<bool(XEvent&)> eventFilter;
+    std::map<uint64_t, EventFilter> filters;
+    uint64_t nextFilterId = 1;
 };
 
 }  // namespace Windowing

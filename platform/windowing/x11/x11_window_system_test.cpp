@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/windowing/x11/x11_present_device.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
@@ -357,7 +360,7 @@ TEST_F(X11Test, ScreensWorkAreaAndSizeHints) {
     system->Sync();
     EXPECT_EQ(system->Screens()[0].workArea, (Rect{0, 30, 1280, 954}));
 
-    const WindowId top = system->CreateWindow({.rect = {0, 0, 100, 100}});
+    const WindowId top = system->CreateWindow({.rect = {0, 0, 100, 100}, .style = {.resizable = true}});
     system->SetSizeLimits(
         top, {.minWidth = std::nullopt, .minHeight = std::nullopt, .maxWidth = 300, .maxHeight = 200});
     system->Sync();
@@ -369,6 +372,119 @@ TEST_F(X11Test, ScreensWorkAreaAndSizeHints) {
     EXPECT_EQ(hints.max_width, 300);
     EXPECT_EQ(hints.max_height, 200);
     EXPECT_EQ(system->DisplayScale(top), 1.0f);
+}
+
+// A window manager's stand-in on a connection of its own: it takes over the root's substructure, maps and
+// configures what clients ask for, and keeps the _NET_WM_STATE messages clients send it.
+class StandInWindowManager {
+public:
+    explicit StandInWindowManager(const std::string& name) : display(XOpenDisplay(name.c_str())) {
+        XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(display, False);
+    }
+    ~StandInWindowManager() { XCloseDisplay(display); }
+    void Pump() {
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapRequest) {
+                XMapWindow(display, event.xmaprequest.window);
+            } else if (event.type == ConfigureRequest) {
+                const XConfigureRequestEvent& r = event.xconfigurerequest;
+                XWindowChanges changes{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+                XConfigureWindow(display, r.window, static_cast<unsigned>(r.value_mask), &changes);
+            } else if (event.type == ClientMessage &&
+                       event.xclient.message_type == XInternAtom(display, "_NET_WM_STATE", False)) {
+                states.push_back(event.xclient);
+            }
+        }
+        XSync(display, False);
+    }
+    Display* display;
+    std::vector<XClientMessageEvent> states;
+};
+
+// The atoms of a window property, as xprop lists them.
+std::vector<std::string> AtomsOf(Display* display, ::Window window, const char* property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> names;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False, XA_ATOM, &type, &format,
+                           &items, &after, &data) == Success &&
+        data != nullptr) {
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < items; ++i) {
+            char* name = XGetAtomName(display, atoms[i]);
+            names.emplace_back(name);
+            XFree(name);
+        }
+    }
+    if (data != nullptr) XFree(data);
+    return names;
+}
+
+TEST_F(X11Test, WindowManagerHintsNameTheClassFixTheSizeAndKeepTheWindowOnTop) {
+    StandInWindowManager wm(server->DisplayName());
+    const WindowId top = system->CreateWindow({.rect = {40, 40, 200, 100},
+                                               .style = {.resizable = false},
+                                               .title = "hints",
+                                               .windowClass = "Vn_Test_v1_X11Window",
+                                               .alwaysOnTop = true});
+    ASSERT_NE(top, 0u);
+    system->Sync();
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(wm.display, top, &hint));
+    EXPECT_STREQ(hint.res_name, "Vn_Test_v1_X11Window");
+    EXPECT_STREQ(hint.res_class, "Vn_Test_v1_X11Window");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    // Before the first map the state list is the client's own.
+    EXPECT_EQ(AtomsOf(wm.display, top, "_NET_WM_STATE"), std::vector<std::string>{"_NET_WM_STATE_ABOVE"});
+    system->SetAlwaysOnTop(top, false);
+    system->Sync();
+    EXPECT_TRUE(AtomsOf(wm.display, top, "_NET_WM_STATE").empty());
+    system->SetAlwaysOnTop(top, true);
+
+    const auto sizeHints = [&] {
+        XSizeHints hints{};
+        long supplied = 0;
+        system->Sync();
+        EXPECT_TRUE(XGetWMNormalHints(wm.display, top, &hints, &supplied));
+        return hints;
+    };
+    XSizeHints hints = sizeHints();
+    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+    EXPECT_EQ(std::make_pair(hints.min_width, hints.min_height), std::make_pair(200, 100));
+    EXPECT_EQ(std::make_pair(hints.max_width, hints.max_height), std::make_pair(200, 100));
+    system->SetGeometry(top, {40, 40, 260, 120});  // a fixed size follows the window's own resizing
+    hints = sizeHints();
+    EXPECT_EQ(std::make_pair(hints.max_width, hints.max_height), std::make_pair(260, 120));
+    system->SetResizable(top, true);
+    hints = sizeHints();
+    EXPECT_FALSE(hints.flags & (PMinSize | PMaxSize));
+
+    // Mapped, the window manager owns the list: changes go to it as messages.
+    system->Show(top, false);
+    ASSERT_TRUE(WaitFor([&] {
+        wm.Pump();
+        return system->IsVisible(top);
+    }));
+    for (const bool onTop : {false, true}) {
+        system->SetAlwaysOnTop(top, onTop);
+        system->Sync();
+        ASSERT_TRUE(WaitFor([&] {
+            wm.Pump();
+            return !wm.states.empty();
+        }));
+        const XClientMessageEvent message = wm.states.back();
+        wm.states.clear();
+        EXPECT_EQ(message.window, top);
+        EXPECT_EQ(message.data.l[0], onTop ? 1 : 0);  // add or remove
+        EXPECT_EQ(static_cast<Atom>(message.data.l[1]), XInternAtom(wm.display, "_NET_WM_STATE_ABOVE", False));
+    }
 }
 
 TEST_F(X11Test, MessageBoxAnswersEnterAndEscape) {

@@ -13,6 +13,7 @@ namespace Flarion {
 #define VN_GL_ENTRY_POINTS(X)                                                                                   \
     X(GetString, const GLubyte*, (GLenum), "glGetString")                                                      \
     X(Viewport, void, (GLint, GLint, GLsizei, GLsizei), "glViewport")                                          \
+    X(GetIntegerv, void, (GLenum, GLint*), "glGetIntegerv")                                                    \
     X(ClearColor, void, (GLfloat, GLfloat, GLfloat, GLfloat), "glClearColor")                                  \
     X(Clear, void, (GLbitfield), "glClear")                                                                    \
     X(MatrixMode, void, (GLenum), "glMatrixMode")                                                              \
@@ -29,6 +30,9 @@ namespace Flarion {
     X(Begin, void, (GLenum), "glBegin")                                                                        \
     X(End, void, (), "glEnd")                                                                                  \
     X(Vertex2f, void, (GLfloat, GLfloat), "glVertex2f")                                                        \
+    X(TexCoord2f, void, (GLfloat, GLfloat), "glTexCoord2f")                                                    \
+    X(PushAttrib, void, (GLbitfield), "glPushAttrib")                                                          \
+    X(PopAttrib, void, (), "glPopAttrib")                                                                      \
     X(LineWidth, void, (GLfloat), "glLineWidth")                                                               \
     X(PointSize, void, (GLfloat), "glPointSize")                                                               \
     X(GenTextures, void, (GLsizei, GLuint*), "glGenTextures")                                                  \

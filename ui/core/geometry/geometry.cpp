@@ -21,6 +21,13 @@ int32_t RoundHalfAway(float value) noexcept {
     return SaturatingInt(std::trunc(value >= 0.0f ? value + 0.5f : value - 0.5f));
 }
 
+int32_t SpanEnd(int32_t start, int32_t length) noexcept {
+    const int64_t end = int64_t{start} + (int64_t{length} - 1);
+    // The lowest end keeps end - start at or above the 32-bit minimum, so that Width() cannot overflow.
+    const int64_t lowest = std::max<int64_t>(INT32_MIN, int64_t{start} + INT32_MIN);
+    return static_cast<int32_t>(std::clamp<int64_t>(end, lowest, INT32_MAX));
+}
+
 Point Point::Scale(float factor) const noexcept {
     if (!std::isfinite(factor)) return {};
     return {RoundHalfAway(static_cast<float>(x) * factor), RoundHalfAway(static_cast<float>(y) * factor)};

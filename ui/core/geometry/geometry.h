@@ -50,6 +50,11 @@ struct Rect {
     return r.right < r.left || r.bottom < r.top;
 }
 
+/// The last pixel of a span of `length` pixels starting at `start` (start + length - 1), computed without
+/// overflow and cut so that both it and the span's length (end - start + 1) fit in 32 bits: a span reaching
+/// past the range ends at its edge.
+[[nodiscard]] int32_t SpanEnd(int32_t start, int32_t length) noexcept;
+
 /// Maps `value` linearly from [fromLow, fromHigh] onto [toLow, toHigh] in single precision and rounds half
 /// away from zero. No clamping: a value outside the source range lands outside the target. An empty source
 /// range (fromLow == fromHigh) gives toLow.

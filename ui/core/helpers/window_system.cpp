@@ -1,5 +1,7 @@
 #include "ui/core/helpers/window_system.h"
 
+#include <cstdint>
+
 #include "vnbase/util/clipboard.h"
 
 namespace UI {
@@ -11,16 +13,22 @@ Rect GetMonitorWorkArea(const Rect& rect) {
 Rect ClampRectToWorkArea(const Rect& rect) {
     const Rect area = GetMonitorWorkArea(rect);
     if (!IsValid(area)) return rect;
-    Rect r = rect;
-    if (Width(r) > Width(area)) r.right = r.left + (area.right - area.left);
-    if (Height(r) > Height(area)) r.bottom = r.top + (area.bottom - area.top);
-    const bool inside = r.left >= area.left && r.right <= area.right && r.top >= area.top && r.bottom <= area.bottom;
-    if (inside || !IsValid(r)) return r;
-    if (r.left < area.left) r = Offset(r, {area.left - r.left, 0});
-    else if (r.right > area.right) r = Offset(r, {area.right - r.right, 0});
-    if (r.top < area.top) r = Offset(r, {0, area.top - r.top});
-    else if (r.bottom > area.bottom) r = Offset(r, {0, area.bottom - r.bottom});
-    return r;
+    // In 64 bits: a rect from saved text may lie anywhere in the 32-bit plane, and the distance to the
+    // area would not fit.
+    int64_t left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
+    if (right - left > int64_t{area.right} - area.left) right = left + (int64_t{area.right} - area.left);
+    if (bottom - top > int64_t{area.bottom} - area.top) bottom = top + (int64_t{area.bottom} - area.top);
+    const bool inside = left >= area.left && right <= area.right && top >= area.top && bottom <= area.bottom;
+    if (inside || right < left || bottom < top)
+        return {static_cast<int32_t>(left), static_cast<int32_t>(right), static_cast<int32_t>(top),
+                static_cast<int32_t>(bottom)};
+    int64_t dx = 0, dy = 0;
+    if (left < area.left) dx = area.left - left;
+    else if (right > area.right) dx = area.right - right;
+    if (top < area.top) dy = area.top - top;
+    else if (bottom > area.bottom) dy = area.bottom - bottom;
+    return {static_cast<int32_t>(left + dx), static_cast<int32_t>(right + dx), static_cast<int32_t>(top + dy),
+            static_cast<int32_t>(bottom + dy)};
 }
 
 ModalWindowDisabler::ModalWindowDisabler(Native::NativeWindow except) {

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "properties/property_holder.h"
 #include "properties/style_sheet.h"
+#include "ui/core/geometry/geometry.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/window.h"
@@ -72,6 +75,26 @@ public:
 
 private:
     bool entered = false;
+};
+
+// The files of one save, outermost first, each with its text once printed. A sub-layout that two windows
+// read is written once, by the first of them in tree order: a later window whose text for it differs is
+// refused and the save reported as failed, so that the first window's edits are not overwritten by the last.
+struct FileBeingWritten {
+    std::string path;
+    std::optional<std::string> text;  // none while its own tree is printed
+};
+thread_local std::vector<FileBeingWritten> filesBeingWritten;
+thread_local int saveDepth = 0;
+
+class SaveSession {
+public:
+    SaveSession() { ++saveDepth; }
+    ~SaveSession() {
+        if (--saveDepth == 0) filesBeingWritten.clear();
+    }
+    SaveSession(const SaveSession&) = delete;
+    SaveSession& operator=(const SaveSession&) = delete;
 };
 
 FilePath JoinPath(const FilePath& folder, const String& relativePath) {
@@ -206,6 +229,7 @@ bool WriteChild(const FilePath& folder, Canvas& canvas, DesignInterface& object,
 }
 
 PrintedLayout PrintLayout(const FilePath& folder, Frame& frame, DesignInterface* root, SaveFlags flags) {
+    const SaveSession session;  // the sub-layouts it writes belong to one save
     PrintedLayout printed;
     Canvas* canvas = CanvasOf(frame);
     TiXmlDocument document;
@@ -217,6 +241,10 @@ PrintedLayout PrintLayout(const FilePath& folder, Frame& frame, DesignInterface*
             WriteGeometry(*root, *rootElement, flags);
             if (flags.saveProperties) WriteProperties(*canvas, *root, *rootElement);
         }
+        // The layout this file's root named when it was read: written back, or the next save would drop it.
+        if (root != nullptr)
+            if (const std::optional<String> include = root->GetLayoutInclude())
+                rootElement->SetAttribute("Layout", include->CStr());
         for (DesignInterface* object : root != nullptr ? root->GetChildren() : TopLevelObjects(frame)) {
             if (object != nullptr && !object->IsDialog())
                 printed.subLayoutsWritten =
@@ -242,8 +270,25 @@ bool SaveFile(const FilePath& folder, const String& relativePath, Frame& frame, 
               SaveFlags flags) {
     // Without a folder the file would land wherever the host's working directory is.
     if (folder.Trim().IsEmpty() || CanvasOf(frame) == nullptr) return false;
-    const PrintedLayout printed = PrintLayout(folder, frame, root, flags);
     const FilePath path = JoinPath(folder, relativePath);
+    const SaveSession session;
+    const auto earlier = std::ranges::find(filesBeingWritten, path.Utf8(), &FileBeingWritten::path);
+    if (earlier != filesBeingWritten.end()) {
+        const auto index = static_cast<std::size_t>(earlier - filesBeingWritten.begin());
+        // A file that its own tree names again can hold only one of the two.
+        if (!earlier->text) {
+            Diagnose(String("Layout %1 is named inside itself").Arg(path));
+            return false;
+        }
+        const PrintedLayout printed = PrintLayout(folder, frame, root, flags);
+        if (printed.text == *filesBeingWritten[index].text) return printed.subLayoutsWritten;
+        Diagnose(String("Layout %1 is read by two windows that differ; the first one's is kept").Arg(path));
+        return false;
+    }
+    filesBeingWritten.push_back({path.Utf8(), std::nullopt});
+    const std::size_t index = filesBeingWritten.size() - 1;
+    const PrintedLayout printed = PrintLayout(folder, frame, root, flags);
+    filesBeingWritten[index].text = printed.text;
     Util::File file(path);
     if (!file.Open(Util::File::OpenMode::Write | Util::File::OpenMode::Truncate)) {
         Diagnose(String("Can't save XML file %1").Arg(path));
@@ -260,23 +305,18 @@ bool SaveFile(const FilePath& folder, const String& relativePath, Frame& frame, 
 
 void ReadGeometry(DesignInterface& target, const TiXmlElement& element) {
     const Rect start = target.GetRect();
-    int64_t left = start.left, right = start.right, top = start.top, bottom = start.bottom;
-    if (HasValue(element, "X")) {
-        const int64_t x = IntAttribute(element, "X");
-        right += x - left;
-        left = x;
-    }
-    if (HasValue(element, "Y")) {
-        const int64_t y = IntAttribute(element, "Y");
-        bottom += y - top;
-        top = y;
-    }
+    // Moving keeps the size; each corner and each span is cut to the 32-bit range (a "Width" of 2147483647
+    // at x = 5 ends at the range's edge rather than past it).
+    int32_t left = start.left, top = start.top;
+    int64_t width = int64_t{start.right} - start.left + 1, height = int64_t{start.bottom} - start.top + 1;
+    if (HasValue(element, "X")) left = Clamped(IntAttribute(element, "X"));
+    if (HasValue(element, "Y")) top = Clamped(IntAttribute(element, "Y"));
     // A negative size means nothing to a window: it reads as empty.
-    if (HasValue(element, "Width")) right = left + std::max<int64_t>(IntAttribute(element, "Width"), 0) - 1;
-    if (HasValue(element, "Height")) bottom = top + std::max<int64_t>(IntAttribute(element, "Height"), 0) - 1;
-    const Rect rect{Clamped(left), Clamped(right), Clamped(top), Clamped(bottom)};
+    if (HasValue(element, "Width")) width = std::max<int64_t>(IntAttribute(element, "Width"), 0);
+    if (HasValue(element, "Height")) height = std::max<int64_t>(IntAttribute(element, "Height"), 0);
+    const Rect rect{left, SpanEnd(left, Clamped(width)), top, SpanEnd(top, Clamped(height))};
     target.SetRect(rect);
-    target.setDefaultGeometry({0, Clamped(right - left), 0, Clamped(bottom - top)});
+    target.setDefaultGeometry({0, rect.right - rect.left, 0, rect.bottom - rect.top});
 }
 
 Util::PropertyChangeNotice ReadProperty(Canvas& canvas, DesignInterface& target,
@@ -314,20 +354,24 @@ bool LoadSubLayout(const FilePath& folder, Frame& frame, DesignInterface* target
                    bool isChild) {
     String key = Attribute(element, "Layout");
     const bool fromAttribute = !key.IsEmpty();
-    if (key.IsEmpty()) {
-        if (target == nullptr) return false;
-        if (isChild && !target->RecordsLayoutKey()) key = target->GetLayoutKey().value_or(String(""));
-    }
+    if (target == nullptr) return false;
+    if (!fromAttribute && isChild && !target->RecordsLayoutKey())
+        key = target->GetLayoutKey().value_or(String(""));
     Canvas* canvas = CanvasOf(frame);
-    if (target == nullptr || key.IsEmpty() || canvas == nullptr) return false;
     // A key that would leave the layout folder is neither read nor kept, so no later save writes through it.
-    if (!IsValidLayoutKey(key)) return false;
-    (void)LoadFromResources(folder, GetRelativePath(*canvas, key), frame, target);
-    if (fromAttribute) {
+    const bool readable = !key.IsEmpty() && canvas != nullptr && IsValidLayoutKey(key);
+    if (readable) (void)LoadFromResources(folder, GetRelativePath(*canvas, key), frame, target);
+    if (!isChild) {
+        // A root element's "Layout" names a file read into the same window along with this one: it is kept
+        // (after that file's own root had its say) to be written back into this file. The window's own key
+        // and save mode stay: taken as its key, it would send the next save into the other file and leave
+        // this one without its reference.
+        target->SetLayoutInclude(readable ? key : String(""));
+    } else if (readable && fromAttribute) {
         target->SetDesignRole(static_cast<int32_t>(LayoutSaveMode::SaveChildrenSeparately));
         target->SetLayoutKey(key);
     }
-    return true;
+    return readable;
 }
 
 DesignInterface* FindOrCreateChild(const FilePath& folder, Frame& frame, DesignInterface* parent,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +307,18 @@ TEST_F(Layout, ReadsOntoTheTree) {
          start, true, rootStart},
         {"root X applies, Y with it", "!<VnCanvasLayout-1 X=\"7\" Y=\"8\"/>", false, true, start, true,
          At(7, 8, 100, 80)},
+        // Spans near 2^31 end at the range's edge: no corner, width or frame position overflows.
+        {"a root width near 2^31 at x = 5", "!<VnCanvasLayout-1 Width=\"2147483647\"/>", false, true, start,
+         true, Rect{5, INT32_MAX, 6, 85}},
+        {"a child width near 2^31 from x = -5, a height past the range",
+         R"(<Child Name="W" X="-5" Width="2147483647" Height="2147483647"/>)", false, true,
+         Rect{-5, INT32_MAX - 6, 10, INT32_MAX}, true, rootStart},
+        {"the widest span from the first pixel", R"(<Child Name="W" X="-2147483648" Width="2147483647"/>)",
+         false, true, Rect{INT32_MIN, -2, 10, 29}, true, rootStart},
+        {"numbers past 32 bits read as 0", R"(<Child Name="W" X="-3000000000" Width="3000000000"/>)", false,
+         true, Rect{0, -1, 10, 29}, true, rootStart},
+        {"moved to the last pixel", R"(<Child Name="W" X="2147483647"/>)", false, true,
+         Rect{INT32_MAX, INT32_MAX, 10, 29}, true, rootStart},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +338,9 @@ TEST_F(Layout, ReadsOntoTheTree) {
         EXPECT_EQ(CountPanels(root), 0U);
         delete w;
     }
+    // The design tools set a rect of the whole range: its width does not fit in 32 bits.
+    root->GetDesignInterface()->SetRect(Rect{INT32_MIN, INT32_MAX, 0, 0});
+    EXPECT_EQ(root->GetRect(), (Rect{INT32_MIN, -2, 0, 0}));
 }
 
 TEST_F(Layout, SetsPropertiesBeforeAnnouncingThemInRegistrationOrder) {
@@ -407,6 +423,78 @@ TEST_F(Layout, SubLayoutsStayInsideTheFolderAndEndOnACycle) {
         R"(<VnCanvasLayout-1><Child Name="W" Layout="Leaf"/><Child Name="P" Layout="Leaf"/></VnCanvasLayout-1>)"));
     EXPECT_EQ(CountPanels(root), 2U);
     EXPECT_EQ(w->layoutKey, "Leaf");
+}
+
+// Files whose roots name other layouts, hand-written: the window keeps its own key, every reference is
+// written back, and reading and writing again gives the same text.
+TEST_F(Layout, ARootsLayoutReferenceIsWrittenBack) {
+    Window* a = Make(root, "A", At(0, 0, 1, 1), LayoutSaveMode::Save);
+    Window* w = Make(root, "W", At(0, 0, 1, 1), LayoutSaveMode::Save);
+    Window* b = Make(w, "B", At(0, 0, 1, 1), LayoutSaveMode::Save);
+    PutLayout("Main",
+              R"(<VnCanvasLayout-1 Layout="Base"><Child Name="W" Layout="Inner"/></VnCanvasLayout-1>)");
+    PutLayout("Base",
+              R"(<VnCanvasLayout-1><Child Name="A" X="3" Y="4" Width="5" Height="6"/></VnCanvasLayout-1>)");
+    PutLayout("Inner", R"(<VnCanvasLayout-1 Layout="InnerBase"/>)");
+    PutLayout("InnerBase",
+              R"(<VnCanvasLayout-1><Child Name="B" X="7" Y="8" Width="9" Height="10"/></VnCanvasLayout-1>)");
+    root->layoutKey = "Main";
+    ASSERT_TRUE(root->LoadLayout());
+    EXPECT_EQ(a->GetRect(), At(3, 4, 5, 6));
+    EXPECT_EQ(b->GetRect(), At(7, 8, 9, 10));
+    EXPECT_EQ(root->layoutKey, "Main");
+    EXPECT_EQ(w->layoutKey, "Inner");
+
+    ASSERT_TRUE(root->SaveLayout(false));
+    const std::string main = LayoutText("Main"), inner = LayoutText("Inner");
+    EXPECT_EQ(main,
+              "<?xml version=\"1.0\" standalone=\"yes\" ?>\r\n"
+              "<VnCanvasLayout-1 Layout=\"Base\">\r\n"
+              "    <Child Name=\"A\" X=\"3\" Y=\"4\" Width=\"5\" Height=\"6\" />\r\n"
+              "    <Child Name=\"W\" X=\"0\" Y=\"0\" Width=\"1\" Height=\"1\" Layout=\"Inner\" />\r\n"
+              "</VnCanvasLayout-1>\r\n");
+    EXPECT_EQ(inner,
+              "<?xml version=\"1.0\" standalone=\"yes\" ?>\r\n"
+              "<VnCanvasLayout-1 Layout=\"InnerBase\">\r\n"
+              "    <Child Name=\"B\" X=\"7\" Y=\"8\" Width=\"9\" Height=\"10\" />\r\n"
+              "</VnCanvasLayout-1>\r\n");
+    ASSERT_TRUE(root->LoadLayout());
+    ASSERT_TRUE(root->SaveLayout(false));
+    EXPECT_EQ(LayoutText("Main"), main);
+    EXPECT_EQ(LayoutText("Inner"), inner);
+}
+
+// Two windows that read one sub-layout: the first in tree order writes it. A later one that differs fails
+// the save instead of overwriting the first one's edits.
+TEST_F(Layout, ASubLayoutTwoWindowsReadIsWrittenByTheFirst) {
+    Window* left = Make(root, "Left", At(0, 0, 10, 10), LayoutSaveMode::Save);
+    Window* right = Make(root, "Right", At(20, 0, 10, 10), LayoutSaveMode::Save);
+    Window* leftKnob = Make(left, "Knob", At(0, 0, 1, 1), LayoutSaveMode::Save);
+    Window* rightKnob = Make(right, "Knob", At(0, 0, 1, 1), LayoutSaveMode::Save);
+    PutLayout(
+        "Panel",
+        R"(<VnCanvasLayout-1><Child Name="Knob" X="3" Y="3" Width="4" Height="4"/></VnCanvasLayout-1>)");
+    PutLayout(
+        "Main",
+        R"(<VnCanvasLayout-1><Child Name="Left" Layout="Panel"/><Child Name="Right" Layout="Panel"/></VnCanvasLayout-1>)");
+    root->layoutKey = "Main";
+    ASSERT_TRUE(root->LoadLayout());
+    ASSERT_EQ(rightKnob->GetRect(), At(3, 3, 4, 4));
+    EXPECT_TRUE(root->SaveLayout(false)) << "both agree";
+
+    leftKnob->SetGeometry(5, 5, 4, 4);
+    EXPECT_FALSE(root->SaveLayout(false)) << "the right panel no longer agrees";
+    EXPECT_NE(LayoutText("Panel").find(R"(<Child Name="Knob" X="5" Y="5" Width="4" Height="4" />)"),
+              std::string::npos)
+        << LayoutText("Panel");
+    EXPECT_NE(LayoutText("Main").find(
+                  R"(<Child Name="Right" X="20" Y="0" Width="10" Height="10" Layout="Panel" />)"),
+              std::string::npos)
+        << LayoutText("Main");
+    // A window that names its own file again inside it cannot be written there twice either.
+    leftKnob->layoutKey = "Main";
+    EXPECT_FALSE(root->SaveLayout(false));
+    EXPECT_NE(LayoutText("Main").find(R"(Name="Left")"), std::string::npos);
 }
 
 TEST_F(Layout, MutatedFilesNeverCrash) {

@@ -32,6 +32,7 @@ struct HostWindowOptions {
     bool resizable = false;
     bool minimizeBox = false;
     bool maximizeBox = false;
+    bool alwaysOnTop = false;
 };
 
 class HostWindow {
@@ -54,6 +55,8 @@ public:
     virtual void Hide() {}
     /// Moves the window to the screen rect's left, top and size.
     virtual void SetGeometry(int32_t /*x*/, int32_t /*y*/, int32_t /*width*/, int32_t /*height*/) {}
+    /// Keeps the window above all others, or lets it go back among them; nothing when unchanged unless forced.
+    virtual void SetAlwaysOnTop(bool /*value*/, bool /*force*/ = false) {}
     /// Raises the window above its siblings; `show` shows it too, `activate` gives it the focus as well.
     virtual void BringToFront(bool /*show*/, bool /*activate*/) {}
     /// Makes the native window at `rect` (a window rect); nothing without a frame or when one exists. With

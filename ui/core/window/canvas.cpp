@@ -5,6 +5,7 @@
 #include "properties/classic_value_types.h"
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/frame.h"
+#include "ui/core/window/tool_tip.h"
 #include "ui/core/window/window.h"
 #include "ui/native/draw/debug_trace.h"
 #include "ui/native/text/font.h"
@@ -73,18 +74,50 @@ Canvas::~Canvas() {
     designAidMaker = nullptr;
     // No tick may reach the frames and windows while they go.
     tickTimer.reset();
+    // The tip's frame is one of this canvas's: it goes while the canvas is whole.
+    toolTipWindow = nullptr;
+    toolTipHost.reset();
     // Fonts refer to the canvas as their host; they go before anything they might read.
     fallbackFonts.clear();
     fonts.clear();
 }
 
 void Canvas::HideToolTip() {
-    // Cancelled even without a target: a tool-tip request handler hides the tip before it is shown.
+    // Cancelled even without a tip: a tool-tip request handler hides the tip before it is shown.
     tipCancel = true;
-    if (toolTipTarget == nullptr) return;
+    if (toolTipWindow == nullptr || !toolTipHost) return;
+    if (toolTipHost->IsShown()) {
+        toolTipHost->Hide();
+        hiddenAt = Native::Platform().GetTickCount();
+    }
+    // The next rest starts the delay afresh, wherever the pointer stands.
     toolTipTarget = nullptr;
-    hiddenAt = Native::Platform().GetTickCount();
-    if (toolTipHost && toolTipHost->IsShown()) toolTipHost->Hide();
+    hoverStart.reset();
+    lastPointerPosition.reset();
+}
+
+bool Canvas::CreateToolTip() {
+    if (toolTipHost) return true;
+    if (!widgetFactories.toolTip) return false;
+    std::unique_ptr<Native::HostWindow> host =
+        Native::Platform().CreateHostWindow(this, String("ToolTip Host Window"), nullptr, nullptr);
+    if (!host || host->GetFrame() == nullptr) return false;
+    Frame& frame = *host->GetFrame();
+    // Never designed, and it never feeds the tip itself.
+    frame.toolFrame = true;
+    frame.GetDesign().suppressed = true;
+    frame.GetDesign().UpdateActiveState();
+    frame.paintEnabled = true;
+    ToolTip* tip = widgetFactories.toolTip(&frame, nullptr);
+    if (tip == nullptr) return false;
+    frame.SetRootWindow(tip);
+    // A popup: on X11 an override-redirect window that never takes the focus; shown by the tick.
+    host->Open(nullptr, nullptr, String("ToolTip"), Rect{0, 0, 0, 0}, false, Native::HostWindowOptions{.popup = true},
+               false);
+    Native::Platform().PreparePopupWindow(*host);
+    toolTipWindow = tip;
+    toolTipHost = std::move(host);
+    return true;
 }
 
 // ---- key-value children -----------------------------------------------------------------------------------

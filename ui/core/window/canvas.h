@@ -189,6 +189,7 @@ public:
     [[nodiscard]] WidgetFactories& GetWidgetFactories() noexcept { return widgetFactories; }
     [[nodiscard]] Palette& GetPalette() noexcept { return *palette; }
     [[nodiscard]] const String& GetName() const noexcept { return name; }
+    [[nodiscard]] int32_t GetVersion() const noexcept { return version; }
     [[nodiscard]] const String& GetLayoutFolder() const noexcept { return layoutFolder; }
     [[nodiscard]] Util::ConfigFile& GetSettings() noexcept { return *settings; }
     [[nodiscard]] Controller::StringParamConfigFile& GetResourceOverridePath() noexcept { return *overridePath; }
@@ -238,14 +239,15 @@ public:
     std::function<void()> tickHook;
     uint32_t tickPeriod = 0;
     bool tickTimerWanted = false;
-    /// The text the tool-tip window shows last.
-    String toolTipText;
-
     // ---- tool-tip state (the frames' mouse handling feeds it; the tick searches and shows) --------------------
-    /// Hides the tip of the target: no target, the hide time noted, the tip cancelled.
+    /// Cancels a tip about to show; with a tool-tip window and host, hides a shown tip (noting when) and
+    /// forgets the target, the hover start and the last pointer position.
     void HideToolTip();
-    /// The tool-tip window (a UI::ToolTip); nothing sets it yet.
-    Window* toolTipWindow = nullptr;
+    /// Makes the tool-tip window through slot 1 in a popup host window of its own, opened hidden; what the
+    /// tick shows. True when both exist (also when they did already); false without slot 1 or windows.
+    bool CreateToolTip();
+    /// The tool-tip window, the root of its host's frame; null until CreateToolTip.
+    ToolTip* toolTipWindow = nullptr;
     std::unique_ptr<Native::HostWindow> toolTipHost;
     Window* toolTipTarget = nullptr;
     Window* lastToolTipWindow = nullptr;

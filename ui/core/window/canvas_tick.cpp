@@ -10,6 +10,7 @@
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/core/window/tool_tip.h"
 #include "ui/core/window/window.h"
 
 namespace UI {
@@ -226,10 +227,11 @@ void Canvas::UpdateToolTip() {
             answer->windowSignal.Emit(answer);  // its observers may hide the tip
             if (std::exchange(tipCancel, std::nullopt).value_or(false)) return;
             toolTipTarget = lastToolTipWindow = answer;
-            toolTipText = answer->GetToolTip();
-            if (toolTipText.IsEmpty()) {
+            const String text = answer->GetToolTip();
+            if (text.IsEmpty()) {
                 toolTipWindow->Hide();
             } else {
+                toolTipWindow->SetText(text);  // sized to the text before the host takes its size
                 toolTipWindow->Show();
                 PlaceToolTipHost();
             }

@@ -164,14 +164,36 @@ TEST(FocusIndicatorTimeout, TheTickHidesItAfterItsTimeAcrossTheCounterWrap) {
     EXPECT_FALSE(f.frame->IsFocusIndicatorVisible());
 }
 
+// Live design that turns off in one frame deletes its design host window, a frame later in the canvas's
+// list: the tick goes on without it.
+TEST(CanvasTick, AFrameDeletedByAnEarlierFramesStepIsSkipped) {
+    FrameFixture f;
+    auto doomed = std::make_unique<Frame>(f.canvas.get(), Point{0, 0}, Rect{0, 9, 0, 9});
+    struct Deleting : Design {
+        Deleting(Frame* frame, std::unique_ptr<Frame>& victim) : Design(frame), victim(victim) {}
+        void UpdateActiveState() override { victim.reset(); }
+        std::unique_ptr<Frame>& victim;
+    };
+    f.frame->SetDesign(std::make_unique<Deleting>(f.frame.get(), doomed));
+    ASSERT_EQ(f.canvas->GetFrames().back(), doomed.get());
+    f.canvas->OnTick();  // the dead frame's animator and design would be reached otherwise
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(f.canvas->GetFrames().size(), 1u);
+}
+
 // A frame under the pointer with a tool-tip window and host, windows with tips and the manual clock.
 struct ToolTipTest : ::testing::Test {
     FrameFixture f{Rect{0, 199, 0, 199}};
     Canvas& canvas = *f.canvas;
-    Window* tip = f.Make(nullptr, "Tip", {300, 309, 300, 309});
+    ToolTip* tip = MakeTip();
     Window* a = f.Make(nullptr, "A", {0, 49, 0, 49});
     Window* b = f.Make(nullptr, "B", {100, 149, 0, 49});
 
+    ToolTip* MakeTip() {
+        auto* made = new Testing::ProbeToolTip(f.frame.get(), "Tip");
+        made->SetGeometry(300, 300, 10, 10);
+        return made;
+    }
     ToolTipTest() {
         tip->Hide();
         canvas.toolTipWindow = tip;
@@ -196,7 +218,7 @@ TEST_F(ToolTipTest, ShowsAfterTheDelayAndAtOnceRightAfterATipWasHidden) {
     PointAt({10, 10});
     EXPECT_EQ(TickAfter(749), nullptr);
     EXPECT_EQ(TickAfter(1), a);
-    EXPECT_EQ(canvas.toolTipText, "about A");
+    EXPECT_EQ(tip->GetText(), "about A");
     EXPECT_TRUE(tip->IsVisible());
 
     canvas.HideToolTip();

@@ -1,5 +1,8 @@
 #include "ui/core/window/design_interface.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <string_view>
 
 #include "properties/property_holder.h"
@@ -101,7 +104,11 @@ UI::Point DesignInterface::GetFrameOrigin() const {
     return window->GetFrameOrigin();
 }
 void DesignInterface::SetRect(const UI::Rect& rect) {
-    window->SetGeometry(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
+    // In 64 bits: a rect spanning most of the range has a width that does not fit in 32.
+    const auto length = [](int32_t first, int32_t last) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{last} - first + 1, INT32_MIN, INT32_MAX));
+    };
+    window->SetGeometry(rect.left, rect.top, length(rect.left, rect.right), length(rect.top, rect.bottom));
 }
 void DesignInterface::setDefaultGeometry(const UI::Rect& rect) {
     window->layoutRect = rect;
@@ -139,6 +146,13 @@ bool DesignInterface::SetLayoutKey(String key) {
     if (!key.IsEmpty() && !UI::IsValidLayoutKey(key)) return false;
     window->layoutKey = key.IsNull() ? String("") : std::move(key);
     return true;
+}
+std::optional<String> DesignInterface::GetLayoutInclude() const {
+    if (window->layoutInclude.IsNull() || window->layoutInclude.IsEmpty()) return std::nullopt;
+    return window->layoutInclude;
+}
+void DesignInterface::SetLayoutInclude(String key) {
+    window->layoutInclude = key.IsNull() ? String("") : std::move(key);
 }
 int32_t DesignInterface::GetDesignRole() const {
     return static_cast<int32_t>(window->layoutSaveMode);

@@ -115,6 +115,10 @@ public:
     [[nodiscard]] virtual std::optional<String> GetLayoutKey() const;
     /// False (and nothing changes) for a key UI::IsValidLayoutKey refuses; an empty text clears the key.
     virtual bool SetLayoutKey(String key);
+    /// The layout that the root element of the file last read onto this window names ("Layout"): read into
+    /// the window with that file and written back into it. None when that root named none.
+    [[nodiscard]] std::optional<String> GetLayoutInclude() const;
+    void SetLayoutInclude(String key);
     /// Deletes the dynamically created descendants, then reads the layout file of the key when there is one;
     /// false when a key's file did not load. Defined with the layout files, so it is not virtual: a window
     /// library linked without them must not need it.

@@ -2,19 +2,26 @@
 
 // The focus indicator of a frame: a top-level window the frame moves over the focused window. The indicator
 // moves only through this interface: the frame hands it the target rect and asks for a move with a style.
+// The plain kind draws into the frame's background; the overlay kind is an overlay window, whose layer the
+// frame keeps above every other. UI thread only.
 
 #include <cstdint>
 #include <optional>
 
-#include "ui/core/window/window.h"
+#include "ui/core/geometry/geometry.h"
 
 namespace UI {
 
-class FocusIndicatorBase : public Window {
+class Window;
+
+class FocusIndicatorBase {
 public:
     static constexpr uint32_t kGlideMs = 125;
 
-    FocusIndicatorBase(Frame* frame, String name) : Window(frame, nullptr, std::move(name)) {}
+    virtual ~FocusIndicatorBase() = default;
+
+    /// The window the indicator is (the same object).
+    [[nodiscard]] virtual Window& GetIndicatorWindow() noexcept = 0;
 
     /// The rect of the window the indicator marks, in frame coordinates.
     virtual void SetFocusRect(const Rect& target) { targetRect = target; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ui/core/window/design_aid_link.h"
 #include "ui/core/window/window_test_support.h"
 
 namespace UI {
@@ -229,6 +230,54 @@ TEST(FrameKeys, HandledKeysShowTheIndicatorUnlessTheDesignKeysTookThem) {
     f.frame->SetDesign(std::make_unique<Testing::ActiveDesign>(f.frame.get()));
     EXPECT_TRUE(f.Key('Q'));
     EXPECT_FALSE(f.frame->IsFocusIndicatorVisible());
+}
+
+// Alt+F flips the pixel zoom's freeze from a frame without live design while the design aid shows; the key
+// never shows the focus indicator. Hidden or never opened, the aid leaves the key to the windows.
+TEST(FrameKeys, AltFFreezesTheShownDesignAidsPixelZoomWithTheIndicatorHidden) {
+    struct Aid : DesignAidLink {
+        void SetStatusText(const String&) override {}
+        bool IsShown() const override { return shown; }
+        void TogglePixelZoomFreeze() override { ++toggles; }
+        bool shown = false;
+        int toggles = 0;
+    };
+    FocusFixture f;
+    f.frame->SetFocus(f.a);
+    f.root->takes = {"KeyDown", "KeyUp"};
+    f.log.clear();
+    f.platform.alt = true;
+    EXPECT_TRUE(f.Key('F'));  // no design aid yet: the root window takes it
+    EXPECT_EQ(f.log, (Log{"root:KeyDown(70)"}));
+
+    const auto aid = std::make_shared<Aid>();
+    f.canvas->designAidMaker = [&](Canvas&) -> std::shared_ptr<DesignAidLink> { return aid; };
+    (void)f.canvas->ShowDesignAid();
+    const struct {
+        const char* name;
+        bool shown, alt;
+        int type;
+        int toggles;
+    } cases[] = {
+        {"shown, Alt+F", true, true, KeyEvent::kDown, 1},
+        {"shown, F alone goes on", true, false, KeyEvent::kDown, 0},
+        {"shown, Alt+F released goes on", true, true, KeyEvent::kUp, 0},
+        {"hidden, Alt+F goes on", false, true, KeyEvent::kDown, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        aid->shown = c.shown;
+        aid->toggles = 0;
+        f.platform.alt = c.alt;
+        f.platform.Advance(5000);
+        f.frame->CheckFocusIndicatorTimeout();
+        f.log.clear();
+        EXPECT_TRUE(f.Key('F', 0, c.type));
+        EXPECT_EQ(aid->toggles, c.toggles);
+        EXPECT_EQ(f.log.empty(), c.toggles == 1);
+        EXPECT_NE(f.frame->IsFocusIndicatorVisible(), c.toggles == 1);
+    }
+    f.canvas->designAidMaker = nullptr;
 }
 
 TEST(FrameKeys, AltF4AndAltSpaceBypassTheDesignTools) {

@@ -8,6 +8,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/focus_indicator_base.h"
 #include "ui/core/window/frame_layers.h"
+#include "ui/core/window/tool_tip.h"
 
 namespace UI {
 
@@ -112,7 +113,8 @@ void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
     if (focusIndicator == nullptr && canvas != nullptr && canvas->GetWidgetFactories().focusIndicator) {
         focusIndicator = canvas->GetWidgetFactories().focusIndicator(this, nullptr);
         if (focusIndicator != nullptr) {
-            focusIndicator->Hide();
+            focusIndicatorWindow = &focusIndicator->GetIndicatorWindow();
+            focusIndicatorWindow->Hide();
             KeepFocusIndicatorLast();
         }
     }
@@ -146,11 +148,11 @@ void Frame::ApplyClientSize(int32_t w, int32_t h) {
 // ---- membership -------------------------------------------------------------------------------------------
 
 void Frame::KeepFocusIndicatorLast() {
-    if (focusIndicator == nullptr) return;
-    const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), focusIndicator);
+    if (focusIndicatorWindow == nullptr) return;
+    const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), focusIndicatorWindow);
     if (found == topLevelWindows.end() || found + 1 == topLevelWindows.end()) return;
     topLevelWindows.erase(found);
-    topLevelWindows.push_back(focusIndicator);
+    topLevelWindows.push_back(focusIndicatorWindow);
 }
 
 void Frame::AddTopLevelWindow(Window* window) {
@@ -226,7 +228,10 @@ void Frame::WindowRemoved(Window* window) {
     std::erase_if(hoveredWindows, [window](Window* w) { return w->IsWithin(window); });
     if (dropTargetWindow != nullptr && dropTargetWindow->IsWithin(window)) dropTargetWindow = nullptr;
     if (rootWindow == window) rootWindow = nullptr;
-    if (focusIndicator == window) focusIndicator = nullptr;
+    if (focusIndicatorWindow == window) {
+        focusIndicator = nullptr;
+        focusIndicatorWindow = nullptr;
+    }
     windowLayers.erase(window);
     design->windowRemovedSignal.Emit(window);
     if (!closing && windowDropTypes.erase(window) > 0) HandDropTypesToHost();
@@ -340,7 +345,9 @@ bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, 
 }
 
 void Frame::FeedToolTip(int type, const Point& p) {
-    if (canvas == nullptr || !canvas->toolTipHost || canvas->toolTipHost->GetFrame() == this) return;
+    if (canvas == nullptr || canvas->toolTipWindow == nullptr || !canvas->toolTipHost ||
+        canvas->toolTipHost->GetFrame() == this)
+        return;
     if (canvas->lastToolTipWindow != nullptr && !Contains(canvas->lastToolTipWindow->GetVisibleFrameRect(), p))
         canvas->lastToolTipWindow = nullptr;
     if (canvas->toolTipTarget != nullptr &&

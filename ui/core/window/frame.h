@@ -166,6 +166,9 @@ public:
     void Paint(bool visualize);
     void HandleScaleChange();
     void PaintRects(const std::vector<Rect>& rects, bool hotDraw);
+    /// The redraw visualizer's fill: an opaque red between 50 and 254 from the generator the draw contexts'
+    /// text marks share.
+    [[nodiscard]] static uint32_t RandomHotDrawColor() noexcept;
     void DrawDesignOverlay();
     [[nodiscard]] DrawContext* GetDrawContext() const noexcept { return drawContext; }
     /// Gives an overlay window its layer; false when it has one already.
@@ -262,6 +265,7 @@ private:
     bool focusIndicatorVisible = false;
     std::vector<Window*> tabOrder;
     FocusIndicatorBase* focusIndicator = nullptr;
+    Window* focusIndicatorWindow = nullptr;  // the same object; still valid while its window part dies
     Window* captureWindow = nullptr;
     std::vector<Rect> dirtyRects;
     std::unique_ptr<Design> design;

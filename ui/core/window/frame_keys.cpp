@@ -2,13 +2,16 @@
 // order in which a key is offered around.
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/kernel/clock.h"
 #include "ui/core/helpers/window_system.h"
 #include "ui/core/window/can_focus.h"
 #include "ui/core/window/canvas.h"
+#include "ui/core/window/design_aid_link.h"
 #include "ui/core/window/focus_indicator_base.h"
 #include "ui/core/window/frame.h"
+#include "ui/core/window/overlay_window.h"
 
 namespace UI {
 
@@ -28,7 +31,7 @@ void Frame::SetFocus(Window* window) {
         }
         rememberedFocus = window;
         focusWindow = nullptr;
-        if (focusIndicator != nullptr) focusIndicator->Hide();
+        if (focusIndicatorWindow != nullptr) focusIndicatorWindow->Hide();
         return;
     }
     rememberedFocus = nullptr;
@@ -62,7 +65,7 @@ void Frame::FocusNativeWindow() {
     if (canvas == nullptr || canvas->takeNativeFocus) Native::Platform().SetFocus(nativeWindow);
 }
 
-Window* Frame::GetFocusIndicatorWindow() const { return focusIndicator; }
+Window* Frame::GetFocusIndicatorWindow() const { return focusIndicatorWindow; }
 
 void Frame::ShowFocusIndicator() {
     const bool wasVisible = focusIndicatorVisible;
@@ -74,21 +77,27 @@ void Frame::ShowFocusIndicator() {
 
 void Frame::UpdateFocusIndicator(bool immediate) {
     if (focusIndicator == nullptr) return;
+    // Drawn in a layer of its own, the indicator stays above every overlay the animation layer composes.
+    if (auto* overlay = dynamic_cast<OverlayWindow*>(focusIndicatorWindow)) {
+        constexpr float kTopmost = std::numeric_limits<float>::max();
+        UpdateWindowLayer(kTopmost, overlay);
+        overlay->StoreZOrder(kTopmost);
+    }
     if (focusIndicatorVisible && focusWindow != nullptr) {
         const Rect target = focusWindow->GetFocusRect();
         focusIndicator->SetFocusRect(target);
         const int32_t style = focusWindow->GetFocusIndicatorStyle();
-        if (focusIndicator->IsVisible()) {
+        if (focusIndicatorWindow->IsVisible()) {
             focusIndicator->MoveFocusIndicator(target, style, immediate);
         } else {
             focusIndicator->SetStyle(style);
             focusIndicator->EndAnimation();
-            focusIndicator->SetGeometry(target.left, target.top, UI::Width(target), UI::Height(target));
-            focusIndicator->Show();
+            focusIndicatorWindow->SetGeometry(target.left, target.top, UI::Width(target), UI::Height(target));
+            focusIndicatorWindow->Show();
         }
         return;
     }
-    focusIndicator->Hide();
+    focusIndicatorWindow->Hide();
 }
 
 void Frame::CheckFocusIndicatorTimeout() {
@@ -175,6 +184,15 @@ bool Frame::RouteKey(int type, unsigned key, uint8_t keyByte, unsigned modifiers
         if (design->HasSelection()) design->changeSignal.Emit();
         keepIndicatorHidden = true;
         return true;
+    }
+    // Alt+F freezes the pixel zoom from any frame while the design aid shows, its own frame included,
+    // whose live design never runs.
+    if (type == KeyEvent::kDown && key == 'F' && alt && canvas != nullptr) {
+        if (const std::shared_ptr<DesignAidLink> aid = canvas->GetDesignAid(); aid != nullptr && aid->IsShown()) {
+            aid->TogglePixelZoomFreeze();
+            keepIndicatorHidden = true;
+            return true;
+        }
     }
     if (rootWindow != nullptr && DispatchKey(type, rootWindow, key, keyByte, modifiers, repeat)) return true;
     if (type == KeyEvent::kDown && key == Key::kTab) {

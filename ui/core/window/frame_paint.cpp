@@ -171,7 +171,7 @@ void Frame::PaintRects(const std::vector<Rect>& rects, bool hotDraw) {
         if (hotDraw && !HotdrawTextOnly.load()) {
             drawContext->SetClipRect(c);
             drawContext->SetOrigin({0, 0});
-            drawContext->FillRect(c, 1, NextHotDrawColour(), 255);
+            drawContext->FillRect(c, 1, RandomHotDrawColor(), 255);
             drawContext->SetClipRect(whole);
         }
         if (animationLayer != nullptr && !fullBackgroundPending) {
@@ -224,6 +224,10 @@ Frame::WindowLayer* Frame::FindWindowLayer(Window* window) const {
     return found == windowLayers.end() ? nullptr : found->second.get();
 }
 
+uint32_t Frame::RandomHotDrawColor() noexcept {
+    return NextHotDrawColour();
+}
+
 bool Frame::CreateWindowLayer(OverlayWindow* window) {
     auto made = std::make_unique<WindowLayer>(window->GetName());
     WindowLayer* layer = made.get();
@@ -232,7 +236,7 @@ bool Frame::CreateWindowLayer(OverlayWindow* window) {
     const auto replace = [this, window, layer] { ResizeWindowLayer(window, *layer, GetDisplayScale()); };
     layer->connections.push_back(window->geometrySignal.Connect(*layer, replace));
     layer->connections.push_back(window->movedSignal.Connect(*layer, replace));
-    layer->connections.push_back(window->GetVisibilityWatcher().GetChangedSignal().Connect(*layer, [this, window, layer](const bool& shown) {
+    layer->connections.push_back(window->EffectiveVisibilityChangedSignal.Connect(*layer, [this, window, layer](const bool& shown) {
         if (shown) {
             window->Invalidate(std::nullopt, false, true);
             layer->showPending = true;
@@ -287,7 +291,7 @@ void Frame::PaintLayer(const std::vector<Rect>& rects, OverlayWindow* window, Wi
         dc.SetClipRect(window->GetLocalRect());
         if (hotDraw) {
             dc.SetClipRect(local);
-            dc.FillRect(local, 1, NextHotDrawColour(), 255);
+            dc.FillRect(local, 1, RandomHotDrawColor(), 255);
             dc.SetClipRect(window->GetLocalRect());
         }
         if (!layer.overlay) continue;

@@ -198,7 +198,7 @@ TEST(FrameLayers, TheBackgroundGoesWholeOnceThenInRepaintedPieces) {
 
 TEST(FrameLayers, AnOverlayShowsAfterItsFirstUploadAndThenTakesPartialUpdates) {
     LayerFixture f(1.0f);
-    auto* overlay = new FilledOverlay(f.frame.get(), f.root, "overlay");
+    auto* overlay = new FilledOverlay(f.frame.get(), "overlay");
     overlay->SetGeometry(10, 5, 10, 8);
     f.frame->Paint(true);
     ASSERT_EQ(f.layer.liveOverlays, 1);
@@ -212,15 +212,62 @@ TEST(FrameLayers, AnOverlayShowsAfterItsFirstUploadAndThenTakesPartialUpdates) {
     overlay->Invalidate(Rect{0, 3, 0, 1});
     f.frame->Paint(true);
     EXPECT_EQ(recorded->partials, (std::vector<std::array<int32_t, 4>>{{0, 0, 4, 2}}));
-    f.root->Hide();
+    overlay->Hide();
     EXPECT_EQ(recorded->visible, false);
-    f.root->Show();
+    overlay->Show();
     f.frame->Paint(true);
     EXPECT_EQ(recorded->visible, true);
     overlay->SetZOrder(3.5f);
     EXPECT_EQ(recorded->zOrder, 3.5f);
     delete overlay;
     EXPECT_EQ(f.layer.liveOverlays, 0);  // the layer went with its window
+}
+
+TEST(FrameLayers, AnOverlayDrawsItsChildrenIntoItsLayerByDefault) {
+    LayerFixture f(1.0f);
+    auto* overlay = new OverlayWindow(f.frame.get(), "overlay");
+    overlay->SetGeometry(10, 5, 10, 8);
+    f.Coloured(overlay, "handle", {0, 9, 0, 7}, 0x00FF00);  // in the overlay's coordinates
+    f.frame->Paint(true);
+    ASSERT_EQ(f.layer.liveOverlays, 1);
+    EXPECT_EQ(f.layer.overlays.back()->firstPixel, 0xFF00FF00u);
+    // The handle is in the layer only, never in the background.
+    EXPECT_EQ(f.screen.Snapshot()->pixels[10 + 5 * f.screen.Snapshot()->stride], 0xFF202020u);
+}
+
+TEST(FrameLayers, AMovedOverlayGetsItsLayerThenTheHookThenItsDepth) {
+    LayerFixture f(1.0f);
+    Testing::RecordingAnimationLayer otherLayer;
+    Testing::RecordingHostWindow otherHost;
+    otherHost.animationLayer = &otherLayer;
+    OffscreenMemoryDrawContext otherScreen{"other screen"};
+    Frame other(f.canvas.get(), Point{0, 0}, Rect{0, 39, 0, 29});
+    other.hostWindow = &otherHost;
+    other.AttachToHost(f.native, &otherScreen);
+    struct Recording : OverlayWindow {
+        using OverlayWindow::OverlayWindow;
+        void LayerCreated() override {
+            // The new frame's layer exists already, and has not had the depth yet.
+            seen.push_back(layer->liveOverlays == 1 && layer->overlays.back()->zOrder == 0.0f);
+        }
+        Testing::RecordingAnimationLayer* layer = nullptr;
+        std::vector<bool> seen;
+    };
+    auto* overlay = new Recording(f.frame.get(), "overlay");
+    overlay->layer = &otherLayer;
+    overlay->SetGeometry(0, 0, 4, 4);
+    overlay->SetZOrder(7.0f);
+    EXPECT_TRUE(overlay->seen.empty());  // the constructor's layer calls no hook
+    std::vector<bool> shown;
+    overlay->EffectiveVisibilityChangedSignal.Connect(*overlay, [&shown](const bool& v) { shown.push_back(v); });
+    overlay->Hide();
+    overlay->Show();
+    EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+    overlay->SetFrame(&other);
+    EXPECT_EQ(overlay->seen, (std::vector<bool>{true}));
+    ASSERT_EQ(otherLayer.liveOverlays, 1);
+    EXPECT_EQ(otherLayer.overlays.back()->zOrder, 7.0f);  // the depth came along
+    delete overlay;
 }
 
 TEST(FrameLayers, TheRenderPatternSkipsFramesWhenRenderingIsSlow) {
@@ -255,6 +302,13 @@ TEST(FramePaint, TheVisualizerReadsCapsLockAndThePointerThroughThePlatform) {
         EXPECT_EQ(HotDrawActive(), c.active) << c.mode;
     }
     HotdrawMode.store(0);
+}
+
+TEST(FramePaint, TheVisualizersColourIsAnOpaqueRedFromTheSharedGenerator) {
+    SeedHotDrawColours(1);  // x = 214013 + 2531011 = 2745024, k = 41: red 91
+    EXPECT_EQ(Frame::RandomHotDrawColor(), 0xFF5B0000u);
+    SeedHotDrawColours(1);
+    EXPECT_EQ(NextHotDrawColour(), 0xFF5B0000u);  // one generator for the frame and the text marks
 }
 
 TEST(FramePaint, CaptureTakesTheFramesPixelsAtItsScale) {

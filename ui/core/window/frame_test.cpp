@@ -233,6 +233,8 @@ TEST(Frame, DyingDetachesWindowsItDoesNotOwn) {
 TEST(FrameMouse, MouseEventsFeedTheToolTipState) {
     FrameFixture f;
     f.canvas->toolTipHost = std::make_unique<Testing::RecordingHostWindow>();
+    f.canvas->toolTipWindow = new Testing::ProbeToolTip(f.frame.get(), "tip");
+    f.canvas->toolTipWindow->Hide();
     ProbeWindow* tipped = f.Make(nullptr, "tipped", {0, 49, 0, 49});
     f.platform.now = 100;
     f.frame->HandleMouse(MouseEvent::kMove, {10, 10}, 0);
@@ -249,10 +251,12 @@ TEST(FrameMouse, MouseEventsFeedTheToolTipState) {
     EXPECT_FALSE(f.canvas->hiddenAt.has_value());
     f.canvas->toolTipTarget = tipped;
     f.canvas->lastToolTipWindow = tipped;
-    delete tipped;
+    f.canvas->hoverStart = 300;
+    delete tipped;  // hides the tip: the next rest starts afresh
     EXPECT_EQ(f.canvas->toolTipTarget, nullptr);
     EXPECT_EQ(f.canvas->lastToolTipWindow, nullptr);
-    EXPECT_EQ(f.canvas->lastPointerPosition, (Point{20, 20}));
+    EXPECT_FALSE(f.canvas->hoverStart.has_value());
+    EXPECT_FALSE(f.canvas->lastPointerPosition.has_value());
 }
 
 TEST(Frame, TheAccessibilityRootExistsOnlyWhenEnabledAndHearsOfChanges) {

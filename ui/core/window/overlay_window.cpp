@@ -4,11 +4,16 @@
 
 namespace UI {
 
-OverlayWindow::OverlayWindow(Frame* frame, Window* parent, String name) : Window(frame, parent, std::move(name)) {
+OverlayWindow::OverlayWindow(Frame* frame, String name) : Window(frame, nullptr, std::move(name)) {
+    watcher.GetChangedSignal().Connect(*this, [this](const bool& shown) {
+        const bool value = shown;
+        EffectiveVisibilityChangedSignal.Emit(value);
+    });
     if (frame != nullptr) frame->CreateWindowLayer(this);
     frameChangedSignal.Connect(*this, [this] {
         if (GetFrame() == nullptr) return;
         GetFrame()->CreateWindowLayer(this);
+        LayerCreated();
         if (zOrder) GetFrame()->UpdateWindowLayer(*zOrder, this);
     });
 }

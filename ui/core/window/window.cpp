@@ -1,6 +1,7 @@
 #include "ui/core/window/window.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/can_focus.h"
@@ -279,7 +280,7 @@ Canvas* Window::GetCanvas() const { return frame != nullptr ? frame->GetCanvas()
 // ---- geometry ---------------------------------------------------------------------------------------------
 
 Rect Window::GetFrameRect() const {
-    return {frameOrigin.x, frameOrigin.x + Width() - 1, frameOrigin.y, frameOrigin.y + Height() - 1};
+    return {frameOrigin.x, SpanEnd(frameOrigin.x, Width()), frameOrigin.y, SpanEnd(frameOrigin.y, Height())};
 }
 
 Rect Window::GetVisibleFrameRect() const {
@@ -291,11 +292,13 @@ Rect Window::GetVisibleFrameRect() const {
 void Window::SetGeometry(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (fixedWidth) w = Width();
     if (fixedHeight) h = Height();
+    // Spans reaching past the 32-bit range are cut at its edge, so that no corner or width overflows.
+    const Rect newRect{x, SpanEnd(x, w), y, SpanEnd(y, h)};
     const bool moved = x != rect.left || y != rect.top;
-    const bool resizedNow = w != Width() || h != Height();
+    const bool resizedNow = newRect.right - x + 1 != Width() || newRect.bottom - y + 1 != Height();
     if (!moved && !resizedNow) return;
     const Rect oldFrameRect = GetFrameRect();
-    rect = {x, x + w - 1, y, y + h - 1};
+    rect = newRect;
     if (moved) UpdateFrameOrigin();
     if (frame != nullptr && (focused || containsFocus)) frame->UpdateFocusIndicator(false);
     Resized();
@@ -339,7 +342,12 @@ void Window::ResetToLayoutSize() {
 }
 
 void Window::UpdateFrameOrigin() {
-    const Point newOrigin = Point{rect.left, rect.top} + (parent != nullptr ? parent->frameOrigin : Point{});
+    // In 64 bits and cut to the range: a child far along a parent far along must not overflow.
+    const Point offset = parent != nullptr ? parent->frameOrigin : Point{};
+    const auto along = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+    };
+    const Point newOrigin{along(rect.left, offset.x), along(rect.top, offset.y)};
     if (newOrigin != frameOrigin) {
         frameOrigin = newOrigin;
         movedSignal.Emit();

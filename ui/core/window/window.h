@@ -259,6 +259,7 @@ public:
     bool ownedByParent = true;
     LayoutSaveMode layoutSaveMode = LayoutSaveMode::SaveChildrenOnly;
     String layoutKey;
+    String layoutInclude;  // the "Layout" of the root element last read onto this window
     String helpLayoutKey;
     bool hasHelpLayoutKey = false;
     Rect layoutRect{0, 0, 0, 0};
@@ -282,6 +283,8 @@ private:
     void ApplyCursorProperty();
     ScopedConnection enableParamConnection;
     ScopedConnection invertEnableConnection;
+    // Dropped on a rebind: the earlier parameter's end must not cut the new binding's invert link.
+    ScopedConnection enableParamGoneConnection;
 
     void InvalidateFrameRect(const Rect& frameRect);
 

@@ -169,6 +169,7 @@ void Window::BindEnableController() {
     // A new binding replaces the earlier one: two parameters must not both drive the enabled state.
     enableParamConnection = {};
     invertEnableConnection = {};
+    enableParamGoneConnection = {};
     if (!path || path->IsEmpty() || frame == nullptr) return;
     Controller::BoolParam* param =
         Controller::KeyValueCoding::GetObjectForKeyPath<Controller::BoolParam>(*frame, *path);
@@ -180,7 +181,8 @@ void Window::BindEnableController() {
             ApplyEnableValue(param->GetValue());
         });
     // The connection ends with the parameter; so must the reads through `param`.
-    param->GetDestroyedSignal().Connect(*this, [this] { invertEnableConnection = {}; });
+    enableParamGoneConnection =
+        param->GetDestroyedSignal().Connect(*this, [this] { invertEnableConnection = {}; });
     ApplyEnableValue(param->GetValue());
 }
 

@@ -77,6 +77,19 @@ TEST_F(WindowProperties, TheEnabledStateFollowsOneBoundParameter) {
     EXPECT_FALSE(w->IsEnabled());
 }
 
+TEST_F(WindowProperties, AnEarlierParameterGoingLeavesTheNewBindingsInvertLink) {
+    auto first = std::make_unique<Controller::BoolParamMemory>(false);
+    Controller::BoolParamMemory second{true};
+    f.canvas->SetKeyValueChild("first", std::any(static_cast<Controller::KVCObject*>(first.get())));
+    f.canvas->SetKeyValueChild("second", std::any(static_cast<Controller::KVCObject*>(&second)));
+    (void)w->SetProperty<String>("Enable/Disable Controller", "first");
+    (void)w->SetProperty<String>("Enable/Disable Controller", "second");
+    first.reset();
+    EXPECT_TRUE(w->IsEnabled());
+    (void)w->SetProperty<bool>("Invert Enable/Disable Controller", true);
+    EXPECT_FALSE(w->IsEnabled());  // second still drives it, inverted
+}
+
 TEST_F(WindowProperties, CursorTextsAndBindings) {
     Util::PropertySerializer& serializer = f.canvas->GetSerializer();
     struct CursorCase {

@@ -22,6 +22,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/focus_indicator_base.h"
 #include "ui/core/window/frame.h"
+#include "ui/core/window/tool_tip.h"
 #include "ui/native/draw/draw_context.h"
 
 namespace UI::Testing {
@@ -232,9 +233,18 @@ public:
     using ProbeWindow::ProbeWindow;
 };
 
-class TestFocusIndicator : public FocusIndicatorBase {
+/// A tool-tip that keeps the size it is given and fills it with one colour.
+class ProbeToolTip : public ToolTip {
 public:
-    explicit TestFocusIndicator(Frame* frame) : FocusIndicatorBase(frame, "Focus Indicator") {}
+    ProbeToolTip(Frame* frame, const char* name) : ToolTip(frame, nullptr, name) {}
+    void UpdateSize() override {}
+    void Draw(DrawContext& dc) override { dc.FillRect(GetLocalRect(), 1, color, GetEffectiveAlpha()); }
+};
+
+class TestFocusIndicator : public Window, public FocusIndicatorBase {
+public:
+    explicit TestFocusIndicator(Frame* frame) : Window(frame, nullptr, "Focus Indicator") {}
+    Window& GetIndicatorWindow() noexcept override { return *this; }
 };
 
 /// Design tools that are active and take the keys and mouse events they are told to.

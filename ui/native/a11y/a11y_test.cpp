@@ -25,24 +25,26 @@ public:
     double GetValue() const override { return value; }
     double GetMinimum() const override { return minimum; }
     double GetMaximum() const override { return maximum; }
-    uint32_t GetPosition() const override { return position; }
-    uint32_t GetPositionCount() const override { return positions; }
-    std::vector<String> GetItems() const override { return items; }
-    std::optional<size_t> GetSelectedIndex() const override { return selected; }
+    uint32_t GetAccessiblePosition() const override { return position; }
+    uint32_t GetAccessiblePositionCount() const override { return positions; }
+    std::vector<String> GetAccessibleItems() const override { return items; }
+    std::optional<size_t> GetAccessibleSelection() const override { return selected; }
     bool AllowsMultipleSelection() const override { return multiple; }
     bool IsItemSelected(size_t i) const override { return marks.contains(i); }
-    std::optional<size_t> GetHoverIndex() const override { return hover; }
+    std::optional<size_t> GetAccessibleHoverIndex() const override { return hover; }
     Rect GetItemFrameRect(size_t i) const override {
         const Rect r = GetFrameRect();
         const int32_t top = r.top + static_cast<int32_t>(i) * 10;
         return {r.left, r.right, top, top + 9};
     }
-    Signal<>* GetAccessibleChangeSignal() override { return &changed; }
+    Connection ConnectAccessibleChange(const Trackable& tracker, std::function<void()> handler) override {
+        return changed.Connect(tracker, std::move(handler));
+    }
     void PerformClick() override { ++clicks; }
     void SetTextByUser(const String& t) override { text = t; }
     void SetValueByUser(float v) override { value = v; }
     void SetPositionByUser(uint32_t p) override { position = p; }
-    bool SelectItemByUser(size_t i) override {
+    bool SelectAccessibleItem(size_t i) override {
         selected = i;
         return true;
     }

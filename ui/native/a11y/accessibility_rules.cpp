@@ -6,16 +6,23 @@
 namespace UI::Native {
 namespace {
 
-const AccessibleWidget* WidgetOf(const Window* window) { return dynamic_cast<const AccessibleWidget*>(window); }
-AccessibleWidget* WidgetOf(Window* window) { return dynamic_cast<AccessibleWidget*>(window); }
+const AccessibleWidget* WidgetOf(const Window* window) { return AccessibleWidgetOf(window); }
+AccessibleWidget* WidgetOf(Window* window) { return AccessibleWidgetOf(window); }
 
 String ItemText(const AccessibleWidget& widget) {
-    const std::vector<String> items = widget.GetItems();
-    const std::optional<size_t> selected = widget.GetSelectedIndex();
+    const std::vector<String> items = widget.GetAccessibleItems();
+    const std::optional<size_t> selected = widget.GetAccessibleSelection();
     return selected && *selected < items.size() ? items[*selected] : String("No selection");
 }
 
 }  // namespace
+
+AccessibleWidget* AccessibleWidgetOf(const Window* window) {
+    auto* own = const_cast<Window*>(window);
+    if (auto* widget = dynamic_cast<AccessibleWidget*>(own)) return widget;
+    if (const auto* delegate = dynamic_cast<const AccessibleWidgetDelegate*>(window)) return delegate->GetAccessibleWidget();
+    return nullptr;
+}
 
 AccessibleKind KindOf(const Window* window) {
     const AccessibleWidget* widget = WidgetOf(window);
@@ -61,7 +68,9 @@ int32_t AccessibleRole(const Window* window) {
 
 String AccessibleName(const Window* window, const String& rootTitle) {
     if (window == nullptr) return rootTitle;
-    const String& name = window->GetName();
+    // A window may name itself for accessibility (a toolkit control by its interaction name); else its
+    // object name.
+    const String name = window->GetInteractionName();
     switch (KindOf(window)) {
         case AccessibleKind::PushButton: return CutSuffix(CutSuffix(name, " PushButton"), " Button");
         case AccessibleKind::RadioButton: return WidgetOf(window)->GetAccessibleLabel();
@@ -94,7 +103,7 @@ std::optional<String> AccessibleValue(const Window* window) {
         case AccessibleKind::ListBox:
         case AccessibleKind::ComboBox: return ItemText(*widget);
         case AccessibleKind::SliderGroup: return String::FromDouble(widget->GetValue(), 1, 'f');
-        case AccessibleKind::Slider: return String::FromUInt(widget->GetPosition());
+        case AccessibleKind::Slider: return String::FromUInt(widget->GetAccessiblePosition());
         case AccessibleKind::RadioButton:
         case AccessibleKind::OtherButton:
         case AccessibleKind::ComboBoxPopup:
@@ -109,7 +118,7 @@ String AccessibleRangeValue(const Window* window, int32_t id) {
     switch (widget->GetAccessibleKind()) {
         case AccessibleKind::SliderGroup:
             return String::FromDouble(id == -14 ? widget->GetMinimum() : widget->GetMaximum());
-        case AccessibleKind::Slider: return id == -14 ? String("0") : String::FromUInt(widget->GetPositionCount());
+        case AccessibleKind::Slider: return id == -14 ? String("0") : String::FromUInt(widget->GetAccessiblePositionCount());
         default: return String("");
     }
 }
@@ -188,9 +197,9 @@ ResultCode PutAccessibleValue(Window* window, const String& value) {
             return kOk;
         }
         case AccessibleKind::ComboBox: {
-            const std::vector<String> items = widget->GetItems();
+            const std::vector<String> items = widget->GetAccessibleItems();
             for (size_t i = 0; i < items.size(); ++i)
-                if (items[i].Find(value, false)) return widget->SelectItemByUser(i) ? kOk : kInvalidArg;
+                if (items[i].Find(value, false)) return widget->SelectAccessibleItem(i) ? kOk : kInvalidArg;
             return kInvalidArg;
         }
         case AccessibleKind::CheckBox: {

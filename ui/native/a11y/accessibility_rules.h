@@ -25,6 +25,9 @@ inline constexpr int32_t kStateSelected = 0x2, kStateFocused = 0x4, kStatePresse
                          kStateReadOnly = 0x40, kStateInvisible = 0x8000, kStateFocusable = 0x100000,
                          kStateSelectable = 0x200000;
 
+/// The widget that answers for the window: the window itself, or what its delegate names; null for an
+/// other window.
+[[nodiscard]] AccessibleWidget* AccessibleWidgetOf(const Window* window);
 /// The window's kind; a window that is not an AccessibleWidget is OtherWindow.
 [[nodiscard]] AccessibleKind KindOf(const Window* window);
 /// Containers have their children shown as servers of their own: plain windows and list boxes.

@@ -25,7 +25,7 @@ ScreenLocation ToLocation(const Rect& r) { return {r.left, r.top, r.right - r.le
 Rect GetWindowScreenRect(const Window* window) {
     if (window == nullptr) return {0, -1, 0, -1};
     Rect r = window->GetFrameRect();
-    if (const auto* widget = dynamic_cast<const AccessibleWidget*>(window);
+    if (const auto* widget = AccessibleWidgetOf(window);
         widget != nullptr && IsButtonKind(widget->GetAccessibleKind())) {
         const Rect hit = widget->GetHitRect();
         if (hit.right >= hit.left && hit.bottom >= hit.top)
@@ -49,9 +49,8 @@ AccessibilityServer::AccessibilityServer(std::shared_ptr<AccessibilityServer> pa
                                          AccessibilityServerRootInProcess* treeRoot)
     : root(treeRoot), frame(parentServer ? parentServer->frame : nullptr), window(shown), parent(std::move(parentServer)) {
     if (root != nullptr && root != this) root->Register(this);
-    if (auto* widget = dynamic_cast<AccessibleWidget*>(window))
-        if (Signal<>* changed = widget->GetAccessibleChangeSignal())
-            valueChanged = changed->Connect(*this, [this] { NotifyValueChanged(); });
+    if (auto* widget = AccessibleWidgetOf(window))
+        valueChanged = widget->ConnectAccessibleChange(*this, [this] { NotifyValueChanged(); });
 }
 
 AccessibilityServer::~AccessibilityServer() {
@@ -298,16 +297,16 @@ void AccessibilityServer::NotifyValueChanged() {
 // ---- list box and popup -------------------------------------------------------------------------------------
 
 AccessibleWidget* AccessibilityServerListBox::Items() const {
-    return KindOf(window) == AccessibleKind::ListBox ? dynamic_cast<AccessibleWidget*>(window) : nullptr;
+    return KindOf(window) == AccessibleKind::ListBox ? AccessibleWidgetOf(window) : nullptr;
 }
 
 bool AccessibilityServerListBox::IsItemSelected(const AccessibleWidget& widget, size_t index) const {
     if (widget.AllowsMultipleSelection()) return widget.IsItemSelected(index);
-    return widget.GetSelectedIndex() == index;
+    return widget.GetAccessibleSelection() == index;
 }
 
 std::optional<size_t> AccessibilityServerListBox::ItemIndex(const AccessibleWidget& widget, int32_t id) const {
-    if (id < 1 || static_cast<size_t>(id) > widget.GetItems().size()) return std::nullopt;
+    if (id < 1 || static_cast<size_t>(id) > widget.GetAccessibleItems().size()) return std::nullopt;
     return static_cast<size_t>(id) - 1;
 }
 
@@ -316,7 +315,7 @@ ResultCode AccessibilityServerListBox::GetChildCount(int32_t* out) {
     if (IsDetached()) return kFail;
     const AccessibleWidget* widget = Items();
     if (widget == nullptr) return kFail;
-    *out = static_cast<int32_t>(widget->GetItems().size());
+    *out = static_cast<int32_t>(widget->GetAccessibleItems().size());
     return kOk;
 }
 
@@ -333,7 +332,7 @@ ResultCode AccessibilityServerListBox::GetName(const Variant& child, String* out
     if (IsDetached()) return kFail;
     const AccessibleWidget* widget = Items();
     if (widget == nullptr) return kFail;
-    const std::vector<String> items = widget->GetItems();
+    const std::vector<String> items = widget->GetAccessibleItems();
     const std::optional<size_t> index = ItemIndex(*widget, child.i4);
     *out = index ? items[*index] : String("");
     return kOk;
@@ -390,9 +389,9 @@ ResultCode AccessibilityServerListBox::GetSelection(Variant* out) {
     *out = Variant{};
     std::vector<size_t> selected;
     if (widget->AllowsMultipleSelection()) {
-        for (size_t i = 0; i < widget->GetItems().size(); ++i)
+        for (size_t i = 0; i < widget->GetAccessibleItems().size(); ++i)
             if (widget->IsItemSelected(i)) selected.push_back(i);
-    } else if (const auto index = widget->GetSelectedIndex()) {
+    } else if (const auto index = widget->GetAccessibleSelection()) {
         selected.push_back(*index);
     }
     if (selected.size() > 1) return kMemberNotFound;
@@ -420,7 +419,7 @@ ResultCode AccessibilityServerListBox::HitTest(int32_t x, int32_t y, Variant* ou
     *out = Variant{};
     if (!Holds(ScreenRect(), x, y)) return kFalse;
     const AccessibleWidget* widget = Items();
-    const size_t count = widget != nullptr ? widget->GetItems().size() : 0;
+    const size_t count = widget != nullptr ? widget->GetAccessibleItems().size() : 0;
     for (size_t i = 1; i <= count; ++i) {
         ScreenLocation where;
         if (Location(&where, Variant::Id(static_cast<int32_t>(i))) != kOk) continue;
@@ -436,19 +435,19 @@ ResultCode AccessibilityServerListBox::HitTest(int32_t x, int32_t y, Variant* ou
 ResultCode AccessibilityServerListBox::DoDefaultAction(const Variant&) { return kMemberNotFound; }
 
 AccessibleWidget* AccessibilityServerComboBoxPopup::Items() const {
-    return KindOf(window) == AccessibleKind::ComboBoxPopup ? dynamic_cast<AccessibleWidget*>(window) : nullptr;
+    return KindOf(window) == AccessibleKind::ComboBoxPopup ? AccessibleWidgetOf(window) : nullptr;
 }
 
 bool AccessibilityServerComboBoxPopup::IsItemSelected(const AccessibleWidget& widget, size_t index) const {
-    return widget.GetHoverIndex() == index;
+    return widget.GetAccessibleHoverIndex() == index;
 }
 
 ResultCode AccessibilityServerComboBoxPopup::GetValue(const Variant& child, String* out) {
     if (child.type == Variant::Type::I4 && child.i4 == kChildSelf && out != nullptr && !IsDetached()) {
         const AccessibleWidget* widget = Items();
         if (widget == nullptr) return kFail;
-        const std::vector<String> items = widget->GetItems();
-        const std::optional<size_t> hover = widget->GetHoverIndex();
+        const std::vector<String> items = widget->GetAccessibleItems();
+        const std::optional<size_t> hover = widget->GetAccessibleHoverIndex();
         *out = hover && *hover < items.size() ? items[*hover] : String();
         return hover && *hover < items.size() ? kOk : kFalse;
     }
@@ -460,7 +459,7 @@ ResultCode AccessibilityServerComboBoxPopup::GetSelection(Variant* out) {
     if (IsDetached()) return kFail;
     const AccessibleWidget* widget = Items();
     if (widget == nullptr) return kFail;
-    const std::optional<size_t> hover = widget->GetHoverIndex();
+    const std::optional<size_t> hover = widget->GetAccessibleHoverIndex();
     *out = hover ? Variant::Id(static_cast<int32_t>(*hover) + 1) : Variant{};
     return kOk;
 }
@@ -479,7 +478,7 @@ ResultCode AccessibilityServerComboBoxPopup::DoDefaultAction(const Variant& chil
     if (widget == nullptr) return kFail;
     std::optional<size_t> index;
     if (child.i4 == kChildSelf) {
-        index = widget->GetHoverIndex();
+        index = widget->GetAccessibleHoverIndex();
         if (!index) return kInvalidArg;  // no row to choose: nothing is chosen
     } else {
         index = ItemIndex(*widget, child.i4);

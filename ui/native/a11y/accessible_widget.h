@@ -5,6 +5,7 @@
 // has a neutral default, so a kind implements only what its rules read. UI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -47,19 +48,22 @@ public:
     [[nodiscard]] virtual double GetMinimum() const { return 0; }
     [[nodiscard]] virtual double GetMaximum() const { return 0; }
     /// Slider: position 0..position count.
-    [[nodiscard]] virtual uint32_t GetPosition() const { return 0; }
-    [[nodiscard]] virtual uint32_t GetPositionCount() const { return 0; }
+    [[nodiscard]] virtual uint32_t GetAccessiblePosition() const { return 0; }
+    [[nodiscard]] virtual uint32_t GetAccessiblePositionCount() const { return 0; }
     /// List box, combo box, combo-box popup: the item texts and the selection.
-    [[nodiscard]] virtual std::vector<String> GetItems() const { return {}; }
-    [[nodiscard]] virtual std::optional<size_t> GetSelectedIndex() const { return std::nullopt; }
+    [[nodiscard]] virtual std::vector<String> GetAccessibleItems() const { return {}; }
+    [[nodiscard]] virtual std::optional<size_t> GetAccessibleSelection() const { return std::nullopt; }
     [[nodiscard]] virtual bool AllowsMultipleSelection() const { return false; }
     [[nodiscard]] virtual bool IsItemSelected(size_t) const { return false; }
     /// Combo-box popup: the row under the pointer.
-    [[nodiscard]] virtual std::optional<size_t> GetHoverIndex() const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<size_t> GetAccessibleHoverIndex() const { return std::nullopt; }
     /// List box: the item's window rect; popup: the row rect; both in the widget's frame coordinates.
     [[nodiscard]] virtual Rect GetItemFrameRect(size_t) const { return {0, -1, 0, -1}; }
-    /// The signal that announces a value change (slider group, slider, list box, combo box, popup), or null.
-    [[nodiscard]] virtual Signal<>* GetAccessibleChangeSignal() { return nullptr; }
+    /// Connects `changed` to the signal that announces a value change (slider group, slider, list box, combo
+    /// box, popup), tracked by `tracker`; kinds without one connect nothing.
+    virtual Connection ConnectAccessibleChange(const Trackable& /*tracker*/, std::function<void()> /*changed*/) {
+        return {};
+    }
 
     // ---- doing ------------------------------------------------------------------------------------------
     /// Buttons: a mouse-down and a mouse-up at the centre.
@@ -71,11 +75,19 @@ public:
     /// Slider: the position, then the user-position signal.
     virtual void SetPositionByUser(uint32_t) {}
     /// Combo box: false while its own selection change runs.
-    virtual bool SelectItemByUser(size_t) { return false; }
+    virtual bool SelectAccessibleItem(size_t) { return false; }
     /// Check box.
     virtual void SetChecked(bool) {}
     /// Combo-box popup: the item chosen, then the popup goes.
     virtual void ChooseItem(size_t) {}
+};
+
+/// A window that answers for accessibility through another object (a toolkit's backing window through its
+/// view); null: the window is an "other window".
+class AccessibleWidgetDelegate {
+public:
+    virtual ~AccessibleWidgetDelegate() = default;
+    [[nodiscard]] virtual AccessibleWidget* GetAccessibleWidget() const = 0;
 };
 
 }  // namespace UI::Native

@@ -12,6 +12,11 @@ namespace {
 
 std::atomic<InPlaceEditBackend*> installedBackend{nullptr};
 
+std::optional<InPlaceEditFont>& GivenFont() {
+    static std::optional<InPlaceEditFont> font;
+    return font;
+}
+
 constexpr bool IsModifierKey(uint32_t key) { return (key >= 16 && key <= 18) || key == 20; }
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
@@ -26,6 +31,14 @@ uint32_t Utf16Length(const std::string& text) {
 }
 
 }  // namespace
+
+ScopedInPlaceEditFont::ScopedInPlaceEditFont(InPlaceEditFont font) : previous(std::move(GivenFont())) {
+    GivenFont() = std::move(font);
+}
+
+ScopedInPlaceEditFont::~ScopedInPlaceEditFont() { GivenFont() = std::move(previous); }
+
+InPlaceEditFont CurrentInPlaceEditFont() { return GivenFont().value_or(InPlaceEditFont{}); }
 
 InPlaceEditBackend* InPlaceEditBackend::Instance() noexcept { return installedBackend.load(); }
 
@@ -207,7 +220,7 @@ bool RunInPlaceEdit(Frame& frame, const Point& point, String& text, std::optiona
     state.forbidden = forbidden;
     state.reserved = reserved;
     state.alignment = alignment;
-    if (state.Run(InPlaceEditBackend::Instance(), InPlaceEditFont{}) != 0) return false;
+    if (state.Run(InPlaceEditBackend::Instance(), CurrentInPlaceEditFont()) != 0) return false;
     text = state.text;
     return true;
 }
@@ -306,7 +319,7 @@ void BeginInPlaceEdit(std::unique_ptr<InPlaceEditBackend> backend, Frame& frame,
     const std::string& bytes = forbiddenCharacters.Utf8();
     state.forbidden.assign(bytes.begin(), bytes.end());
     state.alignment = alignment;
-    if (!state.Begin(used, InPlaceEditFont{})) {
+    if (!state.Begin(used, CurrentInPlaceEditFont())) {
         if (entry->done) entry->done(std::nullopt);
         return;
     }

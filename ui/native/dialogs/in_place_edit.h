@@ -16,6 +16,7 @@
 
 #include "ui/core/geometry/geometry.h"
 #include "ui/core/native/platform_support.h"
+#include "vnbase/util/file_path.h"
 #include "vnbase/util/string.h"
 
 namespace UI {
@@ -47,12 +48,31 @@ struct InPlaceEditGeometry {
 };
 
 /// The font of the edit: "MS Shell Dlg", 12 pixels, normal weight; the back end finds it through the
-/// font aliases.
+/// font aliases. A control that opens an entry over itself gives its own face instead.
 struct InPlaceEditFont {
     String face = "MS Shell Dlg";
     int32_t height = -12;
     int32_t weight = 400;
+    bool italic = false;
+    /// A font file, or the name of one of the module's font resources, used in place of the face's lookup.
+    FilePath file;
+    /// Anti-aliased glyphs, as the view toolkit draws its text.
+    bool smooth = false;
 };
+
+/// The font of the entries that open while it lives (a control's own face); the default font otherwise.
+/// UI thread.
+class ScopedInPlaceEditFont {
+public:
+    explicit ScopedInPlaceEditFont(InPlaceEditFont font);
+    ~ScopedInPlaceEditFont();
+    ScopedInPlaceEditFont(const ScopedInPlaceEditFont&) = delete;
+    ScopedInPlaceEditFont& operator=(const ScopedInPlaceEditFont&) = delete;
+
+private:
+    std::optional<InPlaceEditFont> previous;
+};
+[[nodiscard]] InPlaceEditFont CurrentInPlaceEditFont();
 
 /// The window-system side of an entry: the edit window and its event queue.
 class InPlaceEditBackend {

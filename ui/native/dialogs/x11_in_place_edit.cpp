@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,12 +36,25 @@ bool X11InPlaceEdit::Open(NativeWindow owner, const InPlaceEditGeometry& where, 
                           const String& initial) {
     if (display == nullptr) return false;
     FontDescription description(face.face, static_cast<float>(face.height < 0 ? -face.height : face.height));
+    description.fontFile = face.file;
+    description.bold = face.weight >= 700;
+    description.italic = face.italic;
+    if (face.smooth) description.antialias = description.rendererKind = 1;
     font = std::make_unique<Font>(fonts, description);
     if (font->GetRenderer() == nullptr) {
         font.reset();
         return false;
     }
     geometry = where;
+    // A larger face than the dialog font's gets the height its lines need, about the same centre; the dialog
+    // font keeps the height it was given (the console prompt's 18 pixels).
+    const bool larger = std::abs(face.height) > std::abs(InPlaceEditFont{}.height);
+    if (const int32_t needed = font->GetLineHeight() + 4;
+        larger && needed > geometry.rect.bottom - geometry.rect.top + 1) {
+        const int32_t centre = geometry.rect.top + (geometry.rect.bottom - geometry.rect.top + 1) / 2;
+        geometry.rect.top = centre - needed / 2;
+        geometry.rect.bottom = geometry.rect.top + needed - 1;
+    }
     text = initial;
     anchor = 0;
     caret = text.Length();
@@ -53,8 +67,8 @@ bool X11InPlaceEdit::Open(NativeWindow owner, const InPlaceEditGeometry& where, 
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | FocusChangeMask;
-    const int32_t w = where.rect.right - where.rect.left + 1, h = where.rect.bottom - where.rect.top + 1;
-    window = XCreateWindow(display, RootWindow(display, screen), where.rect.left, where.rect.top,
+    const int32_t w = geometry.rect.right - geometry.rect.left + 1, h = geometry.rect.bottom - geometry.rect.top + 1;
+    window = XCreateWindow(display, RootWindow(display, screen), geometry.rect.left, geometry.rect.top,
                            static_cast<unsigned>(w), static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
     if (window == 0) return false;

@@ -2,13 +2,18 @@
 // of the typed text is kept under the build tree for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "resources/embedded_archive.h"
 #include "ui/native/dialogs/x11_in_place_edit.h"
+#include "ui/native/text/font.h"
 #include "ui/native/text/font_host_test_support.h"
+#include "vnbase/util/embedded_resources.h"
 
 #include "platform/kernel/wait_test_support.h"
 #include "ui/native/menus/x11_screen_test_support.h"
@@ -142,6 +147,84 @@ TEST_F(X11InPlaceEditTest, AClickOnTheFrameCommitsAndStillReachesItEscapeCancels
         person.join();
         EXPECT_EQ(state.text, "12");
     }
+}
+
+/// The root window's pixels in an area (inclusive), 0x00RRGGBB rows.
+std::vector<uint32_t> ReadScreen(Display* display, const Rect& area) {
+    const int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.left, area.top, static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+
+// A control's own face (the product's font among the module's resources, smoothed, at 18 pixels) opens an
+// entry tall enough for its lines and draws the text whole inside the width the control gave.
+TEST_F(X11InPlaceEditTest, AControlsFaceFromTheResourcesShowsItsTextWholeAndSmoothed) {
+    ASSERT_TRUE(Util::EmbeddedResources::Instance().Load(Resources::RegisterEmbeddedArchive(), String(Util::EmbeddedResources::kResourceName)));
+    InPlaceEditFont face;
+    face.face = "Roboto";
+    face.height = -18;
+    face.file = FilePath(String("UI/Roboto-Regular.ttf"));
+    face.smooth = true;
+    FontDescription description(face.face, 18);
+    description.fontFile = face.file;
+    description.antialias = description.rendererKind = 1;
+    Font measure(host, description);
+    ASSERT_NE(measure.GetFreeTypeRenderer(), nullptr) << "the resource font opens";
+    const int32_t textWidth = measure.MeasureText(String("100.00"), 1.0f);
+    const int32_t lineHeight = measure.GetLineHeight();
+    EXPECT_GT(lineHeight + 4, InPlaceEditState::kHeight);
+
+    InPlaceEditState state = State("100.00");
+    state.width = textWidth + 8;  // what a scrub text gives for its text
+    Rect shown;
+    edit->drawn = [&](const Rect& r) {
+        const std::lock_guard lock(mutex);
+        shown = r;
+        ++draws;
+    };
+    std::vector<uint32_t> pixels;
+    std::thread person([&] {
+        ASSERT_TRUE(WaitForDraws(1));
+        Type(XK_End);  // the caret to the end: nothing selected, black text on white
+        ASSERT_TRUE(WaitForDraws(2));
+        Rect area;
+        {
+            const std::lock_guard lock(mutex);
+            area = shown;
+        }
+        pixels = ReadScreen(driver, area);
+        Screenshot("in_place_edit_control_face.png", {area.left - 10, area.right + 10, area.top - 10, area.bottom + 10});
+        Type(XK_Escape);
+    });
+    EXPECT_EQ(state.Run(edit.get(), face), 1);
+    person.join();
+    const int32_t w = shown.right - shown.left + 1, h = shown.bottom - shown.top + 1;
+    EXPECT_EQ(w, textWidth + 8);
+    EXPECT_GE(h, lineHeight + 4);
+    EXPECT_EQ(shown.top + h / 2, 150) << "about the same centre";
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(w * h));
+    // Ink: the text's pixels darker than the white face. The caret is the column of full black at the end.
+    int32_t inkLeft = w, inkRight = -1, inkTop = h, inkBottom = -1, greys = 0;
+    for (int32_t y = 1; y < h - 1; ++y)
+        for (int32_t x = 1; x < w - 1; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y * w + x)];
+            const int level = static_cast<int>(p & 0xFF);
+            if (level > 0xF0) continue;
+            if (level > 0x20) ++greys;
+            inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+            inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+        }
+    EXPECT_GE(inkLeft, 2) << "the first digit whole";
+    EXPECT_LE(inkRight, w - 3) << "the last digit and the caret inside the border";
+    EXPECT_GE(inkRight - inkLeft + 1, textWidth - 2) << "all six characters shown";
+    EXPECT_GE(inkBottom - inkTop + 1, 12) << "digits of an 18-pixel face, not the 12-pixel dialog font";
+    EXPECT_GT(greys, 20) << "smoothed edges";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/dnd/data_types.h"
+#include "ui/native/dnd/desktop_types.h"
 #include "ui/native/dnd/drag_source.h"
 #include "ui/native/dnd/drop_target.h"
 
@@ -127,6 +128,65 @@ TEST(Payloads, RandomBlocksNeverReadOutsideThemselves) {
             for (const auto& path : *paths) ASSERT_LT(path.Length(), 3 * size);
         }
     }
+}
+
+TEST(DesktopTypes, EveryTypeHasItsMimeNamesAndBack) {
+    struct Case { const char* type; std::vector<std::string> mimes; };
+    for (const Case& c : {Case{"FilePaths", {"text/uri-list"}}, Case{"String", {"UTF8_STRING", "text/plain;charset=utf-8"}},
+                          Case{"Preset", {"application/x-com.velnora.Preset"}},
+                          Case{"string", {"application/x-com.velnora.string"}}}) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(MimeTypesForType(c.type), c.mimes);
+        for (const std::string& mime : c.mimes) EXPECT_EQ(TypeForMime(mime), String(c.type));
+    }
+    EXPECT_EQ(TypeForMime("TEXT/URI-LIST"), String("FilePaths"));  // MIME names ignore case
+    EXPECT_EQ(TypeForMime("text/plain;charset=UTF-8"), String("String"));
+    for (const char* other : {"text/plain", "STRING", "application/x-com.velnora.", "image/png", ""})
+        EXPECT_FALSE(TypeForMime(other)) << other;
+}
+
+TEST(DesktopTypes, UriListsKeepTheirLocalFilesWhole) {
+    struct Case { const char* name; std::string list; std::vector<String> paths; };
+    const Case cases[] = {
+        {"escapes and UTF-8", "file:///tmp/a%20b/caf%C3%A9.wav\r\nfile:///tmp/%e2%82%ac.wav\r\n",
+         {String("/tmp/a b/café.wav"), String("/tmp/€.wav")}},
+        {"bytes as they are", "file:///tmp/caf\xC3\xA9 \xE9t\xE9.wav\n", {String("/tmp/caf\xC3\xA9 \xE9t\xE9.wav")}},
+        {"hosts", "file://localhost/a\r\nFILE:/b\r\nfile://far.example/c\r\nfile:relative\r\n", {String("/a"), String("/b")}},
+        {"comments, blanks and other schemes", "# x\r\n\r\n  file:///spaced  \r\nhttp://x/y\r\nsmb://h/s\r\n",
+         {String("/spaced")}},
+        {"bad escapes", "file:///a%2\r\nfile:///b%zz\r\nfile:///c%00d\r\nfile:///ok%41\r\n", {String("/okA")}},
+        {"query and fragment", "file:///a.wav?x=1#y\r\n", {String("/a.wav")}},
+        {"nothing", "", {}},
+        {"garbage", std::string("\x01\x02\xFF\r\n%%%%\r\nfile://", 16), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PathsOfUriList(c.list), c.paths);
+    }
+}
+
+TEST(DesktopTypes, ValuesGoOutAsTheyComeIn) {
+    // A file drag goes out as escaped URIs and comes back as the same paths.
+    const Bytes files = EncodeFileList(String("/tmp/vn out/take é #2.wav"));
+    const std::optional<Bytes> wire = WireFromBlock("FilePaths", files);
+    ASSERT_TRUE(wire);
+    EXPECT_EQ(std::string(wire->begin(), wire->end()), "file:///tmp/vn%20out/take%20%C3%A9%20%232.wav\r\n");
+    const std::optional<Block> back = BlockFromWire("FilePaths", *wire);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(DecodeFileList(*back), (std::vector<String>{String("/tmp/vn out/take é #2.wav")}));
+    EXPECT_FALSE(BlockFromWire("FilePaths", Bytes{'x'}));  // no local file: no value
+
+    // Text travels as UTF-8; a NUL some programs add is no part of it.
+    const Bytes hello{'h', 0xC3, 0xA9, 0};
+    const std::optional<Block> text = BlockFromWire("String", hello);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(DecodeStringValue(*text), String("h\xC3\xA9"));
+    EXPECT_EQ(WireFromBlock("String", *text), (Bytes{'h', 0xC3, 0xA9}));
+
+    // Our own types keep their blocks, so a byte value keeps its length.
+    const Bytes value = EncodeByteValue(Bytes{1, 2, 3});
+    EXPECT_EQ(WireFromBlock("Preset", value), value);
+    EXPECT_EQ(BlockFromWire("Preset", value), value);
 }
 
 TEST(DataObject, EntriesCopiesAndFormatEnumeration) {

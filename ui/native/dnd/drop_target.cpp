@@ -20,6 +20,13 @@ void HostWindowDropTarget::EnableFileDrop() {
     if (!acceptedNames.contains("FilePaths")) AcceptType("FilePaths");
 }
 
+void HostWindowDropTarget::SetAcceptedTypes(const std::set<String>& types) {
+    acceptedFormats.clear();
+    acceptedNames.clear();
+    for (const String& type : types) AcceptType(type);
+    if (fileDrop && !acceptedNames.contains("FilePaths")) AcceptType("FilePaths");
+}
+
 Point HostWindowDropTarget::ClientPoint(const Point& screenPoint) const {
     const Point origin = frame.GetNativeWindow() != nullptr ? Platform().GetFrameScreenOrigin(frame) : Point{};
     return {screenPoint.x - origin.x, screenPoint.y - origin.y};

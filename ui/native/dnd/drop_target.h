@@ -35,6 +35,12 @@ public:
     void AcceptType(const String& typeName);
     /// Collects dropped files that no window takes; accepts "FilePaths".
     void EnableFileDrop();
+    /// Accepts exactly these types, and "FilePaths" again while file drop is on.
+    void SetAcceptedTypes(const std::set<String>& types);
+    [[nodiscard]] const std::set<String>& GetAcceptedTypes() const noexcept { return acceptedNames; }
+    [[nodiscard]] bool IsFileDropEnabled() const noexcept { return fileDrop; }
+    /// The drag in progress, or null between drags.
+    [[nodiscard]] const InProcessDragInfo* GetDrag() const noexcept { return drag.get(); }
 
     ResultCode DragEnter(std::shared_ptr<const DataObject> data, uint32_t keyState, const Point& screenPoint,
                          uint32_t* effect);

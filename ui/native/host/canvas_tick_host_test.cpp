@@ -159,7 +159,7 @@ TEST_F(CanvasOverHeadlessTest, TheTipHostGoesBelowThePointerOnTheWorkAreaAboveTh
         panel->SetToolTip("about the panel");
         main.Open(nullptr, nullptr, "main", c.mainRect, true, kPopup, false);
 
-        LayerHostWindow& tipHost = InstallToolTipHost(factory, *canvas, &log);
+        LayerHostWindow& tipHost = InstallToolTipHost(factory, *canvas);
         Dispatch();
 
         const UI::Point pointer{c.mainRect.left + c.pointerInMain.x, c.mainRect.top + c.pointerInMain.y};

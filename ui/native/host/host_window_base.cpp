@@ -1,6 +1,9 @@
 #include "ui/native/host/host_window_base.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
 
 #include "controller/config_file.h"
 #include "ui/core/helpers/rect_ops.h"
@@ -62,11 +65,21 @@ String HostWindowBase::ValueName(const char* value) const {
     return String("HostWindowGeometry/") + GetName() + "." + value;
 }
 
+namespace {
+
+/// The rect of that size at (left, top), or nothing when its far corner would pass the 32-bit range.
+std::optional<UI::Rect> RectAt(int32_t left, int32_t top, int32_t width, int32_t height) {
+    const int64_t right = int64_t{left} + width - 1, bottom = int64_t{top} + height - 1;
+    if (right > INT32_MAX || bottom > INT32_MAX) return std::nullopt;
+    return UI::Rect{left, static_cast<int32_t>(right), top, static_cast<int32_t>(bottom)};
+}
+
+}  // namespace
+
 UI::Rect HostWindowBase::ClampToWorkArea(const UI::Rect& windowRect) const {
     const UI::Rect clamped = UI::ClampRectToWorkArea(windowRect);
     if (!keepSizeWhenClamped) return clamped;
-    return {clamped.left, clamped.left + UI::Width(windowRect) - 1, clamped.top,
-            clamped.top + UI::Height(windowRect) - 1};
+    return RectAt(clamped.left, clamped.top, UI::Width(windowRect), UI::Height(windowRect)).value_or(clamped);
 }
 
 UI::Rect HostWindowBase::ApplySizeLimits(const UI::Rect& windowRect) const {
@@ -103,8 +116,9 @@ void HostWindowBase::RestoreGeometry(NativeWindow owner, const String& windowTit
     const String saved = settings->GetString(ValueName("Geometry"), String(""));
     if (const auto parsed = ParseSavedGeometry(saved.Utf8())) {
         r = {parsed->left, parsed->right, parsed->top, parsed->bottom};
+        // A saved corner so far out that the default size does not fit behind it is refused as well.
         if (keepDefaultSize)
-            r = {r.left, r.left + UI::Width(defaultRect) - 1, r.top, r.top + UI::Height(defaultRect) - 1};
+            r = RectAt(r.left, r.top, UI::Width(defaultRect), UI::Height(defaultRect)).value_or(defaultRect);
     }
     options = windowOptions;
     r = ClampToWorkArea(r);

@@ -28,6 +28,8 @@ namespace Util {
 class ConfigFile;
 }
 
+class FilePath;
+
 namespace Flarion {
 class FlarionInterface;
 }
@@ -36,6 +38,7 @@ namespace UI {
 class Canvas;
 class DrawContext;
 class Frame;
+struct DragData;
 }  // namespace UI
 
 namespace UI::Native {
@@ -90,6 +93,15 @@ public:
     virtual void Destroy() = 0;
     virtual void RegisterDropTarget() {}
     virtual void UnregisterDropTarget() {}
+    /// Stores the option and, with a native window that is not a popup, lets the window manager resize and
+    /// maximize it or not; nothing when unchanged unless forced.
+    virtual void SetResizable(bool /*value*/, bool /*force*/ = false) {}
+    /// Files dropped where no window of the frame takes them come as droppedSignal.
+    virtual void EnableFileDrop() {}
+    /// A drag of the typed values (copying only) from this window, or of one file; false when none could
+    /// start (no drag protocol, no button held).
+    virtual bool StartDrag(const UI::DragData& /*data*/) { return false; }
+    virtual bool StartFileDrag(const FilePath& /*path*/) { return false; }
     virtual void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
     /// The window rect; (0, -1, 0, -1) without a native window.
     [[nodiscard]] virtual UI::Rect GetGeometry() const = 0;
@@ -166,6 +178,9 @@ public:
     virtual void SetIgnoreClose(bool ignore) { ignoreClose = ignore; }
     /// A rect the clamp moved keeps its width and height.
     bool keepSizeWhenClamped = false;
+    /// Set by the editor for the one host family whose input needs it; nothing on these back ends reads it
+    /// yet.
+    bool hostSpecificInput = false;
 
 protected:
     /// The window rect with its client area brought within the limits, or the rect itself when it is

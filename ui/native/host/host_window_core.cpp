@@ -1,5 +1,7 @@
 #include "ui/native/host/host_window_core.h"
 
+#include "ui/native/host/move_size_watch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -129,7 +131,8 @@ HostWindowCore::~HostWindowCore() {
 
 bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId parentWindow,
                             const std::string& title, const InclusiveRect& windowRect,
-                            const Windowing::WindowStyle& windowStyle) {
+                            const Windowing::WindowStyle& windowStyle, const std::string& windowClass,
+                            bool alwaysOnTop) {
     if (!frame || native != 0) return false;
     parent = parentWindow;
     style = windowStyle;
@@ -137,14 +140,35 @@ bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId paren
     normalRect = windowRect;
     const Windowing::Rect client = Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent));
     native = system.CreateWindow(
-        {.parent = parent, .owner = owner, .rect = client, .style = style, .title = title});
+        {.parent = parent,
+         .owner = owner,
+         .rect = client,
+         .style = style,
+         .title = title,
+         .windowClass = parent == 0 ? windowClass : std::string(),
+         .alwaysOnTop = parent == 0 && alwaysOnTop});
     if (native == 0) return false;
     dispatcher.windows[native] = this;
+    moveSize = std::make_unique<MoveSizeWatch>(system.Loop(), [this] {
+        RunAsGui([this] {
+            if (signals.moveSizeEnded) signals.moveSizeEnded();
+        });
+    });
     ApplyClientSize();
     return true;
 }
 
+void HostWindowCore::RunAsGui(const std::function<void()>& body) const {
+    RunAsGuiCode(token, frame, body);
+}
+
+void HostWindowCore::SetResizable(bool resizable) {
+    style.resizable = resizable;
+    if (native != 0) system.SetResizable(native, resizable);
+}
+
 void HostWindowCore::Forget() {
+    moveSize.reset();
     dispatcher.windows.erase(native);
     dispatcher.disabled.erase(native);
     native = 0;
@@ -179,7 +203,9 @@ void HostWindowCore::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t he
     if (wanted == rect) return;
     rect = wanted;
     normalRect = wanted;
-    system.SetGeometry(native, Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent)));
+    const Windowing::Rect client = Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent));
+    if (moveSize) moveSize->Requested(client);
+    system.SetGeometry(native, client);
     ApplyClientSize();
 }
 
@@ -234,9 +260,12 @@ void HostWindowCore::ApplyClientSize() {
 void HostWindowCore::StorePlacement() {
     const InclusiveRect placed =
         ToInclusive(Windowing::ClientToWindow(system.GetGeometry(native), FrameStyle(style, parent)));
-    if (placed == rect) return;
-    rect = placed;
-    if (!maximized) normalRect = placed;
+    if (placed != rect) {
+        rect = placed;
+        if (!maximized) normalRect = placed;
+    }
+    // Also when the placement is the one SetGeometry asked for: the window system that reports the new
+    // client size only now (X11) has just made it known.
     ApplyClientSize();
 }
 
@@ -286,6 +315,7 @@ void HostWindowCore::Handle(const Windowing::Event& event, KeyRouteResult& forwa
             return;
         case EventType::Move:
         case EventType::Size:
+            if (moveSize) moveSize->Reported(event.rect);
             StorePlacement();
             return;
         case EventType::Activate: {

@@ -54,9 +54,12 @@ struct HostWindowSignals {
     std::function<void()> destroyed;
     std::function<void()> activated;
     std::function<void()> deactivated;
+    /// A move or resize the window system reported has settled (see MoveSizeWatch).
+    std::function<void()> moveSizeEnded;
 };
 
 class HostWindowCore;
+class MoveSizeWatch;
 
 class HostWindowDispatcher {
 public:
@@ -101,12 +104,16 @@ public:
     HostWindowCore(const HostWindowCore&) = delete;
     HostWindowCore& operator=(const HostWindowCore&) = delete;
 
-    /// Makes the native window for the window rect; nothing without a frame or when one exists.
+    /// Makes the native window for the window rect; nothing without a frame or when one exists. A top-level
+    /// window carries the window class and may start above the others.
     bool Create(Windowing::WindowId owner, Windowing::WindowId parent, const std::string& title,
-                const InclusiveRect& rect, const Windowing::WindowStyle& style);
+                const InclusiveRect& rect, const Windowing::WindowStyle& style, const std::string& windowClass = {},
+                bool alwaysOnTop = false);
     /// Tears the native window down now; nothing without one.
     void Destroy();
     [[nodiscard]] Windowing::WindowId NativeWindow() const noexcept { return native; }
+    /// A child of another window (ours or a host's), not a window of its own on the desktop.
+    [[nodiscard]] bool IsChild() const noexcept { return parent != 0; }
 
     void Show(bool activate);
     void Hide();
@@ -139,6 +146,12 @@ public:
     void SetMessageHandler(MessageHandler handler, std::vector<uint32_t> messages);
     /// Swallows close requests while set.
     void SetCloseBlocked(bool blocked) noexcept { closeBlocked = blocked; }
+
+    /// Runs `body` as native events run GUI code: under the owner's lock, in a UI-code scope, and only while
+    /// the frame is there and the instance is not being reopened.
+    void RunAsGui(const std::function<void()>& body) const;
+    /// The back end's style of the window (resizable as set since it was made).
+    void SetResizable(bool resizable);
 
     [[nodiscard]] KeyRouting& Routing() noexcept { return routing; }
     [[nodiscard]] HostWindowSignals& Signals() noexcept { return signals; }
@@ -174,6 +187,7 @@ private:
     HostWindowSignals signals;
     MessageHandler messageHandler;
     std::vector<uint32_t> handledMessages;
+    std::unique_ptr<MoveSizeWatch> moveSize;
 };
 
 }  // namespace UI::Native

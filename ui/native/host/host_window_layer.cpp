@@ -1,11 +1,13 @@
 #include "ui/native/host/host_window_layer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/dnd/drop_target.h"
 #include "ui/native/host/device_draw_context.h"
 #include "ui/native/host/flarion_fallback_impl.h"
 #include "ui/native/host/platform_support_factory.h"
@@ -128,6 +130,7 @@ private:
 LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canvas* canvas,
                                  const String& name, UI::Frame* frame, Util::ConfigFile* settings)
     : HostWindowBase(canvas, name, frame, settings),
+      platform(platform),
       system(platform.System()),
       bridge(std::make_unique<FrameBridge>(*this)),
       core(platform.Dispatcher(), ownerToken, bridge.get()) {
@@ -152,10 +155,20 @@ LayerHostWindow::LayerHostWindow(PlatformSupportFactoryLayer& platform, UI::Canv
         SavePlacementOnce();
         destroyedSignal.Emit(this);
     };
-    s.activated = [this] { activatedSignal.Emit(); };
-    s.deactivated = [this] { deactivatedSignal.Emit(); };
+    s.activated = [this] {
+        this->platform.HostWindowActivated(*this, true);
+        activatedSignal.Emit();
+    };
+    s.deactivated = [this] {
+        this->platform.HostWindowActivated(*this, false);
+        deactivatedSignal.Emit();
+    };
+    s.moveSizeEnded = [this] { moveSizeEndedSignal.Emit(); };
     sizeLimitsChangedSignal.Connect(*this, [this] { PushSizeHints(); });
-    willDestroySignal.Connect(*this, [this](HostWindow*) { StopAnimationLayer(); });
+    willDestroySignal.Connect(*this, [this](HostWindow*) {
+        this->platform.HostWindowClosing(*this);
+        StopAnimationLayer();
+    });
 }
 
 LayerHostWindow::~LayerHostWindow() {
@@ -163,6 +176,7 @@ LayerHostWindow::~LayerHostWindow() {
         SavePlacementOnce();
         core.Destroy();
     }
+    platform.HostWindowClosing(*this);
     // The layers outlive this part of the object (the frame's handles point into them): nothing may reach
     // back into it.
     StopAnimationLayer();
@@ -230,7 +244,7 @@ bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const Stri
     if (GetFrame() == nullptr || core.NativeWindow() != 0) return false;
     nativeWindowLost = false;
     if (!core.Create(ToWindowId(owner), ToWindowId(parent), text.Utf8(), ToInclusive(rect),
-                     StyleFor(options, false))) {
+                     StyleFor(options, false), WindowClassName(canvas), options.alwaysOnTop)) {
         return false;
     }
     placementSaved = false;
@@ -238,6 +252,9 @@ bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const Stri
                                                           core.NativeWindow());
     CreateAnimationLayer();
     PushSizeHints();
+    // A drop target made before this native window takes drops on it.
+    if (dropTarget) RegisterDropTarget();
+    platform.HostWindowOpened(*this);
     // A restored maximized state takes effect now that there is a window to maximize.
     if (maximized) core.SetMaximized(true);
     return true;

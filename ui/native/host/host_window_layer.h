@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/native/host/host_window_base.h"
 #include "ui/native/host/host_window_core.h"
@@ -20,6 +21,12 @@ namespace UI::Native {
 
 class PlatformSupportFactoryLayer;
 class FlarionFallbackImpl;
+class HostWindowDropTarget;
+class DataObject;
+
+/// The window class of a canvas's top-level windows, "Vn_<canvas name>_v<version>_X11Window" (X11's
+/// WM_CLASS name and class); "Vn_X11Window" without a canvas.
+[[nodiscard]] std::string WindowClassName(const UI::Canvas* canvas);
 
 class LayerHostWindow : public HostWindowBase {
 public:
@@ -53,8 +60,20 @@ public:
     [[nodiscard]] NativeWindow GetNativeWindow() const override;
     void SetIgnoreClose(bool ignore) override;
     [[nodiscard]] bool IsNativeWindowLost() const override { return nativeWindowLost; }
+    void SetResizable(bool value, bool force = false) override;
+    void RegisterDropTarget() override;
+    void UnregisterDropTarget() override;
+    void EnableFileDrop() override;
+    bool StartDrag(const UI::DragData& data) override;
+    bool StartFileDrag(const FilePath& path) override;
+    /// The frame's drop target, made on first use: drags of the window system come to it, and so may a
+    /// test's. Null without a frame.
+    [[nodiscard]] HostWindowDropTarget* GetDropTarget();
 
     // HostWindow.
+    void SetAlwaysOnTop(bool value, bool force = false) override;
+    /// The types the frame's windows accept (plus "FilePaths" with file drop on) become the drop target's.
+    void SetDropTypes(const std::set<String>& types) override;
     [[nodiscard]] float GetDisplayScale() const override { return core.GetDisplayScale(); }
     [[nodiscard]] Flarion::FlarionInterface* GetAnimationLayer() override;
     void RequestUpdate() override { core.RequestUpdate(); }
@@ -95,7 +114,14 @@ private:
     /// SaveGeometry once per native window.
     void SavePlacementOnce();
 
+    /// Starts a drag of the data through the platform's protocol; the frame lets go of the mouse after it.
+    bool RunDrag(std::shared_ptr<DataObject> data);
+
+    PlatformSupportFactoryLayer& platform;
     Windowing::WindowSystem& system;
+    std::unique_ptr<HostWindowDropTarget> dropTarget;
+    bool fileDrop = false;
+    bool dropRegistered = false;
     std::unique_ptr<FrameBridge> bridge;
     HostWindowCore core;
     bool placementSaved = true;

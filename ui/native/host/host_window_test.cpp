@@ -18,7 +18,11 @@
 #include "ui/native/a11y/accessibility_server.h"
 #include "ui/native/host/device_draw_context.h"
 #include "ui/native/host/frame_snapshot.h"
+#include "ui/native/dnd/data_types.h"
+#include "ui/native/dnd/drop_target.h"
+#include "ui/native/dnd/payloads.h"
 #include "ui/native/host/host_window_test_support.h"
+#include "ui/native/host/move_size_watch.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/native/menus/popup_menu.h"
 #include "ui/native/menus/scripted_menu_presenter.h"
@@ -82,6 +86,13 @@ TEST_F(HostWindowLayerTest, RestoreGeometryTakesOnlyAgreeingTextAndKeepsTheRectO
         {"corners and size agree", "[(10,20)-(109,219) 100x200]", false, false, {10, 109, 20, 219}},
         {"right edge 110 disagrees with the width", "[(10,20)-(110,219) 100x200]", false, false, defaultRect},
         {"nothing saved", nullptr, false, false, defaultRect},
+        {"a number past 2^31", "[(10,20)-(2147483748,219) 2147483739x200]", false, false, defaultRect},
+        {"keep default size: the default size would reach past 2^31", "[(2147483600,20)-(2147483609,29) 10x10]",
+         true, false, defaultRect},
+        {"the far left of the plane: moved in", "[(-2147483648,-2147483648)-(-2147483549,-2147483549) 100x100]",
+         false, false, {0, 99, 0, 99}},
+        {"keep size when clamped, far right", "[(2147483548,0)-(2147483647,99) 100x100]", false, true,
+         {1180, 1279, 0, 99}},
         {"not a rect", "[(10,20)-(109,219) 100x", false, false, defaultRect},
         {"keep default size: only the position",
          "[(10,20)-(109,219) 100x200]",
@@ -194,6 +205,101 @@ TEST_F(HostWindowLayerTest, SizeLimitsReachTheWindowManagerAndAreEnforced) {
     restored.SetMinimumSize({300, 50});
     restored.RestoreGeometry(nullptr, "Tool", {10, 109, 20, 219}, kPopup, false);
     EXPECT_EQ(restored.GetGeometry(), (UI::Rect{10, 309, 20, 219}));
+}
+
+TEST_F(HostWindowLayerTest, WindowManagerOptionsFollowTheHostWindowBeforeAndAfterItIsMade) {
+    LayerHostWindow& w = Make("Options");
+    HostWindowOptions options = DefaultHostWindowOptions();
+    options.alwaysOnTop = true;
+    w.Open(nullptr, nullptr, "options", {100, 499, 100, 399}, true, options, false);
+    auto params = system.ParamsOf(w.WindowId());
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->windowClass, "Vn_Test_v1_X11Window");
+    EXPECT_TRUE(params->alwaysOnTop);
+    struct Step { const char* name; bool onTop, resizable; };
+    for (const Step step : {Step{"taken off the top", false, true}, Step{"back on top, fixed size", true, false},
+                            Step{"resizable again", true, true}}) {
+        SCOPED_TRACE(step.name);
+        w.SetAlwaysOnTop(step.onTop);
+        w.SetResizable(step.resizable);
+        params = system.ParamsOf(w.WindowId());
+        EXPECT_EQ(params->alwaysOnTop, step.onTop);
+        EXPECT_EQ(params->style.resizable, step.resizable);
+        EXPECT_EQ(w.GetOptions().alwaysOnTop, step.onTop);
+    }
+    // A child window has no class and never stays on top: the window manager never sees it.
+    LayerHostWindow& child = Make("Child");
+    child.Open(nullptr, w.GetNativeWindow(), "child", {0, 99, 0, 99}, true, options, false);
+    EXPECT_EQ(system.ParamsOf(child.WindowId())->windowClass, "");
+    EXPECT_FALSE(system.ParamsOf(child.WindowId())->alwaysOnTop);
+}
+
+TEST_F(HostWindowLayerTest, AMoveOrSizeEndsOnceAfterAQuietPeriodOnTheLoopsClock) {
+    LayerHostWindow& w = Make("Moved");
+    w.Open(nullptr, nullptr, "moved", {100, 499, 100, 399}, true, DefaultHostWindowOptions(), false);
+    Dispatch();
+    int ended = 0;
+    w.moveSizeEndedSignal.Connect(w, [&] { ++ended; });
+    auto& clock = system.Clock();
+    // The window manager drags the window: three steps 100 ms apart.
+    const Windowing::Rect start = system.GetGeometry(w.WindowId());
+    for (int step = 1; step <= 3; ++step) {
+        system.SetGeometry(w.WindowId(), {start.x + 10 * step, start.y, start.width + step, start.height});
+        Dispatch();
+        clock.Advance(100);
+        Dispatch();
+    }
+    EXPECT_EQ(ended, 0);
+    clock.Advance(MoveSizeWatch::kQuietMs - 101);
+    Dispatch();
+    EXPECT_EQ(ended, 0);
+    clock.Advance(1);
+    Dispatch();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(w.GetGeometry().left, start.x + 30 - Windowing::kSizingBorder);  // the placement followed
+    clock.Advance(10 * MoveSizeWatch::kQuietMs);
+    Dispatch();
+    EXPECT_EQ(ended, 1);
+    // The window's own placement is no move of the user's.
+    w.SetGeometry(300, 300, 400, 300);
+    Dispatch();
+    clock.Advance(10 * MoveSizeWatch::kQuietMs);
+    Dispatch();
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(HostWindowLayerTest, TheDropTargetTakesTheFramesTypesAndFilesAndSignalsThroughTheWindow) {
+    LayerHostWindow& w = Make("Drops");
+    w.Open(nullptr, nullptr, "drops", {100, 499, 100, 399}, true, kPopup, false);
+    EXPECT_TRUE(w.GetDropTarget()->GetAcceptedTypes().empty());
+    UI::Window well(w.GetFrame(), nullptr, "Well");
+    well.SetGeometry(0, 0, 50, 50);
+    well.dropTypes = {"Preset"};
+    w.GetFrame()->UpdateDropTypes(&well);  // the frame hands the host its windows' types
+    EXPECT_EQ(w.GetDropTarget()->GetAcceptedTypes(), std::set<String>{"Preset"});
+    w.EnableFileDrop();
+    EXPECT_EQ(w.GetDropTarget()->GetAcceptedTypes(), (std::set<String>{"FilePaths", "Preset"}));
+
+    std::vector<std::vector<String>> dropped;
+    std::vector<UI::Point> moved;
+    int left = 0;
+    w.droppedSignal.Connect(w, [&](const std::vector<String>& paths) { dropped.push_back(paths); });
+    w.dragOverSignal.Connect(w, [&](const UI::Point& p) { moved.push_back(p); });
+    w.dragLeftSignal.Connect(w, [&] { ++left; });
+    auto files = std::make_shared<DataObject>();
+    files->Put(kFileListFormat, EncodeFileList(String("/tmp/a b.wav")));
+    HostWindowDropTarget& target = *w.GetDropTarget();
+    uint32_t effect = DragInfo::kCopy;
+    ASSERT_EQ(target.DragEnter(files, 0, {300, 300}, &effect), kOk);
+    effect = DragInfo::kCopy;
+    ASSERT_EQ(target.DragOver(0, {310, 320}, &effect), kOk);
+    EXPECT_EQ(effect, DragInfo::kCopy);
+    EXPECT_EQ(moved, (std::vector<UI::Point>{{210, 220}}));  // client points
+    ASSERT_EQ(target.Drop(files, 0, {310, 320}, &effect), kOk);
+    EXPECT_EQ(dropped, (std::vector<std::vector<String>>{{String("/tmp/a b.wav")}}));
+    ASSERT_EQ(target.DragEnter(files, 0, {300, 300}, &effect), kOk);
+    ASSERT_EQ(target.DragLeave(), kOk);
+    EXPECT_EQ(left, 1);
 }
 
 TEST_F(HostWindowLayerTest, TheWindowTreeGetsInputAndItsPixelsReachTheWindow) {

@@ -17,13 +17,12 @@ inline constexpr int32_t kTipWidth = 40;
 inline constexpr int32_t kTipHeight = 12;
 
 /// The canvas owns the host from here on; RemoveToolTipHost gives it up before the canvas goes.
-inline LayerHostWindow& InstallToolTipHost(PlatformSupportFactoryImpl& factory, UI::Canvas& canvas,
-                                           std::vector<std::string>* log) {
+inline LayerHostWindow& InstallToolTipHost(PlatformSupportFactoryImpl& factory, UI::Canvas& canvas) {
     std::unique_ptr<LayerHostWindow> host(
         static_cast<LayerHostWindow*>(factory.CreateHostWindow(&canvas, "Tool Tip", nullptr, nullptr).release()));
     UI::Frame& frame = *host->GetFrame();
     frame.paintEnabled = true;
-    auto* tip = new UI::Testing::ProbeWindow(&frame, nullptr, "tip", log);
+    auto* tip = new UI::Testing::ProbeToolTip(&frame, "tip");
     tip->SetGeometry(0, 0, kTipWidth, kTipHeight);
     tip->color = kTipColour;
     tip->Hide();

@@ -556,7 +556,7 @@ TEST_F(HostWindowX11Test, TheToolTipHostShowsBelowThePointerAboveTheWindowWithou
                true, options, false);
     ASSERT_TRUE(WaitFor([&] { return factory->X11().FocusedWindow() == host->WindowId(); }));
 
-    LayerHostWindow& shownTip = InstallToolTipHost(*factory, *canvas, &log);
+    LayerHostWindow& shownTip = InstallToolTipHost(*factory, *canvas);
 
     // The pointer rests on the panel for the delay.
     const Windowing::Point pointer = factory->X11().ClientToScreen(host->WindowId(), {30, 40});

@@ -329,17 +329,20 @@ bool PlatformSupportFactoryLayer::CaptureKeyInPlace(UI::Frame& frame, const UI::
 }
 
 std::shared_ptr<AccessibilityServerRoot> PlatformSupportFactoryLayer::CreateAccessibilityRoot(UI::Frame& frame) {
-    // No assistive-technology bridge yet: events go nowhere; the root is filled for in-process readers.
+    // Events and refreshes reach the desktop's accessibility protocol where the back end has one.
     auto weak = std::make_shared<std::weak_ptr<AccessibilityServerRootInProcess>>();
     Windowing::RunLoop& loop = system.Loop();
     auto root = AccessibilityServerRootInProcess::Create(
         frame,
-        [weak, &loop] {
-            loop.Post([weak] {
-                if (auto live = weak->lock()) live->Sync();
+        [this, weak, &loop, &frame] {
+            loop.Post([this, weak, &frame] {
+                if (auto live = weak->lock()) {
+                    live->Sync();
+                    AccessibilityTreeSynced(frame);
+                }
             });
         },
-        {},
+        [this, &frame](uint32_t event, int32_t id) { AccessibilityEvent(frame, event, id); },
         [&frame] {
             auto* host = dynamic_cast<HostWindowBase*>(frame.GetHostWindow());
             return host != nullptr ? host->GetTitle() : String("");

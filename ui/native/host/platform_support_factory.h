@@ -7,6 +7,7 @@
 // PlatformSupportFactoryHeadless runs in memory for tests. Install one with
 // PlatformSupportFactoryImpl::SetInstance. UI thread only, except PostMessage.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,23 @@ namespace UI::Native {
 
 class MenuPresenter;
 class InPlaceEditBackend;
+class LayerHostWindow;
+namespace Atspi {
+class AtspiWindow;
+class Bridge;
+}  // namespace Atspi
+class DataObject;
+
+/// The window system's drag-and-drop protocol for host windows. A registered window takes drops from other
+/// programs (and from itself) into its drop target; a drag from it offers the data object's values to them.
+class DragDropBridge {
+public:
+    virtual ~DragDropBridge() = default;
+    virtual void Register(LayerHostWindow& window) = 0;
+    virtual void Unregister(LayerHostWindow& window) = 0;
+    /// Copying only; `ended` runs when the drag is over. False when none could start.
+    virtual bool StartDrag(LayerHostWindow& window, std::shared_ptr<DataObject> data, std::function<void()> ended) = 0;
+};
 class X11MenuPresenter;
 class PlainFontHost;
 
@@ -115,6 +133,19 @@ public:
     std::shared_ptr<AccessibilityServerRoot> CreateAccessibilityRoot(UI::Frame& frame) override;
     /// Menus made from now on are shown by `presenter` (not owned; null: the back end's own).
     void SetMenuPresenter(MenuPresenter* presenter) noexcept { menuPresenter = presenter; }
+    /// The drag-and-drop protocol of the window system, or null where it has none (drops then reach a
+    /// window's drop target only from within the process).
+    [[nodiscard]] virtual DragDropBridge* DragDrop() { return nullptr; }
+
+    // ---- the desktop's accessibility protocol (nothing where the back end has none) ----------------------
+    /// A host window made its native window, or is about to lose it, or was activated or deactivated.
+    virtual void HostWindowOpened(LayerHostWindow& /*window*/) {}
+    virtual void HostWindowClosing(LayerHostWindow& /*window*/) {}
+    virtual void HostWindowActivated(LayerHostWindow& /*window*/, bool /*active*/) {}
+    /// An event of a frame's accessibility tree (focus, value change) for a child id.
+    virtual void AccessibilityEvent(UI::Frame& /*frame*/, uint32_t /*event*/, int32_t /*id*/) {}
+    /// A frame's accessibility tree was refreshed.
+    virtual void AccessibilityTreeSynced(UI::Frame& /*frame*/) {}
 
 protected:
     [[nodiscard]] virtual MenuPresenter* MenuPresenterForMenus() { return menuPresenter; }
@@ -148,6 +179,16 @@ public:
     std::unique_ptr<HostWindow> CreateHostWindow(UI::Canvas* canvas, const String& name, UI::Frame* frame,
                                                  Util::ConfigFile* settings) override;
     [[nodiscard]] Windowing::X11WindowSystem& X11() noexcept { return *owned; }
+    /// XDND.
+    DragDropBridge* DragDrop() override { return dragDrop.get(); }
+    /// AT-SPI 2.
+    void HostWindowOpened(LayerHostWindow& window) override;
+    void HostWindowClosing(LayerHostWindow& window) override;
+    void HostWindowActivated(LayerHostWindow& window, bool active) override;
+    void AccessibilityEvent(UI::Frame& frame, uint32_t event, int32_t id) override;
+    void AccessibilityTreeSynced(UI::Frame& frame) override;
+    /// The bridge that serves our frames to assistive tools.
+    [[nodiscard]] Atspi::Bridge& AccessibilityBridge() noexcept { return *atspi; }
 
 protected:
     MenuPresenter* MenuPresenterForMenus() override;
@@ -160,6 +201,9 @@ private:
     std::unique_ptr<PlainFontHost> menuFonts;
     std::unique_ptr<UI::Font> menuFont;
     std::unique_ptr<X11MenuPresenter> x11Presenter;
+    std::unique_ptr<DragDropBridge> dragDrop;
+    std::unique_ptr<Atspi::Bridge> atspi;
+    std::map<LayerHostWindow*, std::unique_ptr<Atspi::AtspiWindow>> accessibleWindows;
 };
 
 class PlatformSupportFactoryHeadless final

@@ -4,7 +4,9 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/dialogs/x11_in_place_edit.h"
+#include "ui/native/atspi/atspi_bridge.h"
 #include "ui/native/host/host_window_layer.h"
+#include "ui/native/host/x11_drag_drop.h"
 #include "ui/native/menus/x11_menu_presenter.h"
 #include "ui/native/opengl/gl_loader.h"
 #include "ui/native/opengl/glx_child_window.h"
@@ -15,6 +17,8 @@
 #include "ui/native/text/pre_rendered_text_cache.h"
 // Last: it brings Xlib.
 #include "platform/windowing/x11/x11_window_system.h"
+
+#include <X11/Xatom.h>
 
 namespace UI::Native {
 
@@ -34,6 +38,47 @@ private:
     UI::PreRenderedTextCache preRendered;
 };
 
+namespace {
+
+// The accessibility bus's address as the desktop's bus launcher publishes it on the display.
+std::optional<std::string> AccessibilityBusOfDisplay(Display* display) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::string> address;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "AT_SPI_BUS", False), 0, 1024, False,
+                           XA_STRING, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 8 && items > 0)
+        address = std::string(reinterpret_cast<const char*>(data), items);
+    if (data != nullptr) XFree(data);
+    return address;
+}
+
+// A host window as the AT-SPI bridge reads it.
+class AccessibleHostWindow final : public Atspi::AtspiWindow {
+public:
+    explicit AccessibleHostWindow(LayerHostWindow& host) : host(host) {}
+    UI::Frame* GetAccessibleFrame() override { return host.GetFrame(); }
+    String GetAccessibleTitle() override { return host.GetTitle(); }
+    bool IsTopLevel() override { return !host.Core().IsChild(); }
+    bool IsPopup() override { return host.GetOptions().popup; }
+    bool IsActive() override { return host.IsActive(); }
+    bool RunAsGui(const std::function<void()>& body) override {
+        bool ran = false;
+        host.Core().RunAsGui([&] {
+            ran = true;
+            body();
+        });
+        return ran;
+    }
+
+private:
+    LayerHostWindow& host;
+};
+
+}  // namespace
+
 std::unique_ptr<PlatformSupportFactoryX11> PlatformSupportFactoryX11::Connect(
     Windowing::RunLoop& loop, const std::string& displayName) {
     auto system = Windowing::X11WindowSystem::Connect(loop, displayName);
@@ -42,9 +87,42 @@ std::unique_ptr<PlatformSupportFactoryX11> PlatformSupportFactoryX11::Connect(
 }
 
 PlatformSupportFactoryX11::PlatformSupportFactoryX11(std::unique_ptr<Windowing::X11WindowSystem> system)
-    : OwnedWindowSystem{std::move(system)}, PlatformSupportFactoryLayer(*owned) {}
+    : OwnedWindowSystem{std::move(system)},
+      PlatformSupportFactoryLayer(*owned),
+      dragDrop(MakeX11DragDrop(*owned)),
+      atspi(std::make_unique<Atspi::Bridge>(owned->Loop(), [display = owned->NativeDisplay(), x11 = owned.get()] {
+          return x11->IsConnected() ? AccessibilityBusOfDisplay(display) : std::nullopt;
+      })) {}
 
-PlatformSupportFactoryX11::~PlatformSupportFactoryX11() = default;
+PlatformSupportFactoryX11::~PlatformSupportFactoryX11() {
+    // Windows still open go before the bridge that reads them.
+    for (const auto& [host, window] : accessibleWindows) atspi->WindowClosing(*window);
+    atspi.reset();
+}
+
+void PlatformSupportFactoryX11::HostWindowOpened(LayerHostWindow& window) {
+    auto& accessible = accessibleWindows[&window];
+    if (!accessible) accessible = std::make_unique<AccessibleHostWindow>(window);
+    atspi->WindowOpened(*accessible);
+}
+
+void PlatformSupportFactoryX11::HostWindowClosing(LayerHostWindow& window) {
+    const auto found = accessibleWindows.find(&window);
+    if (found == accessibleWindows.end()) return;
+    atspi->WindowClosing(*found->second);
+    accessibleWindows.erase(found);
+}
+
+void PlatformSupportFactoryX11::HostWindowActivated(LayerHostWindow& window, bool active) {
+    if (const auto found = accessibleWindows.find(&window); found != accessibleWindows.end())
+        atspi->WindowActivated(*found->second, active);
+}
+
+void PlatformSupportFactoryX11::AccessibilityEvent(UI::Frame& frame, uint32_t event, int32_t id) {
+    atspi->Notify(frame, event, id);
+}
+
+void PlatformSupportFactoryX11::AccessibilityTreeSynced(UI::Frame& frame) { atspi->TreeSynced(frame); }
 
 std::unique_ptr<HostWindow> PlatformSupportFactoryX11::CreateHostWindow(UI::Canvas* canvas,
                                                                         const String& name, UI::Frame* frame,
@@ -84,8 +162,10 @@ std::unique_ptr<InPlaceEditBackend> PlatformSupportFactoryX11::MakeInPlaceEdit(U
     }
     auto edit = std::make_unique<X11InPlaceEdit>(owned->NativeDisplay(), *fonts);
     // The window system shows the entry every event first, from the editor's own run loop.
-    edit->watch = [system = owned.get()](std::function<bool(XEvent&)> filter) {
-        system->SetEventFilter(std::move(filter));
+    // The entry replaces its filter, or ends it with an empty one, also from inside the filter.
+    edit->watch = [system = owned.get(), id = std::make_shared<uint64_t>(0)](std::function<bool(XEvent&)> filter) {
+        if (*id != 0) system->RemoveEventFilter(*id);
+        *id = filter ? system->AddEventFilter(std::move(filter)) : 0;
     };
     edit->loop = &owned->Loop();
     return edit;

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] PlatformSupportFactoryX11& Factory() { return *factory; }
     [[nodiscard]] Windowing::X11WindowSystem& System() { return factory->X11(); }
     [[nodiscard]] Windowing::RunLoop& Loop() { return loop; }
+    /// ":N"; empty when the server did not start.
+    [[nodiscard]] std::string DisplayName() const { return server ? server->DisplayName() : std::string(); }
 
     bool WaitFor(const std::function<bool()>& done) {
         return Windowing::Testing::WaitUntil(done, [this] {

@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
+
 
 namespace Flarion {
 namespace {
@@ -16,6 +18,10 @@ struct EglHeadlessWindow::Egl {
     EGLContext context = EGL_NO_CONTEXT;
     GLuint framebuffer = 0;
     GLuint colour = 0;
+    // With multisampling: drawing goes to this framebuffer, which each frame resolves into the one above.
+    GLuint multisampled = 0;
+    GLuint multisampledColour = 0;
+    GLint samples = 0;
     PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
     PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
     PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
@@ -24,8 +30,13 @@ struct EglHeadlessWindow::Egl {
     PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
     PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
     void (*readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
     void (*finish)() = nullptr;
+
+    /// The framebuffer drawing goes to.
+    [[nodiscard]] GLuint DrawTarget() const { return multisampled != 0 ? multisampled : framebuffer; }
 
     ~Egl() {
         if (context != EGL_NO_CONTEXT)
@@ -43,10 +54,30 @@ struct EglHeadlessWindow::Egl {
                load(framebufferRenderbuffer, "glFramebufferRenderbuffer") && load(readPixels, "glReadPixels") &&
                load(finish, "glFinish");
     }
+    /// Up to 4 samples where the driver offers them; false leaves the plain framebuffer alone.
+    bool SetUpMultisampling() {
+        const auto load = [](auto& member, const char* name) {
+            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(EglProc(name));
+            return member != nullptr;
+        };
+        const auto getIntegerv = reinterpret_cast<void (*)(GLenum, GLint*)>(EglProc("glGetIntegerv"));
+        if (getIntegerv == nullptr || !load(renderbufferStorageMultisample, "glRenderbufferStorageMultisample") ||
+            !load(blitFramebuffer, "glBlitFramebuffer"))
+            return false;
+        GLint most = 0;
+        getIntegerv(GL_MAX_SAMPLES, &most);
+        if (most < 2)
+            return false;
+        samples = std::min<GLint>(4, most);
+        genFramebuffers(1, &multisampled);
+        genRenderbuffers(1, &multisampledColour);
+        return true;
+    }
 };
 
 std::expected<std::unique_ptr<EglHeadlessWindow>, GLCheckResult> EglHeadlessWindow::Create(UI::Size size,
-                                                                                          bool refuseSoftware) {
+                                                                                          bool refuseSoftware,
+                                                                                          bool multisample) {
     const GLCheckResult noContext{};
     auto egl = std::make_unique<Egl>();
     const auto getPlatformDisplay =
@@ -80,6 +111,8 @@ std::expected<std::unique_ptr<EglHeadlessWindow>, GLCheckResult> EglHeadlessWind
     }
     egl->genFramebuffers(1, &egl->framebuffer);
     egl->genRenderbuffers(1, &egl->colour);
+    if (multisample)
+        (void)egl->SetUpMultisampling();
     auto window = std::unique_ptr<EglHeadlessWindow>(new EglHeadlessWindow(std::move(egl), *table, size));
     window->ApplySize();
     eglMakeCurrent(window->egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -97,6 +130,10 @@ void EglHeadlessWindow::DestroyContext() {
     if (eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) == EGL_TRUE) {
         egl->deleteFramebuffers(1, &egl->framebuffer);
         egl->deleteRenderbuffers(1, &egl->colour);
+        if (egl->multisampled != 0) {
+            egl->deleteFramebuffers(1, &egl->multisampled);
+            egl->deleteRenderbuffers(1, &egl->multisampledColour);
+        }
         eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     egl.reset();
@@ -110,10 +147,17 @@ void EglHeadlessWindow::ApplySize() {
         wanted = requested;
         size = wanted;
     }
+    const GLsizei w = std::max(1, wanted.width), h = std::max(1, wanted.height);
     egl->bindRenderbuffer(GL_RENDERBUFFER, egl->colour);
-    egl->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, std::max(1, wanted.width), std::max(1, wanted.height));
+    egl->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     egl->bindFramebuffer(GL_FRAMEBUFFER, egl->framebuffer);
     egl->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, egl->colour);
+    if (egl->multisampled != 0) {
+        egl->bindRenderbuffer(GL_RENDERBUFFER, egl->multisampledColour);
+        egl->renderbufferStorageMultisample(GL_RENDERBUFFER, egl->samples, GL_RGBA8, w, h);
+        egl->bindFramebuffer(GL_FRAMEBUFFER, egl->multisampled);
+        egl->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, egl->multisampledColour);
+    }
 }
 
 bool EglHeadlessWindow::MakeCurrent() {
@@ -126,7 +170,7 @@ bool EglHeadlessWindow::MakeCurrent() {
     }
     if (resize)
         ApplySize();
-    egl->bindFramebuffer(GL_FRAMEBUFFER, egl->framebuffer);
+    egl->bindFramebuffer(GL_FRAMEBUFFER, egl->DrawTarget());
     return true;
 }
 
@@ -147,9 +191,20 @@ bool EglHeadlessWindow::IsCurrent() { return egl && eglGetCurrentContext() == eg
 void EglHeadlessWindow::Present() {
     if (!egl)
         return;
+    const UI::Size shown = GetSize();
+    if (egl->multisampled != 0) {
+        // The samples resolve into the plain framebuffer, which is what a reader sees.
+        egl->bindFramebuffer(GL_READ_FRAMEBUFFER, egl->multisampled);
+        egl->bindFramebuffer(GL_DRAW_FRAMEBUFFER, egl->framebuffer);
+        egl->blitFramebuffer(0, 0, shown.width, shown.height, 0, 0, shown.width, shown.height, GL_COLOR_BUFFER_BIT,
+                             GL_NEAREST);
+        egl->bindFramebuffer(GL_FRAMEBUFFER, egl->framebuffer);
+    }
     egl->finish();
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
-    capture.FrameEnded(egl->readPixels, GetSize());
+    capture.FrameEnded(egl->readPixels, shown);
+    if (egl->multisampled != 0)
+        egl->bindFramebuffer(GL_FRAMEBUFFER, egl->multisampled);
 }
 
 void EglHeadlessWindow::Place(int32_t x, int32_t y, UI::Size wanted) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The OpenGL child window of the headless back end: an EGL context on Mesa's surfaceless platform drawing
-// into a framebuffer object of the window's size, refresh rate 60. Its pixels can be read back after a
-// frame, which is what the tests and the headless host use instead of a screen.
+// into a framebuffer object of the window's size (with up to 4 samples a pixel when asked and offered,
+// resolved at each present), refresh rate 60. Its pixels can be read back after a frame, which is what the
+// tests and the headless host use instead of a screen.
 
 #include <atomic>
 #include <cstdint>
@@ -20,10 +21,10 @@ namespace Flarion {
 
 class EglHeadlessWindow final : public GLChildWindow {
 public:
-    /// A context of OpenGL 2.0 or later with every entry point, and a framebuffer of size. The error is the
-    /// check that failed, with the version text where one was read.
+    /// A context of OpenGL 2.0 or later with every entry point, and a framebuffer of size (multisampled when
+    /// asked and the driver can). The error is the check that failed, with the version text where one was read.
     [[nodiscard]] static std::expected<std::unique_ptr<EglHeadlessWindow>, GLCheckResult> Create(
-        UI::Size size, bool refuseSoftware);
+        UI::Size size, bool refuseSoftware, bool multisample = false);
     ~EglHeadlessWindow() override;
 
     bool MakeCurrent() override;

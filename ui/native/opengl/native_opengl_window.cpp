@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/draw_context.h"
 #include "ui/native/opengl/egl_headless_window.h"
 #include "ui/native/opengl/glx_child_window.h"
@@ -95,10 +97,10 @@ NativeOpenGLWindow::SurfaceFactory NativeOpenGLWindow::GlxSurfaceFactory(std::st
 }
 
 NativeOpenGLWindow::SurfaceFactory NativeOpenGLWindow::HeadlessSurfaceFactory(bool refuseSoftware) {
-    return [refuseSoftware](Native::NativeWindow, const Rect& frameRect, bool)
+    return [refuseSoftware](Native::NativeWindow, const Rect& frameRect, bool multisample)
                -> std::expected<std::unique_ptr<Flarion::GLChildWindow>, Flarion::GLCheckResult> {
         const Size size{frameRect.right - frameRect.left + 1, frameRect.bottom - frameRect.top + 1};
-        auto made = Flarion::EglHeadlessWindow::Create(size, refuseSoftware);
+        auto made = Flarion::EglHeadlessWindow::Create(size, refuseSoftware, multisample);
         if (!made)
             return std::unexpected(made.error());
         (*made)->Place(frameRect.left, frameRect.top, size);
@@ -118,21 +120,36 @@ NativeOpenGLWindow::~NativeOpenGLWindow() {
         surface->DestroyContext();
 }
 
+float NativeOpenGLWindow::GetDisplayScale() const {
+    const Frame* frame = GetFrame();
+    return frame != nullptr ? frame->GetDisplayScale() : 1.0f;
+}
+
+Rect NativeOpenGLWindow::GetDeviceRect() const { return GetFrameRect().Scale(GetDisplayScale()); }
+
 void NativeOpenGLWindow::CreateGLWindow() {
     if (created && fallback)
         return;
     Frame* frame = GetFrame();
-    const Rect frameRect = GetFrameRect();
+    // The child window and its framebuffer are in device pixels: at scale 2 the picture is drawn at twice
+    // the size rather than stretched.
+    const Rect deviceRect = GetDeviceRect();
     Flarion::GLCheckResult failure;
     bool succeeded = false;
+    samples = 0;
     if (Factory() && frame != nullptr) {
-        auto made = Factory()(frame->GetNativeWindow(), frameRect, multisampleWanted);
+        auto made = Factory()(frame->GetNativeWindow(), deviceRect, multisampleWanted);
         if (made) {
             surface = std::move(*made);
             WillMakeCurrent();
             if (surface->MakeCurrent()) {
+                const Flarion::GLTable& gl = surface->GetGL();
                 // A new context's viewport is its first surface's size, which a headless one lacks.
-                surface->GetGL().Viewport(0, 0, Width(), Height());
+                gl.Viewport(0, 0, UI::Width(deviceRect), UI::Height(deviceRect));
+                GLint count = 0;
+                if (gl.GetIntegerv != nullptr)
+                    gl.GetIntegerv(GL_SAMPLES, &count);
+                samples = std::max(0, static_cast<int>(count));
                 InitializeGL();
                 surface->Release();
                 succeeded = true;
@@ -175,6 +192,7 @@ void NativeOpenGLWindow::DestroyGLContext(bool destroyWindow) {
         ShutdownGL();
         ReleaseCurrent();
     }
+    overlayTexture = 0;  // goes with the context
     if (surface) {
         surface->DestroyContext();
         // Without the context the child window is of no use here; on X11 it goes with the context's
@@ -215,8 +233,79 @@ void NativeOpenGLWindow::CallWithContext(const std::function<void()>& call) {
 }
 
 void NativeOpenGLWindow::SwapBuffers() {
-    if (surface)
-        surface->Present();
+    if (!surface)
+        return;
+    CompositeDesignOverlay();
+    surface->Present();
+}
+
+void NativeOpenGLWindow::CompositeDesignOverlay() {
+    Frame* frame = GetFrame();
+    if (frame == nullptr || !frame->GetDesign().IsActive() || !surface->IsCurrent())
+        return;
+    // The child window covers the frame's own drawing, so live design's frames, handles and guides over this
+    // window are drawn again here, into a transparent picture of the window laid over the GL frame.
+    overlay.SetSize({Width(), Height()}, GetDisplayScale());
+    overlay.Clear();
+    overlay.SetClipRect({0, Width() - 1, 0, Height() - 1});
+    overlay.SetOrigin(Point{0, 0} - GetFrameOrigin());
+    frame->GetDesign().DrawOverlay(overlay);
+    const std::shared_ptr<Native::DIBSection> bitmap = overlay.GetBitmap();
+    if (!bitmap)
+        return;
+    const Size size = bitmap->GetSize();
+    const uint32_t* bits = bitmap->Bits();
+    bool drawn = false;
+    for (int32_t y = 0; y < size.height && !drawn; ++y)
+        for (int32_t x = 0; x < size.width && !drawn; ++x)
+            drawn = (bits[static_cast<ptrdiff_t>(y) * bitmap->Stride() + x] >> 24) != 0;
+    if (!drawn)
+        return;
+
+    const Flarion::GLTable& gl = surface->GetGL();
+    gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT |
+                  GL_VIEWPORT_BIT);
+    gl.Viewport(0, 0, size.width, size.height);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Ortho(0, 1, 1, 0, -1, 1);  // the picture's first row at the top
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    if (overlayTexture == 0)
+        gl.GenTextures(1, &overlayTexture);
+    gl.BindTexture(GL_TEXTURE_2D, overlayTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, bitmap->Stride());
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, bits);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_LINE_SMOOTH);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.Enable(GL_BLEND);
+    // The memory context's pixels are premultiplied.
+    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Color4f(1, 1, 1, 1);
+    gl.Begin(GL_QUADS);
+    gl.TexCoord2f(0, 0);
+    gl.Vertex2f(0, 0);
+    gl.TexCoord2f(0, 1);
+    gl.Vertex2f(0, 1);
+    gl.TexCoord2f(1, 1);
+    gl.Vertex2f(1, 1);
+    gl.TexCoord2f(1, 0);
+    gl.Vertex2f(1, 0);
+    gl.End();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.PopAttrib();
 }
 
 void NativeOpenGLWindow::Draw(DrawContext& dc) {
@@ -248,11 +337,11 @@ void NativeOpenGLWindow::Resized() {
     }
     if (!surface)
         return;
-    const Point origin = GetFrameOrigin();
-    surface->Place(origin.x, origin.y, {Width(), Height()});
-    CallWithContext([this] {
+    const Rect device = GetDeviceRect();
+    surface->Place(device.left, device.top, {UI::Width(device), UI::Height(device)});
+    CallWithContext([this, device] {
         if (surface->IsCurrent())
-            surface->GetGL().Viewport(0, 0, Width(), Height());
+            surface->GetGL().Viewport(0, 0, UI::Width(device), UI::Height(device));
         ResizeGL();
     });
 }

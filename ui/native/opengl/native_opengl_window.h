@@ -16,6 +16,7 @@
 
 #include "ui/core/window/effective_visibility_watcher.h"
 #include "ui/core/window/window.h"
+#include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/opengl/gl_loader.h"
 #include "ui/native/opengl/platform_flarion.h"
 
@@ -23,9 +24,9 @@ namespace UI {
 
 class NativeOpenGLWindow : public Window {
 public:
-    /// A child of parent at frameRect (frame coordinates) with its context, or the check that failed.
+    /// A child of parent at deviceRect (the native window's pixels) with its context, or the check that failed.
     using SurfaceFactory = std::function<std::expected<std::unique_ptr<Flarion::GLChildWindow>, Flarion::GLCheckResult>(
-        Native::NativeWindow parent, const Rect& frameRect, bool multisample)>;
+        Native::NativeWindow parent, const Rect& deviceRect, bool multisample)>;
 
     /// How this process makes GL child windows (X11 or headless); set by the platform before any window draws.
     static void SetSurfaceFactory(SurfaceFactory factory);
@@ -47,7 +48,8 @@ public:
     void DestroyGLContext(bool destroyWindow);
     /// True only when it switched to this window's context.
     bool MakeCurrent();
-    /// Presents what RenderGL drew; for RenderGL to call.
+    /// Presents what RenderGL drew, with live design's overlay over it while the design mode is on; for
+    /// RenderGL to call.
     void SwapBuffers();
 
     [[nodiscard]] bool IsCreated() const noexcept { return created; }
@@ -57,6 +59,12 @@ public:
     /// What the message says, empty without one.
     [[nodiscard]] const String& GetUnsupportedMessage() const noexcept { return unsupportedMessage; }
     [[nodiscard]] Flarion::GLChildWindow* GetChildWindow() const noexcept { return surface.get(); }
+    /// GL_SAMPLES of the context as it was set up: 0 without multisampling.
+    [[nodiscard]] int GetSamples() const noexcept { return samples; }
+    /// The window's rectangle in the native window's device pixels (frame coordinates times the scale).
+    [[nodiscard]] Rect GetDeviceRect() const;
+    /// The frame's display scale, 1 without a frame.
+    [[nodiscard]] float GetDisplayScale() const;
 
 protected:
     virtual void RenderGL() = 0;
@@ -77,12 +85,17 @@ private:
     /// MakeCurrent, call, then release when it switched.
     void CallWithContext(const std::function<void()>& call);
     void ApplyVisibility();
+    /// Draws the frame's design overlay over this window's part of it, with the context current.
+    void CompositeDesignOverlay();
 
     bool fallback = false;
     bool created = false;
+    int samples = 0;
     Window* fallbackText = nullptr;
     String unsupportedMessage;
     std::unique_ptr<Flarion::GLChildWindow> surface;
+    OffscreenMemoryDrawContext overlay{"OpenGL window design overlay"};
+    GLuint overlayTexture = 0;
     EffectiveVisibilityWatcher visibilityWatcher;
     struct SetupToken : Trackable {};
     std::unique_ptr<SetupToken> lifetime;  // the connections of one setup

@@ -1,7 +1,9 @@
 #include "ui/native/opengl/native_opengl_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,117 @@ TEST_F(GLWindowFixture, FollowsItsAncestorsVisibilityAndPosition) {
     EXPECT_EQ(child->GetPosition(), (Point{27, 13}));
     EXPECT_EQ(glLog, (std::vector<std::string>{"resize"}));
     EXPECT_EQ(gl->brackets, 0);
+}
+
+// At display scale 2 the child window and its framebuffer have the window's size in device pixels, so the
+// picture is drawn at twice the size instead of being stretched; a scale change places it again.
+TEST_F(GLWindowFixture, TheChildWindowIsSizedAndPlacedInDevicePixels) {
+    frame->Paint(true);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetSize(), (Size{360, 180}));
+    host.scale = 2;
+    frame->HandleScaleChange();
+    EXPECT_EQ(child->GetPosition(), (Point{40, 20}));
+    frame->Invalidate(nullptr, {0, 399, 0, 199}, true);
+    frame->Paint(true);  // the framebuffer follows its requested size when next made current
+    EXPECT_EQ(child->GetSize(), (Size{720, 360}));
+    EXPECT_EQ(gl->GetDeviceRect(), (Rect{40, 759, 20, 379}));
+
+    // A window set up at scale 2 starts so.
+    gl->DestroyGLContext(true);
+    child = nullptr;
+    frame->Invalidate(nullptr, {0, 399, 0, 199}, true);
+    frame->Paint(true);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetSize(), (Size{720, 360}));
+    EXPECT_EQ(child->GetPosition(), (Point{40, 20}));
+}
+
+// A window that wants multisampling gets the samples Mesa offers its framebuffers, and says how many.
+TEST_F(GLWindowFixture, AMultisampledWindowReportsItsSamples) {
+    struct Wanting final : NativeOpenGLWindow {
+        explicit Wanting(Frame* frame) : NativeOpenGLWindow(frame, String("ms")) { multisampleWanted = true; }
+        void RenderGL() override { SwapBuffers(); }
+        void ResizeGL() override {}
+        void InitializeGL() override {}
+        void ShutdownGL() override {}
+    };
+    auto* window = new Wanting(frame.get());
+    window->SetParent(root);
+    window->SetGeometry(0, 0, 16, 16);
+    frame->Paint(true);
+    ASSERT_TRUE(window->IsCreated());
+    if (window->IsFallback()) GTEST_SKIP() << "no EGL context";
+    EXPECT_GE(window->GetSamples(), 2);
+    EXPECT_EQ(gl->GetSamples(), 0) << "not asked for";
+    window->DestroyGLContext(true);
+    delete window;
+}
+
+// Live design draws its overlay into the frame, which the child window covers: the window lays the part over
+// itself on its own frame, in frame coordinates, while the design mode is on.
+TEST_F(GLWindowFixture, LaysTheDesignOverlayOverItsPictureWhileTheDesignModeIsOn) {
+    struct Overlay final : Design {
+        using Design::Design;
+        bool IsActive() const override { return on; }
+        void DrawOverlay(DrawContext& dc) override {
+            dc.FillRect({100, 139, 50, 69}, 1, 0xFFFF00, 255);  // frame coordinates: inside the GL window
+            dc.FillRect({0, 9, 0, 9}, 1, 0xFF0000, 255);       // outside it
+        }
+        bool on = false;
+    };
+    struct Clearing final : NativeOpenGLWindow {
+        explicit Clearing(Frame* frame) : NativeOpenGLWindow(frame, String("clear")) {}
+        void RenderGL() override {
+            const Flarion::GLTable& table = GetChildWindow()->GetGL();
+            table.ClearColor(0, 0, 1, 1);
+            table.Clear(GL_COLOR_BUFFER_BIT);
+            SwapBuffers();
+        }
+        void ResizeGL() override {}
+        void InitializeGL() override {}
+        void ShutdownGL() override {}
+    };
+    auto owned = std::make_unique<Overlay>(frame.get());
+    Overlay* overlay = owned.get();
+    frame->SetDesign(std::move(owned));
+    auto* window = new Clearing(frame.get());
+    window->SetParent(root);
+    window->SetGeometry(20, 10, 360, 180);
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        host.scale = scale;
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on);
+            overlay->on = on;
+            frame->Invalidate(nullptr, {0, 399, 0, 199}, true);
+            frame->Paint(true);
+            auto* surface = dynamic_cast<Flarion::EglHeadlessWindow*>(window->GetChildWindow());
+            if (surface == nullptr) GTEST_SKIP() << "no EGL context";
+            auto captured = std::async(std::launch::async, [surface] { return surface->CaptureFrame(0, 5000); });
+            while (captured.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+                frame->Invalidate(nullptr, {0, 399, 0, 199}, true);
+                frame->Paint(true);
+            }
+            const std::vector<uint32_t> shown = captured.get();
+            const Size size = surface->GetSize();
+            ASSERT_EQ(shown.size(), static_cast<size_t>(size.width * size.height));
+            const auto at = [&](int32_t x, int32_t y) {  // window units
+                const auto s = static_cast<int32_t>(scale);
+                return shown[static_cast<size_t>(y * s * size.width + x * s)] & 0xFFFFFFu;
+            };
+            EXPECT_EQ(at(80 + 5, 40 + 5), on ? 0xFFFF00u : 0x0000FFu) << "the rect at frame (100, 50)";
+            EXPECT_EQ(at(80 + 39, 40 + 19), on ? 0xFFFF00u : 0x0000FFu) << "its last pixel";
+            EXPECT_EQ(at(80 + 40, 40 + 20), 0x0000FFu) << "past it";
+            EXPECT_EQ(at(2, 2), 0x0000FFu);
+            if (on && scale == 2)
+                if (const char* folder = std::getenv("VN_PNG_DIR"))
+                    Flarion::Testing::WritePng(shown, size.width, size.height, folder, "opengl_window_design_overlay");
+        }
+    }
+    window->DestroyGLContext(true);
+    delete window;
+    frame->SetDesign(nullptr);
 }
 
 TEST_F(GLWindowFixture, DrawsNothingBeforeTheFrameHasANativeWindow) {

@@ -1,6 +1,7 @@
 #include "ui/native/text/freetype_library.h"
 
 #include "ui/native/text/font_description.h"
+#include "vnbase/util/embedded_resources.h"
 
 namespace UI {
 namespace {
@@ -53,9 +54,23 @@ SharedFace FreeTypeFontFaceCache::GetFace(const FilePath& fontFile, int32_t face
         FT_Open_Args args{};
         args.flags = FT_OPEN_PATHNAME;
         args.pathname = const_cast<char*>(native.CStr());
-        if (FT_Open_Face(library.Get(), &args, faceIndex, &face) != 0 || face == nullptr) return {};
+        if (FT_Open_Face(library.Get(), &args, faceIndex, &face) != 0) face = nullptr;
     }
-    SharedFace shared = std::make_shared<FreeTypeFace>(face);
+    std::vector<uint8_t> bytes;
+    if (face == nullptr) {
+        // A relative name that is no file may be one of the module's own fonts (the view toolkit's typefaces
+        // name them so); FreeType reads those from a copy the face keeps. Looked up outside the FreeType lock.
+        if (!FilePath::IsRelative(fontFile)) return {};
+        const Util::EmbeddedResources::Resource resource = Util::EmbeddedResources::Instance().GetResource(fontFile);
+        if (resource.data == nullptr || resource.size == 0) return {};
+        bytes.assign(resource.data, resource.data + resource.size);
+        const FreeTypeLibraryHandle library;
+        if (library.Get() == nullptr ||
+            FT_New_Memory_Face(library.Get(), bytes.data(), static_cast<FT_Long>(bytes.size()), faceIndex, &face) != 0)
+            return {};
+    }
+    if (face == nullptr) return {};
+    SharedFace shared = std::make_shared<FreeTypeFace>(face, std::move(bytes));
     slot = shared;
     return shared;
 }

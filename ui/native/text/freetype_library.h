@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -39,7 +40,8 @@ private:
 /// use of Get().
 class FreeTypeFace {
 public:
-    explicit FreeTypeFace(FT_Face face) : face(face) {}
+    /// bytes: the file's contents for a face opened from memory, kept as long as the face.
+    explicit FreeTypeFace(FT_Face face, std::vector<uint8_t> bytes = {}) : face(face), bytes(std::move(bytes)) {}
     ~FreeTypeFace();
     FreeTypeFace(const FreeTypeFace&) = delete;
     FreeTypeFace& operator=(const FreeTypeFace&) = delete;
@@ -47,6 +49,7 @@ public:
 
 private:
     FT_Face face;
+    std::vector<uint8_t> bytes;
 };
 using SharedFace = std::shared_ptr<FreeTypeFace>;
 
@@ -55,7 +58,8 @@ using SharedFace = std::shared_ptr<FreeTypeFace>;
 /// absolute names of one file share a face (names differing in case are different files). UI thread.
 class FreeTypeFontFaceCache {
 public:
-    /// The face of the description's font file; empty when the file cannot be opened as a face.
+    /// The face of the description's font file; empty when the file cannot be opened as a face. A relative
+    /// name that is no file is looked up among the module's embedded resources.
     [[nodiscard]] SharedFace GetFace(const FontDescription& description, int32_t faceIndex);
     [[nodiscard]] SharedFace GetFace(const FilePath& fontFile, int32_t faceIndex);
 

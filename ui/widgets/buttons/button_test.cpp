@@ -581,6 +581,32 @@ TEST_F(CheckBoxTest, RadioButtonsShareOneController) {
     EXPECT_FALSE(second.IsChecked());
 }
 
+TEST_F(CheckBoxTest, RadioClicksAreUserEditsThatRunTheFilters) {
+    // A parameter that reports its edits and moves 1 to 2 on every write.
+    struct Edited : Controller::EnumParamMemory {
+        Edited() : EnumParamMemory({String("Low"), String("Mid"), String("High")}) {
+            AddFilter([](uint32_t& v) {
+                if (v == 1) v = 2;
+                return true;
+            });
+        }
+        void BeginEdit() override { log.push_back("begin"); }
+        void EndEdit() override { log.push_back("end"); }
+        std::vector<std::string> log;
+    } mode;
+    RadioButton radio(frame, &parent, "radio", "");
+    radio.SetGeometry(0, 0, 14, 14);
+    ASSERT_TRUE(radio.SetProperty<unsigned>("ButtonNumber", 1u));
+    radio.SetController(&mode);
+    EXPECT_TRUE(radio.Click());
+    EXPECT_EQ(mode.GetValue(), 2u);
+    fixture.platform.alt = true;
+    EXPECT_TRUE(radio.MouseDown({1, 1}, 0));
+    fixture.platform.alt = false;
+    EXPECT_EQ(mode.GetValue(), 0u);
+    EXPECT_EQ(mode.log, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+}
+
 TEST_F(CheckBoxTest, RadioButtonPlacesItsLabelAndSizesItself) {
     RadioButton radio(frame, &parent, "radio", "");
     radio.SetGeometry(10, 20, 24, 24);

@@ -133,7 +133,7 @@ void RadioButton::EmitUndoText() {
 
 void RadioButton::Clicked() {
     if (checked) return;
-    GetController()->SetValue(buttonNumber);
+    GetController()->ChangeValue(buttonNumber);
     EmitUndoText();
     checked = true;
     selectedSignal.Emit();
@@ -141,7 +141,7 @@ void RadioButton::Clicked() {
 }
 
 void RadioButton::AltClicked() {
-    if (hasController) GetController()->SetValue(GetController()->GetDefault());
+    if (hasController) GetController()->ChangeValue(GetController()->GetDefault());
 }
 
 void RadioButton::ImageChanged(const char* property, std::shared_ptr<Image>& field) {

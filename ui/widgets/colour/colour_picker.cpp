@@ -139,7 +139,7 @@ void ColorPicker::SetColor(Colour colour) { ApplyColor(colour, false); }
 
 void ColorPicker::SetChannels(Colour colour) {
     for (int i = 0; i < 4; ++i)
-        channelParams[std::size_t(i)]->SetValue(float(Channel(colour, i == 3 ? 24 : 16 - 8 * i)));
+        channelParams[std::size_t(i)]->ChangeValue(float(Channel(colour, i == 3 ? 24 : 16 - 8 * i)));
 }
 
 void ColorPicker::ApplyColor(Colour colour, bool notify) {
@@ -159,7 +159,7 @@ void ColorPicker::EmitColour(bool edited) {
 void ColorPicker::RefreshControls(bool applyHsv) {
     if (applyHsv) {
         const RGBValues rgb = HSVToRGB(hsv[0], hsv[1], hsv[2]);
-        for (int i = 0; i < 3; ++i) channelParams[std::size_t(i)]->SetValue(float(rgb[std::size_t(i)]));
+        for (int i = 0; i < 3; ++i) channelParams[std::size_t(i)]->ChangeValue(float(rgb[std::size_t(i)]));
     }
     const Colour c = GetColor();
     for (RGBASliderGroup* group : channelGroups) {

@@ -156,6 +156,21 @@ void ComboBox::SelectItemByUser(unsigned index) {
     EmitUndoText();
 }
 
+std::optional<size_t> ComboBox::GetAccessibleSelection() const {
+    if (!selection) return std::nullopt;
+    return *selection;
+}
+
+bool ComboBox::SelectAccessibleItem(size_t index) {
+    if (selecting || index >= items.size()) return false;
+    SelectItemByUser(unsigned(index));
+    return true;
+}
+
+Connection ComboBox::ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) {
+    return userChangeSignal.Connect(tracker, std::move(changed));
+}
+
 void ComboBox::SelectDefaultItem() {
     if (!defaultIndex) return;
     const unsigned i = *defaultIndex - GetController()->GetRange().min;

@@ -18,6 +18,7 @@
 #include "ui/core/native/host_window.h"
 #include "ui/core/window/can_focus.h"
 #include "ui/core/window/window.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "ui/widgets/basic/edit.h"
 #include "ui/widgets/basic/param_view.h"
 #include "vnbase/util/signal.h"
@@ -37,7 +38,7 @@ class Text;
 /// none when there are no entries or the step lands where it started (a single entry).
 [[nodiscard]] std::optional<unsigned> WrapStep(std::optional<unsigned> from, unsigned count, bool forward) noexcept;
 
-class ComboBox : public Window, public ParamView<unsigned int>, public Tamsel::CanFocus {
+class ComboBox : public Window, public ParamView<unsigned int>, public Tamsel::CanFocus, public Native::AccessibleWidget {
 public:
     static constexpr Colour kDefaultBorder = 0xFF888888u;
     static constexpr const char* kPopupHostName = "ComboBox Popup Host Window";
@@ -119,6 +120,14 @@ public:
     /// The canvas font the box and its popup draw with, the default font 0 when unset; null without fonts.
     [[nodiscard]] Font* GetFontObject() const;
     [[nodiscard]] float DisplayScale() const;
+
+    // ---- accessibility: its items, the selection, a choice as the user's ---------------------------------
+    [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override { return Native::AccessibleKind::ComboBox; }
+    [[nodiscard]] std::vector<String> GetAccessibleItems() const override { return items; }
+    [[nodiscard]] std::optional<size_t> GetAccessibleSelection() const override;
+    /// False while a choice is being delivered.
+    bool SelectAccessibleItem(size_t index) override;
+    Connection ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) override;
 
     // ---- window hooks -----------------------------------------------------------------------------------
     void Draw(DrawContext& dc) override;

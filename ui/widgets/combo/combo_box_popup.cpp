@@ -124,6 +124,33 @@ void ComboBoxPopup::Dismiss() {
     if (!owner->IsSelecting()) RefocusOwner();
 }
 
+// ---- accessibility -----------------------------------------------------------------------------------------
+
+std::vector<String> ComboBoxPopup::GetAccessibleItems() const { return owner->GetItems(); }
+
+std::optional<size_t> ComboBoxPopup::GetAccessibleHoverIndex() const {
+    const std::optional<unsigned> index = const_cast<ComboBoxPopup*>(this)->GetHoverIndex();
+    if (!index) return std::nullopt;
+    return *index;
+}
+
+Rect ComboBoxPopup::GetItemFrameRect(size_t index) const {
+    const Rect row = const_cast<ComboBoxPopup*>(this)->GetItemRect(unsigned(index));
+    const Point origin = GetFrameOrigin();
+    return {row.left + origin.x, row.right + origin.x, row.top + origin.y, row.bottom + origin.y};
+}
+
+void ComboBoxPopup::ChooseItem(size_t index) {
+    EmitItemChosen(unsigned(index));
+    // The choice stands: closing must not bring back what a hover preview replaced.
+    owner->restoreIndex.reset();
+    Dismiss();
+}
+
+Connection ComboBoxPopup::ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) {
+    return hoverChangedSignal.Connect(tracker, std::move(changed));
+}
+
 // ---- input ------------------------------------------------------------------------------------------------
 
 bool ComboBoxPopup::MouseDown(const Point& p, unsigned) {

@@ -11,13 +11,14 @@
 
 #include "ui/core/native/host_window.h"
 #include "ui/core/window/window.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "vnbase/util/signal.h"
 
 namespace UI {
 
 class ComboBox;
 
-class ComboBoxPopup : public Window {
+class ComboBoxPopup : public Window, public Native::AccessibleWidget {
 public:
     static constexpr Colour kBorder = 0xFF888888u;
     static constexpr Colour kBackground = 0xFF222222u;
@@ -57,6 +58,18 @@ public:
     [[nodiscard]] Native::HostWindow* GetHost() const noexcept { return host; }
     /// The width of the owner's popup scroll view's vertical bar while it shows, else 0.
     [[nodiscard]] int32_t ScrollBarWidth() const;
+
+    // ---- accessibility: the owner's items, the hovered row as the selection ---------------------------
+    [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override {
+        return Native::AccessibleKind::ComboBoxPopup;
+    }
+    [[nodiscard]] std::vector<String> GetAccessibleItems() const override;
+    [[nodiscard]] std::optional<size_t> GetAccessibleHoverIndex() const override;
+    /// The row in frame coordinates.
+    [[nodiscard]] Rect GetItemFrameRect(size_t index) const override;
+    /// The item chosen, then the popup closes.
+    void ChooseItem(size_t index) override;
+    Connection ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) override;
 
     void Draw(DrawContext& dc) override;
     bool MouseDown(const Point& p, unsigned modifiers) override;

@@ -9,6 +9,7 @@
 #include "controller/memory_params.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/a11y/accessibility_tree_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/native/menus/popup_menu.h"
@@ -620,6 +621,117 @@ TEST_F(ComboPopupTest, HoverHighlightAddsOneHundredToTheWindowAlpha) {
             for (int i = 0; i < 3; ++i) p.DrawText(*font, {4, i * 20 + 3}, texts[i], ComboBoxPopup::kTextColour, c.alpha);
         }, "combo-popup-alpha-" + std::to_string(c.alpha));
     }
+}
+
+
+// ---- accessibility through the real box and popup -----------------------------------------------------------
+
+TEST_F(ComboPopupTest, BoxAnswersAsAComboBoxAndTakesAValueAsTheUsersChoice) {
+    auto* filter = new ComboBox(frame, nullptr, "Filter ComboBox");
+    filter->SetGeometry(20, 80, 100, 20);
+    filter->SetItems({"Low Pass", "High Pass"});
+    SignalLog filterLog;
+    filterLog.Watch(*filter);
+    Native::Testing::AccessibleTree tree(*frame);
+    const auto server = tree.Of(filter);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(Native::Testing::Number(*server, &Native::AccessibilityServer::GetRole), Native::kRoleComboBox);
+    EXPECT_EQ(Native::Testing::Number(*server, &Native::AccessibilityServer::GetState), Native::kStateFocusable);
+    EXPECT_EQ(Native::Testing::Answer(*server, &Native::AccessibilityServer::GetName), "Filter");
+    EXPECT_EQ(Native::Testing::Answer(*server, &Native::AccessibilityServer::GetValue), "No selection");
+    EXPECT_EQ(Native::Testing::Answer(*server, &Native::AccessibilityServer::GetKeyboardShortcut), "Enter");
+    EXPECT_EQ(Native::Testing::Answer(*server, &Native::AccessibilityServer::GetDefaultAction), "Expand");
+    EXPECT_EQ(server->DoDefaultAction(Native::Variant::Self()), Native::kMemberNotFound);
+
+    struct Case { const char* value; Native::ResultCode result; std::optional<unsigned> selection; const char* letters; };
+    for (const Case c : {Case{"pass", Native::kOk, 0u, "US0C"}, Case{"band", Native::kInvalidArg, 0u, ""},
+                         Case{"HIGH", Native::kOk, 1u, "US1C"}}) {
+        SCOPED_TRACE(c.value);
+        filterLog.letters.clear();
+        tree.events.clear();
+        EXPECT_EQ(server->PutValue(Native::Variant::Self(), String(c.value)), c.result);
+        EXPECT_EQ(filter->GetSelection(), c.selection);
+        EXPECT_EQ(filterLog.letters, c.letters);
+        // A user's choice is announced as a value change of the box; a refused value announces nothing.
+        const size_t announced = c.result == Native::kOk ? 1 : 0;
+        ASSERT_EQ(tree.events.size(), announced);
+        if (announced != 0) {
+            EXPECT_EQ(tree.events[0], std::make_pair(Native::kEventObjectValueChange, tree.Id(filter)));
+        }
+    }
+    EXPECT_EQ(Native::Testing::Answer(*server, &Native::AccessibilityServer::GetValue), "High Pass");
+
+    // While the box delivers a choice, a value from the accessibility side is refused.
+    Native::ResultCode nested = Native::kOk;
+    filter->userChangeSignal.Connect(*filter, [&] { nested = server->PutValue(Native::Variant::Self(), String("low")); });
+    filter->SelectItemByUser(0u);
+    EXPECT_EQ(nested, Native::kInvalidArg);
+    EXPECT_EQ(filter->GetSelection(), 0u);
+}
+
+TEST_F(ComboPopupTest, OpenPopupListsTheItemsWithTheHoverAsSelectionAndChoosesByDefaultAction) {
+    box->SetSelection(0u);
+    box->KeyDown(Key::kKeypadEnter, 0, false);
+    ASSERT_TRUE(popup->IsOpen());
+    Native::Testing::AccessibleTree tree(*popup->GetFrame());
+    const auto server = tree.Of(popup);
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(dynamic_cast<Native::AccessibilityServerComboBoxPopup*>(server.get()), nullptr);
+    int32_t count = 0;
+    ASSERT_EQ(server->GetChildCount(&count), Native::kOk);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(Native::Testing::Number(*server, &Native::AccessibilityServer::GetRole), Native::kRoleList);
+    EXPECT_EQ(Native::Testing::Number(*server, &Native::AccessibilityServer::GetRole, Native::Variant::Id(2)),
+              Native::kRoleListItem);
+    EXPECT_EQ(Native::Testing::Answer(*server, &Native::AccessibilityServer::GetName, Native::Variant::Id(2)), "Beta");
+    EXPECT_EQ(Native::Testing::Answer(*server, &Native::AccessibilityServer::GetValue), "Alpha");  // the hover starts on the selection
+    EXPECT_EQ(Native::Testing::Answer(*server, &Native::AccessibilityServer::GetDefaultAction, Native::Variant::Id(3)), "Select");
+
+    // A key moves the hover: announced, and the hovered row is the selection.
+    tree.events.clear();
+    ASSERT_TRUE(popup->KeyDown(kDown, 0, false));
+    EXPECT_EQ(tree.events, (std::vector<std::pair<uint32_t, int32_t>>{{Native::kEventObjectValueChange, tree.Id(popup)}}));
+    Native::Variant selection;
+    ASSERT_EQ(server->GetSelection(&selection), Native::kOk);
+    EXPECT_EQ(selection.type, Native::Variant::Type::I4);
+    EXPECT_EQ(selection.i4, 2);
+    EXPECT_EQ(Native::Testing::Number(*server, &Native::AccessibilityServer::GetState, Native::Variant::Id(2)),
+              Native::kStateSelectable | Native::kStateSelected);
+    EXPECT_EQ(Native::Testing::Number(*server, &Native::AccessibilityServer::GetState, Native::Variant::Id(1)),
+              Native::kStateSelectable);
+
+    // Rows are where the popup draws them, on the screen.
+    const Point popupOrigin = Native::Platform().GetFrameScreenOrigin(*popup->GetFrame()) + popup->GetFrameOrigin();
+    Native::ScreenLocation where;
+    ASSERT_EQ(server->Location(&where, Native::Variant::Id(3)), Native::kOk);
+    EXPECT_EQ(where.left, popupOrigin.x + 1);
+    EXPECT_EQ(where.top, popupOrigin.y + 41);
+    EXPECT_EQ(where.width, popup->Width() - 1 - popup->ScrollBarWidth());
+    EXPECT_EQ(where.height, 20);
+    Native::Variant hit;
+    ASSERT_EQ(server->HitTest(where.left + 5, where.top + 5, &hit), Native::kOk);
+    EXPECT_EQ(hit.i4, 3);
+
+    // The default action of a row chooses it as the user would and closes the popup.
+    log.letters.clear();
+    EXPECT_EQ(server->DoDefaultAction(Native::Variant::Id(3)), Native::kOk);
+    EXPECT_EQ(box->GetSelection(), 2u);
+    EXPECT_EQ(log.letters, "US2C");
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(server->DoDefaultAction(Native::Variant::Id(4)), Native::kInvalidArg);
+}
+
+TEST_F(ComboPopupTest, ChoosingAHoverPreviewByDefaultActionKeepsIt) {
+    ASSERT_TRUE(box->SetProperty<bool>("Select On Hover", true));
+    box->SetSelection(0u);
+    ClickBox();
+    system.SetPointer({0, 0});
+    popup->MouseMove({10, 45}, 0);
+    ASSERT_EQ(box->GetSelection(), 2u);
+    Native::Testing::AccessibleTree tree(*popup->GetFrame());
+    EXPECT_EQ(tree.Of(popup)->DoDefaultAction(Native::Variant::Self()), Native::kOk);
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(box->GetSelection(), 2u);  // not the selection from before the preview
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ui/widgets/factories/widget_factories.h"
 
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -169,6 +171,51 @@ TEST_F(FactoriesTest, FocusIndicatorJumpsOnAKindChangeOrWithoutAnimationAndGlide
     base.MoveFocusIndicator({50, 69, 0, 9}, 2, true);
     EXPECT_EQ(indicator->GetRect(), (Rect{50, 69, 0, 9}));
     EXPECT_EQ(animator.Count(), 0u);
+}
+
+// Where an animation layer composes overlays over the background, the indicator is an overlay itself, and
+// every update puts its layer above all others, an overlay of the product's set high included.
+TEST_F(FactoriesTest, WithAnAnimationLayerTheIndicatorIsAnOverlayKeptAboveEveryOtherLayer) {
+    Testing::RecordingAnimationLayer layer;
+    Testing::RecordingHostWindow host;
+    host.animationLayer = &layer;
+    Testing::RecordingDrawContext dc;
+    const auto native = reinterpret_cast<Native::NativeWindow>(2);
+    fixture.platform.focused = native;
+    Frame animated(fixture.canvas.get(), {0, 0}, {0, 199, 0, 99});
+    animated.hostWindow = &host;
+    animated.AttachToHost(native, &dc);
+    auto* indicator = dynamic_cast<FocusIndicatorOverlay*>(animated.GetFocusIndicatorWindow());
+    ASSERT_NE(indicator, nullptr);
+    ASSERT_EQ(layer.overlays.size(), 1u);
+    Testing::RecordingAnimationLayer::Overlay& indicatorLayer = *layer.overlays[0];
+
+    struct Panel : OverlayWindow {
+        using OverlayWindow::OverlayWindow;
+        void DrawLayer(DrawContext&) override {}
+    };
+    auto* panel = new Panel(&animated, "panel");
+    panel->SetGeometry(0, 0, 200, 100);
+    panel->SetZOrder(1e30f);
+    auto* target = new Testing::FocusableProbe(&animated, nullptr, "target", nullptr);
+    target->SetGeometry(20, 10, 30, 12);
+    animated.SetFocus(target);
+    animated.ShowFocusIndicator();
+    constexpr float kTopmost = std::numeric_limits<float>::max();
+    EXPECT_EQ(indicator->GetZOrder(), std::optional<float>(kTopmost));
+    EXPECT_EQ(indicatorLayer.zOrder, kTopmost);
+    EXPECT_GT(indicatorLayer.zOrder, layer.overlays[1]->zOrder);
+    EXPECT_TRUE(indicator->IsVisible());
+    EXPECT_EQ(indicator->GetRect(), (Rect{20, 49, 10, 21}));
+
+    // Moving the focus sends the order again, after the product raised its own overlay.
+    auto* other = new Testing::FocusableProbe(&animated, nullptr, "other", nullptr);
+    other->SetGeometry(100, 50, 10, 10);
+    panel->SetZOrder(kTopmost);
+    indicatorLayer.zOrder = 0;
+    animated.SetFocus(other);
+    EXPECT_EQ(indicatorLayer.zOrder, kTopmost);
+    EXPECT_EQ(animated.GetTopLevelWindows().back(), indicator) << "and last among the frame's windows";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ui/widgets/factories/tool_tip.h"
 
 #include <algorithm>
-#include <string>
 #include <utility>
 
 #include "ui/core/window/canvas.h"
@@ -10,25 +9,6 @@
 #include "ui/native/text/font.h"
 
 namespace UI {
-
-void ToolTip::SetText(const String& newText) {
-    if (newText == text && newText.IsNull() == text.IsNull()) return;
-    text = newText;
-    lines.clear();
-    const std::string bytes = text.Utf8();
-    if (!bytes.empty()) {
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t end = bytes.find('\n', start);
-            const std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            lines.push_back(line.empty() ? String() : String(line));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-    }
-    UpdateSize();
-    Invalidate();
-}
 
 SimpleToolTip::SimpleToolTip(Frame* frame, Window* parent) : ToolTip(frame, parent, "ToolTip") {}
 

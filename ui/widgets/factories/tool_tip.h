@@ -1,35 +1,11 @@
 #pragma once
 
-// The tool-tip window: its text split into lines at line feeds, sized to them. SimpleToolTip is the default
-// look, a pale yellow box with a black outline and the lines in the canvas's default font. UI thread only.
+// The default look of the canvas's tool-tip: a pale yellow box with a black outline and the lines in the
+// canvas's default font. UI thread only.
 
-#include <cstdint>
-#include <optional>
-#include <vector>
-
-#include "ui/core/window/window.h"
+#include "ui/core/window/tool_tip.h"
 
 namespace UI {
-
-class ToolTip : public Window {
-public:
-    ToolTip(Frame* frame, Window* parent, String name) : Window(frame, parent, std::move(name)) {}
-
-    /// Stores the text and its lines (an empty line is a null String), then UpdateSize and invalidates;
-    /// nothing for the current text.
-    void SetText(const String& text);
-    /// Sizes the window to its lines; nothing without lines.
-    virtual void UpdateSize() = 0;
-
-    [[nodiscard]] const String& GetText() const noexcept { return text; }
-    [[nodiscard]] const std::vector<String>& GetLines() const noexcept { return lines; }
-    /// The canvas font the lines are measured in; none is font 0.
-    std::optional<uint32_t> fontId;
-
-protected:
-    String text;
-    std::vector<String> lines;
-};
 
 class SimpleToolTip : public ToolTip {
 public:

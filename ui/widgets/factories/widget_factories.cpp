@@ -15,9 +15,7 @@ namespace UI {
 void FillStandardWidgetFactories(WidgetFactories& table) {
     // Each factory returns a new window that the window tree it joins owns; a throwing constructor frees
     // the memory and the exception passes on.
-    table.focusIndicator = [](Frame* frame, Window* parent) -> FocusIndicatorBase* {
-        return new FocusIndicator(frame, parent);
-    };
+    table.focusIndicator = &MakeFocusIndicator;
     table.toolTip = [](Frame* frame, Window* parent) -> ToolTip* { return new SimpleToolTip(frame, parent); };
     table.pushButton = [](Frame* frame, Window* parent, const String& name, const String& caption,
                           const String& label) -> PushButton* {

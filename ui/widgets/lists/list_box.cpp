@@ -226,14 +226,14 @@ bool ListBox::ClickItem(unsigned index) {
 
 // ---- accessibility ----------------------------------------------------------------------------------------
 
-std::vector<String> ListBox::GetItems() const {
+std::vector<String> ListBox::GetAccessibleItems() const {
     std::vector<String> texts;
     texts.reserve(items.size());
     for (const auto& row : items) texts.push_back(row->text);
     return texts;
 }
 
-std::optional<size_t> ListBox::GetSelectedIndex() const {
+std::optional<size_t> ListBox::GetAccessibleSelection() const {
     if (!selection.IsValid()) return std::nullopt;
     return selection.Value();
 }

@@ -53,8 +53,8 @@ public:
 
     // ---- accessibility ----------------------------------------------------------------------------------
     [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override { return Native::AccessibleKind::ListBox; }
-    [[nodiscard]] std::vector<String> GetItems() const override;
-    [[nodiscard]] std::optional<size_t> GetSelectedIndex() const override;
+    [[nodiscard]] std::vector<String> GetAccessibleItems() const override;
+    [[nodiscard]] std::optional<size_t> GetAccessibleSelection() const override;
     [[nodiscard]] bool AllowsMultipleSelection() const override { return multipleSelection; }
     [[nodiscard]] bool IsItemSelected(size_t index) const override;
     [[nodiscard]] Rect GetItemFrameRect(size_t index) const override;

@@ -133,8 +133,8 @@ TEST_F(ListBoxTest, ClicksOutsideTheRowsAndOnStaleIndicesChangeNothing) {
     EXPECT_EQ(log, "S2");
     // What the accessibility server reads.
     EXPECT_EQ(list->GetAccessibleKind(), Native::AccessibleKind::ListBox);
-    EXPECT_EQ(list->GetItems().size(), 3u);
-    EXPECT_EQ(list->GetSelectedIndex(), std::optional<size_t>(2));
+    EXPECT_EQ(list->GetAccessibleItems().size(), 3u);
+    EXPECT_EQ(list->GetAccessibleSelection(), std::optional<size_t>(2));
     EXPECT_TRUE(list->IsItemSelected(2));
     EXPECT_FALSE(list->IsItemSelected(7));
     EXPECT_EQ(list->GetItemFrameRect(1), (Rect{0, 199, 18, 35}));
@@ -301,6 +301,15 @@ TEST_F(ListBoxTest, RowsKeepTheEnabledStateTheyWereAddedWith) {
     ASSERT_TRUE(list->SetProperty<unsigned>("Disabled Item Alpha", 90u));
     EXPECT_EQ(second->GetOwnAlpha(), 90);
     EXPECT_EQ(first->GetOwnAlpha(), 255);
+}
+
+TEST_F(ListBoxTest, ItsFontReadsFromTextWithoutAnySliderGroupMadeBefore) {
+    // The canvas's own "Font": a layout reads the same whichever widgets registered types before it.
+    Util::PropertySerializer& serializer = list->GetCanvas()->GetSerializer();
+    ASSERT_TRUE(serializer.DeserializeProperty(*list, "Font", "Font", "DEFAULTFONT_SMALL").Succeeded());
+    EXPECT_EQ(list->GetProperty<unsigned>("Font").Value(), 2u);
+    ASSERT_TRUE(serializer.DeserializeProperty(*list, "Font", "Font", "5").Succeeded());
+    EXPECT_EQ(list->GetProperty<unsigned>("Font").Value(), 5u);
 }
 
 TEST_F(ListBoxTest, PropertiesReachEveryRow) {

@@ -44,7 +44,11 @@ std::optional<double> ParseDecimal(const String& text) {
     const std::string& s = normal.Utf8();
     const char* first = s.data();
     const char* last = s.data() + s.size();
-    if (first != last && *first == '+') ++first;
+    if (first != last && *first == '+') {
+        ++first;
+        // from_chars takes its own "-": after our "+" it would read "+-5" as -5.
+        if (first != last && *first == '-') return std::nullopt;
+    }
     if (first == last) return std::nullopt;
     double value = 0;
     // chars_format::fixed|scientific (general) reads no "0x"; the letters of "nan" and "inf" are refused

@@ -12,6 +12,7 @@
 #include "controller/memory_params.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
+#include "ui/native/a11y/accessibility_tree_test_support.h"
 #include "ui/widgets/numeric/number_exchange.h"
 #include "ui/widgets/numeric/numeric_test_support.h"
 #include "ui/widgets/numeric/scrub_text.h"
@@ -69,6 +70,44 @@ TEST_F(SliderTest, TrackFollowsTheSizeAndRescalesThePosition) {
     EXPECT_EQ(empty.GetPosition(), 0);
     empty.SetGeometry(0, 0, 2, 15);  // below 3 pixels the track stays
     EXPECT_EQ(empty.GetTrackLength(), 100);
+}
+
+TEST_F(SliderTest, AnswersAsASliderOfItsPositionsAndTakesAPositionAsTheUsers) {
+    using Native::AccessibilityServer;
+    using Native::Testing::Answer;
+    Slider amount(frame, &root, "Amount slider", 0);
+    amount.SetGeometry(10, 40, 115, 15);  // 100 positions
+    std::vector<unsigned> byUser;
+    amount.positionMovedByUser.Connect(amount, [&](unsigned p) { byUser.push_back(p); });
+    amount.SetHandlePosition(25);
+    Native::Testing::AccessibleTree tree(*frame);
+    const auto server = tree.Of(&amount);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetName), "Amount");
+    EXPECT_EQ(Native::Testing::Number(*server, &AccessibilityServer::GetRole), Native::kRoleSlider);
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetValue), "25");
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetValue, Native::Variant::Id(-14)), "0");
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetValue, Native::Variant::Id(-15)), "100");
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetKeyboardShortcut), "Enter");
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetDefaultAction), "Edit");
+    EXPECT_EQ(server->DoDefaultAction(Native::Variant::Self()), Native::kMemberNotFound);
+
+    struct Case { const char* value; Native::ResultCode result; int32_t position; };
+    for (const Case c : {Case{"37", Native::kOk, 37}, Case{"3.5", Native::kInvalidArg, 37}, Case{"-1", Native::kInvalidArg, 37},
+                         Case{"500", Native::kOk, 100}}) {
+        SCOPED_TRACE(c.value);
+        tree.events.clear();
+        byUser.clear();
+        EXPECT_EQ(server->PutValue(Native::Variant::Self(), String(c.value)), c.result);
+        EXPECT_EQ(amount.GetPosition(), c.position);
+        // Taken as the user's move: the group above it hears of it, and so does the assistive tool.
+        const bool taken = c.result == Native::kOk;
+        EXPECT_EQ(byUser.size(), taken ? 1u : 0u);
+        EXPECT_EQ(tree.events.size(), taken ? 1u : 0u);
+        if (taken) {
+            EXPECT_EQ(tree.events[0], std::make_pair(Native::kEventObjectValueChange, tree.Id(&amount)));
+        }
+    }
 }
 
 TEST_F(SliderTest, PressJumpsTheHandleUnderThePointerAndDragsFollow) {
@@ -823,6 +862,36 @@ TEST_F(GroupTest, VerticalGroupCentresItsLabelsAndReadout) {
     EXPECT_EQ(Str(readout.GetText()), "0.5");
 }
 
+TEST_F(GroupTest, AnswersAsASliderOfTheControllersValueAndRangeUnderItsLabel) {
+    using Native::AccessibilityServer;
+    using Native::Testing::Answer;
+    Make(-60.0f, 12.0f, -6.0f);
+    SimpleSliderGroup unlabelled(frame, &root, "Mix SliderGroup", String(""), 0, &param);
+    unlabelled.SetGeometry(100, 100, 115, 21);
+    Native::Testing::AccessibleTree tree(*frame);
+    const auto server = tree.Of(group.get());
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetName), "Gain");
+    EXPECT_EQ(Answer(*tree.Of(&unlabelled), &AccessibilityServer::GetName), "Mix");
+    EXPECT_EQ(Native::Testing::Number(*server, &AccessibilityServer::GetRole), Native::kRoleSlider);
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetValue), "-6.0");
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetValue, Native::Variant::Id(-14)), "-60.000000");
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetValue, Native::Variant::Id(-15)), "12.000000");
+    EXPECT_EQ(Answer(*server, &AccessibilityServer::GetDefaultAction), "Edit");
+    // The slider inside is the group's own: it gets no server.
+    EXPECT_EQ(tree.Of(group->GetSlider()), nullptr);
+
+    EXPECT_EQ(server->PutValue(Native::Variant::Self(), String("3.5")), Native::kOk);
+    EXPECT_FLOAT_EQ(param.GetValue(), 3.5f);
+    EXPECT_EQ(server->PutValue(Native::Variant::Self(), String("loud")), Native::kInvalidArg);
+    EXPECT_FLOAT_EQ(param.GetValue(), 3.5f);
+
+    // Focus on the group's slider counts as focus on the group.
+    frame->SetFocus(group->GetSlider());
+    EXPECT_EQ(Native::Testing::Number(*server, &AccessibilityServer::GetState),
+              Native::kStateFocusable | Native::kStateFocused);
+}
+
 TEST_F(GroupTest, FactorySlotMakesASimpleSliderGroup) {
     Canvas::StaticWidgetFactories().sliderGroup = &CreateSimpleSliderGroup;  // as the standard factories fill it
     Canvas canvas(String("Other"));
@@ -979,7 +1048,8 @@ TEST_F(ScrubTest, ClipboardCopiesFiveDecimalsAndPastesOnlyNumbers) {
     scrub->RunMenuCommand(0);
     EXPECT_EQ(Str(Util::Clipboard::GetText(nullptr, 1000)), "0.50000");
     EXPECT_EQ(Util::Clipboard::GetData(nullptr, scrub->GetClipboardFormat(), 100).size(), 4u);
-    for (const char* refused : {"nan", "0x1p-2", "abc", "1 2"}) {
+    // "+-5": one optional "+" and no second sign (it once read as -5).
+    for (const char* refused : {"nan", "0x1p-2", "abc", "1 2", "+-5", "++5", "-+5"}) {
         SCOPED_TRACE(refused);
         Util::Clipboard::SetData(nullptr, std::nullopt, {}, String(refused));
         scrub->RunMenuCommand(1);

@@ -174,19 +174,19 @@ bool ScrubText::ChangeValueBy(float delta) {
     float next = current + delta;
     Controller::ClampToRange(GetController()->GetRange(), next);
     if (next == current || !std::isfinite(next)) return false;
-    GetController()->SetValue(next);
+    GetController()->ChangeValue(next);
     valueChangedByUser.Emit();
     return true;
 }
 
 void ScrubText::SetValue(float value) {
-    GetController()->SetValue(value);
+    GetController()->ChangeValue(value);
     valueChangedByUser.Emit();
 }
 
 void ScrubText::ResetToDefault() {
     remembered = GetController()->GetValue();
-    GetController()->SetValue(GetController()->GetDefault());
+    GetController()->ChangeValue(GetController()->GetDefault());
     valueChangedByUser.Emit();
 }
 
@@ -202,7 +202,7 @@ void ScrubText::EmitUndoText() {
 bool ScrubText::SwapWithRemembered(bool withTouch) {
     const float current = GetController()->GetValue();
     if (withTouch) touched.Emit();
-    GetController()->SetValue(*remembered);
+    GetController()->ChangeValue(*remembered);
     valueChangedByUser.Emit();
     remembered = current;
     return GetController()->GetValue() != current;
@@ -225,7 +225,7 @@ void ScrubText::CommitEditText(const String& typed) {
     remembered = current;
     Controller::ClampToRange(GetController()->GetRange(), value);
     if (value == current) return;
-    GetController()->SetValue(value);
+    GetController()->ChangeValue(value);
     valueChangedByUser.Emit();
     EmitUndoText();
 }

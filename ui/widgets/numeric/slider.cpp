@@ -101,6 +101,15 @@ bool Slider::HoldsCapture() const { return GetFrame() != nullptr && GetFrame()->
 
 // ---- position and track ------------------------------------------------------------------------------------
 
+void Slider::SetPositionByUser(uint32_t value) {
+    SetHandlePosition(value);
+    positionMovedByUser.Emit(value);
+}
+
+Connection Slider::ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) {
+    return positionMovedByUser.Connect(tracker, [changed = std::move(changed)](unsigned) { changed(); });
+}
+
 void Slider::SetHandlePosition(unsigned p) {
     const int32_t clamped = static_cast<int32_t>(std::min<unsigned>(p, static_cast<unsigned>(std::max(trackLength, 0))));
     const int32_t before = position;

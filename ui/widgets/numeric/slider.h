@@ -6,6 +6,7 @@
 // parent when the slider belongs to a slider group). It knows no values: presses, drags, double clicks,
 // keys and typed readout text leave as signals, which the slider group turns into values. UI thread only.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,12 +15,13 @@
 
 #include "properties/checked_value.h"
 #include "ui/core/window/window.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "ui/widgets/basic/text.h"
 #include "vnbase/util/signal.h"
 
 namespace UI {
 
-class Slider : public Window {
+class Slider : public Window, public Native::AccessibleWidget {
 public:
     static constexpr int32_t kHandleLength = 15;
     static constexpr uint8_t kDisabledAlpha = 120;
@@ -78,6 +80,14 @@ public:
     [[nodiscard]] bool IsVertical() const noexcept { return orientation != 0; }
     [[nodiscard]] Text& GetReadout() const noexcept { return *readout; }
     [[nodiscard]] bool IsDragging() const noexcept { return dragState != DragState::Idle; }
+
+    // ---- accessibility: the handle position from 0 to the track length ---------------------------------
+    [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override { return Native::AccessibleKind::Slider; }
+    [[nodiscard]] uint32_t GetAccessiblePosition() const override { return unsigned(std::max(position, 0)); }
+    [[nodiscard]] uint32_t GetAccessiblePositionCount() const override { return unsigned(std::max(trackLength, 0)); }
+    /// The handle goes there, then positionMovedByUser as after a drag.
+    void SetPositionByUser(uint32_t value) override;
+    Connection ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) override;
 
     // ---- window hooks -----------------------------------------------------------------------------------
     void Draw(DrawContext& dc) override;

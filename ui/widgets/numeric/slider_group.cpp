@@ -64,13 +64,16 @@ void RegisterNamedType(Util::PropertySerializer& serializer, const char* typeNam
 
 void RegisterSliderGroupTypes(Util::PropertySerializer& serializer) {
     static constexpr const char* kOrientationNames[] = {"Horizontal", "Vertical"};
-    RegisterNamedType<uint32_t>(serializer, "Font", kDefaultFontNames);
     RegisterNamedType<SliderOrientation>(serializer, "Orientation", kOrientationNames);
     RegisterNamedType<SliderScaleType>(serializer, "Scale Type", kSliderScaleTypeNames);
 }
 
 SliderGroupBase::SliderGroupBase(Frame* frame, Window* parent, String name, Controller::FloatParam* controller)
     : Window(frame, parent, std::move(name)), ParamView<float>(this, controller) {}
+
+double SliderGroupBase::GetValue() const { return GetController()->GetValue(); }
+double SliderGroupBase::GetMinimum() const { return GetController()->GetRange().min; }
+double SliderGroupBase::GetMaximum() const { return GetController()->GetRange().max; }
 
 // ---- construction ------------------------------------------------------------------------------------------
 
@@ -332,7 +335,7 @@ void SliderGroup::ChangeValue(float value) {
     if (!std::isfinite(value)) return;  // never handed to a parameter
     const float current = GetController()->GetValue();
     if (current == value && !std::isnan(current)) return;
-    GetController()->SetValue(value);
+    GetController()->ChangeValue(value);
     userValueChanged.Emit();
 }
 

@@ -21,6 +21,7 @@
 #include "properties/checked_value.h"
 #include "ui/core/window/can_focus.h"
 #include "ui/core/window/window.h"
+#include "ui/native/a11y/accessible_widget.h"
 #include "ui/widgets/basic/param_view.h"
 #include "ui/widgets/basic/text.h"
 #include "ui/widgets/numeric/slider.h"
@@ -28,26 +29,13 @@
 
 namespace UI {
 
-/// The canvas font ids by name: the "Font" property type writes a font id as its name (id = position).
-enum class DefaultFont : uint32_t {
-    Normal = 0, Bold, Small, SmallBold, Large, LargeBold, Title, Heading, Caption, Tooltip, Menu, Button,
-    Label, Readout, Value, Symbol, Monospace,
-};
-inline constexpr const char* kDefaultFontNames[] = {
-    "DEFAULTFONT_NORMAL", "DEFAULTFONT_BOLD", "DEFAULTFONT_SMALL", "DEFAULTFONT_SMALL_BOLD",
-    "DEFAULTFONT_LARGE", "DEFAULTFONT_LARGE_BOLD", "DEFAULTFONT_TITLE", "DEFAULTFONT_HEADING",
-    "DEFAULTFONT_CAPTION", "DEFAULTFONT_TOOLTIP", "DEFAULTFONT_MENU", "DEFAULTFONT_BUTTON",
-    "DEFAULTFONT_LABEL", "DEFAULTFONT_READOUT", "DEFAULTFONT_VALUE", "DEFAULTFONT_SYMBOL",
-    "DEFAULTFONT_MONOSPACE",
-};
-
 enum class SliderOrientation : int32_t { Horizontal = 0, Vertical = 1 };
 
-/// Registers "Font", "Orientation" and "Scale Type" with the serializer, each unless a type of that name
-/// is there; item names are parsed in any letter case.
+/// Registers "Orientation" and "Scale Type" with the serializer, each unless a type of that name is there;
+/// item names are parsed in any letter case. "Font" is the canvas's own (a canvas font id).
 void RegisterSliderGroupTypes(Util::PropertySerializer& serializer);
 
-class SliderGroupBase : public Window, public ParamView<float>, public Tamsel::CanFocus {
+class SliderGroupBase : public Window, public ParamView<float>, public Tamsel::CanFocus, public Native::AccessibleWidget {
 public:
     SliderGroupBase(Frame* frame, Window* parent, String name, Controller::FloatParam* controller);
 
@@ -58,6 +46,17 @@ public:
     virtual void SetValue(float value) { GetController()->SetValue(value); }
 
     Signal<> accessibilitySignal;  ///< for the accessibility layer; never emitted here
+
+    // ---- accessibility: the label, the bound controller's value and range -------------------------------
+    [[nodiscard]] Native::AccessibleKind GetAccessibleKind() const override { return Native::AccessibleKind::SliderGroup; }
+    [[nodiscard]] String GetAccessibleLabel() const override { return GetLabel(); }
+    [[nodiscard]] double GetValue() const override;
+    [[nodiscard]] double GetMinimum() const override;
+    [[nodiscard]] double GetMaximum() const override;
+    void SetValueByUser(float value) override { SetValue(value); }
+    Connection ConnectAccessibleChange(const Trackable& tracker, std::function<void()> changed) override {
+        return accessibilitySignal.Connect(tracker, std::move(changed));
+    }
 };
 
 class SliderGroup : public SliderGroupBase {

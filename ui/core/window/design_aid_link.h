@@ -1,8 +1,9 @@
 #pragma once
 
-// What live design asks of the design aid tool window: its status line, its copy of the selection, its
-// switches (force design, snap to guides) and the tools it opens. The design aid implements it; until one
-// exists the controller has none and its status texts are dropped. UI thread only.
+// What live design and the frames ask of the design aid tool window: its status line, its copy of the
+// selection, its switches (force design, snap to guides, the pixel zoom's freeze) and the tools it opens. The
+// design aid implements it; until one exists the controller has none and its status texts are dropped. UI
+// thread only.
 
 #include <functional>
 #include <memory>

@@ -1,0 +1,128 @@
+#include "tools/host/sound_files.h"
+
+#include <array>
+#include <fstream>
+#include <string>
+
+namespace StandaloneHost {
+
+namespace {
+
+sf_count_t Length(void* output) {
+    return static_cast<AtomicOutput*>(output)->Length();
+}
+sf_count_t Seek(sf_count_t offset, int whence, void* output) {
+    return static_cast<AtomicOutput*>(output)->Seek(offset, whence);
+}
+sf_count_t Read(void* bytes, sf_count_t count, void* output) {
+    return static_cast<sf_count_t>(
+        static_cast<AtomicOutput*>(output)->Read(bytes, static_cast<std::size_t>(count)));
+}
+sf_count_t Write(const void* bytes, sf_count_t count, void* output) {
+    return static_cast<AtomicOutput*>(output)->Write(bytes, static_cast<std::size_t>(count)) ? count : 0;
+}
+sf_count_t Tell(void* output) {
+    return static_cast<AtomicOutput*>(output)->Seek(0, SEEK_CUR);
+}
+
+SF_VIRTUAL_IO callbacks{&Length, &Seek, &Read, &Write, &Tell};
+
+// Chunks are read one header at a time; a file with more than this many before its data says nothing.
+constexpr int kMaxChunks = 1000;
+
+class Header {
+public:
+    explicit Header(const std::string& path) : file(path, std::ios::binary) {}
+
+    [[nodiscard]] bool Read(uint64_t at, std::size_t count) {
+        if (!file || count > bytes.size()) return false;
+        file.seekg(static_cast<std::streamoff>(at));
+        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+        const bool whole = file.gcount() == static_cast<std::streamsize>(count);
+        file.clear();
+        return whole;
+    }
+    [[nodiscard]] std::string Id(std::size_t at) const {
+        return {reinterpret_cast<const char*>(bytes.data()) + at, 4};
+    }
+    [[nodiscard]] uint64_t Number(std::size_t at, std::size_t size, bool bigEndian) const {
+        uint64_t value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            value |= uint64_t{bytes[bigEndian ? at + size - 1 - i : at + i]} << (8 * i);
+        return value;
+    }
+
+private:
+    std::ifstream file;
+    std::array<unsigned char, 28> bytes{};
+};
+
+// WAVE_FORMAT_PCM, _IEEE_FLOAT, _ALAW, _MULAW and _EXTENSIBLE: every frame takes the block's bytes.
+bool FixedFrameBytes(uint64_t formatTag) {
+    return formatTag == 1 || formatTag == 3 || formatTag == 6 || formatTag == 7 || formatTag == 0xFFFE;
+}
+
+std::optional<uint64_t> WaveFrames(Header& header, bool bigEndian, bool sixtyFour) {
+    std::optional<uint64_t> longDataSize, formatTag, blockAlign, factFrames;
+    uint64_t at = 12;
+    for (int chunk = 0; chunk < kMaxChunks && header.Read(at, 8); ++chunk) {
+        const std::string id = header.Id(0);
+        const uint64_t size = header.Number(4, 4, bigEndian);
+        if (id == "data") {
+            if (!formatTag) return std::nullopt;
+            const uint64_t dataSize = sixtyFour && size == 0xFFFFFFFFu && longDataSize ? *longDataSize : size;
+            if (!FixedFrameBytes(*formatTag)) return factFrames;
+            if (!blockAlign || *blockAlign == 0) return std::nullopt;
+            return dataSize / *blockAlign;
+        }
+        if (id == "ds64" && header.Read(at + 8, 16)) longDataSize = header.Number(8, 8, bigEndian);
+        if (id == "fmt " && header.Read(at + 8, 14)) {
+            formatTag = header.Number(0, 2, bigEndian);
+            blockAlign = header.Number(12, 2, bigEndian);
+        }
+        if (id == "fact" && header.Read(at + 8, 4)) factFrames = header.Number(0, 4, bigEndian);
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> AiffFrames(Header& header) {
+    uint64_t at = 12;
+    for (int chunk = 0; chunk < kMaxChunks && header.Read(at, 8); ++chunk) {
+        const uint64_t size = header.Number(4, 4, true);
+        if (header.Id(0) == "COMM")
+            return header.Read(at + 8, 6) ? std::optional(header.Number(2, 4, true)) : std::nullopt;
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SNDFILE* OpenSoundOutput(AtomicOutput& output, SF_INFO& info) {
+    return sf_open_virtual(&callbacks, SFM_WRITE, &info, &output);
+}
+
+std::optional<uint64_t> DeclaredFrames(const std::string& path) {
+    Header header(path);
+    if (!header.Read(0, 12)) return std::nullopt;
+    const std::string container = header.Id(0), kind = header.Id(8);
+    if (kind == "WAVE") {
+        if (container == "RIFF") return WaveFrames(header, false, false);
+        if (container == "RIFX") return WaveFrames(header, true, false);
+        if (container == "RF64" || container == "BW64") return WaveFrames(header, false, true);
+    }
+    if (container == "FORM" && (kind == "AIFF" || kind == "AIFC")) return AiffFrames(header);
+    return std::nullopt;
+}
+
+std::string MajorFormatName(int format) {
+    SF_FORMAT_INFO info{};
+    info.format = format & SF_FORMAT_TYPEMASK;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr)
+        return "this format";
+    const std::string name = info.name;
+    return name.substr(0, name.find(" ("));
+}
+
+}  // namespace StandaloneHost
