@@ -204,7 +204,7 @@ void Knob::GestureEnd() {
 // ---- accessibility ----------------------------------------------------------------------------------------
 
 String Knob::GetAccessibleLabel() const {
-    return String(const_cast<Knob*>(this)->Read<std::string>(P::LabelText::kName, std::string()));
+    return String(const_cast<Knob*>(this)->Read<std::string>(KnobP::LabelText::kName, std::string()));
 }
 
 double Knob::GetValue() const {
