@@ -13,8 +13,18 @@ if(VN_SANITIZE)
   add_link_options(${VN_SANITIZER_FLAGS})
   # Sanitized executables each carry every library they link, with a million relative relocations and
   # their line tables: packed relocations and compressed debug sections keep the test build at about
-  # half its size on disk (stack traces still name files and lines).
-  add_link_options(LINKER:-z,pack-relative-relocs LINKER:--compress-debug-sections=zlib)
+  # half its size on disk (stack traces still name files and lines). mold links them in less than half
+  # the time, but Debian 12's mold (1.10) packs relocations without the GLIBC_ABI_DT_RELR version
+  # glibc's loader demands ("DT_RELR without GLIBC_ABI_DT_RELR dependency"). With it the executables are
+  # linked at a fixed address instead, which leaves them no relative relocations at all; shared modules
+  # keep theirs unpacked.
+  find_program(VN_MOLD mold)
+  if(VN_MOLD)
+    add_link_options(-fuse-ld=mold LINKER:--compress-debug-sections=zlib
+                     $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  else()
+    add_link_options(LINKER:-z,pack-relative-relocs LINKER:--compress-debug-sections=zlib)
+  endif()
 endif()
 
 # Test and benchmark sources check the code they drive, which its libraries compile with every check; the

@@ -22,3 +22,5 @@ list(TRANSFORM _vn_yoga_sources PREPEND "${VN_YOGA_DIR}/yoga/")
 add_library(yogacore STATIC ${_vn_yoga_sources})
 target_include_directories(yogacore SYSTEM PUBLIC "${VN_YOGA_DIR}")
 target_compile_options(yogacore PRIVATE -w)
+# Its sources share file-local names that one batch cannot hold.
+set_target_properties(yogacore PROPERTIES UNITY_BUILD OFF)

@@ -39,7 +39,7 @@ CheckBox* MakeBox(Frame* frame, Window* parent, String name, String label, Contr
     return box;
 }
 
-void PlaceBelow(Window& window, const Window& above, int32_t gap) {
+void PlaceZoomBelow(Window& window, const Window& above, int32_t gap) {
     window.SetPosition(above.GetRect().left, above.GetRect().bottom + gap);
 }
 
@@ -122,7 +122,7 @@ void PixelZoom::Resized() {
     Window* above = freezeBox;
     for (CheckBox* box : {pixelGridBox, onWindowBox, gridBoxes[0], gridBoxes[1]}) {
         box->SetSize(above->Width(), above->Height());
-        PlaceBelow(*box, *above, 5);
+        PlaceZoomBelow(*box, *above, 5);
         above = box;
     }
     // A label taller than its box would reach past the bottom: the column moves up by what it measures over.

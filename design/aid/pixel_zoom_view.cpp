@@ -14,7 +14,7 @@ namespace UI {
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+constexpr uint32_t kZoomBlack = 0xFF000000, kZoomWhite = 0xFFFFFFFF;
 
 void Fill(DrawContext& dc, int32_t left, int32_t right, int32_t top, int32_t bottom, uint32_t colour,
           uint8_t alpha = 255) {
@@ -66,8 +66,10 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
         if (font != nullptr) {
             // Centred in the whole window: the box is the window and the position an offset within it.
             const Rect whole{0, size.width - 1, 0, size.height - 1};
-            dc.DrawTextInRect(*font, whole, {0, -7}, String("Make this window larger to"), kBlack, 255, 1, 1);
-            dc.DrawTextInRect(*font, whole, {0, 7}, String("use the Pixel Zoom tool."), kBlack, 255, 1, 1);
+            dc.DrawTextInRect(*font, whole, {0, -7}, String("Make this window larger to"), kZoomBlack, 255, 1,
+                              1);
+            dc.DrawTextInRect(*font, whole, {0, 7}, String("use the Pixel Zoom tool."), kZoomBlack, 255, 1,
+                              1);
         }
         return ZoomPainted::Hint;
     }
@@ -84,9 +86,9 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
 
     if (settings.pixelGrid) {
         for (int32_t s = 0; s <= vw; s += z)
-            Fill(dc, viewRect.left + s, viewRect.left + s, viewRect.top, viewRect.top + vh, kBlack);
+            Fill(dc, viewRect.left + s, viewRect.left + s, viewRect.top, viewRect.top + vh, kZoomBlack);
         for (int32_t s = 0; s <= vh; s += z)
-            Fill(dc, viewRect.left, viewRect.left + vw, viewRect.top + s, viewRect.top + s, kBlack);
+            Fill(dc, viewRect.left, viewRect.left + vw, viewRect.top + s, viewRect.top + s, kZoomBlack);
     }
     DrawGrids(dc, settings);
     DrawMeasurement(dc, settings.pixelGrid, font);
@@ -96,12 +98,14 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
     readoutColour = source->pixels[static_cast<std::size_t>(read.y) * source->stride + read.x];
     const int32_t h = size.height;
     Fill(dc, 6, 19, h - 221, h - 208, readoutColour | 0xFF000000);
-    dc.FillRect(Rect{5, 20, h - 222, h - 207}, 0, kBlack, 255);
+    dc.FillRect(Rect{5, 20, h - 222, h - 207}, 0, kZoomBlack, 255);
     if (font != nullptr) {
         const unsigned r = (readoutColour >> 16) & 0xFFu, g = (readoutColour >> 8) & 0xFFu, b = readoutColour & 0xFFu;
-        dc.DrawText(*font, {25, h - 222}, String::Format("0x{:02X} 0x{:02X} 0x{:02X}", r, g, b), kBlack, 255);
-        dc.DrawText(*font, {130, h - 222}, String::Format("({} {} {})", r, g, b), kBlack, 255);
-        dc.DrawText(*font, {5, h - 205}, String::Format("Pos in frame: ({}, {})", read.x, read.y), kBlack, 255);
+        dc.DrawText(*font, {25, h - 222}, String::Format("0x{:02X} 0x{:02X} 0x{:02X}", r, g, b), kZoomBlack,
+                    255);
+        dc.DrawText(*font, {130, h - 222}, String::Format("({} {} {})", r, g, b), kZoomBlack, 255);
+        dc.DrawText(*font, {5, h - 205}, String::Format("Pos in frame: ({}, {})", read.x, read.y), kZoomBlack,
+                    255);
     }
     return ZoomPainted::Picture;
 }
@@ -178,15 +182,15 @@ void PixelZoomView::DrawMeasurement(DrawContext& dc, bool pixelGrid, Font* font)
     const int32_t left = viewRect.left + zoom * (ax - sourceRect.left);
     const int32_t top = viewRect.top + zoom * (ay - sourceRect.top);
     const Rect mark{left, left + zoom * (bx - ax + 1) - 1 + grow, top, top + zoom * (by - ay + 1) - 1 + grow};
-    dc.FillRect(mark, 0, kWhite, 255);
-    dc.FillRect(Rect{mark.left - 1, mark.right + 1, mark.top - 1, mark.bottom + 1}, 0, kBlack, 255);
+    dc.FillRect(mark, 0, kZoomWhite, 255);
+    dc.FillRect(Rect{mark.left - 1, mark.right + 1, mark.top - 1, mark.bottom + 1}, 0, kZoomBlack, 255);
     if (anchor == spanEnd || font == nullptr) return;
 
     const String label = String::Format("{} x {}", bx - ax + 1, by - ay + 1);
     const int32_t t = font->GetStringWidth(label, 1.0f);
     const int32_t boxLeft = mark.left + (mark.right - mark.left + 1) / 2 - (t + 4) / 2;
-    Fill(dc, boxLeft, boxLeft + t + 3, mark.bottom + 2, mark.bottom + 14, kBlack, 0x88);
-    dc.DrawText(*font, {boxLeft + 2, mark.bottom + 2}, label, kWhite, 255);
+    Fill(dc, boxLeft, boxLeft + t + 3, mark.bottom + 2, mark.bottom + 14, kZoomBlack, 0x88);
+    dc.DrawText(*font, {boxLeft + 2, mark.bottom + 2}, label, kZoomWhite, 255);
 }
 
 bool PixelZoomView::Press(Point p) noexcept {

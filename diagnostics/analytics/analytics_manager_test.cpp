@@ -26,7 +26,7 @@ using Testing::kSecondsPerDay;
 using Testing::ManualCalendarClock;
 using Testing::MemoryConfigFile;
 
-constexpr const char* kEndpoint = "https://collect.example/collect";
+constexpr const char* kManagerEndpoint = "https://collect.example/collect";
 constexpr int32_t kToday = static_cast<int32_t>(kMarch5th2020 / kSecondsPerDay);
 
 const MachineValues kMachine{String("Linux6.1|64"), 8, 16384, 1920, 1080};
@@ -36,7 +36,7 @@ protected:
     // What a user who opted in and a configured product have stored.
     void OptIn() {
         config.values["EnableAnalytics"] = 1;
-        config.values[kEndpointSetting] = String(kEndpoint);
+        config.values[kEndpointSetting] = String(kManagerEndpoint);
     }
 
     std::shared_ptr<AnalyticsManager> Create(const char* trackingId = "UA-1", bool allowed = true) {
@@ -82,12 +82,12 @@ struct PrivacyCase {
 
 TEST_F(ManagerTest, SendsOnlyWhenSwitchedOnAndConfigured) {
     const PrivacyCase cases[] = {
-        {"opted in", true, kEndpoint, "UA-1", true, true},
-        {"switch missing", false, kEndpoint, "UA-1", true, false},
+        {"opted in", true, kManagerEndpoint, "UA-1", true, true},
+        {"switch missing", false, kManagerEndpoint, "UA-1", true, false},
         {"no endpoint", true, nullptr, "UA-1", true, false},
         {"plain http endpoint", true, "http://collect.example/collect", "UA-1", true, false},
-        {"no tracking id", true, kEndpoint, "", true, false},
-        {"product forbids", true, kEndpoint, "UA-1", false, false},
+        {"no tracking id", true, kManagerEndpoint, "", true, false},
+        {"product forbids", true, kManagerEndpoint, "UA-1", false, false},
     };
     for (const PrivacyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +117,7 @@ TEST_F(ManagerTest, SendsOnlyWhenSwitchedOnAndConfigured) {
             EXPECT_THAT(UsageWrites(), IsEmpty());
         }
         // "Enable Analytics" cannot get round a missing setting or the product's refusal.
-        const bool configured = c.endpoint != nullptr && std::string_view(c.endpoint) == kEndpoint &&
+        const bool configured = c.endpoint != nullptr && std::string_view(c.endpoint) == kManagerEndpoint &&
                                 *c.trackingId != '\0' && c.allowed;
         static_cast<AnalyticsCommandTarget&>(*manager).SetEnabled(true);
         EXPECT_EQ(manager->IsEnabled(), configured);
@@ -132,7 +132,7 @@ TEST_F(ManagerTest, HitsCarryTheStoredClientId) {
     ASSERT_FALSE(bodies.empty());
     EXPECT_THAT(bodies[0],
                 HasSubstr("&tid=UA%2D1&cid=4711&uid=4711&an=TESSALY&av=1%2E0%2E0%2E109&aip=1&cd1=4711"));
-    EXPECT_EQ(transport.Log().Posts()[0].url, kEndpoint);
+    EXPECT_EQ(transport.Log().Posts()[0].url, kManagerEndpoint);
 }
 
 TEST_F(ManagerTest, ClientIdIsMadeOnceAndKept) {
@@ -231,7 +231,7 @@ TEST_F(ManagerTest, CountsTheDaysSinceTheLastOpening) {
     for (const DayCase& c : cases) {
         SCOPED_TRACE(c.name);
         config.Clear();
-        config.values[kEndpointSetting] = String(kEndpoint);
+        config.values[kEndpointSetting] = String(kManagerEndpoint);
         if (c.switchOn) config.values["EnableAnalytics"] = 1;
         machine = MachineValues{};  // nothing to report: only the day's event is sent
         const auto manager = Create();
@@ -349,7 +349,7 @@ TEST_F(ManagerTest, DestroyingTheManagerDiscardsTheQueue) {
 }
 
 TEST_F(ManagerTest, EnableCommandSwitchesAConfiguredInstance) {
-    config.values[kEndpointSetting] = String(kEndpoint);  // configured, but the user's switch is off
+    config.values[kEndpointSetting] = String(kManagerEndpoint);  // configured, but the user's switch is off
     const auto manager = Create();
     AnalyticsCommandTarget& commands = *manager;
     commands.PostEvent(v1::Event(String("c"), String("before"), 1, std::nullopt, *clock), true);

@@ -11,7 +11,7 @@ constexpr uint32_t kArcColour = 0xFFBB53;
 constexpr uint32_t kArcBypassedColour = 0x654F2D;
 constexpr float kBackground[3] = {0.0745098f, 0.0862745f, 0.1019608f};
 
-void Colour(const CircleGL& gl, uint32_t rgb, float alpha) {
+void SetColour(const CircleGL& gl, uint32_t rgb, float alpha) {
     gl.Color4f(static_cast<float>((rgb >> 16) & 0xFF) / 255, static_cast<float>((rgb >> 8) & 0xFF) / 255,
                static_cast<float>(rgb & 0xFF) / 255, alpha);
 }
@@ -247,7 +247,7 @@ void CircleRenderer::DrawCenter(const CircleGL& gl) {
     gl.PushMatrix();
     gl.LineWidth(2.5f * displayScale);
     for (const auto& [sign, colour] : {std::pair{1.0f, arcColour}, std::pair{-1.0f, kDark}}) {
-        Colour(gl, colour, 1);
+        SetColour(gl, colour, 1);
         gl.Begin(GL_LINES);
         gl.Vertex3f(0, sign * (rt - 0.075f) * kNodeScale, 0);
         gl.Vertex3f(0, sign * rt * kNodeScale, 0);
@@ -259,7 +259,7 @@ void CircleRenderer::DrawCenter(const CircleGL& gl) {
 void CircleRenderer::DrawArc(const CircleGL& gl, float radius, float sweep, int segments, float width,
                              uint32_t colour) {
     gl.LineWidth(width * displayScale);
-    Colour(gl, colour, 1);
+    SetColour(gl, colour, 1);
     gl.Begin(GL_LINE_STRIP);
     for (int i = 0; i < segments; ++i) {
         const Circle::Vec2 p = Circle::ArcPoint(radius, 0, sweep, segments, i);
@@ -271,7 +271,7 @@ void CircleRenderer::DrawArc(const CircleGL& gl, float radius, float sweep, int 
 void CircleRenderer::DrawNode(const CircleGL& gl, float angle, float radius) {
     const Circle::Vec2 p = Circle::NodeCentre(angle, radius);
     gl.LineWidth(2.5f * displayScale);
-    Colour(gl, kDark, 1);
+    SetColour(gl, kDark, 1);
     gl.Begin(GL_LINES);
     gl.Vertex3f(0, 0, 0);
     gl.Vertex3f(kNodeScale * p.x, kNodeScale * p.y, 0);

@@ -53,14 +53,14 @@ constexpr std::array<HostApplication, 40> kTable{{
 }};
 
 // One row of the match: every fragment of `all` and at least one of `any` (when given).
-struct Rule {
+struct HostRule {
     int32_t code;
     std::initializer_list<const char*> all;
     std::initializer_list<const char*> any;
 };
 
 // Tested in this order; codes 1 and 3 are never returned.
-const Rule kRules[] = {
+const HostRule kHostRules[] = {
     {0, {}, {"dp", "digital performer"}},
     {2, {"pro", "tools"}, {}},
     {4, {}, {"dsm_server", "mediacomposer"}},
@@ -110,7 +110,7 @@ int32_t ClassifyHostExecutable(const String& executableName) {
     const String lower = executableName.ToLower();
     const std::string_view name(lower.CStr(), lower.Length());
     auto has = [&](const char* fragment) { return name.find(fragment) != std::string_view::npos; };
-    for (const Rule& rule : kRules) {
+    for (const HostRule& rule : kHostRules) {
         bool matches = true;
         for (const char* fragment : rule.all)
             matches = matches && has(fragment);

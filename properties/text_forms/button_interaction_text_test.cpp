@@ -39,7 +39,7 @@ protected:
     Controller::KeyValueCodingMap root;
 };
 
-struct ReadCase {
+struct ButtonReadCase {
     const char* name;
     const char* text;
     std::optional<std::size_t> kind;
@@ -47,7 +47,7 @@ struct ReadCase {
 };
 
 TEST_F(ButtonInteractionText, ReadsPrefixAndKeyPath) {
-    const ReadCase cases[] = {
+    const ButtonReadCase cases[] = {
         {"toggle", "toggle: dsp.Tessaly.BYPASS", 0, "dsp.Tessaly.BYPASS"},
         {"momentary", "momentary: dsp.Tessaly.BYPASS", 1, "dsp.Tessaly.BYPASS"},
         {"radio", "radio: 2@dsp.Tessaly.MODE", 2, "dsp.Tessaly.MODE"},

@@ -15,7 +15,7 @@ namespace {
 
 using Plexa::Color;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kColourNaN = std::numeric_limits<float>::quiet_NaN();
 
 constexpr float Byte(int value) {
     return static_cast<float>(value) / 255.0f;
@@ -25,7 +25,7 @@ int AlphaByte(float alpha) {
     return static_cast<int>(alpha * 255.0f + 0.5f);
 }
 
-struct WriteCase {
+struct ColourWriteCase {
     const char* name;
     Color color;
     const char* text;
@@ -33,7 +33,7 @@ struct WriteCase {
 
 TEST(ColorToText, WritesHexDigitsAndAlphaBelowOne) {
     const Util::ScopedDecimalSeparatorOverride separator('.');
-    const WriteCase cases[] = {
+    const ColourWriteCase cases[] = {
         {"opaque red", {1, 0, 0, 1}, "ff0000"},
         {"half rounds up", {0, 0.5f, 1, 1}, "0080ff"},
         {"half alpha", {1, 0.5f, 0, 0.5f}, "ff8000 0.5"},
@@ -48,10 +48,10 @@ TEST(ColorToText, WritesHexDigitsAndAlphaBelowOne) {
         {"alpha above 0.95", {1, 0, 0, 0.96f}, "ff0000 0.96"},
         {"largest alpha below one", {1, 0, 0, 0.99999994f}, "ff0000 0.99999994"},
         {"alpha above one writes none", {1, 0, 0, 2.0f}, "ff0000"},
-        {"nan alpha writes none", {1, 0, 0, kNaN}, "ff0000"},
+        {"nan alpha writes none", {1, 0, 0, kColourNaN}, "ff0000"},
         {"above one keeps the low byte", {1.2f, 0, 0, 1}, "320000"},     // 306 & 255 = 50
         {"negative rounds away from zero", {-0.1f, 0, 0, 1}, "e60000"},  // -26 & 255 = 230
-        {"nan component", {kNaN, 0, 0, 1}, "000000"},                    // integer indefinite: low byte 0
+        {"nan component", {kColourNaN, 0, 0, 1}, "000000"},              // integer indefinite: low byte 0
         {"huge component", {1e30f, 0, 1, 1}, "0000ff"},
     };
     for (const auto& c : cases) {
@@ -69,14 +69,14 @@ TEST(ColorText, AlphaWrittenWithADecimalCommaReadsBack) {
     EXPECT_EQ(Plexa::ColorFromText("ff8000 0,5 1"), std::nullopt);
 }
 
-struct ReadCase {
+struct ColourReadCase {
     const char* name;
     const char* text;
     std::optional<Color> color;
 };
 
 TEST(ColorFromText, ReadsEveryStatedForm) {
-    const ReadCase cases[] = {
+    const ColourReadCase cases[] = {
         {"digits", "ff0000", Color{1, 0, 0, 1}},
         {"hash", "#ff0000", Color{1, 0, 0, 1}},
         {"white space and capitals", "  FF0000 ", Color{1, 0, 0, 1}},

@@ -17,7 +17,7 @@ using Plexa::FlexEdge;
 using Plexa::FlexEdgeValues;
 using Plexa::FlexFloat;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kFlexNaN = std::numeric_limits<float>::quiet_NaN();
 
 FlexFloat Px(float value) {
     return {value, YGUnitPoint};
@@ -45,7 +45,7 @@ TEST(FlexFloatToText, WritesUnitsInGeneralNotation) {
         {"fraction", Px(12.5f), "12.5px"},
         {"every digit a float keeps", Px(1234567), "1234567px"},
         {"the undefined marker", Px(1e21f), "1e+21px"},
-        {"nan", Px(kNaN), "nanpx"},
+        {"nan", Px(kFlexNaN), "nanpx"},
         {"percent", Percent(50), "50%"},
         {"zero whatever the unit", Percent(0), "0"},
         {"zero undefined", {0, YGUnitUndefined}, "0"},
@@ -137,7 +137,7 @@ TEST(FlexEdgeValuesToText, ChoosesTheFormBySetEdges) {
          "top(10px) left(5%)"},
         {"zero and auto", Edges({{FlexEdge::All, FlexFloat::Auto()}, {FlexEdge::Vertical, Px(0)}}),
          "vertical(0) all(auto)"},
-        {"nan counts as set", Edges({{FlexEdge::Start, Px(kNaN)}}), "start(nanpx)"},
+        {"nan counts as set", Edges({{FlexEdge::Start, Px(kFlexNaN)}}), "start(nanpx)"},
         {"1e21 is unset", Edges({{FlexEdge::All, Px(1e21f)}, {FlexEdge::End, Px(1)}}), "end(1px)"},
     };
     for (const auto& c : cases) {

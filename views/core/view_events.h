@@ -55,6 +55,12 @@ struct ModifierEvent {
     uint32_t modifiers = 0;
 };
 
+/// The modifier bits an event carries; 0 for an event without them.
+[[nodiscard]] inline uint32_t ModifiersOf(Event& event) {
+    const auto* modifiers = dynamic_cast<ModifierEvent*>(&event);
+    return modifiers != nullptr ? modifiers->modifiers : 0;
+}
+
 template <class... Parts>
 class CompositeEvent : public Event, public Parts... {};
 

@@ -12,9 +12,9 @@ namespace Plexa {
 
 namespace {
 
-namespace P = KnobProperties;
+namespace KnobP = KnobProperties;
 
-constexpr int32_t kF2 = 113, kKeypadEnter = 4096;
+constexpr int32_t kKnobF2 = 113, kKnobKeypadEnter = 4096;
 constexpr RectF kChildFrame{{0, 0}, {100, 100}};
 
 // The readout under the dial: an edit text that starts editing on a double click.
@@ -24,11 +24,6 @@ public:
         SetEditTrigger(Primitive::InPlaceEditing::kDoubleClickTrigger);
     }
 };
-
-[[nodiscard]] uint32_t Modifiers(Event& event) {
-    const auto* modifiers = dynamic_cast<ModifierEvent*>(&event);
-    return modifiers != nullptr ? modifiers->modifiers : 0;
-}
 
 [[nodiscard]] std::string Utf8(const String& text) { return text.IsNull() ? std::string() : text.Utf8(); }
 
@@ -64,9 +59,9 @@ void Knob::Initialize() {
                                                        [this](std::string& text) { CommitReadoutEdit(text); },
                                                        [this] { display.StartHoldTimer(); }});
     BindController();
-    dial->sensitivity = Read(P::Sensitivity::kName, 0.0f);
+    dial->sensitivity = Read(KnobP::Sensitivity::kName, 0.0f);
     ApplySpriteSheet();
-    label->SetText(Read<std::string>(P::LabelText::kName, {}));
+    label->SetText(Read<std::string>(KnobP::LabelText::kName, {}));
     captionFace = ResolveTypeface(label->GetFont());
     UpdateReadout();
     GetBackingWindow().wantsAllMouseMoves = true;
@@ -75,7 +70,7 @@ void Knob::Initialize() {
     flex.SetAlignItems(FlexAlignment::Center);
     flex.SetJustifyContent(JustifyContent::Center);
     flex.SetFlexDirection(FlexDirection::Column);
-    dial->GetFlex().SetMargin(FlexEdge::Bottom, Read(P::TextImageSpacing::kName, 0.0f));
+    dial->GetFlex().SetMargin(FlexEdge::Bottom, Read(KnobP::TextImageSpacing::kName, 0.0f));
     flex.SetWidth(kWidthPoints);
     label->GetFlex().SetFlexGrow(0);
     readout->GetFlex().SetFlexGrow(0);
@@ -84,7 +79,8 @@ void Knob::Initialize() {
 }
 
 EnumOrFloatController Knob::GetController() {
-    return Read<EnumOrFloatController>(P::Controller::kName, static_cast<::Controller::FloatParam*>(nullptr));
+    return Read<EnumOrFloatController>(KnobP::Controller::kName,
+                                       static_cast<::Controller::FloatParam*>(nullptr));
 }
 
 void Knob::BindController() {
@@ -103,7 +99,7 @@ void Knob::UpdateReadout() {
     const EnumOrFloatController controller = GetController();
     if (auto* f = AsFloat(controller)) {
         const float value = f->GetValue();
-        dial->SetValue(ScalePosition(Read(P::Scale::kName, FloatScale::Linear()), value, f->GetRange()));
+        dial->SetValue(ScalePosition(Read(KnobP::Scale::kName, FloatScale::Linear()), value, f->GetRange()));
         readout->SetText(FormatReadout(value, *f));
     } else if (auto* e = AsEnum(controller)) {
         const uint32_t index = e->GetValue();
@@ -113,13 +109,15 @@ void Knob::UpdateReadout() {
 }
 
 std::string Knob::FormatReadout(float value, ::Controller::FloatParam& parameter) {
-    const ReadoutFormat format{Read(P::ReadoutDecimalPlaces::kName, 0),
-                               Read<std::optional<int>>(P::ReadoutPrecision::kName, std::nullopt),
-                               Read(P::DisplayLeadingPlus::kName, false), GetShowUnits(), unitsSeparator};
+    const ReadoutFormat format{Read(KnobP::ReadoutDecimalPlaces::kName, 0),
+                               Read<std::optional<int>>(KnobP::ReadoutPrecision::kName, std::nullopt),
+                               Read(KnobP::DisplayLeadingPlus::kName, false), GetShowUnits(), unitsSeparator};
     return Plexa::FormatReadout(value, Utf8(parameter.GetUnitText()), format);
 }
 
-bool Knob::GetShowUnits() { return Read(P::ShowUnits::kName, false); }
+bool Knob::GetShowUnits() {
+    return Read(KnobP::ShowUnits::kName, false);
+}
 
 void Knob::ShowLabelOrReadout(int32_t state) {
     if (state == 0) {
@@ -134,31 +132,35 @@ void Knob::ShowLabelOrReadout(int32_t state) {
 void Knob::ApplySpriteSheet() {
     // Read in place: a copy into a nested optional trips a false uninitialised-use warning of the compiler.
     static const std::optional<Plexa::SpriteSheet> kNone;
-    const auto* found = GetPropertyHolder().FindProperty(String(P::SpriteSheet::kName));
+    const auto* found = GetPropertyHolder().FindProperty(String(KnobP::SpriteSheet::kName));
     const auto* sheet = found != nullptr ? std::any_cast<std::optional<Plexa::SpriteSheet>>(&found->second.value) : nullptr;
     dial->SetSpriteSheet(sheet != nullptr ? *sheet : kNone);
 }
 
 void Knob::ApplyLabelFont() {
-    const Typeface font = Read(P::LabelFont::kName, Typeface());
+    const Typeface font = Read(KnobP::LabelFont::kName, Typeface());
     captionFace = ResolveTypeface(font);
     label->SetFont(font);
     readout->SetFont(font);
 }
 
 void Knob::ApplyLabelTextColor() {
-    const Color colour = Read(P::LabelTextColor::kName, Color{0, 0, 0, 0});
+    const Color colour = Read(KnobP::LabelTextColor::kName, Color{0, 0, 0, 0});
     label->SetTextColor(colour);
     readout->SetTextColor(colour);
 }
 
-void Knob::SetLabelTextColor(Color color) { (void)GetPropertyHolder().SetProperty(P::LabelTextColor::kName, color); }
-void Knob::SetLabelFont(Typeface font) { (void)GetPropertyHolder().SetProperty(P::LabelFont::kName, std::move(font)); }
+void Knob::SetLabelTextColor(Color color) {
+    (void)GetPropertyHolder().SetProperty(KnobP::LabelTextColor::kName, color);
+}
+void Knob::SetLabelFont(Typeface font) {
+    (void)GetPropertyHolder().SetProperty(KnobP::LabelFont::kName, std::move(font));
+}
 void Knob::SetReadoutDecimalPlaces(int32_t places) {
-    (void)GetPropertyHolder().SetProperty(P::ReadoutDecimalPlaces::kName, static_cast<int>(places));
+    (void)GetPropertyHolder().SetProperty(KnobP::ReadoutDecimalPlaces::kName, static_cast<int>(places));
 }
 void Knob::SetController(::Controller::FloatParam* parameter) {
-    (void)GetPropertyHolder().SetProperty(P::Controller::kName, EnumOrFloatController(parameter));
+    (void)GetPropertyHolder().SetProperty(KnobP::Controller::kName, EnumOrFloatController(parameter));
 }
 
 // ---- the dial's requests ----------------------------------------------------------------------------------
@@ -177,7 +179,8 @@ void Knob::GestureBegin() {
 void Knob::RequestPosition(float position) {
     const EnumOrFloatController controller = GetController();
     if (auto* f = AsFloat(controller)) {
-        if (const auto value = ScaleValue(Read(P::Scale::kName, FloatScale::Linear()), position, f->GetRange()))
+        if (const auto value =
+                ScaleValue(Read(KnobP::Scale::kName, FloatScale::Linear()), position, f->GetRange()))
             f->SetValue(*value);
     } else if (auto* e = AsEnum(controller)) {
         e->SetValue(EnumIndexAt(position, e->GetRange()));
@@ -201,7 +204,7 @@ void Knob::GestureEnd() {
 // ---- accessibility ----------------------------------------------------------------------------------------
 
 String Knob::GetAccessibleLabel() const {
-    return String(const_cast<Knob*>(this)->Read<std::string>(P::LabelText::kName, std::string()));
+    return String(const_cast<Knob*>(this)->Read<std::string>(KnobP::LabelText::kName, std::string()));
 }
 
 double Knob::GetValue() const {
@@ -247,7 +250,7 @@ Connection Knob::ConnectAccessibleChange(const Trackable& tracker, std::function
 int32_t Knob::KeyDown(Event& event) {
     const auto* key = dynamic_cast<KeyboardEvent*>(&event);
     if (key == nullptr) return 0;
-    if (const std::optional<KeyMove> move = ArrowKeyMove(key->key, Modifiers(event))) {
+    if (const std::optional<KeyMove> move = ArrowKeyMove(key->key, ModifiersOf(event))) {
         const EnumOrFloatController controller = GetController();
         using T = KeyMove::Target;
         if (auto* f = AsFloat(controller)) {
@@ -262,7 +265,7 @@ int32_t Knob::KeyDown(Event& event) {
                 std::clamp<int64_t>(stepped, range.min, std::max<int64_t>(range.min, range.max)));
             e->SetValue(move->target == T::Minimum ? range.min : move->target == T::Maximum ? range.max : clamped);
         }
-    } else if (key->key != kF2 && key->key != kKeypadEnter) {
+    } else if (key->key != kKnobF2 && key->key != kKnobKeypadEnter) {
         return 0;
     }
     pressedKeys.insert(key->key);
@@ -272,7 +275,7 @@ int32_t Knob::KeyDown(Event& event) {
 int32_t Knob::KeyUp(Event& event) {
     const auto* key = dynamic_cast<KeyboardEvent*>(&event);
     if (key == nullptr || pressedKeys.erase(key->key) == 0) return 0;
-    if (key->key == kF2 || key->key == kKeypadEnter) {
+    if (key->key == kKnobF2 || key->key == kKnobKeypadEnter) {
         (void)readout->BeginEdit();
         return 0;
     }
@@ -288,7 +291,7 @@ std::optional<std::string> Knob::BeginReadoutEdit() {
     display.SetActive();
     const EnumOrFloatController controller = GetController();
     if (auto* f = AsFloat(controller)) {
-        editStartText = FormatFixed(f->GetValue(), Read(P::InlineEditDecimalPlaces::kName, 0));
+        editStartText = FormatFixed(f->GetValue(), Read(KnobP::InlineEditDecimalPlaces::kName, 0));
     } else if (auto* e = AsEnum(controller)) {
         editStartText = Utf8(e->GetValueName(e->GetValue()));
     } else {
@@ -311,51 +314,52 @@ void Knob::CommitReadoutEdit(std::string& text) {
 
 // ---- change handlers ------------------------------------------------------------------------------------
 
-std::function<void()> Knob::MakeChangeHandler(P::InlineEditDecimalPlaces) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::InlineEditDecimalPlaces) {
     return [this] { UpdateReadout(); };
 }
-std::function<void()> Knob::MakeChangeHandler(P::Scale) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::Scale) {
     return [this] { UpdateReadout(); };
 }
 // The readout shows a new leading-plus or units setting at once, not only at the parameter's next change.
-std::function<void()> Knob::MakeChangeHandler(P::DisplayLeadingPlus) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::DisplayLeadingPlus) {
     return [this] {
         UpdateReadout();
         Invalidate();
     };
 }
-std::function<void()> Knob::MakeChangeHandler(P::Controller) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::Controller) {
     return [this] { BindController(); };
 }
-std::function<void()> Knob::MakeChangeHandler(P::ShowUnits) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::ShowUnits) {
     return [this] { UpdateReadout(); };
 }
-std::function<void()> Knob::MakeChangeHandler(P::ReadoutDecimalPlaces) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::ReadoutDecimalPlaces) {
     return [this] { UpdateReadout(); };
 }
-std::function<void()> Knob::MakeChangeHandler(P::ReadoutPrecision) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::ReadoutPrecision) {
     return [this] { UpdateReadout(); };
 }
-std::function<void()> Knob::MakeChangeHandler(P::LabelFont) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::LabelFont) {
     return [this] { ApplyLabelFont(); };
 }
-std::function<void()> Knob::MakeChangeHandler(P::LabelTextColor) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::LabelTextColor) {
     return [this] { ApplyLabelTextColor(); };
 }
-std::function<void()> Knob::MakeChangeHandler(P::LabelText) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::LabelText) {
     return [this] {
-        label->SetText(Read<std::string>(P::LabelText::kName, {}));
+        label->SetText(Read<std::string>(KnobP::LabelText::kName, {}));
         ShowLabelOrReadout(static_cast<int32_t>(display.GetState()));
     };
 }
-std::function<void()> Knob::MakeChangeHandler(P::SpriteSheet) {
+std::function<void()> Knob::MakeChangeHandler(KnobP::SpriteSheet) {
     return [this] { ApplySpriteSheet(); };
 }
-std::function<void()> Knob::MakeChangeHandler(P::Sensitivity) {
-    return [this] { dial->sensitivity = Read(P::Sensitivity::kName, 0.0f); };
+std::function<void()> Knob::MakeChangeHandler(KnobP::Sensitivity) {
+    return [this] { dial->sensitivity = Read(KnobP::Sensitivity::kName, 0.0f); };
 }
-std::function<void()> Knob::MakeChangeHandler(P::TextImageSpacing) {
-    return [this] { dial->GetFlex().SetMargin(FlexEdge::Bottom, Read(P::TextImageSpacing::kName, 0.0f)); };
+std::function<void()> Knob::MakeChangeHandler(KnobP::TextImageSpacing) {
+    return
+        [this] { dial->GetFlex().SetMargin(FlexEdge::Bottom, Read(KnobP::TextImageSpacing::kName, 0.0f)); };
 }
 
 }  // namespace Plexa

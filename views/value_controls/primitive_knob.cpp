@@ -18,15 +18,6 @@ void FocusWhenShownAndEnabled(View& view) {
 
 namespace Primitive {
 
-namespace {
-
-[[nodiscard]] uint32_t Modifiers(Event& event) {
-    const auto* modifiers = dynamic_cast<ModifierEvent*>(&event);
-    return modifiers != nullptr ? modifiers->modifiers : 0;
-}
-
-}  // namespace
-
 Knob::Knob(const RectF& initialFrame) : View(initialFrame) {
     SetIntrinsicSize(initialFrame.size);
     GetBackingWindow().wantsAllMouseMoves = true;
@@ -119,7 +110,7 @@ void Knob::DidMoveToParent() {
 void Knob::MouseDown(Event& event) {
     const auto* mouse = dynamic_cast<MouseEvent*>(&event);
     if (mouse == nullptr) return;
-    if ((Modifiers(event) & ModifierBits::kAlt) != 0 || mouse->clickCount == 2) {
+    if ((ModifiersOf(event) & ModifierBits::kAlt) != 0 || mouse->clickCount == 2) {
         if (!callbacks) {
             SetValue(0);
         } else if (callbacks->reset) {
@@ -138,7 +129,7 @@ void Knob::MouseMove(Event& event) {
     if (!dragging || mouse == nullptr || mouse->button != 0 || !HasUsableSensitivity()) return;
     // Measured from the press point, so moving back below it lowers the request again.
     float d = (dragAnchor.y - mouse->position.y) * kDragFactor * sensitivity;
-    if ((Modifiers(event) & (ModifierBits::kFine)) != 0) d *= 0.1f;
+    if ((ModifiersOf(event) & (ModifierBits::kFine)) != 0) d *= 0.1f;
     RequestValue(dragStartPosition + d);
 }
 
@@ -151,7 +142,7 @@ void Knob::MouseUp(Event& /*event*/) {
 void Knob::Scroll(Event& event) {
     const auto* wheel = dynamic_cast<ScrollEvent*>(&event);
     if (wheel == nullptr) return;
-    const uint32_t modifiers = Modifiers(event);
+    const uint32_t modifiers = ModifiersOf(event);
     const bool shift = (modifiers & ModifierBits::kShift) != 0;
     float d = wheel->deltaY;
     // Shift turns a mostly horizontal wheel movement into the step.

@@ -14,11 +14,6 @@ using ModifierBits::kCoarse;
 using ModifierBits::kFine;
 constexpr int32_t kF2 = 113, kKeypadEnter = 4096;
 
-[[nodiscard]] uint32_t Modifiers(Event& event) {
-    const auto* modifiers = dynamic_cast<ModifierEvent*>(&event);
-    return modifiers != nullptr ? modifiers->modifiers : 0;
-}
-
 }  // namespace
 
 namespace P = ScrubTextProperties;
@@ -110,7 +105,7 @@ void ScrubText::MouseDown(Event& event) {
     }
     ::Controller::FloatParam* controller = GetController();
     if (controller == nullptr) return;
-    if ((Modifiers(event) & ModifierBits::kAlt) != 0) {
+    if ((ModifiersOf(event) & ModifierBits::kAlt) != 0) {
         controller->ResetToDefault();
         return;
     }
@@ -146,7 +141,7 @@ void ScrubText::Scroll(Event& event) {
     // The step divides by the sensitivity: at or below 0 the wheel has no effect.
     if (wheel == nullptr || !(sensitivity > 0)) return;
     float step = wheel->deltaY * kWheelFactor / sensitivity;
-    const uint32_t modifiers = Modifiers(event);
+    const uint32_t modifiers = ModifiersOf(event);
     if ((modifiers & kCoarse) != 0) step *= 10;
     if ((modifiers & kFine) != 0) step *= 0.1f;
     MovePosition(step);
@@ -164,7 +159,7 @@ void ScrubText::MovePosition(float delta) {
 int32_t ScrubText::KeyDown(Event& event) {
     const auto* key = dynamic_cast<KeyboardEvent*>(&event);
     if (key == nullptr) return 0;
-    if (const std::optional<KeyMove> move = ArrowKeyMove(key->key, Modifiers(event))) {
+    if (const std::optional<KeyMove> move = ArrowKeyMove(key->key, ModifiersOf(event))) {
         if (::Controller::FloatParam* controller = GetController()) {
             const FloatRange range = controller->GetRange();
             switch (move->target) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) {
+std::vector<uint8_t> BytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
@@ -32,7 +32,7 @@ const EncodeCase kEncodeCases[] = {
 TEST(Base64, EncodesAndDecodesTheStandardVectors) {
     for (const auto& c : kEncodeCases) {
         SCOPED_TRACE(c.text);
-        const auto bytes = Bytes(c.bytes);
+        const auto bytes = BytesOf(c.bytes);
         const String text = Util::Base64Encode(static_cast<uint32_t>(bytes.size()), bytes.data());
         EXPECT_FALSE(text.IsNull());
         EXPECT_EQ(text, c.text);

@@ -18,8 +18,8 @@
 
 namespace {
 
-const String kNull;
-const String kEmpty("");
+const String kNullText;
+const String kEmptyText("");
 
 // ---- numbered arguments -----------------------------------------------------------------------------------
 
@@ -36,8 +36,8 @@ TEST(StringArg, FillsTheLowestPlaceholder) {
         {"one digit only", "%10", {"x"}, "x0"},
         {"second percent is the placeholder", "%%1", {"x"}, "%x"},
         {"no placeholder appends", "Value", {"x"}, "Valuex"},
-        {"empty template", kEmpty, {"x"}, "x"},
-        {"null template, empty argument", kNull, {kEmpty}, nullptr},
+        {"empty template", kEmptyText, {"x"}, "x"},
+        {"null template, empty argument", kNullText, {kEmptyText}, nullptr},
         {"chained", "%1 and %2", {"x", "y"}, "x and y"},
         // An inserted placeholder is part of the next call's template.
         {"chained, argument holds a placeholder", "%1 and %2", {"%1", "y"}, "y and %2"},
@@ -45,8 +45,8 @@ TEST(StringArg, FillsTheLowestPlaceholder) {
         {"placeholder at the end", "ab%3", {"x"}, "abx"},
         {"lone percent", "%", {"x"}, "%x"},
         {"percent at the end", "a%", {"x"}, "a%x"},
-        {"null argument fills the placeholder", "a%1b", {kNull}, "ab"},
-        {"empty argument into a placeholder-only template", "%1", {kEmpty}, ""},
+        {"null argument fills the placeholder", "a%1b", {kNullText}, "ab"},
+        {"empty argument into a placeholder-only template", "%1", {kEmptyText}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,8 +226,8 @@ TEST_F(StringNumber, NormalizesNumberText) {
         const char* expected;
     };
     const NormalizeCase cases[] = {
-        {"null stays null", kNull, nullptr},
-        {"empty stays empty", kEmpty, ""},
+        {"null stays null", kNullText, nullptr},
+        {"empty stays empty", kEmptyText, ""},
         {"comma and trimming", " 1,5 ", "1.5"},
         {"blanks only", "   ", ""},
         {"minus sign, full-width digits and stop", "\xE2\x88\x92\xEF\xBC\x91\xEF\xBC\x8E\xEF\xBC\x95",
@@ -258,8 +258,8 @@ TEST_F(StringNumber, ToFloat) {
         {"comma", "1,5", 1.5f},
         {"surrounding blanks", " 1.5 ", 1.5f},
         {"blanks only are zero", "   ", 0.0f},
-        {"empty", kEmpty, std::nullopt},
-        {"null", kNull, std::nullopt},
+        {"empty", kEmptyText, std::nullopt},
+        {"null", kNullText, std::nullopt},
         {"two separators", "1.000,5", std::nullopt},
         {"minus sign U+2212",
          "\xE2\x88\x92"
@@ -296,8 +296,8 @@ TEST_F(StringNumber, ToInt) {
         std::optional<int32_t> expected;
     };
     const IntCase cases[] = {
-        {"empty is zero", kEmpty, 0},
-        {"null is zero", kNull, 0},
+        {"empty is zero", kEmptyText, 0},
+        {"null is zero", kNullText, 0},
         {"blanks are zero", "   ", 0},
         {"full-width digits", "\xEF\xBC\x91\xEF\xBC\x92", 12},
         {"minimum", "-2147483648", std::numeric_limits<int32_t>::min()},
@@ -331,7 +331,7 @@ TEST_F(StringNumber, ToUInt) {
         std::optional<uint32_t> expected;
     };
     const UIntCase cases[] = {
-        {"empty", kEmpty, 10, std::nullopt},
+        {"empty", kEmptyText, 10, std::nullopt},
         {"blanks", "   ", 10, std::nullopt},
         {"minus", "-1", 10, std::nullopt},
         {"maximum", "4294967295", 10, 4294967295u},
@@ -363,10 +363,17 @@ TEST_F(StringNumber, ToBool) {
         std::optional<bool> expected;
     };
     const BoolCase cases[] = {
-        {"TRUE", true},          {"true", true},        {"1", true},
-        {"False", false},        {"0", false},          {" 1", std::nullopt},
-        {"true ", std::nullopt}, {"yes", std::nullopt}, {kEmpty, std::nullopt},
-        {kNull, std::nullopt},   {"01", std::nullopt},
+        {"TRUE", true},
+        {"true", true},
+        {"1", true},
+        {"False", false},
+        {"0", false},
+        {" 1", std::nullopt},
+        {"true ", std::nullopt},
+        {"yes", std::nullopt},
+        {kEmptyText, std::nullopt},
+        {kNullText, std::nullopt},
+        {"01", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.Utf8());

@@ -10,7 +10,7 @@ namespace Util {
 
 namespace {
 
-constexpr const char* kSourceFile = "vnbase/util/tabdelimitedvalues";
+constexpr const char* kTsvSourceFile = "vnbase/util/tabdelimitedvalues";
 
 bool IsLineEnd(uint8_t byte) {
     return byte == '\r' || byte == '\n';
@@ -40,7 +40,7 @@ TabDelimitedValues TabDelimitedValues::Parse(const uint8_t* bytes, uint64_t coun
             const uint8_t* const tab = std::find(read, end, uint8_t{'\t'});
             if (tab == end)
                 ::Exception::Throw<Exception::TabDelimitedValuesParse>("Expected tab, hit end of data",
-                                                                       kSourceFile);
+                                                                       kTsvSourceFile);
             table.values.push_back(FieldText(read, tab));
             read = tab + 1;
         } else {
@@ -53,7 +53,7 @@ TabDelimitedValues TabDelimitedValues::Parse(const uint8_t* bytes, uint64_t coun
     }
     if (fieldIndex != 0)
         ::Exception::Throw<Exception::TabDelimitedValuesParse>(
-            "Last record did not contain the right amount of fields", kSourceFile);
+            "Last record did not contain the right amount of fields", kTsvSourceFile);
     return table;
 }
 

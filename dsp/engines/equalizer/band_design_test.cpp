@@ -10,22 +10,22 @@
 namespace DSP::Shared::EqualizerIIR {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr float kRate = 48000.0f;
-const Range kQRange{0.2f, 12.0f};
-const Range kGainRange{-30.0f, 15.0f};
+constexpr double kBandPi = std::numbers::pi;
+constexpr float kBandRate = 48000.0f;
+const Range kBandQRange{0.2f, 12.0f};
+const Range kBandGainRange{-30.0f, 15.0f};
 const Range kFrequencyRange{20.0f, 20000.0f};
-const BandRanges kRanges{kQRange, kGainRange, kFrequencyRange};
+const BandRanges kRanges{kBandQRange, kBandGainRange, kFrequencyRange};
 
 DesignInputs Inputs(Shape shape, float frequency, float gain, float q, float gainScale = 100.0f,
                     float qScale = 100.0f) {
     return {gainScale, qScale, static_cast<std::uint32_t>(shape), frequency, gain, q};
 }
 
-double CascadeDb(const CoefficientSet& set, double hz, double rate = kRate) {
+double BandCascadeDb(const CoefficientSet& set, double hz, double rate = kBandRate) {
     double db = 0.0;
     for (std::uint32_t i = 0; i < set.count / 6; ++i) {
-        db += AmplitudeToDb(std::abs(DigitalResponse(set.Section(i), 2.0 * kPi * hz / rate)));
+        db += AmplitudeToDb(std::abs(DigitalResponse(set.Section(i), 2.0 * kBandPi * hz / rate)));
     }
     return db;
 }
@@ -34,8 +34,8 @@ TEST(EffectiveValues, AreTheInputsWhenBothScalesAreAHundred) {
     // Exact equality: at 100 % no arithmetic may touch the values.
     const DesignInputs in = Inputs(Shape::kBell, 1234.567f, -7.123f, 3.3333f);
     EXPECT_EQ(EffectiveFrequency(in, kFrequencyRange), in.frequency);
-    EXPECT_EQ(EffectiveGain(in, kGainRange), in.gain);
-    EXPECT_EQ(EffectiveQ(in, kQRange), in.q);
+    EXPECT_EQ(EffectiveGain(in, kBandGainRange), in.gain);
+    EXPECT_EQ(EffectiveQ(in, kBandQRange), in.q);
 }
 
 TEST(EffectiveValues, GainScaleOpensCutsAndScalesGains) {
@@ -59,14 +59,14 @@ TEST(EffectiveValues, GainScaleOpensCutsAndScalesGains) {
         const DesignInputs in = Inputs(c.shape, c.frequency, c.gain, 1, c.gainScale);
         EXPECT_NEAR(EffectiveFrequency(in, kFrequencyRange), c.expectedFrequency,
                     1e-3f * c.expectedFrequency);
-        EXPECT_FLOAT_EQ(EffectiveGain(in, kGainRange), c.expectedGain);
+        EXPECT_FLOAT_EQ(EffectiveGain(in, kBandGainRange), c.expectedGain);
     }
 }
 
 TEST(EffectiveValues, QScaleNarrowsAndWidensWithinTheRange) {
-    EXPECT_FLOAT_EQ(EffectiveQ(Inputs(Shape::kBell, 1000, 0, 1, 100, 0), kQRange), 12.0f);
+    EXPECT_FLOAT_EQ(EffectiveQ(Inputs(Shape::kBell, 1000, 0, 1, 100, 0), kBandQRange), 12.0f);
     // exp(2 ln 1 − (ln 12 + 1.5)) ≈ 0.0186, below the range.
-    EXPECT_FLOAT_EQ(EffectiveQ(Inputs(Shape::kBell, 1000, 0, 1, 100, 200), kQRange), 0.2f);
+    EXPECT_FLOAT_EQ(EffectiveQ(Inputs(Shape::kBell, 1000, 0, 1, 100, 200), kBandQRange), 0.2f);
     EXPECT_NEAR(EffectiveQ(Inputs(Shape::kBell, 1000, 0, 1, 100, 200), {0.001f, 12.0f}), 0.0186f, 1e-4f);
 }
 
@@ -78,7 +78,7 @@ TEST(SlopeFromQ, StepsAtTheStatedQs) {
                                 {3.57144f, 24}, {8.62856f, 24}, {8.62858f, 48}, {12.0f, 48}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.q);
-        EXPECT_EQ(SlopeFromQ(c.q, kQRange), c.slope);
+        EXPECT_EQ(SlopeFromQ(c.q, kBandQRange), c.slope);
     }
     EXPECT_EQ(SlopeFromQ(5.0f, {1.0f, 1.0f}), 6.0f);
     EXPECT_EQ(SlopeToOrder(6), 1u);
@@ -89,7 +89,7 @@ TEST(SlopeFromQ, StepsAtTheStatedQs) {
 TEST(ShapeTables, GiveCategoryAndSectionsOfEveryValue) {
     EXPECT_EQ(ShapeCategory(20), 6u);
     EXPECT_EQ(SectionCount(20), 1u);
-    IIRDesign design(kRate);
+    IIRDesign design(kBandRate);
     for (std::uint32_t shape = 0; shape < kShapeCount; ++shape) {
         SCOPED_TRACE(kShapeNames[shape]);
         const CoefficientSet set = DesignBand(Inputs(static_cast<Shape>(shape), 1000, 6, 5), design, kRanges);
@@ -99,7 +99,7 @@ TEST(ShapeTables, GiveCategoryAndSectionsOfEveryValue) {
 }
 
 TEST(DesignShape, FlatCutsUseHalfTheirOrderInSectionsAndLeaveTheRestIdentity) {
-    IIRDesign design(kRate);
+    IIRDesign design(kBandRate);
     struct FlatCase {
         float q;
         std::uint32_t usedSections;
@@ -111,17 +111,17 @@ TEST(DesignShape, FlatCutsUseHalfTheirOrderInSectionsAndLeaveTheRestIdentity) {
             for (std::uint32_t i = 0; i < 4; ++i) {
                 EXPECT_EQ(set.Section(i) == kIdentitySection, i >= c.usedSections) << i;
             }
-            const double slope = SlopeFromQ(c.q, kQRange);
+            const double slope = SlopeFromQ(c.q, kBandQRange);
             // Butterworth: −3 dB at the corner, then the slope an octave or more past it.
-            EXPECT_NEAR(CascadeDb(set, 1000), -3.01, 0.2);
+            EXPECT_NEAR(BandCascadeDb(set, 1000), -3.01, 0.2);
             const double far = shape == Shape::kFlatLowPass ? 8000 : 125;
-            EXPECT_NEAR(CascadeDb(set, far), -3 * slope, 0.1 * 3 * slope);
+            EXPECT_NEAR(BandCascadeDb(set, far), -3 * slope, 0.1 * 3 * slope);
         }
     }
 }
 
 TEST(DesignShape, ShelvesUseAtMostSlopeOne) {
-    IIRDesign design(kRate);
+    IIRDesign design(kBandRate);
     for (Shape shape : {Shape::kLowShelf, Shape::kHighShelf}) {
         const CoefficientSet wide = DesignBand(Inputs(shape, 500, 4, 1.0f), design, kRanges);
         const CoefficientSet narrow = DesignBand(Inputs(shape, 500, 4, 9.0f), design, kRanges);
@@ -130,7 +130,7 @@ TEST(DesignShape, ShelvesUseAtMostSlopeOne) {
 }
 
 TEST(DesignShape, ZeroGainToneStacksAndResonantShelvesAreFlat) {
-    IIRDesign design(kRate);
+    IIRDesign design(kBandRate);
     for (Shape shape : {Shape::kBaxandallTreble, Shape::kResonantLowShelf, Shape::kResonantHighShelf}) {
         SCOPED_TRACE(kShapeNames[static_cast<int>(shape)]);
         const CoefficientSet set = DesignBand(Inputs(shape, 3000, 0, 2), design, kRanges);
@@ -139,23 +139,23 @@ TEST(DesignShape, ZeroGainToneStacksAndResonantShelvesAreFlat) {
 }
 
 TEST(DesignShape, ResonantShelvesHaveTheGainAtTheCornerAndTwiceOnThePlateau) {
-    IIRDesign design(kRate);
+    IIRDesign design(kBandRate);
     const CoefficientSet low = DesignBand(Inputs(Shape::kResonantLowShelf, 300, 5, 2), design, kRanges);
-    EXPECT_NEAR(CascadeDb(low, 300), 5.0, 0.2);
-    EXPECT_NEAR(CascadeDb(low, 5), 10.0, 0.2);
+    EXPECT_NEAR(BandCascadeDb(low, 300), 5.0, 0.2);
+    EXPECT_NEAR(BandCascadeDb(low, 5), 10.0, 0.2);
     const CoefficientSet high = DesignBand(Inputs(Shape::kResonantHighShelf, 3000, -5, 2), design, kRanges);
-    EXPECT_NEAR(CascadeDb(high, 3000), -5.0, 0.2);
-    EXPECT_NEAR(CascadeDb(high, 22000), -10.0, 0.3);
+    EXPECT_NEAR(BandCascadeDb(high, 3000), -5.0, 0.2);
+    EXPECT_NEAR(BandCascadeDb(high, 22000), -10.0, 0.3);
 }
 
 TEST(DesignShape, BandShelfHasItsGainAtTheCentreAndHalfAtTheEdges) {
-    IIRDesign design(kRate);
+    IIRDesign design(kBandRate);
     // Band Q 1 gives 1.3885 octaves: the stated edges of the analog prototype at 523.1 and 1911.6 Hz.
     const CoefficientSet set = DesignBand(Inputs(Shape::kBandShelf, 1000, 6, 1.0f), design, kRanges);
-    EXPECT_NEAR(CascadeDb(set, 1000), 6.0, 0.05);
-    EXPECT_NEAR(CascadeDb(set, 523.1), 3.0, 0.05);
-    EXPECT_NEAR(CascadeDb(set, 1911.6), 3.0, 0.05);
-    EXPECT_NEAR(CascadeDb(set, 20), 0.0, 0.05);
+    EXPECT_NEAR(BandCascadeDb(set, 1000), 6.0, 0.05);
+    EXPECT_NEAR(BandCascadeDb(set, 523.1), 3.0, 0.05);
+    EXPECT_NEAR(BandCascadeDb(set, 1911.6), 3.0, 0.05);
+    EXPECT_NEAR(BandCascadeDb(set, 20), 0.0, 0.05);
 }
 
 }  // namespace

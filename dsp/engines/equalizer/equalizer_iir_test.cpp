@@ -15,7 +15,7 @@
 namespace DSP::Shared::EqualizerIIR {
 namespace {
 
-constexpr float kRate = 44100.0f;
+constexpr float kIirRate = 44100.0f;
 constexpr int kStereo = 1;  // the "Stereo" layout code
 
 // The product's configuration: two bands used as a low and a high shelf.
@@ -29,10 +29,10 @@ Settings ProductSettings() {
     return s;
 }
 
-std::vector<float> Sine(std::size_t frames, double hz, double amplitude = 0.5) {
+std::vector<float> IirSine(std::size_t frames, double hz, double amplitude = 0.5) {
     std::vector<float> x(frames);
     for (std::size_t n = 0; n < frames; ++n) {
-        x[n] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * n / kRate));
+        x[n] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * n / kIirRate));
     }
     return x;
 }
@@ -91,7 +91,7 @@ protected:
     }
     // Level change of a sine at `hz` through the equalizer, over the second half of one second.
     double LiftDb(double hz) {
-        const std::vector<float> x = Sine(44100, hz);
+        const std::vector<float> x = IirSine(44100, hz);
         std::vector<float> left = x, right = x;
         Process(left, right);
         return RmsDb(left, 22050, 44100) - RmsDb(x, 22050, 44100);
@@ -101,7 +101,7 @@ protected:
     }
 
     TestElementHost host;
-    EqualizerIIR eq{&host, kRate, kStereo, ProductSettings()};
+    EqualizerIIR eq{&host, kIirRate, kStereo, ProductSettings()};
 };
 
 TEST_F(EqualizerTest, RegistersTheProductsNineteenParametersInIndexOrder) {
@@ -227,7 +227,7 @@ TEST(EqualizerShapeCommands, CarryTheShapesDesignWhenConfiguredTo) {
     TestElementHost host;
     Settings settings = ProductSettings();
     settings.shapeChangesAsBandCommands = true;
-    EqualizerIIR eq(&host, kRate, kStereo, settings);
+    EqualizerIIR eq(&host, kIirRate, kStereo, settings);
     eq.SetBoolParamValue(kAudioSide, EqualizerIIR::kBypassIndex, false);
     std::vector<float> left(64), right(64);
     float* buffers[] = {left.data(), right.data()};
@@ -259,14 +259,14 @@ TEST_F(EqualizerTest, DisablingABandDropsItsTail) {
 // A coefficient change measured on the output: 20 ms of the old response while the new one settles, then
 // 20 ms of crossfade.
 TEST_F(EqualizerTest, ChangesSettleForTwentyMillisecondsThenFadeForTwenty) {
-    const std::size_t settle = static_cast<std::size_t>(0.02f * kRate);  // 882
+    const std::size_t settle = static_cast<std::size_t>(0.02f * kIirRate);  // 882
     const auto run = [&](bool change) {
         TestElementHost ownHost;
-        EqualizerIIR own(&ownHost, kRate, kStereo, ProductSettings());
+        EqualizerIIR own(&ownHost, kIirRate, kStereo, ProductSettings());
         own.SetBoolParamValue(kAudioSide, EqualizerIIR::kBypassIndex, false);
         own.SetBoolParamValue(kAudioSide, own.GetBandParamIndex(BandParam::kEnable, 0), true);
         own.SetFloatParamValue(kAudioSide, own.GetBandParamIndex(BandParam::kGain, 0), 6.0f);
-        std::vector<float> left = Sine(8000, 440), right = Sine(8000, 440);
+        std::vector<float> left = IirSine(8000, 440), right = IirSine(8000, 440);
         float* first[] = {left.data(), right.data()};
         own.Process(4000, first);  // long past the start-up fade
         if (change) own.SetFloatParamValue(kAudioSide, own.GetBandParamIndex(BandParam::kGain, 0), -6.0f);
@@ -306,7 +306,7 @@ TEST_F(EqualizerTest, GivesTheSameOutputForAnySplitAndAllocatesNothingWhileProce
     const std::size_t frames = 20000;
     const auto run = [&](std::uint32_t seed) {
         TestElementHost ownHost;
-        EqualizerIIR own(&ownHost, kRate, kStereo, ProductSettings());
+        EqualizerIIR own(&ownHost, kIirRate, kStereo, ProductSettings());
         own.SetBoolParamValue(kAudioSide, EqualizerIIR::kBypassIndex, false);
         for (std::uint32_t b = 0; b < 2; ++b) {
             own.SetBoolParamValue(kAudioSide, own.GetBandParamIndex(BandParam::kEnable, b), true);

@@ -14,7 +14,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPiSingle = 6.2831854820251465;  // 2π rounded to single precision
 constexpr double kTwoPiDouble = 6.28318530717959;    // the peak's own rounding of 2π
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kIirTwoPi = 6.283185307179586;
 constexpr int kFftSize = 256;
 constexpr double kPoleLimit = 0.999999;
 
@@ -288,7 +288,7 @@ BiquadSection IIRDesign::Peak(double f, double gainDb, double q) noexcept {
 void IIRDesign::ButterworthLowpass(std::uint32_t order, std::span<BiquadSection> sections,
                                    double f) noexcept {
     if (order == 0) return;
-    const double w = kTwoPi * f;
+    const double w = kIirTwoPi * f;
     const std::uint32_t count = std::min<std::size_t>((order + 1) / 2, sections.size());
     const float rate = static_cast<float>(8.0 * f);
     for (std::uint32_t i = 1; i <= count; ++i) {

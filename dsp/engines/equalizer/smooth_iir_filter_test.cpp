@@ -15,13 +15,13 @@ namespace {
 using Testing::Noise;
 using Testing::ReferenceCascade;
 
-constexpr float kRate = 48000.0f;
+constexpr float kSmoothRate = 48000.0f;
 constexpr std::size_t kSettle = 960;  // 0.02 s at 48 kHz
 
-const std::array<BiquadSection, 2> kSetA = {PeakingBiquad(kRate, 300, 9, 0.8),
-                                            PeakingBiquad(kRate, 4000, -6, 2)};
-const std::array<BiquadSection, 2> kSetB = {PeakingBiquad(kRate, 800, -12, 1.5),
-                                            PeakingBiquad(kRate, 9000, 5, 0.7)};
+const std::array<BiquadSection, 2> kSetA = {PeakingBiquad(kSmoothRate, 300, 9, 0.8),
+                                            PeakingBiquad(kSmoothRate, 4000, -6, 2)};
+const std::array<BiquadSection, 2> kSetB = {PeakingBiquad(kSmoothRate, 800, -12, 1.5),
+                                            PeakingBiquad(kSmoothRate, 9000, 5, 0.7)};
 
 const double* Values(const std::array<BiquadSection, 2>& set) {
     return &set[0].b0;
@@ -36,7 +36,7 @@ std::vector<double> Filtered(std::span<const BiquadSection> sections, const std:
 }
 
 TEST(SmoothIIRFilter, PassesSamplesUnchangedUntilStarted) {
-    SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
+    SmoothIIRFilter filter(kSmoothRate, 2, Values(kSetA), 2);
     std::vector<double> x = Noise(64);
     const std::vector<double> in = x;
     filter.Process(x.size(), x.data());
@@ -45,7 +45,7 @@ TEST(SmoothIIRFilter, PassesSamplesUnchangedUntilStarted) {
 }
 
 TEST(SmoothIIRFilter, RunsItsFirstSetFromTheFirstSampleOnceStarted) {
-    SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
+    SmoothIIRFilter filter(kSmoothRate, 2, Values(kSetA), 2);
     ASSERT_TRUE(filter.Start());
     std::vector<double> x = Noise(4000);
     const std::vector<double> expected = Filtered(kSetA, x);
@@ -57,7 +57,7 @@ TEST(SmoothIIRFilter, RunsItsFirstSetFromTheFirstSampleOnceStarted) {
 // A change while running: the old path alone for 0.02 s after the next sample, then a linear fade that
 // ends on the new path 0.04 s after the change, the new path having settled from silence.
 TEST(SmoothIIRFilter, SettlesThenCrossfadesOverTwentyMillisecondsEach) {
-    SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
+    SmoothIIRFilter filter(kSmoothRate, 2, Values(kSetA), 2);
     filter.Start();
     const std::size_t total = 4 * kSettle + 3000;
     std::vector<double> x = Noise(total);
@@ -81,7 +81,7 @@ TEST(SmoothIIRFilter, SettlesThenCrossfadesOverTwentyMillisecondsEach) {
 }
 
 TEST(SmoothIIRFilter, HoldsALaterSetUntilTheFadeIsOverAndKeepsOnlyTheLast) {
-    SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
+    SmoothIIRFilter filter(kSmoothRate, 2, Values(kSetA), 2);
     filter.Start();
     std::vector<double> x(10, 0.0);
     filter.Process(x.size(), x.data());  // takes the first set over: a fade is running
@@ -98,12 +98,12 @@ TEST(SmoothIIRFilter, HoldsALaterSetUntilTheFadeIsOverAndKeepsOnlyTheLast) {
 
 TEST(SmoothIIRFilter, NormalisesByA0AndGivesIdentityForNull) {
     const std::array<double, 6> doubled = {2, 1, 0.5, 2, -1, 0.4};
-    SmoothIIRFilter filter(kRate, 2, doubled.data(), 1);
+    SmoothIIRFilter filter(kSmoothRate, 2, doubled.data(), 1);
     EXPECT_EQ(filter.GetRequested(), (std::vector<double>{1, 0.5, 0.25, 1, -0.5, 0.2}));
     const std::array<double, 6> zeroA0 = {2, 1, 0.5, 0, -1, 0.4};
     filter.SetCoefficients(zeroA0.data());
     EXPECT_EQ(filter.GetRequested(), (std::vector<double>(zeroA0.begin(), zeroA0.end())));
-    SmoothIIRFilter identity(kRate, 2, nullptr, 2);
+    SmoothIIRFilter identity(kSmoothRate, 2, nullptr, 2);
     EXPECT_EQ(identity.GetRequested(), (std::vector<double>{1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
 }
 
@@ -119,7 +119,7 @@ TEST(SmoothIIRFilter, CrossfadesWithinTwoSamplesAtRateZero) {
 }
 
 TEST(SmoothIIRFilter, ResetClearsTheHistoryAndKeepsTheCoefficients) {
-    SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
+    SmoothIIRFilter filter(kSmoothRate, 2, Values(kSetA), 2);
     filter.Start();
     std::vector<double> warm = Noise(500, 3);
     filter.Process(warm.size(), warm.data());
@@ -140,7 +140,7 @@ TEST(SmoothIIRFilter, GivesTheSameOutputForAnySplitOfItsInput) {
     const std::size_t total = 6000;
     const std::vector<double> in = Noise(total);
     const auto run = [&](std::uint32_t seed) {
-        SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
+        SmoothIIRFilter filter(kSmoothRate, 2, Values(kSetA), 2);
         filter.Start();
         std::vector<double> x = in;
         bool changed = false;
@@ -167,7 +167,7 @@ TEST(SmoothIIRFilter, GivesTheSameOutputForAnySplitOfItsInput) {
 // No latency: the impulse response starts with the sections' b0 at once; its tail dies away as the poles
 // (radius r) do, below 1e-12 of the peak within log(1e-12) / log(r) samples.
 TEST(SmoothIIRFilter, RespondsAtOnceAndRingsOutAsItsPoles) {
-    SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
+    SmoothIIRFilter filter(kSmoothRate, 2, Values(kSetA), 2);
     filter.Start();
     std::vector<double> x(20000, 0.0);
     x[0] = 1.0;
@@ -208,7 +208,7 @@ TEST(SmoothIIRFilter, PassesThroughOnlyWhenProcessWouldChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmoothIIRFilter filter(kRate, 2, c.first ? Values(*c.first) : nullptr, 2);
+        SmoothIIRFilter filter(kSmoothRate, 2, c.first ? Values(*c.first) : nullptr, 2);
         if (c.start) {
             ASSERT_TRUE(filter.Start());
         }
@@ -228,7 +228,7 @@ TEST(SmoothIIRFilter, PassesThroughOnlyWhenProcessWouldChangeNothing) {
 }
 
 TEST(SmoothIIRFilter, AllocatesNothingOnTheAudioThread) {
-    SmoothIIRFilter filter(kRate, 2, Values(kSetA), 2);
+    SmoothIIRFilter filter(kSmoothRate, 2, Values(kSetA), 2);
     std::vector<double> x = Noise(4096);
     Testing::StartCountingAllocations();
     filter.Start();

@@ -17,7 +17,7 @@
 namespace DSP::AutoHarmonize {
 namespace {
 
-constexpr float kRate = 48000.0f;
+constexpr float kTableRate = 48000.0f;
 constexpr uint32_t kUpOct = 14, kUp2 = 8, kUp3 = 9, kDown2 = 6, kDownOct = 0, kUp8 = 15, kDown8 = 20;
 
 float Hz(int midiNote) {
@@ -42,11 +42,11 @@ protected:
     const float sharp = 440.0f * std::pow(2.0f, 30.0f / 1200.0f);  // 30 cents above A4
 
     ScaleHolder holder;
-    HarmonyTable table{kRate};
+    HarmonyTable table{kTableRate};
 };
 
 TEST_F(HarmonyTableTest, RingsHoldTheLargestDelayAt48Kilohertz) {
-    EXPECT_FLOAT_EQ(HarmonyTable::MaxVoiceDelaySamples(kRate) + 0.1f * kRate, 14880.0f);  // D + T
+    EXPECT_FLOAT_EQ(HarmonyTable::MaxVoiceDelaySamples(kTableRate) + 0.1f * kTableRate, 14880.0f);  // D + T
     EXPECT_EQ(table.GetRingLength(), 14881u);
     EXPECT_EQ(table.GetRingSize(), 14882u);
 }
@@ -261,7 +261,7 @@ TEST(FastMath, NearestEvenIsNearbyint) {
 TEST(HarmonyTableInstructionSets, AvxStepGivesTheSseBits) {
     if (!IsSupported(InstructionSet::kAvx2)) GTEST_SKIP() << "this processor has no AVX2";
     ScaleHolder holder;
-    HarmonyTable narrow(kRate, InstructionSet::kSse2), wide(kRate, InstructionSet::kAvx2);
+    HarmonyTable narrow(kTableRate, InstructionSet::kSse2), wide(kTableRate, InstructionSet::kAvx2);
     std::mt19937 random(54);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (HarmonyTable* table : {&narrow, &wide}) {

@@ -22,7 +22,7 @@ std::vector<float*> Pointers(Channels& channels, std::size_t offset = 0) {
     return pointers;
 }
 
-constexpr float kRate = 48000.0f;
+constexpr float kMixerRate = 48000.0f;
 
 struct PanCase {
     const char* name;
@@ -62,7 +62,7 @@ protected:
 
     HarmonyVoiceMixer Make(uint32_t channels) {
         pool.Reserve(channels * kMaxFrames * 4);
-        HarmonyVoiceMixer mixer(kRate, channels, &pool);
+        HarmonyVoiceMixer mixer(kMixerRate, channels, &pool);
         mixer.SetLeadGain(1.0f);
         for (uint32_t v = 0; v < HarmonyVoiceMixer::kVoiceCount; ++v)
             mixer.SetVoiceGain(v, 1.0f);

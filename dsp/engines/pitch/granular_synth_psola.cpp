@@ -6,7 +6,7 @@
 namespace DSP::Orvane {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPsolaPi = 3.141592653589793;
 
 float Wrap(float x, float n) {
     while (x >= n)
@@ -29,7 +29,7 @@ GranularSynthPSOLA::GranularSynthPSOLA(InputRing ring, std::uint32_t voices, std
       crossfade(crossfadeLength),
       heads(voices) {
     for (std::uint32_t i = 0; i < crossfadeLength; ++i) {
-        crossfade[i] = static_cast<float>(0.5 * std::cos(kPi * (i + 0.5) / crossfadeLength) + 0.5);
+        crossfade[i] = static_cast<float>(0.5 * std::cos(kPsolaPi * (i + 0.5) / crossfadeLength) + 0.5);
     }
     Reset();
 }

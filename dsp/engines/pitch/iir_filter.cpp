@@ -6,7 +6,7 @@
 namespace DSP {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kIirTwoPi = 6.283185307179586;
 constexpr double kTwoQ = static_cast<double>(1.414f);
 
 struct Cookbook {
@@ -14,7 +14,7 @@ struct Cookbook {
 };
 
 Cookbook Angle(double sampleRate, double frequency) {
-    const double w = kTwoPi * frequency / sampleRate;
+    const double w = kIirTwoPi * frequency / sampleRate;
     return {std::cos(w), std::sin(w) / kTwoQ};
 }
 

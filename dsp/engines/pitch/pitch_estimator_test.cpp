@@ -13,11 +13,11 @@
 namespace DSP::Orvane {
 namespace {
 
-using Testing::Cents;
-using Testing::MakeVoice;
-using Testing::VoiceSpec;
+using DSP::Testing::Cents;
+using DSP::Testing::MakeVoice;
+using DSP::Testing::VoiceSpec;
 
-constexpr float kRate = 11025.0f;   // the engine's analysis rate at 44.1 kHz
+constexpr float kAnalysisRate = 11025.0f;  // the engine's analysis rate at 44.1 kHz
 constexpr std::uint32_t kHop = 32;  // input samples per frame
 constexpr std::uint32_t kDecimation = 4;
 constexpr std::uint32_t kFrameStep = kHop / kDecimation;
@@ -31,7 +31,8 @@ struct Range {
 PitchEstimator MakeEstimator(Range range, bool dp) {
     const auto minLag = static_cast<std::uint32_t>(44100.0f / range.highHz + 0.5f);
     const auto maxLag = static_cast<std::uint32_t>(44100.0f / range.lowHz + 0.5f);
-    PitchEstimator e((minLag + 3) / kDecimation, (maxLag + kDecimation - 1) / kDecimation, kRate, true, 4);
+    PitchEstimator e((minLag + 3) / kDecimation, (maxLag + kDecimation - 1) / kDecimation, kAnalysisRate,
+                     true, 4);
     e.SetDynamicProgramming(dp);
     e.SetLookahead(dp ? 64 : 0);
     e.SetCandidateCount(dp ? 4 : 1);
@@ -62,24 +63,25 @@ Track RunFrames(PitchEstimator& e, const std::vector<float>& signal) {
     return track;
 }
 
-Testing::TrackingFigures Score(const Track& track, const Testing::Voice& voice, const PitchEstimator& e,
-                               bool dp) {
+DSP::Testing::TrackingFigures Score(const Track& track, const DSP::Testing::Voice& voice,
+                                    const PitchEstimator& e, bool dp) {
     const double delay = (dp ? 64.0 * kFrameStep : 0.0) + e.GetFrameLength() / 2.0;
     std::vector<double> errors;
     for (std::size_t f = 0; f < track.periods.size(); ++f) {
         const double centre = track.ends[f] - delay;
-        if (centre < 0.25 * kRate) continue;
+        if (centre < 0.25 * kAnalysisRate) continue;
         const auto input = static_cast<std::size_t>(centre) * kDecimation;
         if (input >= voice.f0.size()) continue;
-        errors.push_back(Cents(kRate / track.periods[f], voice.f0[input]));
+        errors.push_back(Cents(kAnalysisRate / track.periods[f], voice.f0[input]));
     }
-    return Testing::Summarise(errors);
+    return DSP::Testing::Summarise(errors);
 }
 
 // The engine's analysis signal: 300 Hz lowpass at the input rate, sums of four, 100 Hz highpass.
 std::vector<float> Decimate(const std::vector<float>& input) {
     IIRFilter low(1), high(1);
-    const BiquadSection l = DesignPrefilterLowpass(44100.0, 300.0), h = DesignPrefilterHighpass(kRate, 100.0);
+    const BiquadSection l = DesignPrefilterLowpass(44100.0, 300.0),
+                        h = DesignPrefilterHighpass(kAnalysisRate, 100.0);
     low.SetCoefficients(std::span<const BiquadSection>(&l, 1));
     high.SetCoefficients(std::span<const BiquadSection>(&h, 1));
     std::vector<float> out;
@@ -133,7 +135,7 @@ TEST(PitchEstimator, SilenceKeepsThePeriodAndDropsTheConfidence) {
     const std::size_t firstSilent = (voiced + 64 * kFrameStep + e.GetFrameLength()) / kFrameStep + 1;
     ASSERT_LT(firstSilent + 10, track.periods.size());
     const float held = track.periods[firstSilent];
-    EXPECT_NEAR(Cents(kRate / held, 220.0), 0.0, 20.0);
+    EXPECT_NEAR(Cents(kAnalysisRate / held, 220.0), 0.0, 20.0);
     for (std::size_t f = firstSilent; f < track.periods.size(); ++f)
         ASSERT_EQ(track.periods[f], held) << f;
     EXPECT_LT(track.confidences.back(), 0.01f);

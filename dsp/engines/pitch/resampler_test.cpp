@@ -11,7 +11,7 @@
 namespace DSP {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kResamplerPi = 3.141592653589793;
 
 struct QualityCase {
     float halfWidth;
@@ -61,7 +61,7 @@ TEST(Resampler, DesignKeepsTheBankOnBadArgumentsAndWidensForDownsampling) {
 std::vector<float> Sine(std::uint32_t n, double cyclesPerSample) {
     std::vector<float> x(n);
     for (std::uint32_t i = 0; i < n; ++i)
-        x[i] = static_cast<float>(std::sin(2.0 * kPi * cyclesPerSample * i));
+        x[i] = static_cast<float>(std::sin(2.0 * kResamplerPi * cyclesPerSample * i));
     return x;
 }
 
@@ -78,7 +78,7 @@ TEST(Resampler, InterpolatesASineAndReadsAcrossTheRingEnds) {
         const double tolerance = halfWidth > 4.0f ? 5e-5 : 6e-3;
         EXPECT_NEAR(r.ReadOne(17.0, ring.data(), n), ring[17], halfWidth > 4.0f ? 2e-6 : 3e-3);
         for (double x = -3.3; x < n + 3.0; x += 0.37) {
-            ASSERT_NEAR(r.ReadOne(x, ring.data(), n), std::sin(2.0 * kPi * f * x), tolerance) << x;
+            ASSERT_NEAR(r.ReadOne(x, ring.data(), n), std::sin(2.0 * kResamplerPi * f * x), tolerance) << x;
         }
     }
 }

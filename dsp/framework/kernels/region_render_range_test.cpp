@@ -5,7 +5,7 @@
 namespace DSP {
 namespace {
 
-RegionVertexList Rectangle(double t0, double t1, double f0, double f1) {
+RegionVertexList RectangleRegion(double t0, double t1, double f0, double f1) {
     return {{t0, f0}, {t0, f1}, {t1, f1}, {t1, f0}, {t0, f0}};
 }
 
@@ -30,7 +30,7 @@ TEST(GetRegionRenderRange, MarginsCoverFadesAndTransitions) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const Region region =
-            c.rectangle ? Region({{0, {}}}, {Rectangle(c.t0, c.t1, 100, 200)}, c.fadeMs)
+            c.rectangle ? Region({{0, {}}}, {RectangleRegion(c.t0, c.t1, 100, 200)}, c.fadeMs)
                         : Region({{0, {}}}, {{{c.t0, 0}, {c.t1, 50}, {c.t0, 100}, {c.t0, 0}}}, c.fadeMs);
         const RenderRange range = GetRegionRenderRange(region, c.total, 48000.0, 0.1);
         EXPECT_EQ(range.first, c.first);

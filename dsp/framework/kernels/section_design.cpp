@@ -11,7 +11,7 @@ namespace DSP {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSectionTwoPi = 6.283185307179586;
 constexpr int kLandenSteps = 5;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -63,7 +63,7 @@ const double kEllipticSelectivity = EllipticSelectivity(kEllipticDiscrimination)
 
 std::array<BiquadSection, 2> DesignButterworthHighpass(double sampleRate, double cutoff) noexcept {
     std::array<BiquadSection, 2> sections;
-    const double omega = kTwoPi * cutoff;
+    const double omega = kSectionTwoPi * cutoff;
     for (int k = 1; k <= 2; ++k) {
         // Pole angles (2k + n − 1)π/(2n) for n = 4: 5π/8 and 7π/8.
         const double theta = (2.0 * k + 3.0) * kPi / 8.0;
@@ -146,7 +146,7 @@ EllipticSections DesignElliptic(EllipticResponse response, double sampleRate, do
 
     const double m = passEdge / std::max(stopEdge, passEdge / k);
     const double v0 = -EllipticArcSn(Complex{0.0, 1.0 / ep}, k1).imag() / 12.0;
-    const double omega = kTwoPi * passEdge;
+    const double omega = kSectionTwoPi * passEdge;
     const double scale = highpass ? 1.0 / omega : omega;
     const Complex j{0.0, 1.0};
     for (int i = 1; i <= 6; ++i) {

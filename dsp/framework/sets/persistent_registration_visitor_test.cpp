@@ -30,7 +30,7 @@ public:
     bool bypass = false;
 };
 
-struct Receiver : Trackable {};
+struct RegistrationReceiver : Trackable {};
 
 // The DSP set's rebuild: detach before the old element goes, attach after the new one is built.
 struct Rebuild {
@@ -64,7 +64,7 @@ TEST(PersistentRegistrationVisitor, FollowsTheElementAcrossARebuild) {
     r.element.reset();
     EXPECT_EQ(amount->GetValue(), 0.7f);  // the fallback keeps the last value
 
-    Receiver receiver;
+    RegistrationReceiver receiver;
     std::vector<float> reports;
     amount->GetChangedSignal().Connect(receiver, [&](const float& value) { reports.push_back(value); });
     amount->SetValue(0.3f);  // only the fallback changes

@@ -162,7 +162,7 @@ private:
     int idleMade = 0;
 };
 
-struct Receiver : Trackable {};
+struct TransformReceiver : Trackable {};
 
 class StudioTransformTest : public ::testing::Test {
 protected:
@@ -191,7 +191,7 @@ protected:
     DSP::BufferProfilerRegistry& profilers = profilerFixture.Build();
     FakeHost host;
     std::vector<std::string> log;
-    Receiver receiver;
+    TransformReceiver receiver;
 };
 
 struct ExpectedRecord {

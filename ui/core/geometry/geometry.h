@@ -45,6 +45,11 @@ struct Rect {
     void CenterOn(const Point& centre) noexcept;
 };
 
+/// Whether the rectangle holds no pixel.
+[[nodiscard]] constexpr bool IsEmpty(const Rect& r) noexcept {
+    return r.right < r.left || r.bottom < r.top;
+}
+
 /// The last pixel of a span of `length` pixels starting at `start` (start + length - 1), computed without
 /// overflow and cut so that both it and the span's length (end - start + 1) fit in 32 bits: a span reaching
 /// past the range ends at its edge.

@@ -18,8 +18,8 @@
 namespace UI {
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
 uint32_t Pixel(const BaseMemoryDrawContext& c, int x, int y) {
     const auto b = c.GetBitmap();
@@ -28,7 +28,7 @@ uint32_t Pixel(const BaseMemoryDrawContext& c, int x, int y) {
 
 // The device pixels as text rows: '#' equal to colour, '.' equal to the background, others unchecked.
 void ExpectPicture(const BaseMemoryDrawContext& c, const std::vector<const char*>& rows, uint32_t colour,
-                   uint32_t background = kBlack) {
+                   uint32_t background = kOpaqueBlack) {
     const Size size = c.GetBitmap()->GetSize();
     ASSERT_EQ(size.height, int32_t(rows.size()));
     for (int y = 0; y < size.height; ++y) {
@@ -71,15 +71,15 @@ struct Context : OffscreenMemoryDrawContext {
 
 TEST(MemoryDrawContext, SameSizeKeepsPixelsNewSizeIsOpaqueBlack) {
     Context c({2, 2}, 1.0f);
-    ExpectPicture(c, {"..", ".."}, kWhite);
-    c.FillRect({0, 1, 0, 1}, 1, kWhite, 255);
+    ExpectPicture(c, {"..", ".."}, kOpaqueWhite);
+    c.FillRect({0, 1, 0, 1}, 1, kOpaqueWhite, 255);
     c.SetSize({2, 2}, 1.0f);
-    ExpectPicture(c, {"##", "##"}, kWhite);
+    ExpectPicture(c, {"##", "##"}, kOpaqueWhite);
     c.SetSize({3, 2}, 1.0f);
-    ExpectPicture(c, {"...", "..."}, kWhite);
+    ExpectPicture(c, {"...", "..."}, kOpaqueWhite);
     c.SetSize({3, 2}, 2.0f);  // same logical size, new scale: a new buffer too
     EXPECT_EQ(c.GetBitmap()->GetSize(), (Size{6, 4}));
-    EXPECT_EQ(Pixel(c, 5, 3), kBlack);
+    EXPECT_EQ(Pixel(c, 5, 3), kOpaqueBlack);
 }
 
 TEST(MemoryDrawContext, ClipIsClampedToTheLogicalArea) {
@@ -148,8 +148,8 @@ TEST(MemoryDrawContext, PresentsScaledRectsThenClipsToNothingUntilTheNextSize) {
 
 TEST(MemoryDrawContext, FillRectOutlineIsOneLogicalPixelAtEveryScale) {
     Context c({4, 4}, 2.0f);
-    c.FillRect({0, 3, 0, 3}, 2, kWhite, 255);  // no such mode
-    c.FillRect({0, 3, 0, 3}, 0, kWhite, 255);
+    c.FillRect({0, 3, 0, 3}, 2, kOpaqueWhite, 255);  // no such mode
+    c.FillRect({0, 3, 0, 3}, 0, kOpaqueWhite, 255);
     ExpectPicture(c,
                   {
                       "########",
@@ -161,7 +161,7 @@ TEST(MemoryDrawContext, FillRectOutlineIsOneLogicalPixelAtEveryScale) {
                       "########",
                       "########",
                   },
-                  kWhite);
+                  kOpaqueWhite);
     SavePicture(c, "outline_scale2");
 }
 
@@ -172,10 +172,10 @@ TEST(MemoryDrawContext, DrawRectTakesTheVectorPathForLargeRadii) {
     vector.DrawRect({0, 9, 0, 39}, 5, 0, 0xFFFFFF, 255);
     SavePicture(direct, "rect_band3");
     SavePicture(vector, "rect_stroke5");
-    EXPECT_EQ(Pixel(direct, 2, 20), kWhite);
-    EXPECT_EQ(Pixel(direct, 3, 20), kBlack);
-    EXPECT_EQ(Pixel(vector, 0, 20), kWhite);  // the stroke on pixel centres covers column 0 exactly
-    EXPECT_EQ(Pixel(vector, 1, 20), kBlack);
+    EXPECT_EQ(Pixel(direct, 2, 20), kOpaqueWhite);
+    EXPECT_EQ(Pixel(direct, 3, 20), kOpaqueBlack);
+    EXPECT_EQ(Pixel(vector, 0, 20), kOpaqueWhite);  // the stroke on pixel centres covers column 0 exactly
+    EXPECT_EQ(Pixel(vector, 1, 20), kOpaqueBlack);
 
     // Width 0: filled in mode 1, nothing in mode 0.
     Context zero({4, 4}, 1.0f);
@@ -187,7 +187,7 @@ TEST(MemoryDrawContext, DrawRectTakesTheVectorPathForLargeRadii) {
                       "....",
                       "....",
                   },
-                  kWhite);
+                  kOpaqueWhite);
     zero.DrawRect({0, 3, 0, 3}, 0, 1, 0xFFFFFF, 255);
     ExpectPicture(zero,
                   {
@@ -196,20 +196,20 @@ TEST(MemoryDrawContext, DrawRectTakesTheVectorPathForLargeRadii) {
                       "####",
                       "####",
                   },
-                  kWhite);
+                  kOpaqueWhite);
 }
 
 TEST(MemoryDrawContext, LinesGoDirectOnlyWhenThinUnsmoothedAndUnscaled) {
     Context direct({5, 3}, 1.0f);
     direct.SetOrigin({1, 0});
     direct.DrawLine(-1, 0, 3, 2, 0xFFFFFF, false, 255);
-    ExpectPicture(direct, {"#....", ".##..", "...##"}, kWhite);
+    ExpectPicture(direct, {"#....", ".##..", "...##"}, kOpaqueWhite);
 
     const auto hasPartial = [](const BaseMemoryDrawContext& c) {
         const Size s = c.GetBitmap()->GetSize();
         for (int y = 0; y < s.height; ++y) {
             for (int x = 0; x < s.width; ++x) {
-                if (Pixel(c, x, y) != kBlack && Pixel(c, x, y) != kWhite) return true;
+                if (Pixel(c, x, y) != kOpaqueBlack && Pixel(c, x, y) != kOpaqueWhite) return true;
             }
         }
         return false;
@@ -224,7 +224,7 @@ TEST(MemoryDrawContext, LinesGoDirectOnlyWhenThinUnsmoothedAndUnscaled) {
     none.DrawLine({0, 0}, {4, 2}, 0xFFFFFF, false, 255, std::nanf(""));
     none.DrawLine({0, 0}, {4, 2}, 0xFFFFFF, true, 255, INFINITY);
     EXPECT_FALSE(hasPartial(none));
-    EXPECT_EQ(Pixel(none, 0, 0), kBlack);
+    EXPECT_EQ(Pixel(none, 0, 0), kOpaqueBlack);
 }
 
 TEST(MemoryDrawContext, PixelsCoverRoundedDeviceBlocks) {
@@ -239,7 +239,7 @@ TEST(MemoryDrawContext, PixelsCoverRoundedDeviceBlocks) {
                       "......",
                       "......",
                   },
-                  kWhite);
+                  kOpaqueWhite);
 
     Context c04({10, 10}, 0.4f);  // side round(0.4) = 0: nothing
     c04.DrawPixel({5, 5}, 0xFFFFFF, 255);
@@ -250,14 +250,14 @@ TEST(MemoryDrawContext, PixelsCoverRoundedDeviceBlocks) {
                       "....",
                       "....",
                   },
-                  kWhite);
+                  kOpaqueWhite);
 }
 
 TEST(MemoryDrawContext, DottedLineKeepsItsPhaseWhenClipped) {
     Context c({11, 1}, 1.0f);
     c.SetClipRect({4, 10, 0, 0});
     c.DrawDottedLine(false, 0, 3, 9, 0xFFFFFF, 255);
-    ExpectPicture(c, {".....#.#.#."}, kWhite);
+    ExpectPicture(c, {".....#.#.#."}, kOpaqueWhite);
 
     Context column({1, 5}, 1.0f);
     column.DrawDottedLine(true, 0, 0, 4, 0xFFFFFF, 128);
@@ -404,7 +404,7 @@ TEST(MemoryDrawContext, ImageWithoutAVariantForTheScaleDrawsItsOneXResampled) {
         EXPECT_EQ(Pixel(c, 1, y), 0xFFFF0000u);
         EXPECT_EQ(Pixel(c, 2, y), 0xFF0000FFu);
         EXPECT_EQ(Pixel(c, 3, y), 0xFF0000FFu);
-        EXPECT_EQ(Pixel(c, 4, y), kBlack);
+        EXPECT_EQ(Pixel(c, 4, y), kOpaqueBlack);
     }
 }
 
@@ -428,14 +428,14 @@ TEST(MemoryDrawContext, BitmapOfTheSameScaleBlitsAtTheScaledPoint) {
 }
 
 TEST(MemoryDrawContext, AnEmptyClipLetsNoBlitThrough) {
-    auto bits = DIBits::Create({2, 2}, {kWhite, true});
+    auto bits = DIBits::Create({2, 2}, {kOpaqueWhite, true});
     Context c({2, 2}, 1.0f);
     c.SetClipRect({5, 9, 0, 1});  // outside: {5, 4, 0, 1}
     c.DrawBitmap(*bits, {0, 1, 0, 1}, {0, 0}, 255);
     c.DrawBitmapScaled(*bits, {0, 1, 0, 1}, {0, 1, 0, 1}, 255);
     c.DrawBitmapScaled(*bits, {0, 0, 0, 0}, {0, 1, 0, 1}, 255);
     c.CompositeBitmap(*bits, {0, 1, 0, 1}, {0, 0}, 0);
-    ExpectPicture(c, {"..", ".."}, kWhite);
+    ExpectPicture(c, {"..", ".."}, kOpaqueWhite);
 }
 
 TEST(MemoryDrawContext, SnapshotAndCaptureAreDeviceSized) {
@@ -453,7 +453,7 @@ TEST(MemoryDrawContext, SnapshotAndCaptureAreDeviceSized) {
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->size, (Size{2, 2}));
     EXPECT_EQ(capture->scale, 2.0f);
-    EXPECT_EQ(capture->pixels[0], kBlack);
+    EXPECT_EQ(capture->pixels[0], kOpaqueBlack);
     EXPECT_FALSE(CaptureFramePixels(&c, {2, 1, 0, 0}, 2.0f));
     EXPECT_FALSE(CaptureFramePixels(nullptr, {0, 1, 0, 1}, 1.0f));
 }
@@ -461,7 +461,7 @@ TEST(MemoryDrawContext, SnapshotAndCaptureAreDeviceSized) {
 TEST(MemoryDrawContext, WithoutABufferNothingIsDrawnOrRead) {
     OffscreenMemoryDrawContext c("Empty");
     FakeFont font;
-    auto bits = DIBits::Create({2, 2}, {kWhite, true});
+    auto bits = DIBits::Create({2, 2}, {kOpaqueWhite, true});
     c.FillRect({0, 1, 0, 1}, 1, 0, 255);
     c.DrawRect({0, 9, 0, 9}, 5, 1, 0, 255);
     c.DrawLine({0, 0}, {5, 5}, 0, true, 255, 2.0f);
@@ -490,7 +490,7 @@ TEST(MemoryDrawContext, CompositesWorkInDevicePixels) {
                       "........",
                       "........",
                   },
-                  kWhite);
+                  kOpaqueWhite);
 }
 
 // ---- vector path: our parameters, not AGG's rasteriser
@@ -516,7 +516,7 @@ TEST(AGGRenderHelper, OnePixelLineAtScaleTwoCoversTwoWholeRows) {
                       "..............",
                       "..............",
                   },
-                  kWhite);
+                  kOpaqueWhite);
 }
 
 TEST(AGGRenderHelper, StrokedRectangleEdgeSitsAtTheOffset) {
@@ -584,7 +584,7 @@ TEST(AGGRenderHelper, FilledRoundedRectMatchesASupersampledReference) {
 struct HelperFixture {
     Native::DIBSection bits{{16, 16}, 1.0f};
     AGGRenderHelperRGBA helper{bits.Bits(), {16, 16}, 16, 1.0f};
-    HelperFixture() { std::fill_n(bits.Bits(), 256, kBlack); }
+    HelperFixture() { std::fill_n(bits.Bits(), 256, kOpaqueBlack); }
     int Level(int x, int y) const { return int(bits.Bits()[y * 16 + x] & 0xFF); }
 };
 
@@ -618,12 +618,12 @@ TEST(AGGRenderHelper, HelperFollowsTheOriginAndIsRebuiltWithANewBuffer) {
     c.SetOrigin({3, 3});
     c.DrawLine({0, 0}, {1, 0}, 0xFFFFFF, false, 255, 1.0f);
     EXPECT_EQ(std::any_cast<std::shared_ptr<AGGRenderHelperRGBA>>(c.RenderHelperCache()), first);
-    EXPECT_EQ(Pixel(c, 7, 7), kWhite);  // (3.5, 3.5) x 2 = 7: the new origin applies
+    EXPECT_EQ(Pixel(c, 7, 7), kOpaqueWhite);  // (3.5, 3.5) x 2 = 7: the new origin applies
     c.SetSize({9, 8}, 2.0f);
     EXPECT_FALSE(c.RenderHelperCache().has_value());
     c.SetOrigin({0, 0});
     c.DrawLine({0, 0}, {1, 0}, 0xFFFFFF, false, 255, 1.0f);
-    EXPECT_EQ(Pixel(c, 1, 1), kWhite);
+    EXPECT_EQ(Pixel(c, 1, 1), kOpaqueWhite);
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-bool IsEmpty(const Rect& r) noexcept {
-    return r.right < r.left || r.bottom < r.top;
-}
-
 Rect Intersect(const Rect& a, const Rect& b) noexcept {
     const int32_t left = std::max(a.left, b.left), top = std::max(a.top, b.top);
     return {left, std::max(std::min(a.right, b.right), left - 1), top,

@@ -11,10 +11,6 @@ namespace UI {
 
 namespace {
 
-bool IsEmpty(const Rect& r) noexcept {
-    return r.right < r.left || r.bottom < r.top;
-}
-
 // The rows and columns a blit may touch: the aligned rectangle, cut to both strides and to non-negative
 // starts, so a caller's slip cannot write outside a row.
 struct BlitSpan {

@@ -30,7 +30,7 @@ uint8_t Level(float v) {
 }
 
 // The pixels as 8-bit values, and how the file will store them.
-struct Image {
+struct PngPixels {
     uint32_t width = 0, height = 0;
     std::vector<Rgb> colours;
     std::vector<uint8_t> alpha;  // empty without alpha
@@ -45,7 +45,7 @@ float Luminance(const Rgb& c) {
 
 // Indices in pixel order: the previous pixel's index when it holds the colour, else the first match, else a
 // new entry. False when a 257th colour would be needed.
-bool IndexPixels(Image& image, bool mayAppend) {
+bool IndexPixels(PngPixels& image, bool mayAppend) {
     image.indices.assign(image.colours.size(), 0);
     for (uint32_t y = 0; y < image.height; ++y) {
         std::size_t previous = 0;
@@ -69,7 +69,7 @@ bool IndexPixels(Image& image, bool mayAppend) {
 }
 
 // Builds the palette when the image can be indexed; leaves it empty otherwise.
-void TryPalette(Image& image, Bmp::Bitmap& bitmap, bool sort) {
+void TryPalette(PngPixels& image, Bmp::Bitmap& bitmap, bool sort) {
     const bool hasAlpha = !image.alpha.empty();
     if (hasAlpha) {
         for (const float a : bitmap.alpha) {
@@ -116,8 +116,8 @@ void TryPalette(Image& image, Bmp::Bitmap& bitmap, bool sort) {
     }
 }
 
-Image Prepare(Bmp::Bitmap& bitmap, const PngEncodeOptions& options) {
-    Image image;
+PngPixels Prepare(Bmp::Bitmap& bitmap, const PngEncodeOptions& options) {
+    PngPixels image;
     image.width = bitmap.Width();
     image.height = bitmap.Height();
     const std::size_t count = std::size_t{image.width} * image.height;
@@ -204,7 +204,7 @@ std::optional<std::vector<uint8_t>> EncodeToMemory(Bmp::Bitmap& bitmap, const Pn
         return std::nullopt;
     }
     try {
-        Image image = Prepare(bitmap, options);
+        PngPixels image = Prepare(bitmap, options);
         const bool indexed = !image.palette.empty();
         const bool withAlpha = !indexed && !image.alpha.empty();
         const int channels = indexed ? 1 : withAlpha ? 4 : 3;

@@ -25,7 +25,7 @@ namespace {
 
 // ---- fixtures
 
-uint32_t Gray(uint32_t level) {
+uint32_t GrayPixel(uint32_t level) {
     return 0xFF000000u | level * 0x010101u;
 }
 
@@ -392,7 +392,8 @@ TEST(EncodePNG, PlaneValuesAreRoundedAndClamped) {
     const auto bytes = ReadFile(folder.File("levels.png"));
     const auto image = Decode(bytes);
     ASSERT_TRUE(image);
-    EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{Gray(0), Gray(128), Gray(128), Gray(255)}));
+    EXPECT_EQ(PixelsOf(*image),
+              (std::vector<uint32_t>{GrayPixel(0), GrayPixel(128), GrayPixel(128), GrayPixel(255)}));
 }
 
 TEST(EncodePNG, DecodingWhatWasWrittenGivesThePixelsBack) {
@@ -500,8 +501,8 @@ TEST(EmbeddedImageCache, DecodesOncePerAdjustment) {
     EXPECT_EQ(archive.fetches["UI/png/a.png"], 1);
     const auto lighter = cache.Load("UI/png/a.png", 100.0f, false);
     EXPECT_EQ(archive.fetches["UI/png/a.png"], 2);
-    EXPECT_EQ(lighter->pixels[0], Gray(111));
-    EXPECT_EQ(plain->pixels[0], Gray(64));  // holders of the old image keep it
+    EXPECT_EQ(lighter->pixels[0], GrayPixel(111));
+    EXPECT_EQ(plain->pixels[0], GrayPixel(64));  // holders of the old image keep it
     EXPECT_EQ(cache.Load("UI/png/a.png", std::nullopt, false), lighter);
 
     TraceRecorder trace;
@@ -541,15 +542,15 @@ struct FakeFiles {
 
 TEST(Image, LoadsEachScalesTwinOnce) {
     FakeFiles files;
-    files.files["UI/png/knobs/knob.png"] = DIBits::Create({2, 2}, {Gray(1), true});
-    files.files["UI/png/knobs/knob@2x.png"] = DIBits::Create({4, 4}, {Gray(2), true});
-    files.files["UI/png/knobs/knob@1.5x.png"] = DIBits::Create({3, 3}, {Gray(3), true});
+    files.files["UI/png/knobs/knob.png"] = DIBits::Create({2, 2}, {GrayPixel(1), true});
+    files.files["UI/png/knobs/knob@2x.png"] = DIBits::Create({4, 4}, {GrayPixel(2), true});
+    files.files["UI/png/knobs/knob@1.5x.png"] = DIBits::Create({3, 3}, {GrayPixel(3), true});
     const auto image = Image::Create("UI/png/knobs/knob.png", files.Source());
     EXPECT_EQ(image->GetSize(), (Size{2, 2}));
-    EXPECT_EQ(image->GetForScale(2.0f)->pixels[0], Gray(2));
+    EXPECT_EQ(image->GetForScale(2.0f)->pixels[0], GrayPixel(2));
     EXPECT_EQ(image->GetForScale(2.0f)->scale, 2.0f);
-    EXPECT_EQ(image->GetForScale(1.5f)->pixels[0], Gray(3));
-    EXPECT_EQ(image->GetForScale(1.0f)->pixels[0], Gray(1));
+    EXPECT_EQ(image->GetForScale(1.5f)->pixels[0], GrayPixel(3));
+    EXPECT_EQ(image->GetForScale(1.0f)->pixels[0], GrayPixel(1));
     EXPECT_FALSE(image->GetForScale(3.0f));
     EXPECT_FALSE(image->GetForScale(3.0f));
     EXPECT_EQ(files.loads["UI/png/knobs/knob@3x.png"], 1);  // a missing scale is asked for once

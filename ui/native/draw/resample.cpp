@@ -13,10 +13,6 @@ namespace UI {
 
 namespace {
 
-bool IsEmpty(const Rect& r) noexcept {
-    return r.right < r.left || r.bottom < r.top;
-}
-
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) noexcept {
     return std::max(lo, std::min(v, hi));
 }

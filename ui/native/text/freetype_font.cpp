@@ -29,10 +29,6 @@ Rect Intersect(const Rect& a, const Rect& b) {
                 std::min(a.bottom, b.bottom)};
 }
 
-bool IsEmpty(const Rect& r) {
-    return r.right < r.left || r.bottom < r.top;
-}
-
 FT_BBox PixelBox(const FreeTypeFont::Glyph& glyph) {
     FT_BBox box{};
     FT_Glyph_Get_CBox(glyph.glyph, FT_GLYPH_BBOX_PIXELS, &box);

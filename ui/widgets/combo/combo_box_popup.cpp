@@ -21,7 +21,7 @@ namespace UI {
 namespace {
 
 const char* const kMaxStringWidth = "Max String Width";
-constexpr unsigned kEnter = 13, kEscape = 27, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+constexpr unsigned kKeyEnter = 13, kKeyEscape = 27, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 // The pointer must move this far from the press before hovering moves the highlight.
 constexpr double kHoverTrackingFrom = 3.0;
 
@@ -196,20 +196,20 @@ void ComboBoxPopup::MoveHover(bool forward) {
 
 bool ComboBoxPopup::KeyDown(unsigned key, unsigned, bool) {
     switch (key) {
-        case kEnter:
+        case kKeyEnter:
         case Key::kKeypadEnter:
             if (hover) EmitItemChosen(*hover);
             [[fallthrough]];
-        case kEscape:
+        case kKeyEscape:
             if (open) Close();
             RefocusOwner();
             return true;
-        case kLeft:
-        case kUp:
+        case kKeyLeft:
+        case kKeyUp:
             MoveHover(false);
             return true;
-        case kRight:
-        case kDown:
+        case kKeyRight:
+        case kKeyDown:
             MoveHover(true);
             return true;
         default:
