@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/kernel/wait_test_support.h"
+
 namespace Platform::Http::Testing {
 namespace {
 
@@ -24,8 +26,12 @@ const bool kNoProxy = [] {
     return true;
 }();
 
-// A request that stops short of a complete head (a TLS hello, say) counts as complete after this silence.
+// Data that is no HTTP (a TLS hello, say) counts as complete after this silence. Everything else is waited
+// for with the generous bound: a client on a loaded machine may take long to send its first byte, or the
+// rest of its request.
 constexpr int kQuietMs = 200;
+
+bool LooksLikeHttp(const std::string& request) { return !request.empty() && request[0] >= 'A' && request[0] <= 'Z'; }
 
 sockaddr_in Loopback(std::uint16_t port) {
     sockaddr_in address{};
@@ -128,7 +134,8 @@ std::string LoopbackServer::ReadRequest(int connection) const {
     std::string request;
     std::size_t wanted = std::string::npos;  // total size once the head is known
     char buffer[4096];
-    while (request.size() < wanted && WaitReadable(connection, kQuietMs)) {
+    while (request.size() < wanted &&
+           WaitReadable(connection, request.empty() || LooksLikeHttp(request) ? ::Testing::kGenerousWaitMs : kQuietMs)) {
         const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
         if (got <= 0) break;
         request.append(buffer, static_cast<std::size_t>(got));

@@ -25,6 +25,7 @@
 
 #include <dbus/dbus.h>
 
+#include "platform/kernel/wait_test_support.h"
 #include "editor/main/main_window.h"
 #include "platform/registry/scratch_hives.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
@@ -131,7 +132,7 @@ protected:
             GTEST_SKIP() << kLauncher << " is missing (package at-spi2-core); run scripts/install-deps.sh";
         launcher.emplace(std::vector<std::string>{kLauncher, "--launch-immediately"});
         ASSERT_TRUE(launcher->Started());
-        ASSERT_TRUE(Until([&] { return LauncherOnTheSessionBus(); }, 20s)) << "the accessibility bus did not come up";
+        ASSERT_TRUE(Until([&] { return LauncherOnTheSessionBus(); })) << "the accessibility bus did not come up";
     }
     /// The launcher answers on the session bus once its accessibility bus runs.
     static bool LauncherOnTheSessionBus() {
@@ -166,7 +167,7 @@ protected:
         plugin = static_cast<Instance::Plugin*>(static_cast<Host::PluginCore*>(created.core));
         window = dynamic_cast<UI::MainWindow*>(plugin->GetEditor());
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(Until([&] { return window->GetBypassButton().GetBackingWindow().GetFrameRect().left == 381; }, 20s));
+        ASSERT_TRUE(Until([&] { return window->GetBypassButton().GetBackingWindow().GetFrameRect().left == 381; }));
     }
     void TearDown() override {
         if (created.core != nullptr) {
@@ -191,7 +192,7 @@ protected:
         std::this_thread::sleep_for(2ms);
     }
     /// Pumps until `done`; false after the bound (generous: only the outcome is asserted).
-    bool Until(const std::function<bool()>& done, std::chrono::milliseconds bound = 30s) {
+    bool Until(const std::function<bool()>& done, std::chrono::milliseconds bound = ::Testing::kGenerousWait) {
         const auto until = std::chrono::steady_clock::now() + bound;
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
@@ -205,7 +206,7 @@ protected:
         args.insert(args.begin(), {VN_ATSPI_PROBE, plugin->GetCanvas()->GetName().Utf8()});
         Child probe(std::move(args));
         EXPECT_TRUE(probe.Started());
-        EXPECT_TRUE(Until([&] { return probe.Ended(); }, 60s)) << probe.text;
+        EXPECT_TRUE(Until([&] { return probe.Ended(); }, 2 * ::Testing::kGenerousWait)) << probe.text;
         return probe.Lines();
     }
     void ClickBypass() {
@@ -252,7 +253,7 @@ TEST_F(EditorForAScreenReader, FindsTheEditorReadsItsControlsAndPressesBypass) {
 
     // The whole tree: the application, the editor's frame, its controls by name; no control's own insides.
     Child tree({VN_ATSPI_PROBE, plugin->GetCanvas()->GetName().Utf8(), "tree"});
-    ASSERT_TRUE(Until([&] { return tree.Ended(); }, 60s));
+    ASSERT_TRUE(Until([&] { return tree.Ended(); }, 2 * ::Testing::kGenerousWait));
     const std::string application = "0 application " + plugin->GetCanvas()->GetName().Utf8();
     for (const std::string& line : {application, std::string("toggle button Bypass"), std::string("push button Tips"),
                                    std::string("toggle button Effect Only"), std::string("slider Separation"),
@@ -279,7 +280,7 @@ TEST_F(EditorForAScreenReader, FocusPressedAndValueChangesAreAnnounced) {
     // A reader that has read the controls once, as one does when a window opens.
     EXPECT_EQ(Value(Probe({"find", "Amount", "slider"}), "found"), "1");
     Child listener({VN_ATSPI_PROBE, plugin->GetCanvas()->GetName().Utf8(), "listen"});
-    ASSERT_TRUE(Until([&] { return listener.text.find("listening") != std::string::npos || listener.Ended(); }, 60s));
+    ASSERT_TRUE(Until([&] { return listener.text.find("listening") != std::string::npos || listener.Ended(); }, 2 * ::Testing::kGenerousWait));
     ClickBypass();  // presses it and gives it the focus
     ASSERT_TRUE(Until([&] { return HostValue(kBypassIndex) == 1.0f; }));
     ASSERT_EQ(harness.SetValue(created.core, true, 1, kBypassIndex, 0.0f), 0);
@@ -289,7 +290,7 @@ TEST_F(EditorForAScreenReader, FocusPressedAndValueChangesAreAnnounced) {
                                    std::string("event=object:state-changed:pressed Bypass 0"),
                                    std::string("event=object:state-changed:focused Bypass 1"),
                                    std::string("event=object:property-change:accessible-value Amount")})
-        EXPECT_TRUE(Until([&] { return heard(line) || listener.Ended(); }, 30s)) << line << " in\n" << listener.text;
+        EXPECT_TRUE(Until([&] { return heard(line) || listener.Ended(); })) << line << " in\n" << listener.text;
 }
 
 TEST_F(EditorForAScreenReader, AClientThatVanishesMidWalkAndABusThatGoesCostTheEditorNothing) {
@@ -299,7 +300,7 @@ TEST_F(EditorForAScreenReader, AClientThatVanishesMidWalkAndABusThatGoesCostTheE
     ASSERT_TRUE(Until([&] { return BridgePhase() == Phase::Registered; }));
     {
         Child walker({VN_ATSPI_PROBE, plugin->GetCanvas()->GetName().Utf8(), "walk"});
-        ASSERT_TRUE(Until([&] { return walker.text.find("walking") != std::string::npos || walker.Ended(); }, 60s));
+        ASSERT_TRUE(Until([&] { return walker.text.find("walking") != std::string::npos || walker.Ended(); }, 2 * ::Testing::kGenerousWait));
         // Killed in the middle of its calls.
         for (int i = 0; i < 50; ++i) Pump();
         walker.Stop(SIGKILL);

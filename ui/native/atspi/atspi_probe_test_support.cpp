@@ -8,7 +8,7 @@
 //   vn_atspi_probe APP listen                prints focus, state and value events until killed
 //                                            ("event=TYPE NAME DETAIL1" each, "listening" first)
 //
-// The application is looked for among the desktop's children for up to 20 seconds. Exit code 0 when what
+// The application is looked for among the desktop's children for up to a minute. Exit code 0 when what
 // was asked for was found, 2 when not, 3 without the application.
 
 #include <atspi/atspi.h>
@@ -21,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/kernel/wait_test_support.h"
+
 namespace {
 
 std::string Text(gchar* text) {
@@ -30,7 +32,7 @@ std::string Text(gchar* text) {
 }
 
 AtspiAccessible* FindApplication(const std::string& name) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + ::Testing::kGenerousWait;
     while (std::chrono::steady_clock::now() < until) {
         AtspiAccessible* desktop = atspi_get_desktop(0);
         const gint count = atspi_accessible_get_child_count(desktop, nullptr);
