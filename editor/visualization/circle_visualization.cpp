@@ -100,7 +100,8 @@ void CircleVisualization::BindParameters() {
 
 void CircleVisualization::Tick() {
     renderer.Tick(MonotonicSeconds());
-    Invalidate();
+    // Only the circle's own picture moves: the editor under its child window stays as it was.
+    if (!RenderNow()) Invalidate();
 }
 
 void CircleVisualization::TimerFired(uint32_t id) {

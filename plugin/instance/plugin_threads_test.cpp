@@ -10,7 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -81,8 +81,8 @@ public:
     static int32_t Callback(int32_t, uint32_t opcode, uint64_t selector, uint64_t reference, void*) {
         SlowHost& self = *reinterpret_cast<Tag*>(reference)->host;
         self.Record({reference, opcode, selector, std::this_thread::get_id()});
+        if (self.probe) self.probe(opcode);
         if (self.clock) self.clock->Advance(self.costMs);
-        if (opcode == 5 && self.gateArmed.exchange(false)) self.Hold();
         return 0;
     }
     /// The reference of the instance numbered `index` (below 16): instances are told apart by it.
@@ -94,17 +94,8 @@ public:
         std::lock_guard lock(mutex);
         return std::exchange(calls, {});
     }
-    /// The next "UI code begins" stays in the host until Open; WaitInGate waits until it is there.
-    void ArmGate() { gateArmed = true; }
-    bool WaitInGate() {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return inGate; });
-    }
-    void Open() {
-        std::lock_guard lock(mutex);
-        gateOpen = true;
-        changed.notify_all();
-    }
+    /// Runs inside every callback, on the calling thread, before the callback returns.
+    std::function<void(uint32_t opcode)> probe;
 
 private:
     struct Tag {
@@ -114,21 +105,12 @@ private:
         std::lock_guard lock(mutex);
         calls.push_back(call);
     }
-    void Hold() {
-        std::unique_lock lock(mutex);
-        inGate = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return gateOpen; });
-    }
 
     std::shared_ptr<Windowing::ManualClock> clock;
     uint32_t costMs;
     std::array<Tag, 16> tags{};
     std::mutex mutex;
-    std::condition_variable changed;
     std::vector<Call> calls;
-    std::atomic<bool> gateArmed{false};
-    bool inGate = false, gateOpen = false;
 };
 
 /// Runs `body` on a thread of its own whose run loop reads `clock`: the instances it makes put their timers
@@ -234,11 +216,25 @@ TEST(PluginThreads, OneIdleCallStartsAFewMillisecondsOfWorkWhateverIsDue) {
     });
 }
 
-// The UI thread sits in the host's "UI code begins" callback of a timer tick, holding the UI section, when
-// the processing side switches the harmonizer's Bypass while processing is idle. The latency change is
-// reported on the processing side at once, without waiting for the UI side; the UI side hears of it from
-// the UI thread, inside a tick's UI code, once the host has returned.
-TEST(PluginThreads, TheProcessingSideNeverWaitsForTheUISide) {
+/// One started instance made on a UI thread of its own with a manual clock and a host that records.
+struct OneInstance {
+    Windowing::RunLoop& loop;
+    Windowing::ManualClock& clock;
+    SlowHost& host;
+    HostTest::Harness& harness;
+    void* core;
+    Atomic::CriticalSection& uiSection;
+
+    /// Moves the clock on to the timer's next heartbeat and waits until the timer thread posted the tick.
+    bool MakeTickDue(uint32_t ms) {
+        clock.Advance(ms);
+        (void)loop.DispatchOnce();
+        return WaitForPosts(loop, 1);
+    }
+};
+
+template <typename Body>
+void WithAStartedInstance(Body body) {
     Platform::Registry::ScratchHives hives;
     const auto clock = std::make_shared<Windowing::ManualClock>(1000);
     OnAUIThread(clock, [&](Windowing::RunLoop& loop) {
@@ -247,28 +243,70 @@ TEST(PluginThreads, TheProcessingSideNeverWaitsForTheUISide) {
         Instances instances{harness, host};
         void* const core = instances.AddStarted();
         ASSERT_NE(core, nullptr);
+        auto* plugin = static_cast<Instance::Plugin*>(static_cast<Host::PluginCore*>(core));
+        OneInstance one{loop, *clock, host, harness, core, *plugin->GetThreadController().GetUISection()};
+        body(one);
+        host.probe = nullptr;
+    });
+}
+
+/// Whether another thread finds the section free at this moment (it only tries).
+bool FreeForOthers(Atomic::CriticalSection& section) {
+    return std::async(std::launch::async, [&] {
+               if (!section.Section().TryEnter()) return false;
+               section.Section().Leave();
+               return true;
+           }).get();
+}
+
+// Each tick of the instance timer is UI code told to the host from the UI thread: "begins" before the tick
+// takes the UI section and "ends" after it let go, as around any UI code. A host that takes a lock of its
+// own in them then never holds it against one of its threads waiting for the section in a UI call.
+TEST(PluginThreads, EachTimerTickTellsTheHostOutsideTheUISection) {
+    WithAStartedInstance([](OneInstance& one) {
+        std::vector<std::pair<uint32_t, bool>> told;  // opcode, section free for others
+        one.host.probe = [&](uint32_t opcode) {
+            if (opcode == 4 || opcode == 5) told.emplace_back(opcode, FreeForOthers(one.uiSection));
+        };
+        for (int tick = 0; tick < 3; ++tick) {
+            SCOPED_TRACE(tick);
+            ASSERT_TRUE(one.MakeTickDue(100));
+            (void)one.host.Take();
+            told.clear();
+            ASSERT_TRUE(one.loop.DispatchOnce());  // the tick
+            const auto calls = one.host.Take();
+            ASSERT_EQ(calls.size(), 2u);
+            for (const auto& call : calls)
+                EXPECT_EQ(call.thread, std::this_thread::get_id());
+            EXPECT_EQ(told, (std::vector<std::pair<uint32_t, bool>>{{5, true}, {4, true}}));
+        }
+    });
+}
+
+// The UI thread is inside UI work, holding the UI section (as in a wrapper UI call or a timer tick), when the
+// processing side switches the harmonizer's Bypass while processing is idle. The latency change is reported
+// on the processing side at once, without waiting for the UI side; the UI side hears of it from the UI
+// thread, inside a tick's UI code, once the section is free again.
+TEST(PluginThreads, TheProcessingSideNeverWaitsForTheUISide) {
+    WithAStartedInstance([](OneInstance& one) {
+        auto& [loop, clock, host, harness, core, section] = one;
         const uint32_t bypass = ElementIndex(harness, core, "Tessaly Harmonizer Bypass");
         ASSERT_LT(bypass, harness.Count(core, 12));
-        clock->Advance(200);
-        (void)loop.DispatchOnce();
-        ASSERT_TRUE(WaitForPosts(loop, 1));
+        ASSERT_TRUE(one.MakeTickDue(200));
         (void)host.Take();
 
-        host.ArmGate();
-        std::future<std::thread::id> processing = std::async(std::launch::async, [&] {
-            EXPECT_TRUE(host.WaitInGate());
-            std::array<int32_t, 2> inactive{0, 0};
-            EXPECT_EQ(harness.Call(21, 0, core, inactive.data()), 0);
-            EXPECT_EQ(harness.SetValue(core, false, 0, bypass, 1.0f), 0);  // the latency drops to 0
-            return std::this_thread::get_id();
-        });
-        std::thread gateKeeper([&] {
-            // The processing calls must finish while the UI thread is still in the host.
+        std::future<std::thread::id> processing;
+        {
+            Atomic::ScopedLock busy(section);
+            processing = std::async(std::launch::async, [&] {
+                std::array<int32_t, 2> inactive{0, 0};
+                EXPECT_EQ(harness.Call(21, 0, core, inactive.data()), 0);
+                EXPECT_EQ(harness.SetValue(core, false, 0, bypass, 1.0f), 0);  // the latency drops to 0
+                return std::this_thread::get_id();
+            });
+            // The processing calls finish while the UI thread still holds the section.
             EXPECT_EQ(processing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-            host.Open();
-        });
-        (void)loop.DispatchOnce();  // the tick that stays in the host
-        gateKeeper.join();
+        }
         const std::thread::id processingThread = processing.get();
 
         const std::thread::id uiThread = std::this_thread::get_id();
@@ -279,7 +317,7 @@ TEST(PluginThreads, TheProcessingSideNeverWaitsForTheUISide) {
             return false;
         };
         for (int i = 0; i < 50 && !toldUI(); ++i) {
-            clock->Advance(100);
+            clock.Advance(100);
             (void)WaitForPosts(loop, 1);
             (void)loop.DispatchOnce();
             for (const auto& c : host.Take())

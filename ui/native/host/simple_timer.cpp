@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
@@ -94,12 +95,17 @@ private:
 bool Fire(const std::shared_ptr<State>& state) {
     if (!state || state->released) return false;
     {
+        // A waiting tick opens its scope before it takes the lock, so that an owner which tells someone that
+        // GUI code begins (and ends) does so outside its lock, as its own scopes do. A trying tick takes the
+        // lock first: a busy owner drops the tick without being told anything.
+        std::optional<CanvasUICodeScope> scope;
+        if (!state->nonBlocking) scope.emplace(state->owner);
         OwnerLock lock(state->owner, state->nonBlocking);
         if (!lock.Obtained()) {
             state->tickPending = false;  // dropped; the next period may post again
             return false;
         }
-        CanvasUICodeScope scope(state->owner);
+        if (!scope) scope.emplace(state->owner);
         if (!state->stopRequested) {
             // A copy of the state pointer (the caller's) keeps the callback alive should it destroy the
             // timer; released tells what happened then.

@@ -2,7 +2,8 @@
 
 // The GUI side's periodic callback. A timer calls back on the thread that made it, through that thread's
 // run loop, under the lock of an owner token (inside a CanvasUICodeScope), so timer code never overlaps the
-// host's calls that hold the same lock.
+// host's calls that hold the same lock. The scope opens before the lock is taken and closes after it is let
+// go (unless the timer only tries the lock), so an owner tells of GUI code outside its own lock.
 //
 // Mode 0: a loop timer is the tick; a loop that fell behind ticks once, not once per missed period.
 // Mode 1 (the canvas's frame tick): a timer thread posts the tick at the period, but only while no tick is

@@ -232,6 +232,12 @@ void NativeOpenGLWindow::CallWithContext(const std::function<void()>& call) {
     call();
 }
 
+bool NativeOpenGLWindow::RenderNow() {
+    if (!created || fallback || !surface || !IsVisible()) return false;
+    CallWithContext([this] { RenderGL(); });
+    return true;
+}
+
 void NativeOpenGLWindow::SwapBuffers() {
     if (!surface)
         return;

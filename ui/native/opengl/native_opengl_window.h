@@ -48,6 +48,10 @@ public:
     void DestroyGLContext(bool destroyWindow);
     /// True only when it switched to this window's context.
     bool MakeCurrent();
+    /// Draws the picture again at once, outside the frame's paint, so that nothing of the frame under the
+    /// child window is repainted for a new picture. False when the window has no context to draw with (not
+    /// set up yet, the message instead, hidden): the caller invalidates then.
+    bool RenderNow();
     /// Presents what RenderGL drew, with live design's overlay over it while the design mode is on; for
     /// RenderGL to call.
     void SwapBuffers();

@@ -156,6 +156,28 @@ TEST_F(GLWindowFixture, SetsUpOnceAndBracketsEveryGLCallWithItsContext) {
     EXPECT_EQ(gl->brackets, 0);
 }
 
+// A new picture drawn at once is the window's own: the frame repaints nothing under the child window for it.
+// Before the window is set up, and while it is hidden, there is nothing to draw with and the caller
+// invalidates instead.
+TEST_F(GLWindowFixture, ANewPictureAtOnceRepaintsNothingOfTheFrame) {
+    EXPECT_FALSE(gl->RenderNow()) << "not set up yet";
+    frame->Paint(true);
+    ASSERT_TRUE(gl->IsCreated());
+    ASSERT_FALSE(gl->IsFallback());
+    glLog.clear();
+    int rootDraws = 0;
+    root->during["Draw"] = [&] { ++rootDraws; };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(gl->RenderNow());
+    EXPECT_EQ(glLog, (std::vector<std::string>{"render", "render", "render"}));
+    EXPECT_EQ(gl->brackets, 0);
+    EXPECT_TRUE(frame->GetDirtyRects().empty());
+    frame->Paint(true);
+    EXPECT_EQ(rootDraws, 0) << "nothing under the child window was repainted";
+    gl->Hide();
+    EXPECT_FALSE(gl->RenderNow());
+}
+
 // The host window's native window going takes the context and child with it, before it goes; after it
 // went without us (a host destroyed its parent), the child went with it: the context is only deleted,
 // never made current on the dead window again.
