@@ -21,8 +21,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/kernel/wait_test_support.h"
-
 namespace {
 
 std::string Text(gchar* text) {
@@ -32,7 +30,8 @@ std::string Text(gchar* text) {
 }
 
 AtspiAccessible* FindApplication(const std::string& name) {
-    const auto until = std::chrono::steady_clock::now() + ::Testing::kGenerousWait;
+    // The tests' one generous bound; this program builds on its own, without the project's headers.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
         AtspiAccessible* desktop = atspi_get_desktop(0);
         const gint count = atspi_accessible_get_child_count(desktop, nullptr);
