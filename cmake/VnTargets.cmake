@@ -13,18 +13,11 @@ if(VN_SANITIZE)
   add_link_options(${VN_SANITIZER_FLAGS})
   # Sanitized executables each carry every library they link, with a million relative relocations and
   # their line tables: packed relocations and compressed debug sections keep the test build at about
-  # half its size on disk (stack traces still name files and lines). mold links them in less than half
-  # the time, but Debian 12's mold (1.10) packs relocations without the GLIBC_ABI_DT_RELR version
-  # glibc's loader demands ("DT_RELR without GLIBC_ABI_DT_RELR dependency"). With it the executables are
-  # linked at a fixed address instead, which leaves them no relative relocations at all; shared modules
-  # keep theirs unpacked.
-  find_program(VN_MOLD mold)
-  if(VN_MOLD)
-    add_link_options(-fuse-ld=mold LINKER:--compress-debug-sections=zlib
-                     $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
-  else()
-    add_link_options(LINKER:-z,pack-relative-relocs LINKER:--compress-debug-sections=zlib)
-  endif()
+  # half its size on disk (stack traces still name files and lines). mold would link them in less than
+  # half the time, but it takes an archive's objects whatever the order of the libraries, and so pulls the
+  # host boundary's core, which calls a factory only the module defines, into test programs that the
+  # default linker builds without it; Debian 12's mold also writes packed relocations glibc will not load.
+  add_link_options(LINKER:-z,pack-relative-relocs LINKER:--compress-debug-sections=zlib)
 endif()
 
 # Test and benchmark sources check the code they drive, which its libraries compile with every check; the

@@ -6,8 +6,6 @@ set -euo pipefail
 packages=(
   # toolchain and test tools
   build-essential cmake ninja-build ccache pkg-config clang-format
-  # the linker of the sanitized test builds
-  mold
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the system is built on
   libboost-dev libboost-graph-dev libfmt-dev libjsoncpp-dev libtinyxml-dev
