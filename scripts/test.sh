@@ -18,8 +18,6 @@ df -h "$root" | tail -n 1
 # Line tables only (-g1): sanitizer reports keep their files and lines, and the build takes a third less
 # time, which matters on a two-core CI machine. Unoptimised (-O0) it compiles in a third less time again;
 # the tests then run about twice as long, which costs far less than that saves.
-# Both configurations are unity builds (VN_UNITY_BUILD, on by default when VN_SANITIZE is set): each
-# target's sources compile eight to a batch, which parses the shared headers once a batch.
 configure_and_build() {  # <build dir> <sanitizers> [target]
   cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" \
     -DVN_SANITIZE="$2" -DBUILD_TESTING=ON -DVN_BUILD_BENCHMARKS=OFF >/dev/null
