@@ -32,7 +32,9 @@ constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kValue = "org.a11y.atspi.Value";
 constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
-constexpr int kCallTimeoutMs = 3000;
+// The library's own default (25 s): a loaded desktop can take seconds to answer, and a bridge that gave up
+// would leave the screen reader without the editor for the session.
+constexpr int kCallTimeoutMs = DBUS_TIMEOUT_USE_DEFAULT;
 // The states whose changes are announced.
 constexpr uint32_t kAnnouncedStates[] = {State::kPressed, State::kChecked, State::kEnabled, State::kSensitive,
                                          State::kVisible, State::kShowing, State::kSelected, State::kActive};

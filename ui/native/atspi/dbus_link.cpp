@@ -39,7 +39,8 @@ std::unique_ptr<DBusLink> DBusLink::Open(Windowing::RunLoop& loop, const std::st
     DBusMessage* hello = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                       "org.freedesktop.DBus", "Hello");
     DBusLink* raw = link.get();
-    link->Call(hello, 5000, [raw, ready = std::move(ready)](DBusMessage* reply) {
+    // The library's default time-out: a loaded bus can take seconds to greet a new connection.
+    link->Call(hello, DBUS_TIMEOUT_USE_DEFAULT, [raw, ready = std::move(ready)](DBusMessage* reply) {
         const char* name = nullptr;
         if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
             dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) && name != nullptr) {
