@@ -1,3 +1,4 @@
+#include "platform/kernel/wait_test_support.h"
 #include "diagnostics/console/perf_command.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ TEST_F(Perf, TheRegistryIsFreeWhileABoxIsOpen) {
         registrations.push_back(std::async(std::launch::async, [&] {
             DSP::BufferProfiler rebuilt(registry, String("Rebuilt"), std::nullopt, 48000.0f);
         }));
-        freeWhileOpen.push_back(registrations.back().wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+        freeWhileOpen.push_back(registrations.back().wait_for(::Testing::kGenerousWait) == std::future_status::ready);
     };
     for (const char* line : {"perf status", "perf list", "perf copylog plugin", "perf copylog 0"}) {
         SCOPED_TRACE(line);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/wait_test_support.h"
 #include "platform/registry/scratch_hives.h"
 #include "plugin/host/entry_point.h"
 #include "plugin/host/host_harness_test_support.h"
@@ -305,7 +306,7 @@ TEST(PluginThreads, TheProcessingSideNeverWaitsForTheUISide) {
                 return std::this_thread::get_id();
             });
             // The processing calls finish while the UI thread still holds the section.
-            EXPECT_EQ(processing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            EXPECT_EQ(processing.wait_for(::Testing::kGenerousWait), std::future_status::ready);
         }
         const std::thread::id processingThread = processing.get();
 

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "platform/kernel/wait_test_support.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/dnd/drag_info.h"
 #include "ui/native/dnd/drag_source.h"
@@ -179,7 +180,7 @@ TEST_F(DesktopX11Test, KeyCaptureTakesOneCombinationFromTheKeyboard) {
         std::thread person([&] {
             // The entry takes the keyboard: once it has the focus, the keys go to it.
             Display* watch = XOpenDisplay(session.DisplayName().c_str());
-            const auto until = std::chrono::steady_clock::now() + 10s;
+            const auto until = std::chrono::steady_clock::now() + ::Testing::kGenerousWait;
             for (;;) {
                 ::Window focus = 0;
                 int revert = 0;
