@@ -64,6 +64,7 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        path = dir / "out.state";
         std::ofstream(path) << "older";
         room = 1 << 20;
         flushError = closeError = 0;
@@ -71,7 +72,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     fs::path dir;
-    fs::path path = dir / "out.state";
+    fs::path path;  // set with dir: as a default member it would name a file in the shared working folder
 };
 
 struct FailureCase {
