@@ -208,6 +208,33 @@ bool InSquare(int x, int y) {
     return x >= kSquareLeft && x < kSquareLeft + kSquareSize && y >= kSquareTop && y < kSquareTop + kSquareSize;
 }
 
+/// The window's picture once it has held still outside the animated square for a second. One pixel that
+/// changed says a repaint has begun, not that all of it has reached the server: a loaded machine can show a
+/// face half old, half new.
+std::vector<uint32_t> SettledPicture(Display* display, Window top) {
+    const auto sameOutsideSquare = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        if (a.size() != b.size()) return false;
+        for (int y = 0; y < kEditorHeight; ++y)
+            for (int x = 0; x < kEditorWidth; ++x) {
+                const auto i = static_cast<std::size_t>(y * kEditorWidth + x);
+                if (!InSquare(x, y) && a[i] != b[i]) return false;
+            }
+        return true;
+    };
+    std::vector<uint32_t> last = Grab(display, top);
+    auto stillSince = std::chrono::steady_clock::now();
+    (void)WaitFor([&] {
+        std::vector<uint32_t> now = Grab(display, top);
+        if (!sameOutsideSquare(now, last)) {
+            last = std::move(now);
+            stillSince = std::chrono::steady_clock::now();
+            return false;
+        }
+        return std::chrono::steady_clock::now() - stillSince >= std::chrono::seconds(1);
+    });
+    return last;
+}
+
 /// The editor's top-level window once it shows the header's colour; 0 when it did not in time.
 Window WaitForPaintedEditor(Display* display) {
     Window top = 0;
@@ -239,7 +266,7 @@ TEST_F(HostRun, EditIsClickedClosedAndItsStateBypassesTheAudioAndMatchesTheScree
         Click(display, top, 416, 25);  // Bypass
         const auto bypassFace = [&] { return Grab(display, top)[25 * kEditorWidth + 383]; };
         EXPECT_TRUE(WaitFor([&] { return bypassFace() == 0x3A2A10u; })) << std::hex << bypassFace();
-        shown = Grab(display, top);
+        shown = SettledPicture(display, top);
         if (const char* folder = std::getenv("VN_PNG_DIR"))
             (void)Windowing::Testing::WriteRgbPng(fs::path(folder) / "tessaly_edit_x11.png", shown, kEditorWidth,
                                                   kEditorHeight);
