@@ -1,4 +1,3 @@
-#include "platform/kernel/wait_test_support.h"
 #include "diagnostics/console/perf_command.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <future>
 
 #include "diagnostics/profiler_test_support.h"
+#include "platform/kernel/wait_test_support.h"
 #include "ui/core/native/scripted_platform_test_support.h"
 #include "vnbase/util/clipboard.h"
 
