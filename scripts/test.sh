@@ -18,11 +18,17 @@ df -h "$root" | tail -n 1
 # Line tables only (-g1): sanitizer reports keep their files and lines, and the build takes a third less
 # time, which matters on a two-core CI machine. Unoptimised (-O0) it compiles in a third less time again;
 # the tests then run about twice as long, which costs far less than that saves.
+# Batched (unity) builds: each target's sources compile eight to a batch, so the shared headers are parsed
+# once per batch; on two cores that is most of the difference between a run under and over half an hour.
 configure_and_build() {  # <build dir> <sanitizers> [target]
   cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" \
-    -DVN_SANITIZE="$2" -DBUILD_TESTING=ON -DVN_BUILD_BENCHMARKS=OFF >/dev/null
+    -DVN_SANITIZE="$2" -DBUILD_TESTING=ON -DVN_BUILD_BENCHMARKS=OFF -DVN_UNITY_BUILD=ON >/dev/null
   cmake --build "$1" -j "$build_jobs" ${3:+--target "$3"}
 }
+
+# The compiler cache keys on paths relative to the clone, so a clean clone in another folder (as CI makes)
+# finds what an earlier clone compiled; line tables would otherwise put the build folder into every key.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
