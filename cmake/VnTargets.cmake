@@ -125,18 +125,24 @@ function(vn_check_test_only_links)
   endforeach()
 endfunction()
 
-# vn_add_tests(<name> LABEL <label> SOURCES <files...> [DEPS <targets...>] [EXTRA_LABELS <labels...>])
+# vn_add_tests(<name> LABEL <label> SOURCES <files...> [DEPS <targets...>] [EXTRA_LABELS <labels...>]
+#              [SCREENSHOTS])
 # <name>_test links the library <name> when there is one, DEPS and GoogleTest; a folder gives a second
 # executable its own name (`<folder>_threads`) without declaring a library for it. Every test case is
 # registered with CTest under LABEL, the folder's top-level name, so that `ctest -L dsp` runs one subsystem.
+# SCREENSHOTS gives the tests VN_SCREENSHOT_DIR, the folder in the build tree where they keep pictures for a
+# person to look at.
 function(vn_add_tests name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;EXTRA_LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SCREENSHOTS" "LABEL" "SOURCES;DEPS;EXTRA_LABELS" ${ARGN})
   set(target ${name}_test)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VN_WARNING_FLAGS} ${VN_DRIVER_SANITIZER_FLAGS})
+  if(ARG_SCREENSHOTS)
+    target_compile_definitions(${target} PRIVATE VN_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+  endif()
   if(TARGET ${name})
     target_link_libraries(${target} PRIVATE ${name})
   endif()

@@ -25,6 +25,7 @@
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/draw/planar_bitmap.h"
 #include "ui/native/draw/png_codec.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/native/menus/scripted_menu_presenter.h"
@@ -49,8 +50,6 @@ namespace {
 class DesignAidFixture : public ::testing::Test {
 protected:
     DesignAidFixture() {
-        setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
-        previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
         MakeCanvas();
     }
     ~DesignAidFixture() override {
@@ -58,8 +57,6 @@ protected:
         SetWindowTreeFactory({});
         SetWindowMakerFactory({});
         SetPropertyEditorFactory({});
-        Native::PlatformSupportFactoryImpl::SetInstance(previous);
-        unsetenv("VN_REGISTRY_DIR");
     }
 
     void MakeCanvas() {
@@ -91,10 +88,7 @@ protected:
         design.UpdateActiveState();
         ASSERT_TRUE(design.IsActive());
     }
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { session.Dispatch(); }
     void Close(Native::HostWindowBase* window) {
         system.InjectClose(static_cast<Native::LayerHostWindow*>(window)->WindowId());
         Dispatch();
@@ -102,9 +96,9 @@ protected:
     [[nodiscard]] DesignAid& Aid() { return *aidHost->Aid(); }
 
     ScratchFolder scratch;
-    Native::PlatformSupportFactoryHeadless factory;
-    Native::PlatformSupportFactoryImpl* previous = nullptr;
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Native::Testing::HeadlessHostSession session{scratch.Root()};
+    Native::PlatformSupportFactoryHeadless& factory = session.Factory();
+    Windowing::HeadlessWindowSystem& system = session.System();
     Util::EmbeddedResources resources;
     std::shared_ptr<Canvas> canvas;
     std::shared_ptr<DesignAidHost> aidHost;

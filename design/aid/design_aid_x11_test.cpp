@@ -20,6 +20,7 @@
 // Xlib last: its macros would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
+#include "ui/native/host/x11_host_session_test_support.h"
 
 namespace UI {
 namespace {
@@ -30,20 +31,11 @@ TEST(DesignAidOnX11, OpensAsAToolWindowHidesOnCloseAndComesBackWhereItWas) {
     setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
     (void)Util::ConfigFile(String(DesignSettings::kKey))
         .SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
-    auto server = Windowing::Testing::XvfbServer::Start();
-    ASSERT_TRUE(server) << server.error();
-    Windowing::RunLoop loop;
-    auto factory = Native::PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-    ASSERT_NE(factory, nullptr);
-    Native::PlatformSupportFactoryImpl* previous =
-        Native::PlatformSupportFactoryImpl::SetInstance(factory.get());
-    Windowing::X11WindowSystem& system = factory->X11();
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        return Windowing::Testing::WaitUntil(done, [&] {
-            system.Sync();
-            loop.DispatchOnce(5);
-        });
-    };
+    Native::Testing::X11HostSession session;
+    ASSERT_EQ(session.Error(), "");
+    Native::PlatformSupportFactoryX11* factory = &session.Factory();
+    Windowing::X11WindowSystem& system = session.System();
+    const auto waitFor = [&](const std::function<bool()>& done) { return session.WaitFor(done); };
 
     Rect moved{};
     for (int run = 0; run < 2; ++run) {
@@ -88,9 +80,8 @@ TEST(DesignAidOnX11, OpensAsAToolWindowHidesOnCloseAndComesBackWhereItWas) {
         host.reset();
         aid.reset();
         canvas.reset();
-        loop.DispatchOnce(5);
+        session.Loop().DispatchOnce(5);
     }
-    Native::PlatformSupportFactoryImpl::SetInstance(previous);
     unsetenv("VN_REGISTRY_DIR");
 }
 

@@ -17,6 +17,7 @@
 #include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/draw/png_codec.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/host_window_support.h"
 #include "ui/native/host/platform_support_factory.h"
@@ -39,8 +40,6 @@ constexpr uint32_t kBackground = 0xFFEEEEEE;
 class PixelZoomFixture : public ::testing::Test {
 protected:
     PixelZoomFixture() {
-        setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
-        previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
         canvas = std::make_shared<Canvas>("Zoom", 1, String(), String("UI/Layout"), false, StringWidthCacheOptions{},
                                           &resources);
         source = OpenHost("Source", {300, 499, 200, 299});
@@ -51,8 +50,6 @@ protected:
         source.reset();
         canvas.reset();
         Dispatch();
-        Native::PlatformSupportFactoryImpl::SetInstance(previous);
-        unsetenv("VN_REGISTRY_DIR");
     }
 
     std::unique_ptr<Native::LayerHostWindow> OpenHost(const char* name, Rect rect) {
@@ -72,10 +69,7 @@ protected:
         zoomHost->GetFrame()->SetRootWindow(zoom);
         zoom->SetGeometry(0, 0, w, h);
     }
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { session.Dispatch(); }
     /// Source pixel (x, y) of the source frame's picture.
     void SetSourcePixel(int32_t x, int32_t y, uint32_t colour) {
         Native::DIBSection& bitmap = *static_cast<BaseMemoryDrawContext*>(source->GetFrame()->GetDrawContext())->GetBitmap();
@@ -99,9 +93,9 @@ protected:
     [[nodiscard]] Frame* SourceFrame() const { return source->GetFrame(); }
 
     ScratchFolder scratch;
-    Native::PlatformSupportFactoryHeadless factory;
-    Native::PlatformSupportFactoryImpl* previous = nullptr;
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Native::Testing::HeadlessHostSession session{scratch.Root()};
+    Native::PlatformSupportFactoryHeadless& factory = session.Factory();
+    Windowing::HeadlessWindowSystem& system = session.System();
     Util::EmbeddedResources resources;
     std::shared_ptr<Canvas> canvas;
     std::unique_ptr<Native::LayerHostWindow> source;

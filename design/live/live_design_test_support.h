@@ -18,6 +18,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/window.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "vnbase/util/embedded_resources.h"
@@ -65,9 +66,7 @@ protected:
     using Object = Tamsel::DesignInterface;
 
     explicit LiveDesignFixture(Rect client = {0, 199, 0, 99}) {
-        setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
         std::filesystem::create_directories(scratch.Root() / "res/UI/Layout");
-        previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
         canvas = std::make_shared<Canvas>("Design", 1, String(), String("UI/Layout"), false, StringWidthCacheOptions{},
                                           &resources);
         SetResourceOverridePath(resources, String(scratch.PathOf("res").Utf8()));
@@ -85,8 +84,6 @@ protected:
     ~LiveDesignFixture() override {
         host.reset();
         canvas.reset();
-        Native::PlatformSupportFactoryImpl::SetInstance(previous);
-        unsetenv("VN_REGISTRY_DIR");
     }
 
     [[nodiscard]] LiveDesign& Design() { return static_cast<LiveDesign&>(frame->GetDesign()); }
@@ -102,10 +99,7 @@ protected:
         ASSERT_TRUE(Design().IsActive());
     }
 
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { session.Dispatch(); }
     void Hold(std::initializer_list<uint32_t> keys, bool down) {
         for (uint32_t k : keys) system.SetKeyDown(k, down);
     }
@@ -145,9 +139,9 @@ protected:
     static Object* D(Window* w) { return w->GetDesignInterface(); }
 
     ScratchFolder scratch;
-    Native::PlatformSupportFactoryHeadless factory;
-    Native::PlatformSupportFactoryImpl* previous = nullptr;
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Native::Testing::HeadlessHostSession session{scratch.Root()};
+    Native::PlatformSupportFactoryHeadless& factory = session.Factory();
+    Windowing::HeadlessWindowSystem& system = session.System();
     Util::EmbeddedResources resources;
     std::shared_ptr<RecordingAid> aid = std::make_shared<RecordingAid>();
     std::shared_ptr<Canvas> canvas;

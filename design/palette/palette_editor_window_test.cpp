@@ -11,6 +11,7 @@
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/widgets/basic/box.h"
@@ -36,8 +37,6 @@ public:
 class PaletteEditorWindowTest : public ::testing::Test {
 protected:
     PaletteEditorWindowTest() {
-        setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
-        previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
         canvas->GetPalette().colours["TextColor"] = 0x80102030u;  // Find ignores alpha
         canvas->GetPalette().colours["SliderColor"] = 0xFFBBBBBBu;
         // A window of a known colour to point the eyedropper at, 20 x 20 at (600, 300) on the screen.
@@ -54,14 +53,9 @@ protected:
         window.reset();
         probe.reset();
         canvas.reset();
-        Native::PlatformSupportFactoryImpl::SetInstance(previous);
-        unsetenv("VN_REGISTRY_DIR");
     }
 
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { session.Dispatch(); }
     PaletteEditor* Editor() { return GetPaletteEditor(window.get()); }
     Windowing::WindowId EditorId() {
         return static_cast<Native::LayerHostWindow*>(window.get())->WindowId();
@@ -75,9 +69,9 @@ protected:
     }
 
     ScratchFolder scratch;
-    Native::PlatformSupportFactoryHeadless factory;
-    Native::PlatformSupportFactoryImpl* previous = nullptr;
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Native::Testing::HeadlessHostSession session{scratch.Root()};
+    Native::PlatformSupportFactoryHeadless& factory = session.Factory();
+    Windowing::HeadlessWindowSystem& system = session.System();
     std::shared_ptr<Canvas> canvas = std::make_shared<Canvas>("Palette");
     std::unique_ptr<Native::LayerHostWindow> probe;
     Listener* listener = nullptr;

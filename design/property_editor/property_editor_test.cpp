@@ -22,6 +22,7 @@
 #include "ui/core/window/design_interface.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/dialogs/file_dialogs.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/native/menus/scripted_menu_presenter.h"
@@ -62,10 +63,7 @@ class PropertyEditorFixture : public ::testing::Test {
 protected:
     struct Suite {
         Suite() {
-            std::filesystem::create_directories(hive);
-            setenv("VN_REGISTRY_DIR", hive.c_str(), 1);
-            previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
-            factory.SetMenuPresenter(&menus);
+            session.Factory().SetMenuPresenter(&menus);
             canvas = std::make_shared<Canvas>("Design", 1, String(), String("UI/Layout"), false,
                                               StringWidthCacheOptions{}, &resources);
             aidHost = InstallDesignAid(*canvas);
@@ -77,17 +75,14 @@ protected:
             aidHost.reset();
             canvas.reset();
             SetPropertyEditorFactory({});
-            factory.SetMenuPresenter(nullptr);
-            Native::PlatformSupportFactoryImpl::SetInstance(previous);
-            unsetenv("VN_REGISTRY_DIR");
+            session.Factory().SetMenuPresenter(nullptr);
             std::error_code ignored;
             std::filesystem::remove_all(hive, ignored);
         }
         // Named after the process, so test processes running side by side never share one.
         const std::filesystem::path hive =
             std::filesystem::temp_directory_path() / ("vn_" + std::to_string(getpid()) + "_property_editor");
-        Native::PlatformSupportFactoryHeadless factory;
-        Native::PlatformSupportFactoryImpl* previous = nullptr;
+        Native::Testing::HeadlessHostSession session{hive};
         Native::ScriptedMenuPresenter menus;
         Util::EmbeddedResources resources;
         std::shared_ptr<Canvas> canvas;
@@ -127,10 +122,7 @@ protected:
         Dispatch();
     }
 
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { suite->session.Dispatch(); }
     [[nodiscard]] DesignAid& Aid() { return *aidHost->Aid(); }
     void Select(std::vector<Window*> windows) {
         std::vector<Tamsel::DesignInterface*> objects;
@@ -170,7 +162,7 @@ protected:
 
     static inline Suite* suite = nullptr;
     ScratchFolder scratch;
-    Native::PlatformSupportFactoryHeadless& factory = suite->factory;
+    Native::PlatformSupportFactoryHeadless& factory = suite->session.Factory();
     Native::ScriptedMenuPresenter& menus = suite->menus;
     Windowing::HeadlessWindowSystem& system = factory.Headless();
     std::shared_ptr<Canvas>& canvas = suite->canvas;

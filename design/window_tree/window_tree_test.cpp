@@ -25,6 +25,7 @@
 #include "design/live/live_design.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/widgets/basic/edit.h"
@@ -44,8 +45,6 @@ namespace {
 class WindowTreeFixture : public ::testing::Test {
 protected:
     WindowTreeFixture() {
-        setenv("VN_REGISTRY_DIR", scratch.Root().c_str(), 1);
-        previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
         canvas = std::make_shared<Canvas>("Design", 1, String(), String("UI/Layout"), false,
                                           StringWidthCacheOptions{}, &resources);
         aidHost = InstallDesignAid(*canvas);
@@ -71,8 +70,6 @@ protected:
         Dispatch();
         SetWindowTreeFactory({});
         SetWindowMakerFactory({});
-        Native::PlatformSupportFactoryImpl::SetInstance(previous);
-        unsetenv("VN_REGISTRY_DIR");
     }
 
     /// Live design on in the main frame, then the tree shown.
@@ -100,10 +97,7 @@ protected:
         EXPECT_TRUE(design.IsActive());
     }
     [[nodiscard]] LiveDesign& Design() { return static_cast<LiveDesign&>(frame->GetDesign()); }
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { session.Dispatch(); }
     static std::string Names(const std::vector<std::shared_ptr<TreeNode>>& nodes) {
         std::string out;
         for (const auto& n : nodes) out += (out.empty() ? "" : " ") + n->text.Utf8();
@@ -118,9 +112,9 @@ protected:
     [[nodiscard]] DesignAid& Aid() { return *aidHost->Aid(); }
 
     ScratchFolder scratch;
-    Native::PlatformSupportFactoryHeadless factory;
-    Native::PlatformSupportFactoryImpl* previous = nullptr;
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Native::Testing::HeadlessHostSession session{scratch.Root()};
+    Native::PlatformSupportFactoryHeadless& factory = session.Factory();
+    Windowing::HeadlessWindowSystem& system = session.System();
     Util::EmbeddedResources resources;
     std::shared_ptr<Canvas> canvas;
     std::shared_ptr<DesignAidHost> aidHost;

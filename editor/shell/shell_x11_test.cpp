@@ -11,8 +11,7 @@
 #include "editor/shell/shell_test_support.h"
 #include "editor/shell/x11_parent_redraw.h"
 #include "editor/shell/x11_root_opacity.h"
-#include "platform/windowing/run_loop.h"
-#include "platform/windowing/x11/xvfb_test_support.h"
+#include "ui/native/host/x11_host_session_test_support.h"
 
 // Last: Xlib's macros (None, Status, Bool) would rename what the headers above declare.
 #include <X11/Xatom.h>
@@ -44,25 +43,16 @@ std::optional<unsigned long> OpacityOf(Display* display, ::Window window) {
 class ShellOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        (void)Testing::FrameFixture::UseScratchRegistry();
-        auto started = Windowing::Testing::XvfbServer::Start();
-        ASSERT_TRUE(started) << started.error();
-        server.emplace(std::move(*started));
-        factory = Native::PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-        ASSERT_NE(factory, nullptr);
-        previous = Native::PlatformSupportFactoryImpl::SetInstance(factory.get());
-        display = XOpenDisplay(server->DisplayName().c_str());
+        ASSERT_EQ(session.Error(), "");
+        display = XOpenDisplay(session.DisplayName().c_str());
         ASSERT_NE(display, nullptr);
     }
     void TearDown() override {
         if (display != nullptr) XCloseDisplay(display);
-        if (factory) Native::PlatformSupportFactoryImpl::SetInstance(previous);
     }
 
-    std::optional<Windowing::Testing::XvfbServer> server;
-    Windowing::RunLoop loop;
-    std::unique_ptr<Native::PlatformSupportFactoryX11> factory;
-    Native::PlatformSupportFactoryImpl* previous = nullptr;
+    bool scratchRegistry = Testing::FrameFixture::UseScratchRegistry();
+    Native::Testing::X11HostSession session;
     Display* display = nullptr;
 };
 

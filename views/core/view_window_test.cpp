@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/window/window_test_support.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "views/core/flex.h"
@@ -119,13 +120,9 @@ public:
 TEST(ViewWindowOnHeadless, CreateOpensTheHostWindowAndFollowsItsResize) {
     const bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
     (void)scratchRegistry;
-    UI::Native::PlatformSupportFactoryHeadless factory;
-    UI::Native::PlatformSupportFactoryImpl* previous = UI::Native::PlatformSupportFactoryImpl::SetInstance(&factory);
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
-    const auto dispatch = [&] {
-        while (system.Loop().DispatchOnce()) {
-        }
-    };
+    UI::Native::Testing::HeadlessHostSession session;
+    Windowing::HeadlessWindowSystem& system = session.System();
+    const auto dispatch = [&] { session.Dispatch(); };
     {
         auto canvas = std::make_shared<UI::Canvas>("Views");
         const auto host = NativeViewHost::Make(canvas.get(), "Views");
@@ -184,7 +181,6 @@ TEST(ViewWindowOnHeadless, CreateOpensTheHostWindowAndFollowsItsResize) {
         window.reset();
         EXPECT_EQ(frame->GetRootWindow(), nullptr);
     }
-    UI::Native::PlatformSupportFactoryImpl::SetInstance(previous);
 }
 
 }  // namespace

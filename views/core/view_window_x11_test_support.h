@@ -9,13 +9,11 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/fonts/test_fonts_test_support.h"
-#include "platform/windowing/x11/xvfb_test_support.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
@@ -24,6 +22,7 @@
 #include "views/core/view_window.h"
 
 #include "platform/windowing/x11/x11_window_system.h"
+#include "ui/native/host/x11_host_session_test_support.h"
 
 #include <X11/extensions/XTest.h>
 
@@ -31,42 +30,18 @@ namespace Plexa::Testing {
 
 class X11ViewSession {
 public:
-    X11ViewSession() {
-        Platform::Fonts::UseTestFontList();
-        Flarion::Testing::KeepMesaDriverLoaded();
-        (void)UI::Testing::FrameFixture::UseScratchRegistry();
-        auto started = Windowing::Testing::XvfbServer::Start();
-        if (!started) {
-            error = started.error();
-            return;
-        }
-        server.emplace(std::move(*started));
-        factory = UI::Native::PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-        if (factory == nullptr) {
-            error = "no connection to " + server->DisplayName();
-            return;
-        }
-        previous = UI::Native::PlatformSupportFactoryImpl::SetInstance(factory.get());
-    }
-    ~X11ViewSession() {
-        window.reset();
-        if (factory != nullptr) UI::Native::PlatformSupportFactoryImpl::SetInstance(previous);
-    }
+    X11ViewSession() { error = session.Error(); }  // error comes first among the members
+    ~X11ViewSession() { window.reset(); }
     X11ViewSession(const X11ViewSession&) = delete;
     X11ViewSession& operator=(const X11ViewSession&) = delete;
 
     /// Empty when the server and the door are up.
     std::string error;
 
-    [[nodiscard]] Windowing::X11WindowSystem& System() { return factory->X11(); }
+    [[nodiscard]] Windowing::X11WindowSystem& System() { return session.System(); }
 
     /// Runs the loop until done holds; false after the wait's limit.
-    bool WaitFor(const std::function<bool()>& done) {
-        return Windowing::Testing::WaitUntil(done, [&] {
-            System().Sync();
-            loop.DispatchOnce(5);
-        });
-    }
+    bool WaitFor(const std::function<bool()>& done) { return session.WaitFor(done); }
 
     /// Opens the view window at rect in its own host window on a black frame and waits until it shows.
     bool Open(RectF rect) {
@@ -116,10 +91,15 @@ public:
     Windowing::WindowId native = 0;
 
 private:
-    std::optional<Windowing::Testing::XvfbServer> server;
-    Windowing::RunLoop loop;
-    std::unique_ptr<UI::Native::PlatformSupportFactoryX11> factory;
-    UI::Native::PlatformSupportFactoryImpl* previous = nullptr;
+    // The tests' fonts, the driver and the scratch registry come before the server and the door.
+    static bool Prepare() {
+        Platform::Fonts::UseTestFontList();
+        Flarion::Testing::KeepMesaDriverLoaded();
+        return UI::Testing::FrameFixture::UseScratchRegistry();
+    }
+
+    bool prepared = Prepare();
+    UI::Native::Testing::X11HostSession session;
 };
 
 }  // namespace Plexa::Testing

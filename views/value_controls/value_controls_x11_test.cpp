@@ -6,7 +6,6 @@
 
 #include "controller/memory_params.h"
 #include "platform/fonts/test_fonts_test_support.h"
-#include "platform/windowing/x11/xvfb_test_support.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
@@ -17,6 +16,7 @@
 #include "views/value_controls/knob.h"
 
 #include "platform/windowing/x11/x11_window_system.h"
+#include "ui/native/host/x11_host_session_test_support.h"
 
 #include <X11/extensions/XTest.h>
 
@@ -30,19 +30,10 @@ TEST(KnobOnX11, AnXTestDragTurnsTheKnob) {
     Flarion::Testing::KeepMesaDriverLoaded();
     const bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
     (void)scratchRegistry;
-    auto server = Windowing::Testing::XvfbServer::Start();
-    ASSERT_TRUE(server) << server.error();
-    Windowing::RunLoop loop;
-    auto factory = UI::Native::PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-    ASSERT_NE(factory, nullptr);
-    UI::Native::PlatformSupportFactoryImpl* previous = UI::Native::PlatformSupportFactoryImpl::SetInstance(factory.get());
-    Windowing::X11WindowSystem& system = factory->X11();
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        return Windowing::Testing::WaitUntil(done, [&] {
-            system.Sync();
-            loop.DispatchOnce(5);
-        });
-    };
+    UI::Native::Testing::X11HostSession session;
+    ASSERT_EQ(session.Error(), "");
+    Windowing::X11WindowSystem& system = session.System();
+    const auto waitFor = [&](const std::function<bool()>& done) { return session.WaitFor(done); };
     {
         Controller::FloatParamMemory amount(0, {0, 100}, "%");
         auto canvas = std::make_shared<UI::Canvas>("Views");
@@ -90,7 +81,6 @@ TEST(KnobOnX11, AnXTestDragTurnsTheKnob) {
         knob.reset();
         window.reset();
     }
-    UI::Native::PlatformSupportFactoryImpl::SetInstance(previous);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/draw/planar_bitmap.h"
 #include "ui/native/draw/png_codec.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/host_window_test_support.h"
 #include "ui/native/host/host_window_tool_tip_test_support.h"
@@ -37,13 +38,11 @@ public:
 
 class CanvasOverHeadlessTest : public testing::Test {
 protected:
-    CanvasOverHeadlessTest() { previous = PlatformSupportFactoryImpl::SetInstance(&factory); }
     ~CanvasOverHeadlessTest() override {
         canvas->tickTimer.reset();
         RemoveToolTipHost(*canvas);
         windows.clear();
         canvas.reset();
-        PlatformSupportFactoryImpl::SetInstance(previous);
     }
 
     LayerHostWindow& Make(const char* name) {
@@ -51,10 +50,7 @@ protected:
         windows.emplace_back(static_cast<LayerHostWindow*>(made.release()));
         return *windows.back();
     }
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { session.Dispatch(); }
     /// One period of the manual clock and the loop's due timers (the tick timer's heartbeat among them).
     void Step(uint32_t ms) {
         system.Clock().Advance(ms);
@@ -70,9 +66,9 @@ protected:
     }
 
     bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
-    PlatformSupportFactoryHeadless factory;
-    PlatformSupportFactoryImpl* previous = nullptr;
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Testing::HeadlessHostSession session;
+    PlatformSupportFactoryHeadless& factory = session.Factory();
+    Windowing::HeadlessWindowSystem& system = session.System();
     std::shared_ptr<UI::Canvas> canvas = std::make_shared<UI::Canvas>("Test");
     std::vector<std::unique_ptr<LayerHostWindow>> windows;
     std::vector<std::string> log;

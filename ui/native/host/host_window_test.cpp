@@ -2,6 +2,7 @@
 // clamp, the frame's input and pixels, closing, the device drawing context, the frame snapshot, and the
 // platform support the window core reaches the back end through, and the animation layer a host window gives
 // its frame (EGL on Mesa's surfaceless platform).
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,8 @@ constexpr UI::Rect kWorkArea{0, 1279, 0, 983};
 
 class HostWindowLayerTest : public testing::Test {
 protected:
-    HostWindowLayerTest() { previous = PlatformSupportFactoryImpl::SetInstance(&factory); }
     ~HostWindowLayerTest() override {
         windows.clear();
-        PlatformSupportFactoryImpl::SetInstance(previous);
     }
 
     LayerHostWindow& Make(const char* name = "Tool Host Window", bool withSettings = true) {
@@ -54,19 +53,16 @@ protected:
         windows.emplace_back(static_cast<LayerHostWindow*>(made.release()));
         return *windows.back();
     }
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { session.Dispatch(); }
     std::vector<uint32_t> Shown(const LayerHostWindow& w) {
         const Windowing::Rect client = system.GetGeometry(w.WindowId());
         return system.ReadPixels(w.WindowId(), {0, 0, client.width, client.height});
     }
 
     bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
-    PlatformSupportFactoryHeadless factory;
-    PlatformSupportFactoryImpl* previous = nullptr;
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Testing::HeadlessHostSession session;
+    PlatformSupportFactoryHeadless& factory = session.Factory();
+    Windowing::HeadlessWindowSystem& system = session.System();
     std::shared_ptr<UI::Canvas> canvas = std::make_shared<UI::Canvas>("Test");
     MemorySettings settings;
     std::vector<std::unique_ptr<LayerHostWindow>> windows;

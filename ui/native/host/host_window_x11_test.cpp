@@ -26,6 +26,8 @@
 #include "platform/kernel/wait_test_support.h"
 #include "platform/windowing/x11/x11_window_system.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
+#include "ui/native/host/headless_host_session_test_support.h"
+#include "ui/native/host/x11_host_session_test_support.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -71,28 +73,13 @@ class HostWindowX11Test : public testing::Test {
 protected:
     void SetUp() override {
         Flarion::Testing::KeepMesaDriverLoaded();
-        auto started = Windowing::Testing::XvfbServer::Start();
-        ASSERT_TRUE(started) << started.error();
-        server.emplace(std::move(*started));
-        factory = PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-        ASSERT_NE(factory, nullptr);
-        previous = PlatformSupportFactoryImpl::SetInstance(factory.get());
+        ASSERT_EQ(session.Error(), "");
+        factory = &session.Factory();
         display = factory->X11().NativeDisplay();
     }
-    void TearDown() override {
-        host.reset();
-        PlatformSupportFactoryImpl::SetInstance(previous);
-        factory.reset();
-        server.reset();
-    }
 
-    /// Dispatches until the predicate holds; false after two seconds.
-    bool WaitFor(const std::function<bool()>& done) {
-        return Windowing::Testing::WaitUntil(done, [this] {
-            factory->X11().Sync();
-            loop.DispatchOnce(5);
-        });
-    }
+    /// Dispatches until the predicate holds; false after the wait's bound.
+    bool WaitFor(const std::function<bool()>& done) { return session.WaitFor(done); }
 
     /// Presses and releases the left button at a client point of the host window.
     void Click(UI::Point client) {
@@ -123,10 +110,8 @@ protected:
     }
 
     bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
-    std::optional<Windowing::Testing::XvfbServer> server;
-    Windowing::RunLoop loop;
-    std::unique_ptr<PlatformSupportFactoryX11> factory;
-    PlatformSupportFactoryImpl* previous = nullptr;
+    Testing::X11HostSession session;
+    PlatformSupportFactoryX11* factory = nullptr;
     Display* display = nullptr;
     std::shared_ptr<UI::Canvas> canvas = std::make_shared<UI::Canvas>("Demo");
     std::unique_ptr<LayerHostWindow> host;
@@ -294,7 +279,7 @@ TEST_F(HostWindowX11Test, TheAcceleratedLayerAndAnOpenGLWindowShowInGLXChildrenO
         gl->Hide();
         for (int i = 0; i < 20; ++i) {  // the frame repaints what the OpenGL window covered, then rests
             factory->X11().Sync();
-            loop.DispatchOnce(5);
+            session.Loop().DispatchOnce(5);
         }
         Flarion::Testing::LayerScene scene(*host->GetAnimationLayer(), {160, 120});
         scene.ExpectShown(child->CaptureFrame(1, ::Testing::kGenerousWaitMs), "host_window_layer_glx");
@@ -332,26 +317,24 @@ TEST_F(HostWindowX11Test, AClickOnAnEditTypesInItsOwnEntryAndShowsWhatTheHeadles
     // The headless back end first: the same click, the typed text and Enter given to its entry.
     std::vector<uint32_t> reference;
     {
-        PlatformSupportFactoryHeadless headless;
-        PlatformSupportFactoryImpl::SetInstance(&headless);
-        auto made = headless.CreateHostWindow(canvas.get(), "Headless Edit", nullptr, nullptr);
+        Testing::HeadlessHostSession headless;
+        auto made = headless.Factory().CreateHostWindow(canvas.get(), "Headless Edit", nullptr, nullptr);
         auto* window = static_cast<LayerHostWindow*>(made.get());
         UI::Edit& edit = AddEditTree(*window->GetFrame());
         window->Open(nullptr, nullptr, "Edit",
-                     headless.ClientToWindowRect({40, 40 + kWidth - 1, 40, 40 + kHeight - 1}, false, options, ""),
+                     headless.Factory().ClientToWindowRect({40, 40 + kWidth - 1, 40, 40 + kHeight - 1}, false,
+                                                           options, ""),
                      true, options, true);
         GivenInPlaceEvents given({{InPlaceEvent::Kind::Character, 0, String("42")},
                                   {InPlaceEvent::Kind::KeyDown, 13, {}}});
         InPlaceEditBackend* before = InPlaceEditBackend::SetInstance(&given);
-        headless.Headless().InjectMouse(window->WindowId(), Windowing::EventType::LButtonDown, {60, 28});
-        while (headless.Headless().Loop().DispatchOnce()) {
-        }
+        headless.System().InjectMouse(window->WindowId(), Windowing::EventType::LButtonDown, {60, 28});
+        headless.Dispatch();
         InPlaceEditBackend::SetInstance(before);
         EXPECT_EQ(edit.GetText(), String("42"));
-        const Windowing::Rect client = headless.Headless().GetGeometry(window->WindowId());
-        reference = headless.Headless().ReadPixels(window->WindowId(), {0, 0, client.width, client.height});
+        const Windowing::Rect client = headless.System().GetGeometry(window->WindowId());
+        reference = headless.System().ReadPixels(window->WindowId(), {0, 0, client.width, client.height});
         made.reset();
-        PlatformSupportFactoryImpl::SetInstance(factory.get());
     }
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(kWidth * kHeight));
 
@@ -372,7 +355,7 @@ TEST_F(HostWindowX11Test, AClickOnAnEditTypesInItsOwnEntryAndShowsWhatTheHeadles
     // The entry runs its own loop inside the click, so a second connection types once the entry's own
     // window holds the focus.
     const ::Window hostWindow = static_cast<::Window>(host->WindowId());
-    std::thread typist([name = server->DisplayName(), hostWindow] {
+    std::thread typist([name = session.DisplayName(), hostWindow] {
         Display* keyboard = XOpenDisplay(name.c_str());
         if (keyboard == nullptr) return;
         (void)Windowing::Testing::WaitUntil(
@@ -435,29 +418,26 @@ TEST_F(HostWindowX11Test, ClicksOnAPushButtonAndACheckBoxRunTheCommandAndToggleA
     // The headless back end first: the same moves, presses and releases.
     std::vector<uint32_t> reference;
     {
-        PlatformSupportFactoryHeadless headless;
-        PlatformSupportFactoryImpl::SetInstance(&headless);
-        auto made = headless.CreateHostWindow(canvas.get(), "Headless Buttons", nullptr, nullptr);
+        Testing::HeadlessHostSession headless;
+        auto made = headless.Factory().CreateHostWindow(canvas.get(), "Headless Buttons", nullptr, nullptr);
         auto* window = static_cast<LayerHostWindow*>(made.get());
         Controller::BoolParamMemory parameter(false);
         const ButtonsTree tree = AddButtonsTree(*window->GetFrame(), parameter);
-        window->Open(nullptr, nullptr, "Buttons", headless.ClientToWindowRect(placed, false, options, ""), true,
-                     options, true);
+        window->Open(nullptr, nullptr, "Buttons",
+                     headless.Factory().ClientToWindowRect(placed, false, options, ""), true, options, true);
         for (const UI::Point at : {kApply, kBypass}) {
             for (const auto type : {Windowing::EventType::MouseMove, Windowing::EventType::LButtonDown,
                                     Windowing::EventType::LButtonUp})
-                headless.Headless().InjectMouse(window->WindowId(), type, {at.x, at.y});
-            while (headless.Headless().Loop().DispatchOnce()) {
-            }
+                headless.System().InjectMouse(window->WindowId(), type, {at.x, at.y});
+            headless.Dispatch();
         }
         EXPECT_EQ(applied, 1);
         EXPECT_TRUE(parameter.GetValue());
         EXPECT_TRUE(tree.bypass->IsChecked());
         EXPECT_FALSE(tree.apply->IsPressed());
-        const Windowing::Rect client = headless.Headless().GetGeometry(window->WindowId());
-        reference = headless.Headless().ReadPixels(window->WindowId(), {0, 0, client.width, client.height});
+        const Windowing::Rect client = headless.System().GetGeometry(window->WindowId());
+        reference = headless.System().ReadPixels(window->WindowId(), {0, 0, client.width, client.height});
         made.reset();
-        PlatformSupportFactoryImpl::SetInstance(factory.get());
     }
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(kWidth * kHeight));
     applied = 0;
@@ -506,7 +486,7 @@ TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes
     };
 
     // The host's window, on a connection of its own as a host would make it.
-    Display* hostDisplay = XOpenDisplay(server->DisplayName().c_str());
+    Display* hostDisplay = XOpenDisplay(session.DisplayName().c_str());
     ASSERT_NE(hostDisplay, nullptr);
     const ::Window hostWindow =
         XCreateSimpleWindow(hostDisplay, DefaultRootWindow(hostDisplay), 100, 100, 400, 300, 0, 0, 0);
@@ -530,9 +510,9 @@ TEST_F(HostWindowX11Test, WindowsCloseCleanlyWhenTheForeignParentOrTheServerGoes
     XCloseDisplay(hostDisplay);
 
     // The server goes: the tool window closes, keeps its placement, and the process carries on.
-    server->Stop();
+    session.Server().Stop();
     ASSERT_TRUE(Windowing::Testing::WaitUntil([&] { return tool->GetNativeWindow() == nullptr; },
-                                              [&] { loop.DispatchOnce(5); }));
+                                              [&] { session.Loop().DispatchOnce(5); }));
     EXPECT_EQ(destroyed, (std::vector<std::string>{"Editor", "Tool"}));
     EXPECT_EQ(settings.strings["HostWindowGeometry/Tool.Geometry"], "[(500,100)-(699,249) 200x150]");
     EXPECT_EQ(tool->GetFrame()->GetNativeWindow(), nullptr);

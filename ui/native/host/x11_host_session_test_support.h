@@ -1,8 +1,9 @@
 #pragma once
 
 // Test support: the X11 platform door on a private X server for one test's length, with a wait that pumps
-// the run loop between server round trips. Include it after GoogleTest and our headers: Xlib's macros
-// (None, Bool, Status) would break them.
+// the run loop between server round trips. The previous door comes back when the session ends, also when
+// the test stopped early. Include it after GoogleTest and our headers: Xlib's macros (None, Bool, Status)
+// would break them.
 
 #include <expected>
 #include <functional>
@@ -18,34 +19,24 @@ namespace UI::Native::Testing {
 
 class X11HostSession {
 public:
-    X11HostSession() : server(Windowing::Testing::XvfbServer::Start()) {
-        if (!server) return;
-        factory = PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-        if (factory) previous = PlatformSupportFactoryImpl::SetInstance(factory.get());
-    }
-    ~X11HostSession() {
-        if (factory) PlatformSupportFactoryImpl::SetInstance(previous);
-    }
+    /// Starts the server and installs the door; Error() says whether both worked.
+    X11HostSession();
+    ~X11HostSession();
     X11HostSession(const X11HostSession&) = delete;
     X11HostSession& operator=(const X11HostSession&) = delete;
 
     /// Empty when the server runs and the door is connected; else what failed.
-    [[nodiscard]] std::string Error() const {
-        if (!server) return server.error();
-        return factory ? std::string() : "cannot connect to " + server->DisplayName();
-    }
+    [[nodiscard]] std::string Error() const;
     [[nodiscard]] PlatformSupportFactoryX11& Factory() { return *factory; }
     [[nodiscard]] Windowing::X11WindowSystem& System() { return factory->X11(); }
     [[nodiscard]] Windowing::RunLoop& Loop() { return loop; }
+    /// The running server (Error() is empty), for a test that stops it early.
+    [[nodiscard]] Windowing::Testing::XvfbServer& Server() { return *server; }
     /// ":N"; empty when the server did not start.
     [[nodiscard]] std::string DisplayName() const { return server ? server->DisplayName() : std::string(); }
 
-    bool WaitFor(const std::function<bool()>& done) {
-        return Windowing::Testing::WaitUntil(done, [this] {
-            System().Sync();
-            loop.DispatchOnce(5);
-        });
-    }
+    /// Syncs with the server and dispatches until done holds; false after the wait's bound.
+    bool WaitFor(const std::function<bool()>& done);
 
 private:
     std::expected<Windowing::Testing::XvfbServer, std::string> server;

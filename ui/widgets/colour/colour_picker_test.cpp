@@ -9,6 +9,7 @@
 
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/widgets/basic/box.h"
@@ -274,16 +275,12 @@ TEST_F(PickerTest, GalleryShowsTheColourOverTheCheckerboard) {
 
 struct PickerWindowTest : ::testing::Test {
     bool scratchRegistry = Testing::FrameFixture::UseScratchRegistry();
-    Native::PlatformSupportFactoryHeadless factory;
-    Native::PlatformSupportFactoryImpl* previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Native::Testing::HeadlessHostSession session;
+    Native::PlatformSupportFactoryHeadless& factory = session.Factory();
+    Windowing::HeadlessWindowSystem& system = session.System();
     std::shared_ptr<Canvas> canvas = std::make_shared<Canvas>("Test");
 
-    ~PickerWindowTest() override { Native::PlatformSupportFactoryImpl::SetInstance(previous); }
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { session.Dispatch(); }
     static Windowing::WindowId Id(const ColorPickerWindow& w) {
         return dynamic_cast<Native::LayerHostWindow&>(*w.host).WindowId();
     }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
@@ -16,7 +15,7 @@
 #include "ui/widgets/colour/colour_picker_window.h"
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
-#include "platform/windowing/x11/xvfb_test_support.h"
+#include "ui/native/host/x11_host_session_test_support.h"
 
 #include <X11/Xlib.h>
 
@@ -26,24 +25,10 @@ namespace {
 class ColourPickerX11Test : public testing::Test {
 protected:
     void SetUp() override {
-        auto started = Windowing::Testing::XvfbServer::Start();
-        ASSERT_TRUE(started) << started.error();
-        server.emplace(std::move(*started));
-        factory = Native::PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-        ASSERT_NE(factory, nullptr);
-        previous = Native::PlatformSupportFactoryImpl::SetInstance(factory.get());
+        ASSERT_EQ(session.Error(), "");
+        factory = &session.Factory();
     }
-    void TearDown() override {
-        Native::PlatformSupportFactoryImpl::SetInstance(previous);
-        factory.reset();
-        server.reset();
-    }
-    bool WaitFor(const std::function<bool()>& done) {
-        return Windowing::Testing::WaitUntil(done, [this] {
-            factory->X11().Sync();
-            loop.DispatchOnce(5);
-        });
-    }
+    bool WaitFor(const std::function<bool()>& done) { return session.WaitFor(done); }
     static Windowing::WindowId Id(const ColorPickerWindow& w) {
         return dynamic_cast<Native::LayerHostWindow&>(*w.host).WindowId();
     }
@@ -61,10 +46,8 @@ protected:
     }
 
     bool scratchRegistry = Testing::FrameFixture::UseScratchRegistry();
-    std::optional<Windowing::Testing::XvfbServer> server;
-    Windowing::RunLoop loop;
-    std::unique_ptr<Native::PlatformSupportFactoryX11> factory;
-    Native::PlatformSupportFactoryImpl* previous = nullptr;
+    Native::Testing::X11HostSession session;
+    Native::PlatformSupportFactoryX11* factory = nullptr;
 };
 
 TEST_F(ColourPickerX11Test, ARealToolWindowThatCloseOnlyHidesAndThatComesBackWhereItWas) {

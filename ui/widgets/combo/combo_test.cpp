@@ -10,6 +10,7 @@
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/window_test_support.h"
 #include "ui/native/a11y/accessibility_tree_test_support.h"
+#include "ui/native/host/headless_host_session_test_support.h"
 #include "ui/native/host/host_window_layer.h"
 #include "ui/native/host/platform_support_factory.h"
 #include "ui/native/menus/popup_menu.h"
@@ -297,9 +298,9 @@ TEST_F(ComboBoxTest, DrawsTheOutlineAndTheTextAtTheInset) {
 
 struct ComboPopupTest : ::testing::Test {
     bool scratchRegistry = Testing::FrameFixture::UseScratchRegistry();
-    Native::PlatformSupportFactoryHeadless factory;
-    Native::PlatformSupportFactoryImpl* previous = Native::PlatformSupportFactoryImpl::SetInstance(&factory);
-    Windowing::HeadlessWindowSystem& system = factory.Headless();
+    Native::Testing::HeadlessHostSession session;
+    Native::PlatformSupportFactoryHeadless& factory = session.Factory();
+    Windowing::HeadlessWindowSystem& system = session.System();
     std::shared_ptr<Canvas> canvas = std::make_shared<Canvas>("Test");
     std::unique_ptr<Native::HostWindow> mainHost;
     Frame* frame = nullptr;
@@ -314,7 +315,6 @@ struct ComboPopupTest : ::testing::Test {
     }
     ~ComboPopupTest() override {
         mainHost.reset();
-        Native::PlatformSupportFactoryImpl::SetInstance(previous);
     }
     void OpenMain(Rect rect) {
         mainHost = factory.CreateHostWindow(canvas.get(), "Main Host Window", nullptr, nullptr);
@@ -327,10 +327,7 @@ struct ComboPopupTest : ::testing::Test {
         popup = box->GetPopup();
         log.Watch(*box);
     }
-    void Dispatch() {
-        while (system.Loop().DispatchOnce()) {
-        }
-    }
+    void Dispatch() { session.Dispatch(); }
     Native::LayerHostWindow& PopupHost() const { return dynamic_cast<Native::LayerHostWindow&>(*box->GetPopupHost()); }
     Point BoxOnScreen() const {
         const Point origin = Native::Platform().GetFrameScreenOrigin(*frame);

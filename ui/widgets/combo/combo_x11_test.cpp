@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "ui/core/window/window_test_support.h"
@@ -19,6 +18,7 @@
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
 #include "platform/windowing/x11/xvfb_test_support.h"
+#include "ui/native/host/x11_host_session_test_support.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -30,29 +30,14 @@ namespace {
 class ComboX11Test : public testing::Test {
 protected:
     void SetUp() override {
-        auto started = Windowing::Testing::XvfbServer::Start();
-        ASSERT_TRUE(started) << started.error();
-        server.emplace(std::move(*started));
-        factory = Native::PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
-        ASSERT_NE(factory, nullptr);
-        previous = Native::PlatformSupportFactoryImpl::SetInstance(factory.get());
+        ASSERT_EQ(session.Error(), "");
+        factory = &session.Factory();
         display = factory->X11().NativeDisplay();
         FillStandardWidgetFactories(canvas->GetWidgetFactories());
         FontDescription roboto(String("Roboto"), 10.0f);
         canvas->SetFont(0, std::make_shared<Font>(*canvas, roboto));
     }
-    void TearDown() override {
-        host.reset();
-        Native::PlatformSupportFactoryImpl::SetInstance(previous);
-        factory.reset();
-        server.reset();
-    }
-    bool WaitFor(const std::function<bool()>& done) {
-        return Windowing::Testing::WaitUntil(done, [this] {
-            factory->X11().Sync();
-            loop.DispatchOnce(5);
-        });
-    }
+    bool WaitFor(const std::function<bool()>& done) { return session.WaitFor(done); }
     void ClickAtScreen(Windowing::Point screen) {
         XTestFakeMotionEvent(display, 0, screen.x, screen.y, CurrentTime);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -64,10 +49,8 @@ protected:
     }
 
     bool scratchRegistry = Testing::FrameFixture::UseScratchRegistry();
-    std::optional<Windowing::Testing::XvfbServer> server;
-    Windowing::RunLoop loop;
-    std::unique_ptr<Native::PlatformSupportFactoryX11> factory;
-    Native::PlatformSupportFactoryImpl* previous = nullptr;
+    Native::Testing::X11HostSession session;
+    Native::PlatformSupportFactoryX11* factory = nullptr;
     Display* display = nullptr;
     std::shared_ptr<Canvas> canvas = std::make_shared<Canvas>("Combo");
     std::unique_ptr<Native::LayerHostWindow> host;
