@@ -56,8 +56,23 @@ FT_Library LibraryLocked(State& state) {
     return state.unloaded ? nullptr : state.library;
 }
 
-// The lock is held.
-void Closed(State& state) {
+// Makes a face, size or glyph under the lock and counts it when made.
+template <typename Open>
+auto Counted(Open open) {
+    State& state = TheState();
+    const Held held(state);
+    const auto made = open(state);
+    if (made != nullptr) ++state.open;
+    return made;
+}
+
+// Closes one under the lock; the last closed after unload releases the library.
+template <typename Handle, typename Close>
+void Uncounted(Handle handle, Close close) {
+    if (handle == nullptr) return;
+    State& state = TheState();
+    const Held held(state);
+    (void)close(handle);
     --state.open;
     ReleaseWhenUnused(state);
 }
@@ -75,13 +90,11 @@ FT_Library Library() {
 }
 
 FT_Face OpenFace(const FT_Open_Args& args, FT_Long faceIndex) {
-    State& state = TheState();
-    const Held held(state);
-    const FT_Library library = LibraryLocked(state);
-    FT_Face face = nullptr;
-    if (library == nullptr || FT_Open_Face(library, &args, faceIndex, &face) != 0) return nullptr;
-    ++state.open;
-    return face;
+    return Counted([&](State& state) {
+        const FT_Library library = LibraryLocked(state);
+        FT_Face face = nullptr;
+        return library != nullptr && FT_Open_Face(library, &args, faceIndex, &face) == 0 ? face : nullptr;
+    });
 }
 
 FT_Face OpenMemoryFace(const uint8_t* bytes, std::size_t size, FT_Long faceIndex) {
@@ -93,45 +106,29 @@ FT_Face OpenMemoryFace(const uint8_t* bytes, std::size_t size, FT_Long faceIndex
 }
 
 void CloseFace(FT_Face face) {
-    if (face == nullptr) return;
-    State& state = TheState();
-    const Held held(state);
-    FT_Done_Face(face);
-    Closed(state);
+    Uncounted(face, FT_Done_Face);
 }
 
 FT_Size NewSize(FT_Face face) {
-    State& state = TheState();
-    const Held held(state);
-    FT_Size size = nullptr;
-    if (face == nullptr || FT_New_Size(face, &size) != 0) return nullptr;
-    ++state.open;
-    return size;
+    return Counted([&](State&) {
+        FT_Size size = nullptr;
+        return face != nullptr && FT_New_Size(face, &size) == 0 ? size : nullptr;
+    });
 }
 
 void DoneSize(FT_Size size) {
-    if (size == nullptr) return;
-    State& state = TheState();
-    const Held held(state);
-    FT_Done_Size(size);
-    Closed(state);
+    Uncounted(size, FT_Done_Size);
 }
 
 FT_Glyph GetGlyph(FT_GlyphSlot slot) {
-    State& state = TheState();
-    const Held held(state);
-    FT_Glyph glyph = nullptr;
-    if (slot == nullptr || FT_Get_Glyph(slot, &glyph) != 0) return nullptr;
-    ++state.open;
-    return glyph;
+    return Counted([&](State&) {
+        FT_Glyph glyph = nullptr;
+        return slot != nullptr && FT_Get_Glyph(slot, &glyph) == 0 ? glyph : nullptr;
+    });
 }
 
 void DoneGlyph(FT_Glyph glyph) {
-    if (glyph == nullptr) return;
-    State& state = TheState();
-    const Held held(state);
-    FT_Done_Glyph(glyph);
-    Closed(state);
+    Uncounted(glyph, FT_Done_Glyph);
 }
 
 }  // namespace Platform::Fonts::FreeType
