@@ -3,12 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <csetjmp>
+#include <algorithm>
 #include <random>
 #include <vector>
 
-#include <png.h>
-
+#include "platform/png/png_codec.h"
 #include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/pixel_blit.h"
 #include "ui/native/draw/pixel_primitives.h"
@@ -126,38 +125,17 @@ void BoxResampleHalf(benchmark::State& state) {
 }
 BENCHMARK(BoxResampleHalf)->Unit(benchmark::kMillisecond);
 
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
 // A 512 x 512 RGBA sprite: smooth gradients with a soft alpha edge, as the widget sprites are.
 std::vector<uint8_t> SpritePng() {
     constexpr uint32_t side = 512;
-    std::vector<uint8_t> pixels(side * side * 4);
+    std::vector<uint32_t> pixels(side * side);
     for (uint32_t y = 0; y < side; ++y) {
         for (uint32_t x = 0; x < side; ++x) {
-            uint8_t* p = &pixels[(y * side + x) * 4];
-            p[0] = uint8_t(x / 2), p[1] = uint8_t(y / 2), p[2] = uint8_t((x + y) / 4);
-            p[3] = uint8_t(std::min<uint32_t>(255, (x + y) / 2));
+            const uint32_t alpha = std::min<uint32_t>(255, (x + y) / 2);
+            pixels[y * side + x] = alpha << 24 | (x / 2) << 16 | (y / 2) << 8 | ((x + y) / 4);
         }
     }
-    std::vector<png_bytep> rows(side);
-    for (uint32_t y = 0; y < side; ++y)
-        rows[y] = &pixels[y * side * 4];
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_set_write_fn(png, &out, AppendBytes, nullptr);
-        png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        png_write_image(png, rows.data());
-        png_write_end(png, info);
-    }
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return Platform::Png::WriteArgb(pixels, side, side, true).value_or(std::vector<uint8_t>{});
 }
 
 void DecodeSprite(benchmark::State& state) {

@@ -2,12 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <png.h>
-
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/png/png_codec.h"
 #include "properties/text_forms/color_text.h"
 #include "properties/text_forms/flex_text.h"
 #include "properties/text_forms/geometry_text.h"
@@ -54,16 +54,9 @@ BENCHMARK(ReadRect);
 
 // A layout names the same pictures many times: every load after the first is a cache hit per scale.
 void LoadCachedImage(benchmark::State& state) {
-    png_image header{};
-    header.version = PNG_IMAGE_VERSION;
-    header.width = 16;
-    header.height = 16;
-    header.format = PNG_FORMAT_RGBA;
-    const std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(header), 200);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&header, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::vector<unsigned char> png(size);
-    png_image_write_to_memory(&header, png.data(), &size, 0, pixels.data(), 0, nullptr);
+    const std::vector<unsigned char> png =
+        Platform::Png::WriteArgb(std::vector<uint32_t>(16 * 16, 0xC8C8C8C8), 16, 16, true)
+            .value_or(std::vector<unsigned char>{});
     const Plexa::ResourceLoader loader = [&](std::string) { return std::span<const unsigned char>(png); };
     if (!Plexa::Image::Load("UI/png/bench.png", loader)) state.SkipWithError("no picture");
     for (auto _ : state)

@@ -1,7 +1,6 @@
 // The sixty registered value types of the view toolkit, as a canvas's serializer sees them after the merge.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <map>
@@ -14,6 +13,7 @@
 #include "controller/key_value_coding.h"
 #include "controller/memory_params.h"
 #include "controller/persistent_params_holder.h"
+#include "platform/png/png_codec.h"
 #include "properties/classic_value_types.h"
 #include "properties/controller_references.h"
 #include "properties/property_test_support.h"
@@ -95,18 +95,10 @@ constexpr const char* kRegisteredNames[] = {
 };
 
 std::vector<unsigned char> EncodePng(uint32_t width, uint32_t height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image), 0x7F);
-    png_alloc_size_t size = 0;
-    EXPECT_NE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr), 0);
-    std::vector<unsigned char> encoded(size);
-    EXPECT_NE(png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels.data(), 0, nullptr), 0);
-    encoded.resize(size);
-    return encoded;
+    const auto encoded =
+        Platform::Png::WriteArgb(std::vector<uint32_t>(std::size_t{width} * height, 0x7F7F7F7F), width, height, true);
+    EXPECT_TRUE(encoded);
+    return encoded.value_or(std::vector<unsigned char>{});
 }
 
 // A canvas's serializer as the product sets it up: "Class", the classic types, the two contexts, then the

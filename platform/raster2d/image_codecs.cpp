@@ -1,13 +1,12 @@
 #include "platform/raster2d/image_codecs.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstring>
 #include <memory>
 
 #include <gif_lib.h>
-#include <png.h>
 
+#include "platform/png/png_codec.h"
 #include "platform/raster2d/image.h"
 
 namespace Raster2D::Detail {
@@ -19,59 +18,7 @@ bool FitsPixelLimit(uint64_t width, uint64_t height) noexcept {
     return width > 0 && height > 0 && width * height <= Image::kMaxPixels;
 }
 
-// Everything a PNG decode owns lives here, in the caller's frame: libpng leaves ReadPng by longjmp, which
-// must not skip a destructor.
-struct PngRead {
-    std::span<const uint8_t> bytes;
-    size_t position = 0;
-    DecodedPixels image;
-    std::vector<png_bytep> rows;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
-    auto* read = static_cast<PngRead*>(png_get_io_ptr(png));
-    if (read->bytes.size() - read->position < length) png_error(png, "truncated");
-    std::memcpy(out, read->bytes.data() + read->position, length);
-    read->position += length;
-}
-
-// Bad files are ordinary input here: nothing is printed. An error handler must not return to libpng.
-void SilentError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void SilentWarning(png_structp, png_const_charp) {}
-
-bool ReadPng(png_structp png, png_infop info, PngRead* read) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, read, ReadFromMemory);
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    if (!FitsPixelLimit(width, height)) return false;
-
-    png_set_expand(png);  // palette, gray below 8 bits and tRNS to 8-bit channels with alpha
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_bgr(png);
-    const int passes = png_set_interlace_handling(png);
-    (void)passes;  // png_read_image runs every pass
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t{width} * 4) return false;
-
-    read->image.width = static_cast<int32_t>(width);
-    read->image.height = static_cast<int32_t>(height);
-    read->image.pixels.resize(size_t{width} * height);  // bad_alloc reaches the caller, outside libpng
-    read->rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        read->rows[y] = reinterpret_cast<png_bytep>(read->image.pixels.data() + size_t{y} * width);
-    }
-    png_read_image(png, read->rows.data());
-    png_read_end(png, nullptr);
-    return true;
-}
-
-// Bytes B, G, R, A as a little-endian word 0xAARRGGBB: premultiply in place.
+// Straight 0xAARRGGBB words: premultiply in place.
 void PremultiplyAll(std::vector<PMColor>& pixels) noexcept {
     for (PMColor& p : pixels)
         p = Premultiply(p);
@@ -183,21 +130,13 @@ bool LooksLikeGif(std::span<const uint8_t> bytes) noexcept {
 }
 
 std::optional<DecodedPixels> DecodePng(std::span<const uint8_t> bytes) noexcept {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
-    if (png == nullptr) return std::nullopt;
-    png_infop info = png_create_info_struct(png);
-    PngRead read;
-    read.bytes = bytes;
-    bool decoded = false;
-    try {
-        decoded = info != nullptr && ReadPng(png, info, &read);
-    } catch (...) {  // no memory for the pixels
-        decoded = false;
-    }
-    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    if (!decoded) return std::nullopt;
-    PremultiplyAll(read.image.pixels);
-    return std::move(read.image);
+    // Bad files are ordinary input here: libpng's messages are dropped.
+    auto read = Platform::Png::Read(bytes, Image::kMaxPixels);
+    if (!read) return std::nullopt;
+    DecodedPixels image{static_cast<int32_t>(read->width), static_cast<int32_t>(read->height),
+                        std::move(read->pixels)};
+    PremultiplyAll(image.pixels);
+    return image;
 }
 
 std::optional<DecodedPixels> DecodeGif(std::span<const uint8_t> bytes) noexcept {

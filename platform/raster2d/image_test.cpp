@@ -1,14 +1,14 @@
 #include "platform/raster2d/image.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
-#include <csetjmp>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/png/png_codec.h"
 
 namespace Raster2D {
 namespace {
@@ -19,53 +19,31 @@ namespace {
 struct PngSpec {
     int width;
     int height;
-    int colorType;  // PNG_COLOR_TYPE_*
+    Platform::Png::ColourType colorType;
     int bitDepth;
     bool interlaced;
     std::vector<uint8_t> rows;  // packed rows as the file stores them, no filter byte
-    std::vector<png_color> palette;
+    std::vector<Platform::Png::PaletteEntry> palette;
     std::vector<uint8_t> paletteAlpha;  // tRNS for a palette
 };
 
-void AppendToVector(png_structp png, png_bytep data, size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
 std::vector<uint8_t> EncodePng(const PngSpec& spec) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    const size_t rowBytes = spec.rows.size() / static_cast<size_t>(spec.height);
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y)
-        rows.push_back(const_cast<png_bytep>(spec.rows.data()) + rowBytes * y);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_set_write_fn(png, &out, AppendToVector, nullptr);
-        png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                     spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        if (!spec.palette.empty())
-            png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-        if (!spec.paletteAlpha.empty()) {
-            png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
-                         nullptr);
-        }
-        png_write_info(png, info);
-        png_write_image(png, rows.data());
-        png_write_end(png, nullptr);
-    } else {
-        out.clear();
-    }
-    png_destroy_write_struct(&png, &info);
-    return out;
+    Platform::Png::Format format;
+    format.width = static_cast<uint32_t>(spec.width);
+    format.height = static_cast<uint32_t>(spec.height);
+    format.colourType = spec.colorType;
+    format.bitDepth = spec.bitDepth;
+    format.interlaced = spec.interlaced;
+    format.palette = spec.palette;
+    format.paletteAlpha = spec.paletteAlpha;
+    return Platform::Png::Write(format, spec.rows).value_or(std::vector<uint8_t>{});
 }
 
 // A 3 × 2 palette image: red, half-transparent green, transparent; blue, white, red.
 PngSpec PalettePng() {
     return {3,
             2,
-            PNG_COLOR_TYPE_PALETTE,
+            Platform::Png::ColourType::Palette,
             8,
             false,
             {0, 1, 2, 3, 4, 0},
@@ -75,12 +53,12 @@ PngSpec PalettePng() {
 
 // 2 × 2 gray + alpha: (gray, alpha) = (200, 255), (100, 128), (0, 0), (255, 64).
 PngSpec GrayAlphaPng() {
-    return {2, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {200, 255, 100, 128, 0, 0, 255, 64}, {}, {}};
+    return {2, 2, Platform::Png::ColourType::GrayAlpha, 8, false, {200, 255, 100, 128, 0, 0, 255, 64}, {}, {}};
 }
 
 // 9 × 9 RGB, Adam7: every pass holds pixels; pixel (x, y) = (20x, 20y, 7).
 PngSpec InterlacedPng() {
-    PngSpec spec{9, 9, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}};
+    PngSpec spec{9, 9, Platform::Png::ColourType::Rgb, 8, true, {}, {}, {}};
     for (int y = 0; y < 9; ++y) {
         for (int x = 0; x < 9; ++x)
             spec.rows.insert(spec.rows.end(), {uint8_t(20 * x), uint8_t(20 * y), 7});
@@ -186,7 +164,7 @@ TEST(ImageDecode, RefusesWhatIsNoImageOrTooLarge) {
 
     // Valid files one pixel past 2^24 (4097 × 4097, a screen of 5000 × 5000): refused on their headers.
     const std::vector<uint8_t> tooLarge = EncodePng(
-        {4097, 4097, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<uint8_t>(size_t{4097} * 4097, 0), {}, {}});
+        {4097, 4097, Platform::Png::ColourType::Gray, 8, false, std::vector<uint8_t>(size_t{4097} * 4097, 0), {}, {}});
     ASSERT_FALSE(tooLarge.empty());
     std::vector<uint8_t> hugeGif = gif;
     hugeGif[6] = 0x88, hugeGif[7] = 0x13, hugeGif[8] = 0x88, hugeGif[9] = 0x13;  // screen 5000 × 5000

@@ -3,13 +3,13 @@
 // Test support: a small surface over pixels the test owns, filled with one colour, and a PNG writer for the
 // pictures a person looks at.
 
-#include <png.h>
-
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/png/png_codec.h"
 #include "platform/raster2d/canvas.h"
 #include "platform/raster2d/surface.h"
 
@@ -31,22 +31,20 @@ public:
 
     /// The pixels unpremultiplied into an RGBA PNG file; false when it cannot be written.
     bool WritePng(const std::string& path) const {
-        std::vector<uint8_t> rgba(pixels.size() * 4);
+        std::vector<uint32_t> argb(pixels.size());
         for (size_t i = 0; i < pixels.size(); ++i) {
             const PMColor p = pixels[i];
             const unsigned a = p >> 24;
             const auto straight = [a](unsigned c) { return a == 0 ? 0u : (c * 255 + a / 2) / a; };
-            rgba[4 * i] = static_cast<uint8_t>(straight((p >> 16) & 0xFF));
-            rgba[4 * i + 1] = static_cast<uint8_t>(straight((p >> 8) & 0xFF));
-            rgba[4 * i + 2] = static_cast<uint8_t>(straight(p & 0xFF));
-            rgba[4 * i + 3] = static_cast<uint8_t>(a);
+            argb[i] = a << 24 | straight((p >> 16) & 0xFF) << 16 | straight((p >> 8) & 0xFF) << 8 |
+                      straight(p & 0xFF);
         }
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(width);
-        image.height = static_cast<png_uint_32>(height);
-        image.format = PNG_FORMAT_RGBA;
-        return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+        const auto file = Platform::Png::WriteArgb(argb, static_cast<uint32_t>(width),
+                                                   static_cast<uint32_t>(height), true);
+        if (!file) return false;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
+        return static_cast<bool>(out.flush());
     }
 
     const int32_t width;

@@ -11,26 +11,19 @@
 #include FT_OUTLINE_H
 #include FT_BBOX_H
 
+#include "platform/fonts/freetype.h"
+
 namespace Raster2D {
 namespace {
 
-// FreeType's library and its faces are not thread-safe: one lock for every call into it, and for the
-// typefaces' glyph caches.
-struct FreeType {
-    std::mutex mutex;
-    FT_Library library = nullptr;
-
-    FreeType() {
-        if (FT_Init_FreeType(&library) != 0) library = nullptr;
-    }
+// FreeType's one lock also guards the typefaces' glyph caches.
+class FreeTypeHeld {
+public:
+    FreeTypeHeld() { Platform::Fonts::FreeType::Lock().Enter(); }
+    ~FreeTypeHeld() { Platform::Fonts::FreeType::Lock().Leave(); }
+    FreeTypeHeld(const FreeTypeHeld&) = delete;
+    FreeTypeHeld& operator=(const FreeTypeHeld&) = delete;
 };
-
-// Never destroyed: typefaces held by other statics are released at exit in no particular order relative
-// to it, and each needs the library to free its face.
-FreeType& TheFreeType() {
-    static FreeType* const freeType = new FreeType;
-    return *freeType;
-}
 
 // A synthesised italic leans a quarter of the height (16.16 shear); a synthesised bold thickens by 1/24 em,
 // as FreeType's own emboldening does.
@@ -88,26 +81,20 @@ Typeface::Typeface(std::vector<uint8_t> bytes, FT_FaceRec_* ftFace, Synthesis sy
 }
 
 Typeface::~Typeface() {
-    FreeType& freeType = TheFreeType();
-    const std::lock_guard lock(freeType.mutex);
-    FT_Done_Face(face);
+    Platform::Fonts::FreeType::CloseFace(face);
 }
 
 std::shared_ptr<const Typeface> Typeface::Load(std::vector<uint8_t> data, int faceIndex,
                                                Synthesis synthesis) {
-    FreeType& freeType = TheFreeType();
     if (data.empty() || faceIndex < 0 || faceIndex > 0xFFFF) return nullptr;
     FT_Face face = nullptr;
     {
-        const std::lock_guard lock(freeType.mutex);
-        if (freeType.library == nullptr ||
-            FT_New_Memory_Face(freeType.library, data.data(), static_cast<FT_Long>(data.size()), faceIndex,
-                               &face) != 0) {
-            return nullptr;
-        }
+        const FreeTypeHeld held;
+        face = Platform::Fonts::FreeType::OpenMemoryFace(data.data(), data.size(), faceIndex);
+        if (face == nullptr) return nullptr;
         // Only outlines scale to every size and matrix.
         if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-            FT_Done_Face(face);
+            Platform::Fonts::FreeType::CloseFace(face);
             return nullptr;
         }
     }
@@ -147,16 +134,14 @@ std::shared_ptr<const Typeface> Typeface::MakeDefault() {
 }
 
 uint32_t Typeface::GlyphIndex(char32_t codePoint) const {
-    FreeType& freeType = TheFreeType();
-    const std::lock_guard lock(freeType.mutex);
+    const FreeTypeHeld held;
     const auto [it, inserted] = glyphIndices.try_emplace(codePoint, 0);
     if (inserted) it->second = FT_Get_Char_Index(face, codePoint);
     return it->second;
 }
 
 const GlyphOutline& Typeface::Glyph(uint32_t glyphIndex) const {
-    FreeType& freeType = TheFreeType();
-    const std::lock_guard lock(freeType.mutex);
+    const FreeTypeHeld held;
     const auto [it, inserted] = glyphs.try_emplace(glyphIndex);
     if (!inserted) return it->second;
     GlyphOutline& outline = it->second;

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <map>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/png/png_codec.h"
 #include "properties/text_forms/text_forms_test_support.h"
 
 namespace {
@@ -21,21 +21,18 @@ using Rect = Plexa::Geometry::RectType<float>;
 using Bytes = std::vector<unsigned char>;
 
 // A PNG of the given size and format, each pixel's bytes counting up from `seed`.
-Bytes EncodePng(uint32_t width, uint32_t height, uint32_t format = PNG_FORMAT_RGBA, uint8_t seed = 0) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = format;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+Bytes EncodePng(uint32_t width, uint32_t height,
+                Platform::Png::ColourType format = Platform::Png::ColourType::Rgba, uint8_t seed = 0) {
+    Platform::Png::Format described;
+    described.width = width;
+    described.height = height;
+    described.colourType = format;
+    std::vector<uint8_t> pixels(Platform::Png::RowBytes(described) * height);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<uint8_t>(seed + i);
-    png_alloc_size_t size = 0;
-    EXPECT_NE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr), 0);
-    Bytes encoded(size);
-    EXPECT_NE(png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels.data(), 0, nullptr), 0);
-    encoded.resize(size);
-    return encoded;
+    const auto encoded = Platform::Png::Write(described, pixels);
+    EXPECT_TRUE(encoded);
+    return encoded.value_or(Bytes{});
 }
 
 uint32_t Crc32(const unsigned char* data, std::size_t size) {
@@ -84,8 +81,8 @@ Size PixelSize(const Raster2D::Image& bitmap) {
 
 TEST(ImageLoad, DecodesPngIntoPremultipliedPixels) {
     Resources resources;
-    resources.files["UI/png/a.png"] = EncodePng(3, 2, PNG_FORMAT_RGBA, 10);
-    resources.files["UI/png/gray.png"] = EncodePng(2, 1, PNG_FORMAT_GRAY, 100);
+    resources.files["UI/png/a.png"] = EncodePng(3, 2, Platform::Png::ColourType::Rgba, 10);
+    resources.files["UI/png/gray.png"] = EncodePng(2, 1, Platform::Png::ColourType::Gray, 100);
     const auto image = Plexa::Image::Load("UI/png/a.png", resources.Loader());
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->GetSize(), (Size{3, 2}));
@@ -204,8 +201,8 @@ TEST(ImageGetSkImage, ResamplesTheLargestVariantOnceForAScaleWithout) {
 
 TEST(ImageCut, CutsEachVariantToTheBitmap) {
     Resources resources;
-    resources.files["UI/sheet.png"] = EncodePng(4, 4, PNG_FORMAT_RGBA, 1);
-    resources.files["UI/sheet@2x.png"] = EncodePng(8, 8, PNG_FORMAT_RGBA, 2);
+    resources.files["UI/sheet.png"] = EncodePng(4, 4, Platform::Png::ColourType::Rgba, 1);
+    resources.files["UI/sheet@2x.png"] = EncodePng(8, 8, Platform::Png::ColourType::Rgba, 2);
     const auto sheet = Plexa::Image::Load("UI/sheet.png", resources.Loader());
     ASSERT_TRUE(sheet.has_value());
     struct Case {
@@ -286,7 +283,7 @@ TEST(ImageLoad, ReportsEachFailureAsItsCode) {
 }
 
 TEST(ImageLoad, SurvivesCorruptedFiles) {
-    const Bytes png = EncodePng(16, 8, PNG_FORMAT_RGBA, 3);
+    const Bytes png = EncodePng(16, 8, Platform::Png::ColourType::Rgba, 3);
     std::mt19937 random(5);
     Bytes corrupted;
     const Plexa::ResourceLoader loader = [&](std::string) {

@@ -1,6 +1,5 @@
 #include "tools/host/editor_commands.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/png/png_codec.h"
 #include "tools/host/host_common.h"
 #include "tools/host/module_client.h"
 
@@ -47,47 +47,16 @@ int MakeInstance(ModuleClient& client, const EditorCommandOptions& options, bool
     return kOk;
 }
 
-void WriteToOutput(png_structp png, png_bytep bytes, png_size_t count) {
-    // A failed write is kept by the output, whose commit then fails: libpng needs no long jump for it.
-    (void)static_cast<AtomicOutput*>(png_get_io_ptr(png))->Write(bytes, count);
-}
-void FlushNothing(png_structp) {}
-
-/// Encodes into the output; false on any libpng error (its long jump lands here, with nothing to clean).
-bool EncodePng(AtomicOutput& output, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-        return false;
-    }
-    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-    png_set_write_fn(png, &output, &WriteToOutput, &FlushNothing);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-            row[x * 3] = static_cast<png_byte>(p >> 16);
-            row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
-            row[x * 3 + 2] = static_cast<png_byte>(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 /// 8-bit RGB rows from 0xAARRGGBB words, through "<path>.partial" and a rename. Empty on success, else why
 /// not.
 std::string WritePng(const std::string& path, const std::vector<uint32_t>& pixels, uint32_t width,
                      uint32_t height) {
     AtomicOutput output(path);
     if (!output.Open()) return output.Error();
-    if (!EncodePng(output, pixels, width, height) && output.Error().empty()) {
+    const auto file = Platform::Png::WriteArgb(pixels, width, height, false);
+    // A failed write is kept by the output, whose commit then fails.
+    if (file) (void)output.Write(file->data(), file->size());
+    if (!file && output.Error().empty()) {
         output.Abandon();
         return "cannot write " + path + ": the picture did not encode";
     }

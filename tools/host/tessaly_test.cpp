@@ -2,7 +2,6 @@
 // with the test instance: five host parameters, a pass-through delayed by its reported latency) and, where
 // creation matters, the product module.
 
-#include <png.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 

@@ -3,7 +3,6 @@
 // Test support: runs the real tessaly executable (VN_TESSALY) on files a test makes in its own folder, and
 // reads back the audio and pictures it writes.
 
-#include <png.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/png/png_codec.h"
 
 namespace TessalyTest {
 
@@ -115,16 +116,14 @@ struct Picture {
 
 inline Picture ReadPng(const fs::path& path) {
     Picture picture;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return picture;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) return picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-        picture.rgb.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto image = Platform::Png::Read(bytes);
+    if (!image) return picture;
+    picture.width = image->width;
+    picture.height = image->height;
+    for (const uint32_t p : image->pixels)
+        picture.rgb.push_back(p & 0xFFFFFF);
     return picture;
 }
 

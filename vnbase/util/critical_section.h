@@ -14,6 +14,8 @@ namespace Atomic {
 class CriticalSection {
 public:
     explicit CriticalSection(const String& name) : name(name) {}
+    /// Names a section a lower layer owns, which outlives this one.
+    CriticalSection(const String& name, Kernel::CriticalSection& shared) : name(name), section(&shared) {}
     // Holders keep the lock's address: a copy would be a second, unrelated lock.
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
@@ -21,11 +23,12 @@ public:
     [[nodiscard]] const String& Name() const noexcept { return name; }
 
     /// The section itself, which owners enter and leave directly (or through ScopedLock).
-    [[nodiscard]] Kernel::CriticalSection& Section() noexcept { return section; }
+    [[nodiscard]] Kernel::CriticalSection& Section() noexcept { return *section; }
 
 private:
     String name;
-    Kernel::CriticalSection section;
+    Kernel::CriticalSection own;
+    Kernel::CriticalSection* section = &own;
 };
 
 /// Holds a critical section for one scope. It leaves the section on scope exit only when it holds it, so one

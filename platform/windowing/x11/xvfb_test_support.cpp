@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <png.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/kernel/wait_test_support.h"
+#include "platform/png/png_codec.h"
 
 namespace Windowing::Testing {
 
@@ -132,33 +132,13 @@ bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& s
 
 bool WriteRgbPng(const std::filesystem::path& path, const std::vector<uint32_t>& argb, int width, int height) {
     std::filesystem::create_directories(path.parent_path());
+    const auto png = Platform::Png::WriteArgb(argb, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                              false);
+    if (!png) return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
-            row[x * 3] = static_cast<uint8_t>(p >> 16);
-            row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
-            row[x * 3 + 2] = static_cast<uint8_t>(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    const bool written = std::fwrite(png->data(), 1, png->size(), file) == png->size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace Windowing::Testing

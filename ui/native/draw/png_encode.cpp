@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -12,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/png/png_codec.h"
 #include "ui/native/draw/planar_bitmap.h"
 #include "ui/native/draw/png_codec.h"
 
@@ -135,63 +135,6 @@ PngPixels Prepare(Bmp::Bitmap& bitmap, const PngEncodeOptions& options) {
     return image;
 }
 
-struct Output {
-    std::vector<uint8_t> bytes;
-};
-
-void WriteCallback(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<Output*>(png_get_io_ptr(png));
-    try {
-        out->bytes.insert(out->bytes.end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
-    }
-}
-
-void FlushCallback(png_structp) {}
-
-void ErrorCallback(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-
-void WarningCallback(png_structp, png_const_charp) {}
-
-struct WriteSettings {
-    png_uint_32 width, height;
-    int colourType, bitDepth;
-    int filterMask, strategy, memoryLevel;
-    const png_color* palette;
-    int paletteSize;
-    bool transparentKey;
-};
-
-// Every libpng call that may jump lives here with trivially destructible locals only.
-bool WriteWithLibpng(png_structp png, png_infop info, const WriteSettings& s, png_bytepp rows, Output* out) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, out, WriteCallback, FlushCallback);
-    png_set_IHDR(png, info, s.width, s.height, s.bitDepth, s.colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (s.colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_set_PLTE(png, info, s.palette, s.paletteSize);
-        if (s.transparentKey) {
-            png_byte alpha = 0;
-            png_set_tRNS(png, info, &alpha, 1, nullptr);
-        }
-    }
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, s.filterMask);
-    png_set_compression_strategy(png, s.strategy);
-    png_set_compression_level(png, 9);
-    png_set_compression_mem_level(png, s.memoryLevel);
-    png_set_compression_window_bits(png, 15);
-    png_set_compression_buffer_size(png, 8192);
-    png_write_info(png, info);
-    // One index byte per pixel in memory, packed to the file's depth by libpng.
-    if (s.colourType == PNG_COLOR_TYPE_PALETTE && s.bitDepth < 8) png_set_packing(png);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    return true;
-}
-
 constexpr std::array<int, 6> kFilterMasks = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
                                              PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
 constexpr std::array<int, 3> kStrategies = {0, 1, 3};  // zlib's default, filtered and run-length
@@ -218,38 +161,32 @@ std::optional<std::vector<uint8_t>> EncodeToMemory(Bmp::Bitmap& bitmap, const Pn
             p[0] = image.colours[i].r, p[1] = image.colours[i].g, p[2] = image.colours[i].b;
             if (withAlpha) p[3] = image.alpha[i];
         }
-        std::vector<png_bytep> rows(image.height);
-        for (uint32_t y = 0; y < image.height; ++y)
-            rows[y] = buffer.data() + std::size_t{y} * image.width * channels;
-        std::vector<png_color> palette;
+        Platform::Png::Format format;
+        format.width = image.width;
+        format.height = image.height;
+        format.colourType = indexed     ? Platform::Png::ColourType::Palette
+                            : withAlpha ? Platform::Png::ColourType::Rgba
+                                        : Platform::Png::ColourType::Rgb;
+        const std::size_t n = image.palette.size();
+        format.bitDepth = !indexed  ? 8
+                          : n <= 2  ? 1
+                          : n <= 4  ? 2
+                          : n <= 16 ? 4
+                                    : 8;
         for (const Rgb& c : image.palette)
-            palette.push_back({c.r, c.g, c.b});
-        const std::size_t n = palette.size();
-        WriteSettings settings{image.width,
-                               image.height,
-                               indexed     ? PNG_COLOR_TYPE_PALETTE
-                               : withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA
-                                           : PNG_COLOR_TYPE_RGB,
-                               !indexed  ? 8
-                               : n <= 2  ? 1
-                               : n <= 4  ? 2
-                               : n <= 16 ? 4
-                                         : 8,
-                               options.Filter <= 5 ? kFilterMasks[options.Filter] : options.Filter,
-                               kStrategies[options.Strategy],
-                               options.MemoryLevel,
-                               palette.data(),
-                               static_cast<int>(n),
-                               image.keyEntry};
-        Output out;
-        png_structp png =
-            png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
-        if (!png) return std::nullopt;
-        png_infop info = png_create_info_struct(png);
-        const bool written = info && WriteWithLibpng(png, info, settings, rows.data(), &out);
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        if (!written) return std::nullopt;
-        return std::move(out.bytes);
+            format.palette.push_back({c.r, c.g, c.b});
+        if (image.keyEntry) format.paletteAlpha = {0};
+        Platform::Png::WriteOptions settings;
+        settings.filterMask = options.Filter <= 5 ? kFilterMasks[options.Filter] : options.Filter;
+        settings.strategy = kStrategies[options.Strategy];
+        settings.level = 9;
+        settings.memoryLevel = options.MemoryLevel;
+        settings.windowBits = 15;
+        settings.bufferSize = 8192;
+        settings.samplePerByte = true;  // one index byte per pixel in memory, packed to the file's depth
+        auto file = Platform::Png::Write(format, buffer, settings);
+        if (!file) return std::nullopt;
+        return std::move(*file);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

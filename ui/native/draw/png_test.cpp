@@ -1,18 +1,19 @@
 // PNG decoding and encoding, the embedded image cache and UI::Image. Every PNG here is made by the test with
-// libpng, so each file's bytes are known.
+// the platform's codec, so each file's bytes are known.
 
-#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 
+#include "platform/png/png_codec.h"
+#include "platform/png/png_test_support.h"
 #include "ui/native/draw/debug_trace.h"
 #include "ui/native/draw/dib_bits.h"
 #include "ui/native/draw/embedded_image_cache.h"
@@ -39,33 +40,30 @@ struct PngSpec {
     std::vector<uint8_t> trns;
 };
 
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
 std::vector<uint8_t> MakePng(const PngSpec& spec) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows;
+    Platform::Png::Format format;
+    format.width = spec.width;
+    format.height = spec.height;
+    format.colourType = static_cast<Platform::Png::ColourType>(spec.colourType);
+    format.bitDepth = spec.bitDepth;
+    format.interlaced = spec.interlace != PNG_INTERLACE_NONE;
+    for (const png_color& c : spec.palette)
+        format.palette.push_back({c.red, c.green, c.blue});
+    format.paletteAlpha = spec.trns;
+    std::vector<uint8_t> rows;
     for (const auto& row : spec.rows)
-        rows.push_back(const_cast<png_bytep>(row.data()));
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_set_write_fn(png, &out, AppendBytes, nullptr);
-        png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, spec.interlace,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-        if (!spec.trns.empty()) png_set_tRNS(png, info, spec.trns.data(), int(spec.trns.size()), nullptr);
-        png_write_info(png, info);
-        if (spec.bitDepth == 16) png_set_swap(png);  // rows below are little-endian samples
-        png_write_image(png, rows.data());
-        png_write_end(png, info);
-    } else {
-        ADD_FAILURE() << "fixture PNG";
+        rows.insert(rows.end(), row.begin(), row.end());
+    // The rows above hold 16-bit samples little-endian; the file stores them big-endian.
+    if (spec.bitDepth == 16) {
+        for (std::size_t i = 0; i + 1 < rows.size(); i += 2)
+            std::swap(rows[i], rows[i + 1]);
     }
-    png_destroy_write_struct(&png, &info);
-    return out;
+    auto file = Platform::Png::Write(format, rows);
+    if (!file) {
+        ADD_FAILURE() << "fixture PNG";
+        return {};
+    }
+    return std::move(*file);
 }
 
 std::vector<uint32_t> PixelsOf(const DIBits& image) {
@@ -162,17 +160,7 @@ struct TraceRecorder {
     ~TraceRecorder() { SetDebugTraceSink({}); }
 };
 
-// Rewrites the header's width and height and its CRC, leaving the rest of the file alone.
-std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bytes, uint32_t width, uint32_t height) {
-    const auto put = [&](std::size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = uint8_t(v >> (24 - 8 * i));
-    };
-    put(16, width);  // signature 8, length 4, "IHDR" 4
-    put(20, height);
-    put(29, uint32_t(crc32(0, bytes.data() + 12, 17)));
-    return bytes;
-}
+using Platform::Png::Testing::WithHeaderSize;
 
 TEST(DecodePNG, BadDataGivesNothingAndATrace) {
     PngSpec spec{8,
@@ -295,31 +283,16 @@ struct FileHeader {
 
 FileHeader HeaderOf(const std::vector<uint8_t>& bytes) {
     FileHeader header;
-    struct Source {
-        const std::vector<uint8_t>* bytes;
-        std::size_t at = 0;
-    } source{&bytes};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t n) {
-            auto* s = static_cast<Source*>(png_get_io_ptr(p));
-            if (s->at + n > s->bytes->size()) png_error(p, "short");
-            std::memcpy(out, s->bytes->data() + s->at, n);
-            s->at += n;
-        });
-        png_read_info(png, info);
-        header.colourType = png_get_color_type(png, info);
-        header.bitDepth = png_get_bit_depth(png, info);
-        png_colorp palette = nullptr;
-        if (png_get_PLTE(png, info, &palette, &header.paletteSize) && header.paletteSize > 0) {
-            header.firstEntry[0] = palette[0].red, header.firstEntry[1] = palette[0].green,
-            header.firstEntry[2] = palette[0].blue;
-        }
-        png_bytep trns = nullptr;
-        png_get_tRNS(png, info, &trns, &header.trnsCount, nullptr);
+    const auto format = Platform::Png::ReadFormat(bytes);
+    if (!format) return header;
+    header.colourType = int(format->colourType);
+    header.bitDepth = format->bitDepth;
+    header.paletteSize = int(format->palette.size());
+    if (!format->palette.empty()) {
+        header.firstEntry[0] = format->palette[0].red, header.firstEntry[1] = format->palette[0].green,
+        header.firstEntry[2] = format->palette[0].blue;
     }
-    png_destroy_read_struct(&png, &info, nullptr);
+    header.trnsCount = int(format->paletteAlpha.size());
     return header;
 }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <thread>
 
+#include "platform/fonts/freetype.h"
 #include "ui/native/text/font_description.h"
 #include "ui/native/text/font_files.h"
 #include "ui/native/text/freetype_library.h"
@@ -174,6 +177,40 @@ TEST(FreeTypeFontFaceCache, WhatIsNoFaceGivesNone) {
         EXPECT_FALSE(cache.GetFace(path, 0));
     }
     EXPECT_FALSE(cache.GetFace(FilePath(kRobotoRelative), -1));
+}
+
+// The classic widgets and the 2-D library's typefaces share one library; a lock of each side's own would let
+// two threads into FreeType at once.
+TEST(FreeTypeLibrary, BothTextStacksShareTheLibraryAndTheLock) {
+    {
+        const UI::FreeTypeLibraryHandle handle;
+        ASSERT_NE(handle.Get(), nullptr);
+        EXPECT_EQ(handle.Get(), Platform::Fonts::FreeType::Library());
+    }
+    Kernel::CriticalSection& platform = Platform::Fonts::FreeType::Lock();
+    Kernel::CriticalSection& widgets = UI::GetFreeTypeLock().Section();
+    struct Case {
+        const char* name;
+        Kernel::CriticalSection& held;
+        Kernel::CriticalSection& tried;
+    };
+    const Case cases[] = {{"widgets' lock held", widgets, platform}, {"platform's lock held", platform, widgets}};
+    const auto enteredElsewhere = [](Kernel::CriticalSection& section) {
+        bool entered = false;
+        std::thread other([&] {
+            entered = section.TryEnter();
+            if (entered) section.Leave();
+        });
+        other.join();
+        return entered;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.held.Enter();
+        EXPECT_FALSE(enteredElsewhere(c.tried));
+        c.held.Leave();
+        EXPECT_TRUE(enteredElsewhere(c.tried));
+    }
 }
 
 }  // namespace

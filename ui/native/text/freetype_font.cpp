@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/fonts/freetype.h"
 #include "ui/native/draw/pixel_blend.h"
 #include "ui/native/text/font.h"
 #include "ui/native/text/font_files.h"
@@ -49,8 +50,7 @@ void MakeWeightNonNegative(FontDescription& description) {
 }  // namespace
 
 FreeTypeFont::Glyph::~Glyph() {
-    const Atomic::ScopedLock lock(GetFreeTypeLock());
-    FT_Done_Glyph(glyph);
+    Platform::Fonts::FreeType::DoneGlyph(glyph);
 }
 
 FreeTypeFont::FreeTypeFont(FontHost& host, FontDescription& given) : host(host), description(given) {
@@ -90,10 +90,8 @@ FreeTypeFont::FreeTypeFont(FontHost& host, FontDescription& given) : host(host),
     loadFlags = description.rendererKind == 0 ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_DEFAULT;
     if (description.forceAutoHint) loadFlags |= FT_LOAD_FORCE_AUTOHINT;
     useKerning = description.kerning && FT_HAS_KERNING(face->Get());
-    if (FT_New_Size(face->Get(), &ftSize) != 0) {
-        ftSize = nullptr;
-        return;
-    }
+    ftSize = Platform::Fonts::FreeType::NewSize(face->Get());
+    if (ftSize == nullptr) return;
     fontSize = description.size;
     // The AGG form sets its metrics from its own engine.
     if (description.rendererKind == 2) {
@@ -114,7 +112,7 @@ FreeTypeFont::FreeTypeFont(FontHost& host, FontDescription& given) : host(host),
 FreeTypeFont::~FreeTypeFont() {
     const Atomic::ScopedLock lock(GetFreeTypeLock());
     glyphCache.clear();
-    if (ftSize != nullptr) FT_Done_Size(ftSize);
+    Platform::Fonts::FreeType::DoneSize(ftSize);
 }
 
 FT_Face FreeTypeFont::GetFace() const {
@@ -170,8 +168,8 @@ void FreeTypeFont::Preload() {
         // Only glyphs of the own face: a fallback face's index would name another glyph here.
         if (entry.index == 0 || entry.font != this || glyphs.contains(entry.index)) continue;
         if (FT_Load_Glyph(face->Get(), entry.index, loadFlags) != 0) continue;
-        FT_Glyph glyph = nullptr;
-        if (FT_Get_Glyph(face->Get()->glyph, &glyph) != 0) continue;
+        const FT_Glyph glyph = Platform::Fonts::FreeType::GetGlyph(face->Get()->glyph);
+        if (glyph == nullptr) continue;
         glyphs.emplace(entry.index, std::make_shared<Glyph>(glyph, face->Get()->glyph->advance));
     }
 }
@@ -189,10 +187,9 @@ std::shared_ptr<FreeTypeFont::Glyph> FreeTypeFont::GetGlyph(const GlyphEntry& en
     if (entry.font == nullptr || !entry.font->face) return {};
     const FT_Face entryFace = entry.font->face->Get();
     entry.font->ActivateSize();
-    FT_Glyph glyph = nullptr;
-    const bool loaded =
-        FT_Load_Glyph(entryFace, entry.index, loadFlags) == 0 && FT_Get_Glyph(entryFace->glyph, &glyph) == 0;
-    if (!loaded) return {};
+    if (FT_Load_Glyph(entryFace, entry.index, loadFlags) != 0) return {};
+    const FT_Glyph glyph = Platform::Fonts::FreeType::GetGlyph(entryFace->glyph);
+    if (glyph == nullptr) return {};
     return std::make_shared<Glyph>(glyph, entryFace->glyph->advance);
 }
 

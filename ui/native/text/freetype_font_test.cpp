@@ -3,7 +3,6 @@
 #include "ui/native/text/freetype_font.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "controller/config_file.h"
 #include "platform/fonts/test_fonts_test_support.h"
+#include "platform/png/png_codec.h"
 #include "platform/registry/scratch_hives.h"
 #include "ui/native/draw/memory_draw_context.h"
 #include "ui/native/text/font.h"
@@ -449,24 +449,11 @@ TEST(FreeTypeFontAGG, LineFeedReturnsToTheStartOneAndAQuarterLinesUp) {
 }
 
 void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
+    const auto png = Platform::Png::WriteArgb(pixels, uint32_t(width), uint32_t(height), false);
+    ASSERT_TRUE(png) << path;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr) << path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-            row[x * 3] = (p >> 16) & 0xFF, row[x * 3 + 1] = (p >> 8) & 0xFF, row[x * 3 + 2] = p & 0xFF;
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    std::fwrite(png->data(), 1, png->size(), file);
     std::fclose(file);
 }
 

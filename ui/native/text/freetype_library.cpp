@@ -1,39 +1,23 @@
 #include "ui/native/text/freetype_library.h"
 
+#include "platform/fonts/freetype.h"
 #include "ui/native/text/font_description.h"
 #include "vnbase/util/embedded_resources.h"
 
 namespace UI {
-namespace {
-
-// Built on first use (before any font can exist) and released at unload, after the last font.
-struct Library {
-    Library() {
-        if (FT_Init_FreeType(&library) != 0) library = nullptr;
-    }
-    ~Library() {
-        if (library != nullptr) FT_Done_FreeType(library);
-    }
-    FT_Library library = nullptr;
-};
-
-FT_Library TheLibrary() {
-    static Library instance;
-    return instance.library;
-}
-
-}  // namespace
 
 Atomic::CriticalSection& GetFreeTypeLock() {
-    static Atomic::CriticalSection lock(String("FreeType Critical Section"));
-    return lock;
+    // Never destroyed: faces held by statics close under it at unload.
+    static Atomic::CriticalSection* const lock =
+        new Atomic::CriticalSection(String("FreeType Critical Section"), Platform::Fonts::FreeType::Lock());
+    return *lock;
 }
 
-FreeTypeLibraryHandle::FreeTypeLibraryHandle() : lock(GetFreeTypeLock()), library(TheLibrary()) {}
+FreeTypeLibraryHandle::FreeTypeLibraryHandle()
+    : lock(GetFreeTypeLock()), library(Platform::Fonts::FreeType::Library()) {}
 
 FreeTypeFace::~FreeTypeFace() {
-    const Atomic::ScopedLock lock(GetFreeTypeLock());
-    FT_Done_Face(face);
+    Platform::Fonts::FreeType::CloseFace(face);
 }
 
 SharedFace FreeTypeFontFaceCache::GetFace(const FontDescription& description, int32_t faceIndex) {
@@ -54,7 +38,7 @@ SharedFace FreeTypeFontFaceCache::GetFace(const FilePath& fontFile, int32_t face
         FT_Open_Args args{};
         args.flags = FT_OPEN_PATHNAME;
         args.pathname = const_cast<char*>(native.CStr());
-        if (FT_Open_Face(library.Get(), &args, faceIndex, &face) != 0) face = nullptr;
+        face = Platform::Fonts::FreeType::OpenFace(args, faceIndex);
     }
     std::vector<uint8_t> bytes;
     if (face == nullptr) {
@@ -65,9 +49,8 @@ SharedFace FreeTypeFontFaceCache::GetFace(const FilePath& fontFile, int32_t face
         if (resource.data == nullptr || resource.size == 0) return {};
         bytes.assign(resource.data, resource.data + resource.size);
         const FreeTypeLibraryHandle library;
-        if (library.Get() == nullptr ||
-            FT_New_Memory_Face(library.Get(), bytes.data(), static_cast<FT_Long>(bytes.size()), faceIndex, &face) != 0)
-            return {};
+        if (library.Get() == nullptr) return {};
+        face = Platform::Fonts::FreeType::OpenMemoryFace(bytes.data(), bytes.size(), faceIndex);
     }
     if (face == nullptr) return {};
     SharedFace shared = std::make_shared<FreeTypeFace>(face, std::move(bytes));

@@ -1,5 +1,5 @@
-// The process's one FreeType library, the lock that serialises every call into FreeType (library and faces
-// alike, whichever canvas or thread makes it), and each canvas's cache of opened faces.
+// The classic widgets' view of the process's one FreeType library and its lock (platform/fonts/freetype.h,
+// which states the thread rule), and each canvas's cache of opened faces.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace UI {
 
 struct FontDescription;
 
-/// The "FreeType Critical Section": held around every FreeType call. Re-entrant.
+/// The "FreeType Critical Section": Platform::Fonts::FreeType::Lock() by its name. Re-entrant.
 [[nodiscard]] Atomic::CriticalSection& GetFreeTypeLock();
 
 /// The library with the lock held for the handle's lifetime.
@@ -36,7 +36,7 @@ private:
     FT_Library library;
 };
 
-/// An opened face; closed (under the lock) with its last holder. Callers take GetFreeTypeLock() around every
+/// A face opened through Platform::Fonts::FreeType; closed there with its last holder. Callers take GetFreeTypeLock() around every
 /// use of Get().
 class FreeTypeFace {
 public:

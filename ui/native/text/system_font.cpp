@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/fonts/font_list.h"
+#include "platform/fonts/freetype.h"
 #include "ui/native/draw/pixel_blend.h"
 #include "ui/native/text/font_host.h"
 #include "ui/native/text/text_layout.h"
@@ -53,7 +54,9 @@ SystemFont::SystemFont(FontHost& host, const FontDescription& given) : descripti
         face.reset();
         return;
     }
-    if (FT_New_Size(face->Get(), &ftSize) != 0 || !SetPixelSize(description.size)) {
+    ftSize = Platform::Fonts::FreeType::NewSize(face->Get());
+    if (ftSize == nullptr || !SetPixelSize(description.size)) {
+        Platform::Fonts::FreeType::DoneSize(ftSize);
         ftSize = nullptr;
         face.reset();
         return;
@@ -67,7 +70,7 @@ SystemFont::SystemFont(FontHost& host, const FontDescription& given) : descripti
 
 SystemFont::~SystemFont() {
     const Atomic::ScopedLock lock(GetFreeTypeLock());
-    if (ftSize != nullptr) FT_Done_Size(ftSize);
+    Platform::Fonts::FreeType::DoneSize(ftSize);
 }
 
 bool SystemFont::LoadPrivateFontFile(FontHost& host) {
