@@ -164,7 +164,7 @@ void LiveDesign::BeginPlacementPrompt(String typeName, String name, Object* pare
 // ---- dispatch ---------------------------------------------------------------------------------------------------
 
 bool LiveDesign::HandleKeyCommand(int type, unsigned key, bool repeat) {
-    if (type != KeyEvent::kDown) return true;
+    if (ToKeyEventKind(type) != KeyEventKind::Down) return true;
     if (key == Vk::kShift || key == Vk::kControl || key == Vk::kMenu) return true;
     noticeHeld = false;
     if (key >= Vk::kLeft && key <= Vk::kDown) {

@@ -133,23 +133,27 @@ CursorSpec LiveDesign::MakeHandleCursor(int h) {
 
 bool LiveDesign::HandleMouse(int type, const Point& p) {
     // A button lets a held notice go; moves leave it.
-    if (type == MouseEvent::kLeftDown || type == MouseEvent::kRightDown || type == MouseEvent::kLeftDoubleClick)
+    const MouseEventKind kind = ToMouseEventKind(type);
+    if (kind == MouseEventKind::LeftDown || kind == MouseEventKind::RightDown ||
+        kind == MouseEventKind::LeftDoubleClick)
         noticeHeld = false;
-    switch (type) {
-        case MouseEvent::kLeftDown:
+    switch (kind) {
+        case MouseEventKind::LeftDown:
             LeftDown(p);
             return true;
-        case MouseEvent::kLeftUp: LeftUp(); break;
-        case MouseEvent::kLeftDoubleClick: DoubleClick(); break;
-        case MouseEvent::kRightDown:
+        case MouseEventKind::LeftUp: LeftUp(); break;
+        case MouseEventKind::LeftDoubleClick: DoubleClick(); break;
+        case MouseEventKind::RightDown:
             ClearSelection();
             if (promptActive) EndPrompt();
             break;
-        case MouseEvent::kMove:
+        case MouseEventKind::Move:
             Move(p);
             return true;
-        case MouseEvent::kCursorUpdate: return true;
-        default: break;
+        case MouseEventKind::CursorUpdate: return true;
+        case MouseEventKind::RightUp:
+        case MouseEventKind::RightDoubleClick:
+        case MouseEventKind::Wheel: break;
     }
     UpdateStatus();
     return true;

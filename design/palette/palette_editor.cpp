@@ -134,9 +134,9 @@ void PaletteEditor::CreateControls() {
     findColorButton->clickedSignal.Connect(*this, [this] { OnFindColor(); });
     grabColorButton->clickedSignal.Connect(*this, [this] { OnGrabColor(); });
 
-    swatch = new Box(GetFrame(), this, "Eyedropper Swatch", 0, kBlack);
+    swatch = new Box(GetFrame(), this, "Eyedropper Swatch", Box::Style::Filled, kBlack);
     swatch->SetFixedSize(kSwatchSize, kSwatchSize);
-    auto* border = new Box(GetFrame(), swatch, "Swatch Border", 1, kBlack);
+    auto* border = new Box(GetFrame(), swatch, "Swatch Border", Box::Style::Outline, kBlack);
     border->SetFixedSize(kSwatchSize, kSwatchSize);
     swatch->Hide();
     colorText = new Text(GetFrame(), this, "Eyedropper Color Text", String(""), checked_value<uint32_t>::Invalid(0),

@@ -80,8 +80,10 @@ std::vector<ControllerReference> DSPFrame::GetControllers(const Point& framePoin
 }
 
 bool DSPFrame::InterceptMouse(int type, const Point& p, unsigned modifiers, float, float) {
-    const bool doubleClick = type == MouseEvent::kLeftDoubleClick || type == MouseEvent::kRightDoubleClick;
-    if (doubleClick && (modifiers & Modifier::kCtrl) != 0 && (modifiers & Modifier::kShift) != 0) {
+    const MouseEventKind kind = ToMouseEventKind(type);
+    const bool doubleClick =
+        kind == MouseEventKind::LeftDoubleClick || kind == MouseEventKind::RightDoubleClick;
+    if (doubleClick && Modifiers::FromBits(modifiers).Has(ModifierFlag::Ctrl | ModifierFlag::Shift)) {
         auto* platform = Native::PlatformSupportFactoryImpl::Instance();
         // Unsigned, so that a point left of or above the frame is outside the corner.
         const bool inCorner = static_cast<uint32_t>(p.x) < kCornerSize && static_cast<uint32_t>(p.y) < kCornerSize;

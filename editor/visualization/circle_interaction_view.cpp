@@ -92,7 +92,8 @@ void CircleInteractionView::Resized() {
 bool CircleInteractionView::MouseDown(const Point& p, unsigned modifiers) {
     Frame* frame = GetFrame();
     if (frame != nullptr) frame->SetFocus(this);
-    if ((modifiers & Modifier::kAlt) != 0) return MouseDoubleClick(p, modifiers & ~Modifier::kAlt);
+    if (const auto held = Modifiers::FromBits(modifiers); held.Has(ModifierFlag::Alt))
+        return MouseDoubleClick(p, held.Without(ModifierFlag::Alt).Bits());
     dragging = false;
     for (uint32_t i = 0; i < nodes.size(); ++i) {
         CircleNode* node = nodes[i];

@@ -82,7 +82,9 @@ namespace Tamsel {
 namespace {
 
 uint32_t HeldButtons(unsigned flags) {
-    return ((flags & UI::Modifier::kLeftButton) != 0 ? 1u : 0u) | ((flags & UI::Modifier::kRightButton) != 0 ? 2u : 0u);
+    const auto held = UI::Modifiers::FromBits(flags);
+    return (held.Has(UI::ModifierFlag::LeftButton) ? 1u : 0u) |
+           (held.Has(UI::ModifierFlag::RightButton) ? 2u : 0u);
 }
 
 void FillMouse(Plexa::MouseEvent& m, const UI::Window& w, const UI::Point& p, unsigned flags, int32_t button,
@@ -224,7 +226,7 @@ bool BackingView::Release(const UI::Point& p, unsigned flags, bool right) {
            }) && !event.ignored;
 }
 
-bool BackingView::Pointer(const UI::Point& p, unsigned flags, int kind) {
+bool BackingView::Pointer(const UI::Point& p, unsigned flags, PointerKind kind) {
     auto* listener = dynamic_cast<Plexa::MouseListener*>(&GetView());
     if (listener == nullptr) return false;
     Plexa::MouseInputEvent event;
@@ -232,9 +234,11 @@ bool BackingView::Pointer(const UI::Point& p, unsigned flags, int kind) {
     FillMouse(event, *this, p, flags, 0, 0);
     const std::shared_ptr<Plexa::View> keep = GetView().shared_from_this();
     return Guarded("mouse handler", [&] {
-               if (kind == 0) listener->MouseMove(event);
-               else if (kind == 1) listener->MouseEnter(event);
-               else listener->MouseLeave(event);
+               switch (kind) {
+                   case PointerKind::Move: listener->MouseMove(event); break;
+                   case PointerKind::Enter: listener->MouseEnter(event); break;
+                   case PointerKind::Exit: listener->MouseLeave(event); break;
+               }
            }) && !event.ignored;
 }
 
@@ -244,9 +248,15 @@ bool BackingView::RightMouseDown(const UI::Point& p, unsigned flags) { return Pr
 bool BackingView::RightMouseDoubleClick(const UI::Point& p, unsigned flags) { return Press(p, flags, true, 2); }
 bool BackingView::MouseUp(const UI::Point& p, unsigned flags) { return Release(p, flags, false); }
 bool BackingView::RightMouseUp(const UI::Point& p, unsigned flags) { return Release(p, flags, true); }
-bool BackingView::MouseMove(const UI::Point& p, unsigned flags) { return Pointer(p, flags, 0); }
-void BackingView::MouseEnter(const UI::Point& p, unsigned flags) { (void)Pointer(p, flags, 1); }
-void BackingView::MouseLeave(const UI::Point& p, unsigned flags) { (void)Pointer(p, flags, 2); }
+bool BackingView::MouseMove(const UI::Point& p, unsigned flags) {
+    return Pointer(p, flags, PointerKind::Move);
+}
+void BackingView::MouseEnter(const UI::Point& p, unsigned flags) {
+    (void)Pointer(p, flags, PointerKind::Enter);
+}
+void BackingView::MouseLeave(const UI::Point& p, unsigned flags) {
+    (void)Pointer(p, flags, PointerKind::Exit);
+}
 
 bool BackingView::MouseWheelPrecise(const UI::Point& p, float dx, float dy, unsigned flags) {
     auto* listener = dynamic_cast<Plexa::ScrollListener*>(&GetView());

@@ -36,6 +36,8 @@ class Window;
 struct ViewPrivate;
 
 /// A hierarchy visitor's answer: 0 continues; any other value ends the whole walk and is its result.
+// Apart from the window core's two answers: this one is also what the walk returns to its caller, so it
+// keeps room for further non-zero results.
 enum class VisitHierarchyControl : int32_t { Continue = 0, Stop = 2 };
 
 /// Hooks a view class may implement to follow its place in the tree; all empty by default.
@@ -123,8 +125,8 @@ public:
 private:
     bool Press(const UI::Point& p, unsigned flags, bool right, int32_t clickCount);
     bool Release(const UI::Point& p, unsigned flags, bool right);
-    /// Move (kind 0), entry (1) or exit (2).
-    bool Pointer(const UI::Point& p, unsigned flags, int kind);
+    enum class PointerKind { Move, Enter, Exit };
+    bool Pointer(const UI::Point& p, unsigned flags, PointerKind kind);
     bool Key(unsigned key, bool up);
 
     /// Filled with the view when both are made; the window never owns its view.

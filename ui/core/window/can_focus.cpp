@@ -5,11 +5,11 @@
 namespace Tamsel {
 
 CanFocus* CanFocus::GetPreviousFocusTarget() {
-    return UI::FindNextFocusTarget(1, dynamic_cast<UI::Window*>(this));
+    return UI::FindNextFocusTarget(UI::FocusDirection::Backward, dynamic_cast<UI::Window*>(this));
 }
 
 CanFocus* CanFocus::GetNextFocusTarget() {
-    return UI::FindNextFocusTarget(0, dynamic_cast<UI::Window*>(this));
+    return UI::FindNextFocusTarget(UI::FocusDirection::Forward, dynamic_cast<UI::Window*>(this));
 }
 
 }  // namespace Tamsel

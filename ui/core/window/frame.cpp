@@ -296,8 +296,9 @@ bool Frame::VisitWindowsAt(const Point& p, WindowVisitor& visitor) {
 bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, float dx, float dy) {
     if (nativeWindow == nullptr) return false;
     const Point p = clientPoint - origin;
-    FeedToolTip(type, p);
-    if (type == MouseEvent::kLeftDown || type == MouseEvent::kRightDown) FocusNativeWindow();
+    const MouseEventKind kind = ToMouseEventKind(type);
+    FeedToolTip(kind, p);
+    if (kind == MouseEventKind::LeftDown || kind == MouseEventKind::RightDown) FocusNativeWindow();
     if (InterceptMouse(type, p, modifiers, dx, dy)) return true;
     if (design->IsActive() && design->HandleMouse(type, p)) {
         if (design->HasSelection()) design->changeSignal.Emit();
@@ -311,7 +312,7 @@ bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, 
         handled = DispatchMouse(type, captureWindow, p - captureWindow->GetFrameOrigin(), modifiers, dx, dy);
         // The capture window may have died in its hook.
         if (captureWindow != target) target = nullptr;
-    } else if (type != MouseEvent::kCursorUpdate) {
+    } else if (kind != MouseEventKind::CursorUpdate) {
         // A plain visitor rather than std::function ones, whose captures would take the heap on every move.
         struct Router final : WindowVisitor {
             Frame& frame;
@@ -336,52 +337,54 @@ bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, 
         handled = VisitWindowsAt(p, router);
         target = router.cursorWindow.Get();
     }
-    if (type == MouseEvent::kMove || type == MouseEvent::kCursorUpdate) {
+    const bool pointerMoved = kind == MouseEventKind::Move || kind == MouseEventKind::CursorUpdate;
+    if (pointerMoved) {
         Native::NativeCursor cursor = target != nullptr && target->cursor ? target->cursor->GetNativeCursor()
                                                                           : GetArrowCursor();
         Native::Platform().SetCursor(cursor);
     }
-    return handled || ((type == MouseEvent::kMove || type == MouseEvent::kCursorUpdate) && target != nullptr);
+    return handled || (pointerMoved && target != nullptr);
 }
 
-void Frame::FeedToolTip(int type, const Point& p) {
+void Frame::FeedToolTip(MouseEventKind kind, const Point& p) {
     if (canvas == nullptr || canvas->toolTipWindow == nullptr || !canvas->toolTipHost ||
         canvas->toolTipHost->GetFrame() == this)
         return;
     if (canvas->lastToolTipWindow != nullptr && !Contains(canvas->lastToolTipWindow->GetVisibleFrameRect(), p))
         canvas->lastToolTipWindow = nullptr;
     if (canvas->toolTipTarget != nullptr &&
-        !(type == MouseEvent::kMove && Contains(canvas->toolTipTarget->GetVisibleFrameRect(), p)))
+        !(kind == MouseEventKind::Move && Contains(canvas->toolTipTarget->GetVisibleFrameRect(), p)))
         canvas->HideToolTip();
     if (canvas->toolTipTarget == nullptr) {
-        if (type != MouseEvent::kMove) canvas->hiddenAt.reset();  // a click ends the quick re-show
+        if (kind != MouseEventKind::Move) canvas->hiddenAt.reset();  // a click ends the quick re-show
         // Resting starts the delay again unless the pointer stands exactly where it stood.
-        if (!(type == MouseEvent::kMove && canvas->lastPointerPosition == p)) canvas->hoverStart = Now();
+        if (!(kind == MouseEventKind::Move && canvas->lastPointerPosition == p)) canvas->hoverStart = Now();
     }
     canvas->lastPointerPosition = p;
 }
 
 bool Frame::DispatchMouse(int type, Window* window, const Point& local, unsigned modifiers, float dx, float dy) {
-    switch (type) {
-        case MouseEvent::kLeftDown: return window->MouseDown(local, modifiers);
-        case MouseEvent::kLeftUp: return window->MouseUp(local, modifiers);
-        case MouseEvent::kLeftDoubleClick: return window->MouseDoubleClick(local, modifiers);
-        case MouseEvent::kRightDown: return window->RightMouseDown(local, modifiers);
-        case MouseEvent::kRightUp: return window->RightMouseUp(local, modifiers);
-        case MouseEvent::kRightDoubleClick: return window->RightMouseDoubleClick(local, modifiers);
-        case MouseEvent::kMove: {
+    switch (ToMouseEventKind(type)) {
+        case MouseEventKind::LeftDown: return window->MouseDown(local, modifiers);
+        case MouseEventKind::LeftUp: return window->MouseUp(local, modifiers);
+        case MouseEventKind::LeftDoubleClick: return window->MouseDoubleClick(local, modifiers);
+        case MouseEventKind::RightDown: return window->RightMouseDown(local, modifiers);
+        case MouseEventKind::RightUp: return window->RightMouseUp(local, modifiers);
+        case MouseEventKind::RightDoubleClick: return window->RightMouseDoubleClick(local, modifiers);
+        case MouseEventKind::Move: {
             // Kept alive across UpdateHover: a leave hook may delete the window.
             const WindowDeathWatch watch(window);
             UpdateHover(local + window->GetFrameOrigin(), modifiers, false);
             if (watch.Died()) return false;
-            if ((modifiers & (Modifier::kLeftButton | Modifier::kRightButton)) != 0 || window == captureWindow ||
-                window->wantsAllMouseMoves)
+            if (Modifiers::FromBits(modifiers).HasAny(ModifierFlag::LeftButton | ModifierFlag::RightButton) ||
+                window == captureWindow || window->wantsAllMouseMoves)
                 return window->MouseMove(local, modifiers);
             return false;
         }
-        case MouseEvent::kWheel: return window->MouseWheelPrecise(local, dx, dy, modifiers);
-        default: return false;
+        case MouseEventKind::Wheel: return window->MouseWheelPrecise(local, dx, dy, modifiers);
+        case MouseEventKind::CursorUpdate: return false;
     }
+    return false;  // a raw kind outside the list
 }
 
 void Frame::CollectHover(Window* window, const Point& p, std::vector<Window*>& into) const {

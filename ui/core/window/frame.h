@@ -25,6 +25,7 @@
 #include "ui/core/native/host_window.h"
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/design_interface.h"
+#include "ui/core/window/input_vocabulary.h"
 #include "ui/core/window/window.h"
 #include "ui/core/window/window_animator.h"
 #include "vnbase/util/object.h"
@@ -45,16 +46,27 @@ class DrawContext;
 struct DIBits;
 class FocusIndicatorBase;
 
+// The raw numbers of HandleMouse, HandleKey and the window hooks, for callers that speak the boundary's
+// language (the host's forwarded events, tests injecting input); the code behind it uses the words.
 namespace MouseEvent {
-inline constexpr int kLeftDown = 0, kLeftUp = 1, kLeftDoubleClick = 2, kRightDown = 3, kRightUp = 4,
-                     kRightDoubleClick = 5, kMove = 6, kWheel = 7, kCursorUpdate = 8;
+inline constexpr int kLeftDown = ToRaw(MouseEventKind::LeftDown), kLeftUp = ToRaw(MouseEventKind::LeftUp),
+                     kLeftDoubleClick = ToRaw(MouseEventKind::LeftDoubleClick),
+                     kRightDown = ToRaw(MouseEventKind::RightDown), kRightUp = ToRaw(MouseEventKind::RightUp),
+                     kRightDoubleClick = ToRaw(MouseEventKind::RightDoubleClick),
+                     kMove = ToRaw(MouseEventKind::Move), kWheel = ToRaw(MouseEventKind::Wheel),
+                     kCursorUpdate = ToRaw(MouseEventKind::CursorUpdate);
 }
 namespace KeyEvent {
-inline constexpr int kDown = 0, kUp = 1, kCharacter = 2;
+inline constexpr int kDown = ToRaw(KeyEventKind::Down), kUp = ToRaw(KeyEventKind::Up),
+                     kCharacter = ToRaw(KeyEventKind::Character);
 }
 namespace Modifier {
-inline constexpr unsigned kLeftButton = 0x01, kMiddleButton = 0x02, kRightButton = 0x04, kCtrl = 0x08,
-                          kShift = 0x10, kAlt = 0x40;
+inline constexpr unsigned kLeftButton = Modifiers(ModifierFlag::LeftButton).Bits(),
+                          kMiddleButton = Modifiers(ModifierFlag::MiddleButton).Bits(),
+                          kRightButton = Modifiers(ModifierFlag::RightButton).Bits(),
+                          kCtrl = Modifiers(ModifierFlag::Ctrl).Bits(),
+                          kShift = Modifiers(ModifierFlag::Shift).Bits(),
+                          kAlt = Modifiers(ModifierFlag::Alt).Bits();
 }
 namespace Key {
 inline constexpr unsigned kTab = 9, kSpace = 0x20, kF4 = 0x73, kF = 0x46, kKeypadEnter = 4096;
@@ -70,6 +82,8 @@ public:
     /// The walks' visitor: before a window's children, then after them; Stop ends the walk.
     class WindowVisitor {
     public:
+        // Not Window::TraversalControl, whose Stop only ends one sibling list, nor the views' answer, which
+        // is also the walk's result: Stop here ends the whole walk and says a window took the event.
         enum class WindowVisitorResult : int32_t { Continue = 0, Stop = 1 };
         virtual ~WindowVisitor() = default;
         virtual WindowVisitorResult VisitBeforeChildren(Window*) { return WindowVisitorResult::Continue; }
@@ -239,7 +253,7 @@ public:
 private:
     bool VisitWindow(Window* window, const Point& p, WindowVisitor& visitor);
     /// The canvas's tool-tip bookkeeping for one mouse event at frame point p.
-    void FeedToolTip(int type, const Point& p);
+    void FeedToolTip(MouseEventKind kind, const Point& p);
     void CollectHover(Window* window, const Point& p, std::vector<Window*>& into) const;
     void KeepFocusIndicatorLast();
     /// The union of the windows' drop types, each name once; nothing while closing.

@@ -153,7 +153,8 @@ void Frame::FocusTraversalTarget(bool backward, Tamsel::CanFocus* target) {
         SetFocus(nullptr);
         return;
     }
-    Tamsel::CanFocus* redirect = target->GetFocusRedirect(backward ? 1 : 0);
+    Tamsel::CanFocus* redirect =
+        target->GetFocusRedirect(ToRaw(backward ? FocusDirection::Backward : FocusDirection::Forward));
     SetFocus(dynamic_cast<Window*>(redirect != nullptr ? redirect : target));
     ShowFocusIndicator();
 }
@@ -172,8 +173,9 @@ bool Frame::HandleKey(int type, unsigned key, uint8_t keyByte, unsigned modifier
 bool Frame::RouteKey(int type, unsigned key, uint8_t keyByte, unsigned modifiers, bool repeat,
                      bool& keepIndicatorHidden) {
     if (nativeWindow == nullptr) return false;
+    const KeyEventKind kind = ToKeyEventKind(type);
     const bool alt = IsAltKeyDown();
-    if (type == KeyEvent::kDown && IsControlKeyDown() && IsShiftKeyDown() && alt &&
+    if (kind == KeyEventKind::Down && IsControlKeyDown() && IsShiftKeyDown() && alt &&
         (keyByte == 'D' || keyByte == 'd')) {
         if (canvas != nullptr) canvas->designToggled = !canvas->designToggled;
         keepIndicatorHidden = true;
@@ -187,7 +189,7 @@ bool Frame::RouteKey(int type, unsigned key, uint8_t keyByte, unsigned modifiers
     }
     // Alt+F freezes the pixel zoom from any frame while the design aid shows, its own frame included,
     // whose live design never runs.
-    if (type == KeyEvent::kDown && key == 'F' && alt && canvas != nullptr) {
+    if (kind == KeyEventKind::Down && key == 'F' && alt && canvas != nullptr) {
         if (const std::shared_ptr<DesignAidLink> aid = canvas->GetDesignAid(); aid != nullptr && aid->IsShown()) {
             aid->TogglePixelZoomFreeze();
             keepIndicatorHidden = true;
@@ -195,14 +197,14 @@ bool Frame::RouteKey(int type, unsigned key, uint8_t keyByte, unsigned modifiers
         }
     }
     if (rootWindow != nullptr && DispatchKey(type, rootWindow, key, keyByte, modifiers, repeat)) return true;
-    if (type == KeyEvent::kDown && key == Key::kTab) {
-        const bool shift = (modifiers & Modifier::kShift) != 0;
+    if (kind == KeyEventKind::Down && key == Key::kTab) {
+        const bool shift = Modifiers::FromBits(modifiers).Has(ModifierFlag::Shift);
         tabKeySignal.Emit(shift);
         if (useTabOrder) {
             MoveFocus(!shift);
             return true;
         }
-        const int direction = shift ? 1 : 0;
+        const FocusDirection direction = shift ? FocusDirection::Backward : FocusDirection::Forward;
         Tamsel::CanFocus* target = nullptr;
         if (auto* focusable = dynamic_cast<Tamsel::CanFocus*>(focusWindow)) {
             target = shift ? focusable->GetPreviousFocusTarget() : focusable->GetNextFocusTarget();
@@ -229,12 +231,12 @@ bool Frame::RouteKey(int type, unsigned key, uint8_t keyByte, unsigned modifiers
 }
 
 bool Frame::DispatchKey(int type, Window* window, unsigned key, uint8_t, unsigned modifiers, bool repeat) {
-    switch (type) {
-        case KeyEvent::kDown: return window->KeyDown(key, modifiers, repeat);
-        case KeyEvent::kUp: return window->KeyUp(key, modifiers);
-        case KeyEvent::kCharacter: return window->KeyChar(key, modifiers);
-        default: return false;
+    switch (ToKeyEventKind(type)) {
+        case KeyEventKind::Down: return window->KeyDown(key, modifiers, repeat);
+        case KeyEventKind::Up: return window->KeyUp(key, modifiers);
+        case KeyEventKind::Character: return window->KeyChar(key, modifiers);
     }
+    return false;  // a raw kind outside the list
 }
 
 }  // namespace UI

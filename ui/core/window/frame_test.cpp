@@ -33,6 +33,33 @@ TEST(FrameMouse, TheUpperSiblingFirstThenTheLowerThenTheParent) {
     }
 }
 
+// The raw kinds the host and the back ends hand in, each to its hook; a number outside the list reaches none.
+TEST(FrameMouse, EachRawKindReachesItsHook) {
+    struct Case { const char* name; int type; unsigned modifiers; Log expected; bool handled; };
+    const Case cases[] = {
+        {"left down", 0, 0, {"w:MouseDown@5,5"}, true},
+        {"left up", 1, 0, {"w:MouseUp@5,5"}, true},
+        {"left double click", 2, 0, {"w:MouseDown@5,5"}, true},
+        {"right down", 3, 0, {"w:RightMouseDown@5,5"}, true},
+        {"right up", 4, 0, {}, false},  // the probe leaves RightMouseUp alone
+        {"right double click", 5, 0, {"w:RightMouseDown@5,5"}, true},
+        {"move with the right button held", 6, Modifier::kRightButton, {"w:MouseMove@5,5"}, true},
+        {"wheel", 7, 0, {"w:MouseWheel(120)@5,5"}, true},
+        {"cursor update", 8, 0, {}, false},
+        {"past the list", 9, 0, {}, false},
+        {"negative", -1, 0, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        ProbeWindow* w = f.Make(nullptr, "w", {0, 99, 0, 99});
+        w->takes = {"MouseDown", "MouseUp", "RightMouseDown", "MouseMove", "MouseWheel"};
+        f.log.clear();
+        EXPECT_EQ(f.frame->HandleMouse(c.type, {5, 5}, c.modifiers, 0, 120), c.handled);
+        EXPECT_EQ(f.log, c.expected);
+    }
+}
+
 TEST(FrameMouse, HiddenOrDisabledWindowsAndPointsOutsideGetNothing) {
     FrameFixture f;
     ProbeWindow* hidden = f.Make(nullptr, "hidden", {0, 49, 0, 49});

@@ -472,9 +472,11 @@ void Window::NotifyPaletteChanged() {
 
 namespace {
 
-std::vector<Window*> ChildrenInOrder(Window* w, int direction, Window* from) {
+std::vector<Window*> ChildrenInOrder(Window* w, FocusDirection direction, Window* from) {
     std::vector<Window*> list = w->GetChildren();
-    if ((direction ^ (w->GetChildFocusOrder(from) == 1 ? 1 : 0)) != 0) std::reverse(list.begin(), list.end());
+    // A window that orders its children in reverse turns the direction around.
+    if ((direction == FocusDirection::Backward) != (w->GetChildFocusOrder(from) == 1))
+        std::reverse(list.begin(), list.end());
     return list;
 }
 
@@ -483,7 +485,7 @@ Tamsel::CanFocus* Focusable(Window* w) {
     return f != nullptr && f->AcceptsFocus() ? f : nullptr;
 }
 
-Tamsel::CanFocus* FirstInSubtree(Window* w, int direction) {
+Tamsel::CanFocus* FirstInSubtree(Window* w, FocusDirection direction) {
     for (Window* c : ChildrenInOrder(w, direction, w)) {
         if (!c->IsVisible() || !c->IsEnabled()) continue;
         if (Tamsel::CanFocus* f = Focusable(c)) return f;
@@ -492,7 +494,7 @@ Tamsel::CanFocus* FirstInSubtree(Window* w, int direction) {
     return nullptr;
 }
 
-Tamsel::CanFocus* AfterInSiblings(Window* w, int direction) {
+Tamsel::CanFocus* AfterInSiblings(Window* w, FocusDirection direction) {
     Window* p = w->GetParent();
     if (p == nullptr) return nullptr;
     const std::vector<Window*> list = ChildrenInOrder(p, direction, w);
@@ -509,7 +511,7 @@ Tamsel::CanFocus* AfterInSiblings(Window* w, int direction) {
 
 }  // namespace
 
-Tamsel::CanFocus* FindNextFocusTarget(int direction, Window* from) {
+Tamsel::CanFocus* FindNextFocusTarget(FocusDirection direction, Window* from) {
     if (from == nullptr) return nullptr;
     auto* asFocus = dynamic_cast<Tamsel::CanFocus*>(from);
     if (asFocus == nullptr || !asFocus->SkipsChildrenInTraversal())
@@ -521,6 +523,10 @@ Tamsel::CanFocus* FindNextFocusTarget(int direction, Window* from) {
     if (root == nullptr) return nullptr;
     if (Tamsel::CanFocus* f = Focusable(root)) return f;
     return FirstInSubtree(root, direction);
+}
+
+Tamsel::CanFocus* FindNextFocusTarget(int direction, Window* from) {
+    return FindNextFocusTarget(ToFocusDirection(direction), from);
 }
 
 }  // namespace UI

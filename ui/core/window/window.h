@@ -23,6 +23,7 @@
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/death_watch.h"
 #include "ui/core/window/design_interface.h"
+#include "ui/core/window/input_vocabulary.h"
 #include "vnbase/util/object.h"
 #include "vnbase/util/signal.h"
 
@@ -39,6 +40,8 @@ class Frame;
 class Window : public Object, public Util::PropertyHolder {
 public:
     using LayoutSaveMode = UI::LayoutSaveMode;
+    // Apart from the frame's visitor answer and the views' one: Stop here ends only the sibling list being
+    // walked, and the walks of the levels above go on.
     enum class TraversalControl : int32_t { Stop = 0, Continue = 1 };
 
     Window(Frame* frame, Window* parent, String name);
@@ -336,8 +339,9 @@ private:
 /// Draws one window with its clip and origin set up, the canvas's drawing stack updated around it.
 void DrawWindow(DrawContext& dc, Window* window);
 
-/// The next (direction 0) or previous (1) focusable window after `from` in tree order, wrapping at the
-/// frame's root window; null when there is none.
+/// The next or previous focusable window after `from` in tree order, wrapping at the frame's root window;
+/// null when there is none. The int form takes the raw direction (0 forward, 1 backward).
+[[nodiscard]] Tamsel::CanFocus* FindNextFocusTarget(FocusDirection direction, Window* from);
 [[nodiscard]] Tamsel::CanFocus* FindNextFocusTarget(int direction, Window* from);
 
 }  // namespace UI

@@ -516,6 +516,42 @@ TEST(FindNextFocusTarget, WalksTheTreeAndWraps) {
     (void)d;
 }
 
+// A window that orders its children in reverse (a reversed flex row) turns the direction around inside it.
+TEST(FindNextFocusTarget, ReversedChildOrderTurnsTheDirectionAround) {
+    struct ReversedGroup : ProbeWindow {
+        using ProbeWindow::ProbeWindow;
+        int GetChildFocusOrder(Window*) override { return 1; }
+    };
+    FrameFixture f;
+    ProbeWindow* root = f.Make(nullptr, "root", {0, 99, 0, 99});
+    f.frame->SetRootWindow(root);
+    auto* a = f.MakeFocusable(root, "a", {0, 9, 0, 9});
+    auto* group = new ReversedGroup(f.frame.get(), root, "group", &f.log);
+    auto* b = f.MakeFocusable(group, "b", {0, 9, 0, 9});
+    auto* c = f.MakeFocusable(group, "c", {10, 19, 0, 9});
+    auto* e = f.MakeFocusable(root, "e", {60, 69, 0, 9});
+    struct Case {
+        const char* name;
+        Window* from;
+        FocusDirection direction;
+        Window* expected;
+    };
+    const Case cases[] = {
+        {"forward into the group takes its last child", a, FocusDirection::Forward, c},
+        {"forward inside the group", c, FocusDirection::Forward, b},
+        {"forward out of the group", b, FocusDirection::Forward, e},
+        {"backward into the group takes its first child", e, FocusDirection::Backward, b},
+        {"backward inside the group", b, FocusDirection::Backward, c},
+        {"backward out of the group", c, FocusDirection::Backward, a},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(dynamic_cast<Window*>(FindNextFocusTarget(k.direction, k.from)), k.expected);
+        // The raw form the focus interface hands on walks the same way.
+        EXPECT_EQ(dynamic_cast<Window*>(FindNextFocusTarget(ToRaw(k.direction), k.from)), k.expected);
+    }
+}
+
 // A seeded random sequence of edits; after each step the tree's invariants hold and the frame holds no
 // pointer to a removed window.
 TEST(Window, RandomTreeEditsKeepTheInvariants) {

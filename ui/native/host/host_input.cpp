@@ -10,24 +10,25 @@ std::optional<KeyMessage> KeyMessageFrom(const Windowing::Event& event) noexcept
     switch (event.type) {
         case EventType::KeyDown:
         case EventType::SysKeyDown:
-            key.kind = 0;
+            key.kind = KeyEventKind::Down;
             break;
         case EventType::KeyUp:
         case EventType::SysKeyUp:
-            key.kind = 1;
+            key.kind = KeyEventKind::Up;
             break;
         case EventType::Char:
-            key.kind = 2;
+            key.kind = KeyEventKind::Character;
             break;
         default:
             return std::nullopt;
     }
     key.keyCode = event.key;
-    if (key.kind != 2 && event.key == Vk::kReturn && event.extendedKey) key.keyCode = kKeypadEnter;
+    if (key.kind != KeyEventKind::Character && event.key == Vk::kReturn && event.extendedKey)
+        key.keyCode = kKeypadEnter;
     key.wparamLow = static_cast<uint8_t>(event.key & 0xFF);
     // The keyboard of the message's own time, not of now.
-    if (event.keys.IsDown(Vk::kShift)) key.modifiers |= KeyModifier::kShift;
-    if (event.keys.IsDown(Vk::kControl)) key.modifiers |= KeyModifier::kControl;
+    if (event.keys.IsDown(Vk::kShift)) key.modifiers |= ModifierFlag::Shift;
+    if (event.keys.IsDown(Vk::kControl)) key.modifiers |= ModifierFlag::Ctrl;
     key.repeat = event.repeat;
     return key;
 }
@@ -36,29 +37,29 @@ std::optional<MouseMessage> MouseMessageFrom(const Windowing::Event& event) noex
     MouseMessage mouse;
     switch (event.type) {
         case EventType::LButtonDown:
-            mouse.type = 0;
+            mouse.type = MouseEventKind::LeftDown;
             break;
         case EventType::LButtonUp:
-            mouse.type = 1;
+            mouse.type = MouseEventKind::LeftUp;
             break;
         case EventType::LButtonDoubleClick:
-            mouse.type = 2;
+            mouse.type = MouseEventKind::LeftDoubleClick;
             break;
         case EventType::RButtonDown:
-            mouse.type = 3;
+            mouse.type = MouseEventKind::RightDown;
             break;
         case EventType::RButtonUp:
-            mouse.type = 4;
+            mouse.type = MouseEventKind::RightUp;
             break;
         case EventType::MouseMove:
-            mouse.type = 6;
+            mouse.type = MouseEventKind::Move;
             break;
         case EventType::MouseWheel:
-            mouse.type = 7;
+            mouse.type = MouseEventKind::Wheel;
             mouse.verticalDelta = static_cast<float>(event.wheelDelta);
             break;
         case EventType::MouseHWheel:
-            mouse.type = 7;
+            mouse.type = MouseEventKind::Wheel;
             mouse.horizontalDelta = static_cast<float>(event.wheelDelta);
             break;
         default:
@@ -66,12 +67,12 @@ std::optional<MouseMessage> MouseMessageFrom(const Windowing::Event& event) noex
     }
     mouse.position = event.position;
     const uint32_t flags = event.mouseFlags;
-    if (flags & Windowing::MouseFlag::kLeft) mouse.modifiers |= MouseModifier::kLeft;
-    if (flags & Windowing::MouseFlag::kMiddle) mouse.modifiers |= MouseModifier::kMiddle;
-    if (flags & Windowing::MouseFlag::kRight) mouse.modifiers |= MouseModifier::kRight;
-    if (flags & Windowing::MouseFlag::kControl) mouse.modifiers |= MouseModifier::kControl;
-    if (flags & Windowing::MouseFlag::kShift) mouse.modifiers |= MouseModifier::kShift;
-    if (event.keys.IsDown(Vk::kMenu)) mouse.modifiers |= MouseModifier::kAlt;
+    if (flags & Windowing::MouseFlag::kLeft) mouse.modifiers |= ModifierFlag::LeftButton;
+    if (flags & Windowing::MouseFlag::kMiddle) mouse.modifiers |= ModifierFlag::MiddleButton;
+    if (flags & Windowing::MouseFlag::kRight) mouse.modifiers |= ModifierFlag::RightButton;
+    if (flags & Windowing::MouseFlag::kControl) mouse.modifiers |= ModifierFlag::Ctrl;
+    if (flags & Windowing::MouseFlag::kShift) mouse.modifiers |= ModifierFlag::Shift;
+    if (event.keys.IsDown(Vk::kMenu)) mouse.modifiers |= ModifierFlag::Alt;
     return mouse;
 }
 
@@ -85,8 +86,8 @@ KeyRouteResult RouteKey(const KeyMessage& key, const KeyRouting& routing,
                         const std::function<Windowing::WindowId(Windowing::WindowId)>& parentOf,
                         Windowing::WindowId self) {
     using Kind = KeyRouteResult::Kind;
-    const bool tabDown = key.kind == 0 && key.keyCode == Vk::kTab;
-    const bool tabChar = key.kind == 2 && key.keyCode == Vk::kTab;
+    const bool tabDown = key.kind == KeyEventKind::Down && key.keyCode == Vk::kTab;
+    const bool tabChar = key.kind == KeyEventKind::Character && key.keyCode == Vk::kTab;
     bool& swallow = SwallowNextTabFlag();
     if (swallow && tabChar) {
         swallow = false;
@@ -106,8 +107,8 @@ KeyRouteResult RouteKey(const KeyMessage& key, const KeyRouting& routing,
 
     bool forward = false;
     if (routing.preHook) {
-        if (routing.preHook->HandleKeyboardMessage(0, key.kind, key.keyCode, key.wparamLow, key.modifiers,
-                                                   key.repeat, &forward)) {
+        if (routing.preHook->HandleKeyboardMessage(0, ToRaw(key.kind), key.keyCode, key.wparamLow,
+                                                   key.modifiers.Bits(), key.repeat, &forward)) {
             return handled();
         }
         if (forward) return toAncestor();
@@ -115,8 +116,8 @@ KeyRouteResult RouteKey(const KeyMessage& key, const KeyRouting& routing,
     if (frameHandleKey && frameHandleKey(key)) return handled();
     if (forward) return toAncestor();
     if (routing.postHook) {
-        if (routing.postHook->HandleKeyboardMessage(1, key.kind, key.keyCode, key.wparamLow, key.modifiers,
-                                                    key.repeat, &forward)) {
+        if (routing.postHook->HandleKeyboardMessage(1, ToRaw(key.kind), key.keyCode, key.wparamLow,
+                                                    key.modifiers.Bits(), key.repeat, &forward)) {
             return handled();
         }
         if (forward) return toAncestor();

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/windowing/events.h"
+#include "ui/core/window/input_vocabulary.h"
 
 namespace UI {
 
@@ -27,28 +28,14 @@ public:
 
 namespace UI::Native {
 
-namespace KeyModifier {
-inline constexpr uint32_t kControl = 0x08;
-inline constexpr uint32_t kShift = 0x10;
-}  // namespace KeyModifier
-
-namespace MouseModifier {
-inline constexpr uint32_t kLeft = 0x01;
-inline constexpr uint32_t kMiddle = 0x02;
-inline constexpr uint32_t kRight = 0x04;
-inline constexpr uint32_t kControl = 0x08;
-inline constexpr uint32_t kShift = 0x10;
-inline constexpr uint32_t kAlt = 0x40;
-}  // namespace MouseModifier
-
 /// The code keypad Enter reaches the frame with (main Enter stays 13).
 inline constexpr uint32_t kKeypadEnter = 4096;
 
 struct KeyMessage {
-    int kind = 0;  // 0 down, 1 up, 2 character
+    KeyEventKind kind = KeyEventKind::Down;
     uint32_t keyCode = 0;
     uint8_t wparamLow = 0;
-    uint32_t modifiers = 0;
+    Modifiers modifiers;  // Ctrl and Shift only
     bool repeat = false;
 };
 
@@ -56,10 +43,9 @@ struct KeyMessage {
 [[nodiscard]] std::optional<KeyMessage> KeyMessageFrom(const Windowing::Event& event) noexcept;
 
 struct MouseMessage {
-    int type = 0;  // 0 left down, 1 left up, 2 left double-click, 3 right down, 4 right up, 5 right double, 6
-                   // move, 7 wheel
+    MouseEventKind type = MouseEventKind::LeftDown;
     Windowing::Point position;
-    uint32_t modifiers = 0;
+    Modifiers modifiers;
     float horizontalDelta = 0.0f;
     float verticalDelta = 0.0f;
 };

@@ -42,9 +42,9 @@ TEST(HostInput, KeyMessagesCarryTheFramesCodesAndModifiers) {
         SCOPED_TRACE(c.name);
         const auto key = KeyMessageFrom(c.event);
         ASSERT_TRUE(key);
-        EXPECT_EQ(key->kind, c.kind);
+        EXPECT_EQ(ToRaw(key->kind), c.kind);
         EXPECT_EQ(key->keyCode, c.code);
-        EXPECT_EQ(key->modifiers, c.modifiers);
+        EXPECT_EQ(key->modifiers.Bits(), c.modifiers);
     }
     EXPECT_FALSE(KeyMessageFrom(KeyEvent(EventType::Paint, 0)));
 }
@@ -57,8 +57,8 @@ TEST(HostInput, MouseMessagesCarryButtonsAndModifiers) {
         Windowing::MouseFlag::kLeft | Windowing::MouseFlag::kShift | Windowing::MouseFlag::kControl;
     const auto move = MouseMessageFrom(drag);
     ASSERT_TRUE(move);
-    EXPECT_EQ(move->type, 6);
-    EXPECT_EQ(move->modifiers, 0x19u);
+    EXPECT_EQ(ToRaw(move->type), 6);
+    EXPECT_EQ(move->modifiers.Bits(), 0x19u);
     EXPECT_EQ(move->position, (Windowing::Point{-3, 7}));
 
     Event wheel;
@@ -68,10 +68,10 @@ TEST(HostInput, MouseMessagesCarryButtonsAndModifiers) {
     wheel.keys.SetDown(Windowing::Vk::kMenu, true);
     const auto turned = MouseMessageFrom(wheel);
     ASSERT_TRUE(turned);
-    EXPECT_EQ(turned->type, 7);
+    EXPECT_EQ(ToRaw(turned->type), 7);
     EXPECT_EQ(turned->horizontalDelta, -120.0f);
     EXPECT_EQ(turned->verticalDelta, 0.0f);
-    EXPECT_EQ(turned->modifiers, MouseModifier::kRight | MouseModifier::kMiddle | MouseModifier::kAlt);
+    EXPECT_EQ(turned->modifiers, ModifierFlag::RightButton | ModifierFlag::MiddleButton | ModifierFlag::Alt);
 
     Event middle;
     middle.type = EventType::MButtonDown;
@@ -108,9 +108,9 @@ protected:
     int frameCalls = 0;
 };
 
-constexpr KeyMessage kTabDown{0, 9, 9, 0, false};
-constexpr KeyMessage kTabChar{2, 9, 9, 0, false};
-constexpr KeyMessage kLetter{0, 'Q', 'Q', 0, false};
+constexpr KeyMessage kTabDown{KeyEventKind::Down, 9, 9, {}, false};
+constexpr KeyMessage kTabChar{KeyEventKind::Character, 9, 9, {}, false};
+constexpr KeyMessage kLetter{KeyEventKind::Down, 'Q', 'Q', {}, false};
 
 TEST_F(KeyRoutingTest, HandledTabDownSwallowsItsCharacter) {
     frameHandles = true;

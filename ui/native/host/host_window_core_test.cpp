@@ -158,7 +158,7 @@ TEST_F(HostWindowTest, KeysReachTheFrameUnderTheLockWithTheirCodes) {
     Dispatch();
     ASSERT_EQ(frame.keys.size(), 3u);
     EXPECT_EQ(frame.keys[0].keyCode, kKeypadEnter);
-    EXPECT_EQ(frame.keys[0].modifiers, 0x18u);
+    EXPECT_EQ(frame.keys[0].modifiers.Bits(), 0x18u);
     EXPECT_EQ(frame.keys[1].keyCode, 13u);
     EXPECT_EQ(frame.keys[2].keyCode, 9u);
     EXPECT_EQ(frame.lockedDuringKey, 1);

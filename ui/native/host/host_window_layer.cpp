@@ -81,17 +81,18 @@ public:
     explicit FrameBridge(LayerHostWindow& owner) : owner(owner) {}
 
     bool HandleKey(const KeyMessage& key) override {
-        return Frame().HandleKey(key.kind, key.keyCode, key.wparamLow, key.modifiers, key.repeat);
+        return Frame().HandleKey(ToRaw(key.kind), key.keyCode, key.wparamLow, key.modifiers.Bits(),
+                                 key.repeat);
     }
     bool HandleMouse(const MouseMessage& mouse) override {
         // The first move after the pointer came in marks it inside, so hover works again after a leave.
-        if (mouse.type == UI::MouseEvent::kMove && !Frame().pointerInside) {
+        if (mouse.type == UI::MouseEventKind::Move && !Frame().pointerInside) {
             Frame().pointerInside = true;
             UI::Canvas* canvas = Frame().GetCanvas();
             if (canvas != nullptr && !Frame().GetDesign().suppressed) canvas->NotifyPointerEnteredFrame(Frame());
         }
-        return Frame().HandleMouse(mouse.type, {mouse.position.x, mouse.position.y}, mouse.modifiers,
-                                   mouse.horizontalDelta, mouse.verticalDelta);
+        return Frame().HandleMouse(ToRaw(mouse.type), {mouse.position.x, mouse.position.y},
+                                   mouse.modifiers.Bits(), mouse.horizontalDelta, mouse.verticalDelta);
     }
     void SetFocus() override {
         if (Frame().GetNativeWindow() != nullptr) Frame().NativeFocusGained();

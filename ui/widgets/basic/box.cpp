@@ -22,9 +22,11 @@ bool AssignStyleValue(Util::PropertyHolder& holder, const String& name, std::any
     return found->second.AssignStyleSheetValue(std::move(value), std::any());
 }
 
-Box::Box(Frame* frame, Window* parent, String name, int style, std::optional<Colour> colour,
+Box::Box(Frame* frame, Window* parent, String name, Style style, std::optional<Colour> colour,
          std::optional<Rect> rect, std::optional<String> paletteColorName)
-    : Window(frame, parent, std::move(name)), filled(style == 0), paletteColorName(std::move(paletteColorName)) {
+    : Window(frame, parent, std::move(name)),
+      filled(style == Style::Filled),
+      paletteColorName(std::move(paletteColorName)) {
     // A box serves another window's look: layout files name it only and live design marks it apart.
     layoutSaveMode = LayoutSaveMode::NoSave;
     if (this->paletteColorName) {

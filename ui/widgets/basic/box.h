@@ -14,10 +14,19 @@ namespace UI {
 
 class Box : public Window {
 public:
-    /// Style 0 fills; any other style outlines. Without a rect the box keeps its position and is 100 x 100.
-    /// A palette colour the palette has wins over `colour`; an unknown one leaves the colour as it was.
-    Box(Frame* frame, Window* parent, String name, int style, std::optional<Colour> colour = std::nullopt,
+    enum class Style : int { Filled = 0, Outline = 1 };
+    /// The raw style of the int constructor: 0 fills, any other value outlines.
+    [[nodiscard]] static constexpr Style ToStyle(int style) noexcept {
+        return style == 0 ? Style::Filled : Style::Outline;
+    }
+
+    /// Without a rect the box keeps its position and is 100 x 100. A palette colour the palette has wins over
+    /// `colour`; an unknown one leaves the colour as it was.
+    Box(Frame* frame, Window* parent, String name, Style style, std::optional<Colour> colour = std::nullopt,
         std::optional<Rect> rect = std::nullopt, std::optional<String> paletteColorName = std::nullopt);
+    Box(Frame* frame, Window* parent, String name, int style, std::optional<Colour> colour = std::nullopt,
+        std::optional<Rect> rect = std::nullopt, std::optional<String> paletteColorName = std::nullopt)
+        : Box(frame, parent, std::move(name), ToStyle(style), colour, rect, std::move(paletteColorName)) {}
 
     void Draw(DrawContext& dc) override;
     [[nodiscard]] String GetClassName() const override { return String("Box"); }

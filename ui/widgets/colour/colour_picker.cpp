@@ -59,10 +59,11 @@ ColorPicker::ColorPicker(Frame* frame, std::vector<Colour> swatchColours)
 
     for (int j = 0; j < kCheckerCells; ++j) {
         const bool light = (j + j / 10) % 2 != 0;  // alternates along rows and down columns
-        checkerCells.push_back(new Box(frame, this, SubstituteArgs(String("Checker %1"), {String::FromInt(j)}), 0,
-                                       light ? RGBASlider::kCheckerLight : RGBASlider::kCheckerDark));
+        checkerCells.push_back(
+            new Box(frame, this, SubstituteArgs(String("Checker %1"), {String::FromInt(j)}),
+                    Box::Style::Filled, light ? RGBASlider::kCheckerLight : RGBASlider::kCheckerDark));
     }
-    swatchBox = new Box(frame, this, "ColorPicker Box", 0);
+    swatchBox = new Box(frame, this, "ColorPicker Box", Box::Style::Filled);
 
     colourEdit = new Edit(frame, this, "Color Edit", String(""));
     alphaEdit = new Edit(frame, this, "Alpha Edit", String(""));

@@ -31,7 +31,7 @@ const char* const kDisabledItemAlpha = "Disabled Item Alpha";
 
 constexpr unsigned kPageUp = 0x21, kPageDown = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26,
                    kRight = 0x27, kDown = 0x28;
-constexpr unsigned kCtrlShift = Modifier::kCtrl | Modifier::kShift;
+constexpr Modifiers kCtrlShift = ModifierFlag::Ctrl | ModifierFlag::Shift;
 // A double click with any of these held counts as a second press of a multiple-selection gesture.
 constexpr unsigned kGestureMask = 0x38;
 constexpr float kWheelNotch = 120.0f;
@@ -330,14 +330,14 @@ void ListBox::EmitWheel(const Point& p, float notches, unsigned) {
 }
 
 bool ListBox::MouseWheel(const Point& p, int delta, unsigned modifiers) {
-    if (!wheelSignal || (modifiers & kCtrlShift) != kCtrlShift) return false;
+    if (!wheelSignal || !Modifiers::FromBits(modifiers).Has(kCtrlShift)) return false;
     EmitWheel(p, float(delta) / kWheelNotch, modifiers);
     return true;
 }
 
 bool ListBox::MouseWheelPrecise(const Point& p, float dx, float dy, unsigned modifiers) {
     if (dy == 0 && dx != 0) return false;
-    if (!wheelSignal || (modifiers & kCtrlShift) != kCtrlShift) return false;
+    if (!wheelSignal || !Modifiers::FromBits(modifiers).Has(kCtrlShift)) return false;
     EmitWheel(p, dy / kWheelNotch, modifiers);
     return true;
 }

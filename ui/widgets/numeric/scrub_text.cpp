@@ -254,7 +254,7 @@ bool ScrubText::MouseDown(const Point& p, unsigned modifiers) {
         EmitUndoText();
         return true;
     }
-    if ((modifiers & Modifier::kShift) != 0 && remembered) {
+    if (Modifiers::FromBits(modifiers).Has(ModifierFlag::Shift) && remembered) {
         if (SwapWithRemembered(true)) EmitUndoText();
         return true;
     }
@@ -275,8 +275,9 @@ bool ScrubText::MouseMove(const Point& p, unsigned modifiers) {
     if (lastPointer && *lastPointer == p) return true;
     const Point last = lastPointer.value_or(p);
     float d = CombineDragDelta(static_cast<float>(p.x - last.x) * sensitivity, static_cast<float>(last.y - p.y) * sensitivity);
-    if ((modifiers & Modifier::kShift) != 0) d *= 10.0f;
-    if ((modifiers & Modifier::kCtrl) != 0) d *= 0.1f;
+    const Modifiers held = Modifiers::FromBits(modifiers);
+    if (held.Has(ModifierFlag::Shift)) d *= 10.0f;
+    if (held.Has(ModifierFlag::Ctrl)) d *= 0.1f;
     lastPointer = p;
     (void)ChangeValueBy(d);
     return true;
@@ -294,8 +295,10 @@ bool ScrubText::MouseUp(const Point&, unsigned) {
 }
 
 bool ScrubText::MouseDoubleClick(const Point&, unsigned modifiers) {
-    if ((modifiers & Modifier::kShift) != 0 && remembered) (void)SwapWithRemembered(false);
-    else BeginInlineEdit();
+    if (Modifiers::FromBits(modifiers).Has(ModifierFlag::Shift) && remembered)
+        (void)SwapWithRemembered(false);
+    else
+        BeginInlineEdit();
     return true;
 }
 
@@ -303,8 +306,9 @@ bool ScrubText::MouseWheel(const Point&, int delta, unsigned modifiers) {
     touched.Emit();
     const float multiplier = GetProperty<float>(kWheelMultiplier).value_or(1.0f);
     float d = static_cast<float>(delta) * multiplier / 120.0f * sensitivity;
-    if ((modifiers & Modifier::kShift) != 0) d *= 10.0f;
-    if ((modifiers & Modifier::kCtrl) != 0) d *= 0.1f;
+    const Modifiers held = Modifiers::FromBits(modifiers);
+    if (held.Has(ModifierFlag::Shift)) d *= 10.0f;
+    if (held.Has(ModifierFlag::Ctrl)) d *= 0.1f;
     const float before = GetController()->GetValue();
     if (ChangeValueBy(d)) wheelChanged.Emit();
     if (GetController()->GetValue() != before) EmitUndoText();
@@ -329,8 +333,9 @@ bool ScrubText::KeyDown(unsigned key, unsigned modifiers, bool) {
         case Keys::kRight: step = 1; break;
         default: return false;
     }
-    if ((modifiers & Modifier::kShift) != 0) step *= 10.0f;
-    if ((modifiers & Modifier::kCtrl) != 0) step *= 0.1f;
+    const Modifiers held = Modifiers::FromBits(modifiers);
+    if (held.Has(ModifierFlag::Shift)) step *= 10.0f;
+    if (held.Has(ModifierFlag::Ctrl)) step *= 0.1f;
     const auto keyDelta = GetProperty<checked_value<float>>(kKeyboardDelta);
     step *= keyDelta && keyDelta->IsValid() ? keyDelta->Value() : fallbackKeyFactor;
     (void)ChangeValueBy(step);

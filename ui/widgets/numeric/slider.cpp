@@ -353,7 +353,7 @@ bool Slider::MouseMove(const Point& p, unsigned modifiers) {
     const auto s = static_cast<unsigned>(dragStart.value_or(position));
     const checked_value<float> sensitivity =
         GetProperty<checked_value<float>>(kSensitivityName).value_or(checked_value<float>::Invalid(0.0f));
-    if ((modifiers & Modifier::kCtrl) != 0) {
+    if (Modifiers::FromBits(modifiers).Has(ModifierFlag::Ctrl)) {
         // 15: each handle extent, so that the fine drag starts from the handle's near edge.
         relativeDrag.Emit(s, PixelDelta({p.x - o - kHandleLength, p.y + o - kHandleLength}, s));
     } else if (sensitivity.IsValid() && sensitivity.Value() != 0.0f) {
@@ -398,7 +398,8 @@ bool Slider::RightMouseDown(const Point&, unsigned) {
 
 bool Slider::KeyDown(unsigned key, unsigned modifiers, bool repeat) {
     const bool alt = Native::Platform().IsAltKeyDown();
-    const bool ctrl = (modifiers & Modifier::kCtrl) != 0, shift = (modifiers & Modifier::kShift) != 0;
+    const Modifiers held = Modifiers::FromBits(modifiers);
+    const bool ctrl = held.Has(ModifierFlag::Ctrl), shift = held.Has(ModifierFlag::Shift);
     if ((key == Keys::kF2 || key == Keys::kKeypadEnter) && !ctrl && !shift && !alt) {
         if (!IsValid(ReadoutRectForOrientation())) editRequested.Emit();
         else BeginInlineEdit();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "properties/checked_value.h"
+#include "ui/core/geometry/orientation.h"
 #include "ui/core/window/window.h"
 #include "ui/native/a11y/accessible_widget.h"
 #include "ui/widgets/basic/text.h"
@@ -77,7 +78,9 @@ public:
     // ---- queries ----------------------------------------------------------------------------------------
     [[nodiscard]] int32_t GetPosition() const noexcept { return position; }
     [[nodiscard]] int32_t GetTrackLength() const noexcept { return trackLength; }
-    [[nodiscard]] bool IsVertical() const noexcept { return orientation != 0; }
+    [[nodiscard]] bool IsVertical() const noexcept {
+        return ToOrientation(orientation) == Orientation::Vertical;
+    }
     [[nodiscard]] Text& GetReadout() const noexcept { return *readout; }
     [[nodiscard]] bool IsDragging() const noexcept { return dragState != DragState::Idle; }
 

@@ -121,8 +121,7 @@ void SliderGroup::RegisterProperties(int32_t orientation) {
         slider->readoutYOffset = intValue(Names::kReadoutY);
         slider->PlaceReadout();
     });
-    (void)AddProperty<SliderOrientation>(kOrientation, "Orientation",
-                                         orientation != 0 ? SliderOrientation::Vertical : SliderOrientation::Horizontal);
+    (void)AddProperty<SliderOrientation>(kOrientation, "Orientation", ToOrientation(orientation));
     on(kOrientation, [this] { ApplyOrientation(); });
     (void)AddProperty<SliderScaleType>(kScaleType, "Scale Type", SliderScaleType::Linear);
     on(kScaleType, [this] {
@@ -376,7 +375,7 @@ void SliderGroup::FocusSlider() {
 }
 
 bool SliderGroup::MouseDown(const Point&, unsigned modifiers) {
-    if ((modifiers & Modifier::kShift) == 0) {
+    if (!Modifiers::FromBits(modifiers).Has(ModifierFlag::Shift)) {
         RememberPreviousValue();
         return false;
     }

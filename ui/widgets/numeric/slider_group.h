@@ -19,6 +19,7 @@
 #include "controller/param_kinds.h"
 #include "controller/value_range.h"
 #include "properties/checked_value.h"
+#include "ui/core/geometry/orientation.h"
 #include "ui/core/window/can_focus.h"
 #include "ui/core/window/window.h"
 #include "ui/native/a11y/accessible_widget.h"
@@ -29,7 +30,7 @@
 
 namespace UI {
 
-enum class SliderOrientation : int32_t { Horizontal = 0, Vertical = 1 };
+using SliderOrientation = Orientation;
 
 /// Registers "Orientation" and "Scale Type" with the serializer, each unless a type of that name is there;
 /// item names are parsed in any letter case. "Font" is the canvas's own (a canvas font id).

@@ -75,7 +75,8 @@ void SliderGroup::EndKeyGesture() {
 }
 
 bool SliderGroup::MouseWheel(const Point&, int delta, unsigned modifiers) {
-    const bool ctrl = (modifiers & Modifier::kCtrl) != 0, shift = (modifiers & Modifier::kShift) != 0;
+    const Modifiers held = Modifiers::FromBits(modifiers);
+    const bool ctrl = held.Has(ModifierFlag::Ctrl), shift = held.Has(ModifierFlag::Shift);
     float d = static_cast<float>(delta) / 120.0f;
     if (ctrl) d /= 10.0f;
     if (shift) d *= 10.0f;

@@ -166,8 +166,9 @@ bool ScrollBar::MouseUp(const Point&, unsigned) {
 bool ScrollBar::MouseWheel(const Point&, int delta, unsigned modifiers) {
     if (range.IsEmpty()) return true;
     float change = float(delta) / -120.0f * wheelStep;
-    if ((modifiers & Modifier::kShift) != 0) change *= 10.0f;
-    if ((modifiers & Modifier::kCtrl) != 0) change /= 3.0f;
+    const Modifiers held = Modifiers::FromBits(modifiers);
+    if (held.Has(ModifierFlag::Shift)) change *= 10.0f;
+    if (held.Has(ModifierFlag::Ctrl)) change /= 3.0f;
     SetValue(int32_t(std::clamp<int64_t>(int64_t(value) + RoundHalfAway(change), INT32_MIN, INT32_MAX)));
     return true;
 }
@@ -190,7 +191,7 @@ void ScrollBar::StopTimer(Timer& timer) {
 
 SimpleScrollBar::SimpleScrollBar(Frame* frame, Window* parent, String name, int32_t orientation)
     : ScrollBar(frame, parent, std::move(name), orientation) {
-    if (orientation != 0) SetFixedWidth(kThickness);
+    if (IsVertical()) SetFixedWidth(kThickness);
     else SetFixedHeight(kThickness);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/core/geometry/orientation.h"
 #include "ui/core/window/window.h"
 #include "ui/native/draw/dib_bits.h"
 #include "vnbase/util/signal.h"
@@ -57,7 +58,9 @@ public:
     [[nodiscard]] int32_t GetPageSize() const noexcept { return pageSize; }
     [[nodiscard]] Range GetRange() const noexcept { return range; }
     [[nodiscard]] int32_t GetOrientation() const noexcept { return orientation; }
-    [[nodiscard]] bool IsVertical() const noexcept { return orientation != 0; }
+    [[nodiscard]] bool IsVertical() const noexcept {
+        return ToOrientation(orientation) == Orientation::Vertical;
+    }
     [[nodiscard]] int32_t GetThumbPosition() const noexcept { return thumbPosition; }
     [[nodiscard]] int32_t GetThumbLength() const noexcept { return thumbLength; }
     [[nodiscard]] Part GetTrackingPart() const noexcept { return trackingPart; }

@@ -333,8 +333,8 @@ void ScrollView::ChildRemoved(Window* child) {
 }
 
 bool ScrollView::MouseWheelPrecise(const Point& p, float dx, float dy, unsigned modifiers) {
-    constexpr unsigned kCtrlShift = Modifier::kCtrl | Modifier::kShift;
-    if (ignoreCtrlShiftWheel && (modifiers & kCtrlShift) == kCtrlShift) return false;
+    if (ignoreCtrlShiftWheel && Modifiers::FromBits(modifiers).Has(ModifierFlag::Ctrl | ModifierFlag::Shift))
+        return false;
     ScrollBar* bar = bars[1];
     if (bar == nullptr || verticalPolicy == Policy::Never) return false;
     const Point local = p + GetFrameOrigin() - bar->GetFrameOrigin();

@@ -16,7 +16,7 @@ void Splitter::Draw(DrawContext& dc) { dc.FillRect(GetLocalRect(), 1, 0xFFFFFFFF
 bool Splitter::HoldsCapture() const { return GetFrame() != nullptr && GetFrame()->GetCaptureWindow() == this; }
 
 int32_t Splitter::PositionFor(const Point& p) const noexcept {
-    return orientation != 0 ? GetRect().top + p.y - grabOffset : GetRect().left + p.x - grabOffset;
+    return IsVertical() ? GetRect().top + p.y - grabOffset : GetRect().left + p.x - grabOffset;
 }
 
 void Splitter::Report(int32_t position) {
@@ -26,7 +26,7 @@ void Splitter::Report(int32_t position) {
 
 bool Splitter::MouseDown(const Point& p, unsigned) {
     if (GetFrame() != nullptr) GetFrame()->CaptureMouse(this);
-    grabOffset = orientation != 0 ? p.y : p.x;
+    grabOffset = IsVertical() ? p.y : p.x;
     dragging = true;
     return true;
 }
@@ -49,8 +49,8 @@ bool Splitter::MouseUp(const Point& p, unsigned) {
 
 SimpleSplitter::SimpleSplitter(Frame* frame, Window* parent, String name, int32_t orientation, bool liveUpdate)
     : Splitter(frame, parent, std::move(name), orientation, liveUpdate) {
-    SetCursor(CursorSpec(orientation != 0 ? Cursor::CursorShape::ArrowNS : Cursor::CursorShape::ArrowWE), false);
-    if (orientation != 0) SetFixedHeight(kThickness);
+    SetCursor(CursorSpec(IsVertical() ? Cursor::CursorShape::ArrowNS : Cursor::CursorShape::ArrowWE), false);
+    if (IsVertical()) SetFixedHeight(kThickness);
     else SetFixedWidth(kThickness);
 }
 

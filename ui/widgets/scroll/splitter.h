@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "ui/core/geometry/orientation.h"
 #include "ui/core/window/window.h"
 #include "vnbase/util/signal.h"
 
@@ -18,6 +19,9 @@ public:
     Splitter(Frame* frame, Window* parent, String name, int32_t orientation, bool liveUpdate);
 
     [[nodiscard]] int32_t GetOrientation() const noexcept { return orientation; }
+    [[nodiscard]] bool IsVertical() const noexcept {
+        return ToOrientation(orientation) == Orientation::Vertical;
+    }
     [[nodiscard]] bool IsLiveUpdate() const noexcept { return liveUpdate; }
     [[nodiscard]] bool IsDragging() const noexcept { return dragging; }
 
