@@ -40,7 +40,7 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
     animator = std::make_unique<WindowAnimator>(this);
     dirtyRects = {frameRect};
     // Last: the live design tools may make windows of their own in this frame.
-    if (canvas != nullptr && canvas->designFactory) design = canvas->designFactory(this);
+    if (canvas != nullptr && canvas->design.factory) design = canvas->design.factory(this);
     if (!design) design = std::make_unique<Design>(this);
 }
 
@@ -203,19 +203,19 @@ void Frame::RemoveFromTabOrder(Window* window) {
 void Frame::WindowRemoved(Window* window) {
     if (accessibilityRoot) accessibilityRoot->WindowRemoved(window);
     if (canvas != nullptr) {
-        if (canvas->lastToolTipWindow == window) canvas->lastToolTipWindow = nullptr;
-        if (canvas->toolTipTarget == window) canvas->HideToolTip();
-        if (canvas->lastHelpWindow == window) canvas->lastHelpWindow = nullptr;
-        if (canvas->toolTipWindow == window && canvas->toolTipHost) {
-            canvas->tipCancel = true;
-            if (canvas->toolTipHost->IsShown()) canvas->toolTipHost->Hide();
-            canvas->toolTipWindow = nullptr;
-            canvas->lastToolTipWindow = canvas->toolTipTarget = nullptr;
-            canvas->hoverStart.reset();
-            canvas->hiddenAt.reset();
-            canvas->lastLeaveCheck.reset();
-            canvas->lastPointerPosition.reset();
-            if (Frame* hostFrame = canvas->toolTipHost->GetFrame()) hostFrame->SetRootWindow(nullptr);
+        if (canvas->toolTip.lastWindow == window) canvas->toolTip.lastWindow = nullptr;
+        if (canvas->toolTip.target == window) canvas->HideToolTip();
+        if (canvas->toolTip.lastHelpWindow == window) canvas->toolTip.lastHelpWindow = nullptr;
+        if (canvas->toolTip.window == window && canvas->toolTip.host) {
+            canvas->toolTip.cancel = true;
+            if (canvas->toolTip.host->IsShown()) canvas->toolTip.host->Hide();
+            canvas->toolTip.window = nullptr;
+            canvas->toolTip.lastWindow = canvas->toolTip.target = nullptr;
+            canvas->toolTip.hoverStart.reset();
+            canvas->toolTip.hiddenAt.reset();
+            canvas->toolTip.lastLeaveCheck.reset();
+            canvas->toolTip.lastPointerPosition.reset();
+            if (Frame* hostFrame = canvas->toolTip.host->GetFrame()) hostFrame->SetRootWindow(nullptr);
         }
     }
     animator->CancelAnimationsOfWindow(window);
@@ -345,20 +345,22 @@ bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, 
 }
 
 void Frame::FeedToolTip(int type, const Point& p) {
-    if (canvas == nullptr || canvas->toolTipWindow == nullptr || !canvas->toolTipHost ||
-        canvas->toolTipHost->GetFrame() == this)
+    if (canvas == nullptr || canvas->toolTip.window == nullptr || !canvas->toolTip.host ||
+        canvas->toolTip.host->GetFrame() == this)
         return;
-    if (canvas->lastToolTipWindow != nullptr && !Contains(canvas->lastToolTipWindow->GetVisibleFrameRect(), p))
-        canvas->lastToolTipWindow = nullptr;
-    if (canvas->toolTipTarget != nullptr &&
-        !(type == MouseEvent::kMove && Contains(canvas->toolTipTarget->GetVisibleFrameRect(), p)))
+    if (canvas->toolTip.lastWindow != nullptr &&
+        !Contains(canvas->toolTip.lastWindow->GetVisibleFrameRect(), p))
+        canvas->toolTip.lastWindow = nullptr;
+    if (canvas->toolTip.target != nullptr &&
+        !(type == MouseEvent::kMove && Contains(canvas->toolTip.target->GetVisibleFrameRect(), p)))
         canvas->HideToolTip();
-    if (canvas->toolTipTarget == nullptr) {
-        if (type != MouseEvent::kMove) canvas->hiddenAt.reset();  // a click ends the quick re-show
+    if (canvas->toolTip.target == nullptr) {
+        if (type != MouseEvent::kMove) canvas->toolTip.hiddenAt.reset();  // a click ends the quick re-show
         // Resting starts the delay again unless the pointer stands exactly where it stood.
-        if (!(type == MouseEvent::kMove && canvas->lastPointerPosition == p)) canvas->hoverStart = Now();
+        if (!(type == MouseEvent::kMove && canvas->toolTip.lastPointerPosition == p))
+            canvas->toolTip.hoverStart = Now();
     }
-    canvas->lastPointerPosition = p;
+    canvas->toolTip.lastPointerPosition = p;
 }
 
 bool Frame::DispatchMouse(int type, Window* window, const Point& local, unsigned modifiers, float dx, float dy) {

@@ -175,7 +175,7 @@ bool Frame::RouteKey(int type, unsigned key, uint8_t keyByte, unsigned modifiers
     const bool alt = IsAltKeyDown();
     if (type == KeyEvent::kDown && IsControlKeyDown() && IsShiftKeyDown() && alt &&
         (keyByte == 'D' || keyByte == 'd')) {
-        if (canvas != nullptr) canvas->designToggled = !canvas->designToggled;
+        if (canvas != nullptr) canvas->design.toggled = !canvas->design.toggled;
         keepIndicatorHidden = true;
         return true;
     }
