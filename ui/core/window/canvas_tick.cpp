@@ -11,6 +11,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/tool_tip.h"
+#include "ui/core/window/ui_thread.h"
 #include "ui/core/window/window.h"
 
 namespace UI {
@@ -107,6 +108,7 @@ void Canvas::TickFromTimer() {
 }
 
 void Canvas::OnTick() {
+    AssertUIThread();
     // Each step may delete frames (live design switched off closes its tools' frames), this one too.
     const Walk<Frame> walk(frames);
     for (std::size_t i = 0; i < walk.Size(); ++i) {

@@ -9,6 +9,7 @@
 #include "ui/core/window/focus_indicator_base.h"
 #include "ui/core/window/frame_layers.h"
 #include "ui/core/window/tool_tip.h"
+#include "ui/core/window/ui_thread.h"
 
 namespace UI {
 
@@ -31,6 +32,7 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
       height(UI::Height(frameRect)),
       origin(origin),
       frameRect(frameRect) {
+    AssertUIThread();
     if (canvas != nullptr) {
         canvas->AddFrame(this);
         canvas->EnsureDefaultFonts();
@@ -45,6 +47,7 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
 }
 
 Frame::~Frame() {
+    AssertUIThread();
     DeathWatch<Frame>::Dying(this);
     if (!closing) {
         closing = true;
@@ -98,6 +101,7 @@ uint32_t Frame::Now() const { return Native::Platform().GetTickCount(); }
 // ---- attachment -------------------------------------------------------------------------------------------
 
 void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
+    AssertUIThread();
     if (window == nativeWindow && context == drawContext) return;
     nativeWindow = window;
     drawContext = context;
@@ -128,12 +132,14 @@ void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
 }
 
 void Frame::SetRootWindow(Window* window) {
+    AssertUIThread();
     if (rootWindow != nullptr && window != nullptr && window != rootWindow) return;
     rootWindow = window;
     if (window != nullptr) window->SetGeometry(0, 0, width, height);
 }
 
 void Frame::ApplyClientSize(int32_t w, int32_t h) {
+    AssertUIThread();
     if (w == width && h == height) return;
     frameRect = w < 1 || h < 1 ? Rect{0, 0, 0, 0} : Rect{0, w - 1, 0, h - 1};
     width = UI::Width(frameRect);
@@ -156,6 +162,7 @@ void Frame::KeepFocusIndicatorLast() {
 }
 
 void Frame::AddTopLevelWindow(Window* window) {
+    AssertUIThread();
     if (closing || window == nullptr) return;
     UpdateDropTypes(window);
     topLevelWindows.push_back(window);
@@ -163,6 +170,7 @@ void Frame::AddTopLevelWindow(Window* window) {
 }
 
 void Frame::BringTopLevelWindowToFront(Window* window, Window* above) {
+    AssertUIThread();
     if (closing) return;
     const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), window);
     if (found == topLevelWindows.end()) return;
@@ -174,6 +182,7 @@ void Frame::BringTopLevelWindowToFront(Window* window, Window* above) {
 }
 
 void Frame::SendTopLevelWindowToBack(Window* window, Window* below) {
+    AssertUIThread();
     if (closing) return;
     const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), window);
     if (found == topLevelWindows.end()) return;
@@ -294,6 +303,7 @@ bool Frame::VisitWindowsAt(const Point& p, WindowVisitor& visitor) {
 }
 
 bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, float dx, float dy) {
+    AssertUIThread();
     if (nativeWindow == nullptr) return false;
     const Point p = clientPoint - origin;
     FeedToolTip(type, p);
@@ -427,6 +437,7 @@ void Frame::UpdateHover(const Point& framePoint, unsigned modifiers, bool pointe
 }
 
 void Frame::PointerLeft(const Point& framePoint) {
+    AssertUIThread();
     hoverDirty = true;
     UpdateHover(framePoint, 0, true);
     pointerInside = false;
