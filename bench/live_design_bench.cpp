@@ -19,7 +19,7 @@ struct ThousandWindows : UI::Testing::FrameFixture {
         (void)store.SetBool(String(UI::DesignSettings::kRuntimeDesignEnable), true);
         frame->SetDesign(std::make_unique<UI::LiveDesign>(frame.get(), UI::DesignAidProvider{}));
         host.shown = true;
-        canvas->designToggled = true;
+        canvas->design.toggled = true;
         Design().UpdateActiveState();
         root = new UI::Window(frame.get(), nullptr, "root");
         root->SetGeometry(0, 0, 800, 400);

@@ -763,7 +763,7 @@ uint8_t GuideImageAlpha(float opacityPercent) {
 }
 
 void SwitchOnLiveDesign(Canvas& canvas) {
-    canvas.designToggled = true;
+    canvas.design.toggled = true;
     // Turning the mode on makes the design aid's frame, which joins the canvas's list; off closes frames.
     const Walk<Frame> frames(canvas.GetFrames());
     for (std::size_t i = 0; i < frames.Size(); ++i)
@@ -773,7 +773,8 @@ void SwitchOnLiveDesign(Canvas& canvas) {
 std::shared_ptr<DesignAidHost> InstallDesignAid(Canvas& canvas) {
     auto aid = std::make_shared<DesignAidHost>(canvas);
     // The caller owns it: the canvas and live design only ask for it, so nothing here keeps it alive.
-    canvas.designAidMaker = [weak = std::weak_ptr<DesignAidHost>(aid)](Canvas&) -> std::shared_ptr<DesignAidLink> {
+    canvas.design.designAidMaker =
+        [weak = std::weak_ptr<DesignAidHost>(aid)](Canvas&) -> std::shared_ptr<DesignAidLink> {
         std::shared_ptr<DesignAidHost> held = weak.lock();
         if (held != nullptr) (void)held->Aid();
         return held;

@@ -84,7 +84,7 @@ protected:
         (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
         auto& design = static_cast<LiveDesign&>(frame->GetDesign());
         design.ReadRuntimeDesignSettings();
-        canvas->designToggled = true;
+        canvas->design.toggled = true;
         design.UpdateActiveState();
         ASSERT_TRUE(design.IsActive());
     }
@@ -172,7 +172,7 @@ TEST_F(DesignAidFixture, TheConsoleSwitchTurnsTheModeOnAndNeverOff) {
     static_cast<LiveDesign&>(frame->GetDesign()).ReadRuntimeDesignSettings();
     for (int i = 0; i < 2; ++i) {
         SwitchOnLiveDesign(*canvas);
-        EXPECT_TRUE(canvas->designToggled);
+        EXPECT_TRUE(canvas->design.toggled);
         EXPECT_TRUE(frame->GetDesign().IsActive());
         EXPECT_TRUE(aidHost->IsShown());
     }
@@ -693,7 +693,7 @@ protected:
 TEST_F(OptionsMenuFixture, EachEntryRunsItsLiveDesignCommand) {
     std::vector<std::string> treeCalls;
     int paletteOpened = 0;
-    canvas->paletteEditorOpener = [&](Canvas&) { ++paletteOpened; };
+    canvas->design.paletteEditorOpener = [&](Canvas&) { ++paletteOpened; };
     struct Case {
         const char* text;
         std::vector<Window*> select;

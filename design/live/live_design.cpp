@@ -17,7 +17,7 @@ constexpr Native::HostWindowOptions kDesignHostOptions{.toolWindow = true};
 }  // namespace
 
 void InstallLiveDesign(Canvas& canvas, DesignAidProvider aid) {
-    canvas.designFactory = [aid = std::move(aid)](Frame* frame) -> std::unique_ptr<Design> {
+    canvas.design.factory = [aid = std::move(aid)](Frame* frame) -> std::unique_ptr<Design> {
         return std::make_unique<LiveDesign>(frame, aid);
     };
 }
@@ -71,9 +71,9 @@ void LiveDesign::SetCursor(const CursorSpec& spec) {
 
 void LiveDesign::UpdateActiveState() {
     const bool permitted = !suppressed && !prevented && !notEnabled;
-    const bool allowed = canvas != nullptr && canvas->designAllowed;
+    const bool allowed = canvas != nullptr && canvas->design.allowed;
     const bool toggled =
-        canvas != nullptr && (canvas->designToggled || (designAid != nullptr && designAid->ForceDesign()));
+        canvas != nullptr && (canvas->design.toggled || (designAid != nullptr && designAid->ForceDesign()));
     Native::HostWindow* host = frame->GetHostWindow();
     const bool hosted = host != nullptr && frame->GetNativeWindow() != nullptr && host->IsShown();
     const bool wanted = permitted && allowed && toggled && hosted;
@@ -109,8 +109,8 @@ void LiveDesign::UpdateActiveState() {
 }
 
 void LiveDesign::TurnOn() {
-    const bool wasAllowed = canvas->designAllowed;
-    canvas->designAllowed = false;
+    const bool wasAllowed = canvas->design.allowed;
+    canvas->design.allowed = false;
     hostWindow.reset();
     hostWindow = Native::Platform().CreateHostWindow(canvas, String("Runtime Design Host Window"), nullptr, nullptr);
     if (hostWindow != nullptr) {
@@ -124,7 +124,7 @@ void LiveDesign::TurnOn() {
             toolFrame->GetDesign().UpdateActiveState();
         }
     }
-    canvas->designAllowed = wasAllowed;
+    canvas->design.allowed = wasAllowed;
     if (hostWindow != nullptr) {
         const Point origin = Native::Platform().GetFrameScreenOrigin(*frame);
         // The window keeps its size, but never less than its borders around one client pixel (nothing is

@@ -171,9 +171,9 @@ TEST_F(LiveDesignOverlay, DesignGridsStepByTheRoundedSizeWhateverTheRegistryHold
         store.SetFloat(DesignSettings::RulerSizeName(0, 0), c.size);
         store.SetFloat(DesignSettings::RulerSizeName(0, 1), c.size);
         // Read as the mode turns on.
-        canvas->designToggled = false;
+        canvas->design.toggled = false;
         Design().UpdateActiveState();
-        canvas->designToggled = true;
+        canvas->design.toggled = true;
         Design().UpdateActiveState();
         Picture picture;
         Design().DrawOverlay(picture);

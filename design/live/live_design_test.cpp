@@ -84,7 +84,7 @@ TEST_F(LiveDesignMode, CtrlShiftAltDTurnsItOnAtTheNextTickOnlyWhenEnabled) {
         (void)Settings().SetBool(String(DesignSettings::kRuntimeDesignEnable), enabled);
         Design().ReadRuntimeDesignSettings();
         Press('D', {kControl, kShift, kAlt});
-        EXPECT_TRUE(canvas->designToggled);
+        EXPECT_TRUE(canvas->design.toggled);
         EXPECT_FALSE(Design().IsActive());  // not before the tick
         Design().UpdateActiveState();
         EXPECT_EQ(Design().IsActive(), enabled);
@@ -129,7 +129,7 @@ TEST_F(LiveDesignMode, HidingTheHostKeepsTheAidButTheToggleHidesItUnlessForced) 
     ASSERT_TRUE(Design().IsActive());
 
     aid->force = true;
-    canvas->designToggled = false;
+    canvas->design.toggled = false;
     Design().UpdateActiveState();
     EXPECT_TRUE(Design().IsActive());  // the force check box holds it on
     aid->force = false;
@@ -162,9 +162,9 @@ TEST_F(LiveDesignMode, GuidesSurviveSwitchingOffAndOnTheSelectionDoesNot) {
     Mouse(Windowing::EventType::LButtonDoubleClick, {70, 50});
     EXPECT_EQ(Design().guides[0], (std::vector<int32_t>{70}));
     Design().AddToSelection(D(a), false);
-    canvas->designToggled = false;
+    canvas->design.toggled = false;
     Design().UpdateActiveState();
-    canvas->designToggled = true;
+    canvas->design.toggled = true;
     Design().UpdateActiveState();
     EXPECT_TRUE(Design().GetSelection().empty());
     EXPECT_EQ(Design().guides[0], (std::vector<int32_t>{70}));

@@ -94,7 +94,7 @@ protected:
         Util::ConfigFile store(String(DesignSettings::kKey));
         (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
         Design().ReadRuntimeDesignSettings();
-        canvas->designToggled = true;
+        canvas->design.toggled = true;
         Design().UpdateActiveState();
         ASSERT_TRUE(Design().IsActive());
     }

@@ -82,7 +82,7 @@ TEST(LiveDesignOnX11, TheKeysTurnTheModeOnAndADragMovesAControl) {
         // The frame reads the live modifier keys: they stay down until the D has been handled.
         for (KeySym sym : {XK_Control_L, XK_Shift_L, XK_Alt_L, XK_d}) key(sym, true);
         XFlush(display);
-        const bool toggled = waitFor([&] { return canvas->designToggled; });
+        const bool toggled = waitFor([&] { return canvas->design.toggled; });
         for (KeySym sym : {XK_d, XK_Alt_L, XK_Shift_L, XK_Control_L}) key(sym, false);
         XFlush(display);
         ASSERT_TRUE(toggled);

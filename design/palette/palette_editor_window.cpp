@@ -21,8 +21,8 @@ void ShowPaletteEditor(Canvas& canvas, std::unique_ptr<Native::HostWindowBase>& 
     if (window == nullptr || window->GetNativeWindow() == nullptr) {
         window.reset();
         // The new frame must not enter live design while it is made.
-        const bool wasAllowed = canvas.designAllowed;
-        canvas.designAllowed = false;
+        const bool wasAllowed = canvas.design.allowed;
+        canvas.design.allowed = false;
         std::unique_ptr<Native::HostWindow> made =
             Native::Platform().CreateHostWindow(&canvas, String(kHostName), nullptr, &canvas.GetSettings());
         if (auto* base = dynamic_cast<Native::HostWindowBase*>(made.get()); base != nullptr) {
@@ -37,7 +37,7 @@ void ShowPaletteEditor(Canvas& canvas, std::unique_ptr<Native::HostWindowBase>& 
                 frame->SetRootWindow(new PaletteEditor(frame, canvas.GetSettings()));
             }
         }
-        canvas.designAllowed = wasAllowed;
+        canvas.design.allowed = wasAllowed;
         if (window == nullptr) return;
     }
     window->Show(true);
@@ -45,7 +45,7 @@ void ShowPaletteEditor(Canvas& canvas, std::unique_ptr<Native::HostWindowBase>& 
 
 void InstallPaletteEditor(Canvas& canvas) {
     auto window = std::make_shared<std::unique_ptr<Native::HostWindowBase>>();
-    canvas.paletteEditorOpener = [window](Canvas& opened) { ShowPaletteEditor(opened, *window); };
+    canvas.design.paletteEditorOpener = [window](Canvas& opened) { ShowPaletteEditor(opened, *window); };
 }
 
 PaletteEditor* GetPaletteEditor(const Native::HostWindowBase* window) {

@@ -108,7 +108,7 @@ protected:
         Dispatch();
         auto& design = static_cast<LiveDesign&>(frame->GetDesign());
         design.ReadRuntimeDesignSettings();
-        canvas->designToggled = true;
+        canvas->design.toggled = true;
         design.UpdateActiveState();
         Aid().ShowPropertyEditor();
         editor = dynamic_cast<PropertyEditor*>(Aid().GetPropertyEditor());

@@ -92,7 +92,7 @@ protected:
         (void)store.SetBool(String(DesignSettings::kRuntimeDesignEnable), true);
         auto& design = static_cast<LiveDesign&>(frame->GetDesign());
         design.ReadRuntimeDesignSettings();
-        canvas->designToggled = true;
+        canvas->design.toggled = true;
         design.UpdateActiveState();
         EXPECT_TRUE(design.IsActive());
     }

@@ -196,7 +196,7 @@ void Manager::Preset(const String& line) {
 }
 
 void Manager::SwitchOnLiveDesign() {
-    if (UI::Canvas* canvas = GetCanvas()) canvas->designToggled = true;
+    if (UI::Canvas* canvas = GetCanvas()) canvas->design.toggled = true;
 }
 
 void Manager::WriteDesignSwitch(const char* name, bool value) {

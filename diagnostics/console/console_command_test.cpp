@@ -236,7 +236,7 @@ TEST_F(Console, HotdrawAndPresetTakeTheirWordsInAnyCase) {
 TEST_F(Console, DesignAidOnlyTurnsLiveDesignOnAndPaletteReachesTheOwner) {
     (void)Run("designaid");
     (void)Run("designaid");
-    EXPECT_TRUE(f.canvas->designToggled);
+    EXPECT_TRUE(f.canvas->design.toggled);
     (void)Run("editpalette now");
     EXPECT_EQ(delegate.palettes, 1);
 }

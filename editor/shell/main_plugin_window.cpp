@@ -84,7 +84,7 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
             base->hostSpecificInput = true;
     }
     hostWindow = slot->get();
-    canvas->tickHook = [this] { OnCanvasTick(); };
+    canvas->tick.hook = [this] { OnCanvasTick(); };
 
     if (Native::LayerHostWindow* layer = LayerHost()) {
         layer->Core().Routing().preHook = this;
@@ -127,7 +127,7 @@ MainPluginWindow::~MainPluginWindow() {
         layer->Core().Routing().preHook = nullptr;
         layer->Core().Routing().postHook = nullptr;
     }
-    canvas->tickHook = nullptr;
+    canvas->tick.hook = nullptr;
     if (canvas->mainFrame == frame) canvas->mainFrame = nullptr;
     if (canvas->keyFrame == frame) canvas->keyFrame = nullptr;
     // The host window always carries a frame: an empty one takes the editor's place, which deletes the

@@ -171,7 +171,7 @@ TEST_F(Shell, OpensAHostWindowOfTheEditorSizeAndRegistersTheFrameOnTheCanvas) {
     EXPECT_NE(window->GetPulseOverlayTimer(), nullptr);
     window.reset();
     EXPECT_EQ(canvas->mainFrame, nullptr);
-    EXPECT_FALSE(canvas->tickHook);
+    EXPECT_FALSE(canvas->tick.hook);
 }
 
 TEST_F(Shell, TheAlternativeEditorSizeIsForHostsThatDoNotResizeTheEditor) {

@@ -7,8 +7,8 @@
 // read the loop's clock, which tests replace with a manual one: such a loop fires timers only in
 // DispatchOnce after the clock was moved on.
 //
-// Threads: Post and PendingPostCount from any thread; everything else on the thread that made the loop.
-// The loop must outlive every timer, source and thread that posts to it.
+// Threads: Post, PendingPostCount and IsLoopThread from any thread; everything else on the thread that made
+// the loop. The loop must outlive every timer, source and thread that posts to it.
 
 #include <atomic>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Windowing {
@@ -68,6 +69,8 @@ public:
     /// Queues a task for the loop's thread; tasks run in the order posted, each in one dispatch step.
     void Post(Task task);
     [[nodiscard]] std::size_t PendingPostCount() const;
+    /// True on the thread that made the loop, also when that thread made another loop first.
+    [[nodiscard]] bool IsLoopThread() const noexcept { return std::this_thread::get_id() == ownerThread; }
 
     // The loop's thread.
     /// A timer that fires every periodMs (at least 1); a loop that could not keep up fires it once, not
@@ -131,6 +134,7 @@ private:
     [[nodiscard]] bool AnySourceBuffered() const;
 
     std::shared_ptr<LoopClock> clock;
+    const std::thread::id ownerThread = std::this_thread::get_id();
     int eventFd = -1;
     int timerFd = -1;
     bool quitRequested = false;

@@ -12,6 +12,7 @@
 #include "platform/kernel/denormals.h"
 #include "plugin/host/instance_analytics.h"
 #include "plugin/instance/registry_params.h"
+#include "ui/core/window/ui_thread.h"
 
 namespace Instance {
 
@@ -283,6 +284,7 @@ bool Plugin::TryRunInUICodeScope(void (*step)(void*), void* argument) {
     // processing side does not wait for UI work. Held here, the scope only nests.
     Atomic::ScopedLock ui(*GetThreadController().GetUISection(), std::try_to_lock);
     if (!ui.IsLocked()) return false;
+    const UI::UISectionScope uiSection;
     PluginUICodeToken::Scope scope(uiToken);
     step(argument);
     return true;

@@ -138,9 +138,9 @@ bool Plugin::OpenEditorIn(uint64_t parent, int32_t width, int32_t height, uint32
     editor->OnHistoryChanged();
     editor->suppressPaint = false;
     editor->GetDSPFrame().paintEnabled = true;
-    canvas->tickPeriod = editor->GetCanvasTickPeriod();
-    canvas->tickTimerWanted = true;
-    if (!canvas->tickTimer) canvas->StartTickTimer();
+    canvas->tick.period = editor->GetCanvasTickPeriod();
+    canvas->tick.wanted = true;
+    if (!canvas->tick.timer) canvas->StartTickTimer();
     lastOpening = {parent, width, height, frameOption, canvasFlag};
     UI::Native::HostWindow* host = editor->GetHostWindow();
     nativeWindow = host != nullptr && host->GetNativeWindow() != nullptr

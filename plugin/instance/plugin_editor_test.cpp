@@ -183,7 +183,7 @@ TEST_F(EditorHosting, TheEditorsFrameHasLiveDesignThatSelectsTheKnobAsAWhole) {
     auto* design = dynamic_cast<UI::LiveDesign*>(&frame.GetDesign());
     ASSERT_NE(design, nullptr);
     EXPECT_FALSE(design->IsActive());
-    frame.GetCanvas()->designToggled = true;
+    frame.GetCanvas()->design.toggled = true;
     design->UpdateActiveState();
     ASSERT_TRUE(design->IsActive());
 

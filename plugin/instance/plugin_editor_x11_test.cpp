@@ -500,19 +500,19 @@ TEST_F(EditorOnX11, ADesignToolsComboBoxOpensItsPopupAndTheWindowTreeScrolls) {
 TEST_F(EditorOnX11, RestingOnAWindowWithAToolTipShowsItBelowThePointerAndLeavingHidesIt) {
     ASSERT_NO_FATAL_FAILURE(Open());
     UI::Canvas& canvas = window->GetCanvas();
-    ASSERT_NE(canvas.toolTipWindow, nullptr) << "made with the canvas";
-    ASSERT_NE(canvas.toolTipHost, nullptr);
-    EXPECT_FALSE(mapped(canvas.toolTipHost.get()));
+    ASSERT_NE(canvas.toolTip.window, nullptr) << "made with the canvas";
+    ASSERT_NE(canvas.toolTip.host, nullptr);
+    EXPECT_FALSE(mapped(canvas.toolTip.host.get()));
     window->GetBypassButton().GetBackingWindow().SetToolTip(String("Bypass: the voice alone"));
 
     at(410, 22, false, false);
     at(416, 25, false, false);
-    ASSERT_TRUE(pumpUntil([&] { return mapped(canvas.toolTipHost.get()); }));
-    EXPECT_EQ(canvas.toolTipWindow->GetText(), String("Bypass: the voice alone"));
-    const UI::Rect tip = onScreen(*canvas.toolTipHost);
+    ASSERT_TRUE(pumpUntil([&] { return mapped(canvas.toolTip.host.get()); }));
+    EXPECT_EQ(canvas.toolTip.window->GetText(), String("Bypass: the voice alone"));
+    const UI::Rect tip = onScreen(*canvas.toolTip.host);
     EXPECT_EQ(tip.left, 416);
     EXPECT_EQ(tip.top, 45);
-    EXPECT_EQ(UI::Width(tip), canvas.toolTipWindow->Width());
+    EXPECT_EQ(UI::Width(tip), canvas.toolTip.window->Width());
     EXPECT_GT(UI::Width(tip), 60);  // the whole text, measured
     pumpFor(10);
     const std::vector<uint32_t> shown = Pixels(display, DefaultRootWindow(display), 0, 0, 700, 420);
@@ -524,7 +524,7 @@ TEST_F(EditorOnX11, RestingOnAWindowWithAToolTipShowsItBelowThePointerAndLeaving
     EXPECT_EQ(pixel(tip.left + 2, tip.top + 1), 0xFFFFE0u);  // the pale fill
 
     at(250, 300, false, false);  // away over the editor
-    EXPECT_TRUE(pumpUntil([&] { return !mapped(canvas.toolTipHost.get()); }));
+    EXPECT_TRUE(pumpUntil([&] { return !mapped(canvas.toolTip.host.get()); }));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "plugin/instance/plugin.h"
 #include "plugin/instance/registry_params.h"
 #include "plugin/instance/state_chunk.h"
+#include "ui/core/window/ui_thread.h"
 
 namespace Instance {
 
@@ -108,6 +109,8 @@ bool Plugin::Rebuild(float rate, int32_t layout, bool force) {
     // Lock order: processing, then UI. Both are re-entrant for the wrapper's own section.
     Atomic::ScopedLock processing(*GetThreadController().GetProcessingSection());
     Atomic::ScopedLock ui(*GetThreadController().GetUISection());
+    // From another thread the open editor follows the re-attached parameters here, under the UI section.
+    const UI::UISectionScope uiSection;
     suspended.store(true);
     stateRebuild.store(true);
     struct EndRebuild {

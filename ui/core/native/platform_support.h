@@ -3,7 +3,8 @@
 // The one process-wide door from the GUI to the window system: native focus, key state, cursors, monitors,
 // the modal disabling of a thread's windows and the message box. The window core never talks to the window
 // system itself; a back end (the headless one in tests, X11 in the product) installs its implementation
-// with SetInstance. UI thread only, except PostMessage, which a back end must accept from any thread.
+// with SetInstance. UI thread only, except PostMessage, which a back end must accept from any thread, and
+// IsUIThread.
 
 #include <cstdint>
 #include <functional>
@@ -205,6 +206,11 @@ public:
     }
     /// Milliseconds of the monotonic clock, 32 bits, wrapping; compare readings only by difference.
     [[nodiscard]] virtual uint32_t GetTickCount();
+
+    // ---- threads (any thread) ---------------------------------------------------------------------------
+    /// True on the thread that owns the back end's run loop; a back end without a loop cannot tell and
+    /// answers true.
+    [[nodiscard]] virtual bool IsUIThread() const noexcept { return true; }
 };
 
 /// *PlatformSupportFactoryImpl::Instance().

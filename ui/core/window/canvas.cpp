@@ -34,33 +34,37 @@ WidgetFactories& Canvas::StaticWidgetFactories() {
 Canvas::Canvas(String name, int32_t version, String resourceRootFolder, String layoutFolder, bool accessibilityEnabled,
                StringWidthCacheOptions widthCacheOptions, Util::EmbeddedResources* resources)
     : accessibilityEnabled(accessibilityEnabled),
-      name(std::move(name)),
-      version(version),
-      resourceRootFolder(std::move(resourceRootFolder)),
-      layoutFolder(std::move(layoutFolder)),
-      resources(resources != nullptr ? resources : &Util::EmbeddedResources::Instance()),
+      settings{.name = std::move(name),
+               .version = version,
+               .resourceRootFolder = std::move(resourceRootFolder),
+               .layoutFolder = std::move(layoutFolder),
+               .resources = resources != nullptr ? resources : &Util::EmbeddedResources::Instance(),
+               .registry = nullptr,
+               .overridePath = nullptr},
       serializer(std::make_unique<Util::PropertySerializer>()) {
     {
         const Util::ConfigFile probe(kSettingsPath);
         const bool forceSystemRenderer = probe.GetBool("ForceSystemFontRenderer", false);
         if (widthCacheOptions.enabled && !forceSystemRenderer) {
-            stringWidthCache = widthCacheOptions.folder
+            fonts.widthCache = widthCacheOptions.folder
                                    ? std::make_unique<StringWidthCache>(FilePath(*widthCacheOptions.folder), true)
                                    : std::make_unique<StringWidthCache>(FilePath(), false);
-            stringWidthCache->Load();
+            fonts.widthCache->Load();
         }
     }
-    settings = std::make_shared<Util::ConfigFile>(kSettingsPath);
-    overridePath = std::make_unique<Controller::StringParamConfigFile>(
-        settings.get(), String("ResourceOverridePath.") + this->name, Controller::ConfigWriteMode::AtChange, String(""));
-    overridePath->GetChangedSignal().Connect(*this, [this](const String& path) { SetResourceOverridePath(*this->resources, path); });
-    SetResourceOverridePath(*this->resources, overridePath->GetValue());
+    settings.registry = std::make_shared<Util::ConfigFile>(kSettingsPath);
+    settings.overridePath = std::make_unique<Controller::StringParamConfigFile>(
+        settings.registry.get(), String("ResourceOverridePath.") + settings.name,
+        Controller::ConfigWriteMode::AtChange, String(""));
+    settings.overridePath->GetChangedSignal().Connect(
+        *this, [this](const String& path) { SetResourceOverridePath(*settings.resources, path); });
+    SetResourceOverridePath(*settings.resources, settings.overridePath->GetValue());
     RegisterPropertyTypes(*serializer);
     serializer->SetContext<Controller::KeyValueCoding*>(this);
     serializer->SetContext<std::function<std::span<const uint8_t>(const std::string&)>>(
         [this](const std::string& resourceName) -> std::span<const uint8_t> {
             if (resourceName.empty()) return {};
-            const auto resource = this->resources->GetResource(String(resourceName));
+            const auto resource = settings.resources->GetResource(String(resourceName));
             return resource.data != nullptr ? std::span<const uint8_t>(resource.data, resource.size)
                                             : std::span<const uint8_t>();
         });
@@ -70,34 +74,34 @@ Canvas::Canvas(String name, int32_t version, String resourceRootFolder, String l
 
 Canvas::~Canvas() {
     // The palette editor's window holds a frame of this canvas.
-    paletteEditorOpener = nullptr;
-    designAidMaker = nullptr;
+    design.paletteEditorOpener = nullptr;
+    design.designAidMaker = nullptr;
     // No tick may reach the frames and windows while they go.
-    tickTimer.reset();
+    tick.timer.reset();
     // The tip's frame is one of this canvas's: it goes while the canvas is whole.
-    toolTipWindow = nullptr;
-    toolTipHost.reset();
+    toolTip.window = nullptr;
+    toolTip.host.reset();
     // Fonts refer to the canvas as their host; they go before anything they might read.
-    fallbackFonts.clear();
-    fonts.clear();
+    fonts.fallbacks.clear();
+    fonts.byId.clear();
 }
 
 void Canvas::HideToolTip() {
     // Cancelled even without a tip: a tool-tip request handler hides the tip before it is shown.
-    tipCancel = true;
-    if (toolTipWindow == nullptr || !toolTipHost) return;
-    if (toolTipHost->IsShown()) {
-        toolTipHost->Hide();
-        hiddenAt = Native::Platform().GetTickCount();
+    toolTip.cancel = true;
+    if (toolTip.window == nullptr || !toolTip.host) return;
+    if (toolTip.host->IsShown()) {
+        toolTip.host->Hide();
+        toolTip.hiddenAt = Native::Platform().GetTickCount();
     }
     // The next rest starts the delay afresh, wherever the pointer stands.
-    toolTipTarget = nullptr;
-    hoverStart.reset();
-    lastPointerPosition.reset();
+    toolTip.target = nullptr;
+    toolTip.hoverStart.reset();
+    toolTip.lastPointerPosition.reset();
 }
 
 bool Canvas::CreateToolTip() {
-    if (toolTipHost) return true;
+    if (toolTip.host) return true;
     if (!widgetFactories.toolTip) return false;
     std::unique_ptr<Native::HostWindow> host =
         Native::Platform().CreateHostWindow(this, String("ToolTip Host Window"), nullptr, nullptr);
@@ -115,8 +119,8 @@ bool Canvas::CreateToolTip() {
     host->Open(nullptr, nullptr, String("ToolTip"), Rect{0, 0, 0, 0}, false, Native::HostWindowOptions{.popup = true},
                false);
     Native::Platform().PreparePopupWindow(*host);
-    toolTipWindow = tip;
-    toolTipHost = std::move(host);
+    toolTip.window = tip;
+    toolTip.host = std::move(host);
     return true;
 }
 
@@ -186,32 +190,32 @@ Font* Lookup(std::map<uint32_t, std::shared_ptr<Font>>& map, const std::optional
 }
 }  // namespace
 
-Font* Canvas::GetFont(const std::optional<uint32_t>& id) { return Lookup(fonts, id); }
+Font* Canvas::GetFont(const std::optional<uint32_t>& id) { return Lookup(fonts.byId, id); }
 
-void Canvas::SetFont(uint32_t id, std::shared_ptr<Font> font) { fonts[id] = std::move(font); }
+void Canvas::SetFont(uint32_t id, std::shared_ptr<Font> font) { fonts.byId[id] = std::move(font); }
 
 Font* Canvas::GetFallbackFont(const std::optional<uint32_t>& fallbackClass) {
     LoadFallbackFont(fallbackClass.value_or(0));
-    return Lookup(fallbackFonts, fallbackClass);
+    return Lookup(fonts.fallbacks, fallbackClass);
 }
 
 void Canvas::SetFallbackFont(uint32_t fallbackClass, std::shared_ptr<Font> font) {
-    fallbackFonts[fallbackClass] = std::move(font);
+    fonts.fallbacks[fallbackClass] = std::move(font);
 }
 
 void Canvas::LoadFallbackFont(uint32_t fallbackClass) {
-    if (fallbackClass > 2 || fallbackLoaded[fallbackClass]) return;
+    if (fallbackClass > 2 || fonts.fallbackLoaded[fallbackClass]) return;
     FontDescription description(kFallbackFaces[fallbackClass], 12.0f);
     description.fallbackFaceName = "Arial";
-    fallbackFonts[fallbackClass] = std::make_shared<Font>(*this, description);
-    fallbackLoaded[fallbackClass] = true;
+    fonts.fallbacks[fallbackClass] = std::make_shared<Font>(*this, description);
+    fonts.fallbackLoaded[fallbackClass] = true;
 }
 
 void Canvas::EnsureDefaultFonts() {
-    if (!fonts.empty()) return;
+    if (!fonts.byId.empty()) return;
     FontDescription description("Arial", 11.0f);
     auto font = std::make_shared<Font>(*this, description);
-    for (uint32_t id : {0u, 1u, 2u}) fonts[id] = font;
+    for (uint32_t id : {0u, 1u, 2u}) fonts.byId[id] = font;
 }
 
 Font* Canvas::GetFallbackFont(int32_t scriptClass) {
@@ -220,27 +224,27 @@ Font* Canvas::GetFallbackFont(int32_t scriptClass) {
 }
 
 FreeTypeFontFaceCache& Canvas::GetFontFaceCache() {
-    if (!faceCache) faceCache = std::make_unique<FreeTypeFontFaceCache>();
-    return *faceCache;
+    if (!fonts.faceCache) fonts.faceCache = std::make_unique<FreeTypeFontFaceCache>();
+    return *fonts.faceCache;
 }
 
 const Window* Canvas::GetPreRenderWindow() const {
     const Window* drawing = GetDrawingWindow();
     if (drawing == nullptr) return nullptr;
-    for (const Window* registered : textCacheWindows)
+    for (const Window* registered : fonts.textCacheWindows)
         if (drawing->IsWithin(registered)) return registered;
     return nullptr;
 }
 
 void Canvas::AddWindowTextCache(const Window* window) {
-    if (std::find(textCacheWindows.begin(), textCacheWindows.end(), window) != textCacheWindows.end()) return;
-    textCacheWindows.push_back(window);
-    preRenderedText.AddWindow(window);
+    if (std::ranges::find(fonts.textCacheWindows, window) != fonts.textCacheWindows.end()) return;
+    fonts.textCacheWindows.push_back(window);
+    fonts.preRenderedText.AddWindow(window);
 }
 
 void Canvas::RemoveWindowTextCache(const Window* window) {
-    std::erase(textCacheWindows, window);
-    preRenderedText.RemoveWindow(window);
+    std::erase(fonts.textCacheWindows, window);
+    fonts.preRenderedText.RemoveWindow(window);
 }
 
 // ---- palette ----------------------------------------------------------------------------------------------
@@ -278,8 +282,8 @@ void Canvas::GetPaletteIntEntries(std::vector<String>& names) const { AppendName
 
 void Canvas::ReadStyleSheet() {
     styleSheetError = String();
-    if (!resources->IsLoaded() && !HasResourceOverride(*resources)) return;
-    const Util::EmbeddedResources::Resource file = resources->GetResource(kStyleSheetName);
+    if (!settings.resources->IsLoaded() && !HasResourceOverride(*settings.resources)) return;
+    const Util::EmbeddedResources::Resource file = settings.resources->GetResource(kStyleSheetName);
     if (file.data == nullptr || file.size == 0) return;
     const std::string json(reinterpret_cast<const char*>(file.data), file.size);
     if (!styleSheet->AddPropertiesFromJSONString(json, serializer.get())) {

@@ -4,10 +4,10 @@
 // serializer and the stylesheet, the standard widget factories, the command manager, the key-value children
 // ("dsp", "meter"), fonts by id and the fallback fonts, the palette, the GUI settings, the resource override
 // folder, the frames with the main and key frame, and the stack of windows being drawn. Fonts read the
-// canvas through UI::FontHost. UI thread only.
+// canvas through UI::FontHost. Each job keeps its state in a part of its own beside this header: the
+// settings, the fonts, the tick and window timers, the tool-tip and the design links. UI thread only.
 
 #include <any>
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,14 +23,14 @@
 #include "ui/core/helpers/canvas_ui_code_token.h"
 #include "ui/core/helpers/command_manager.h"
 #include "ui/core/native/host_window.h"
+#include "ui/core/window/canvas_design_links.h"
+#include "ui/core/window/canvas_fonts.h"
+#include "ui/core/window/canvas_settings.h"
+#include "ui/core/window/canvas_tick.h"
+#include "ui/core/window/canvas_tool_tip.h"
 #include "ui/core/window/design_interface.h"
 #include "ui/core/window/frame_watcher.h"
 #include "ui/core/window/window_factory.h"
-// Fonts are only held here; their header (and the renderers behind it) stays with canvas.cpp.
-#include "ui/native/text/font_host.h"
-#include "ui/native/text/freetype_library.h"
-#include "ui/native/text/pre_rendered_text_cache.h"
-#include "ui/native/text/string_width_cache.h"
 #include "vnbase/util/embedded_resources.h"
 #include "vnbase/util/string.h"
 #include "vnbase/util/trackable.h"
@@ -133,7 +133,7 @@ public:
     /// The font under the id, else font 0; null while no font is registered.
     [[nodiscard]] Font* GetFont(const std::optional<uint32_t>& id);
     void SetFont(uint32_t id, std::shared_ptr<Font> font);
-    [[nodiscard]] bool HasFonts() const noexcept { return !fonts.empty(); }
+    [[nodiscard]] bool HasFonts() const noexcept { return !fonts.byId.empty(); }
     /// Loads the class first (classes 0 to 2).
     [[nodiscard]] Font* GetFallbackFont(const std::optional<uint32_t>& fallbackClass);
     void SetFallbackFont(uint32_t fallbackClass, std::shared_ptr<Font> font);
@@ -147,9 +147,9 @@ public:
     FreeTypeFontFaceCache& GetFontFaceCache() override;
     bool HasTextTransform() const override { return static_cast<bool>(textTransform); }
     String TransformText(const String& text) const override { return textTransform ? textTransform(text) : text; }
-    StringWidthCache* GetStringWidthCache() override { return stringWidthCache.get(); }
+    StringWidthCache* GetStringWidthCache() override { return fonts.widthCache.get(); }
     const Window* GetPreRenderWindow() const override;
-    PreRenderedTextCache& GetPreRenderedTextCache() override { return preRenderedText; }
+    PreRenderedTextCache& GetPreRenderedTextCache() override { return fonts.preRenderedText; }
     /// Registers a window whose text is pre-rendered; RemoveWindowTextCache drops it.
     void AddWindowTextCache(const Window* window);
     void RemoveWindowTextCache(const Window* window);
@@ -188,12 +188,14 @@ public:
     [[nodiscard]] Command::CommandManager& GetCommandManager() noexcept { return commandManager; }
     [[nodiscard]] WidgetFactories& GetWidgetFactories() noexcept { return widgetFactories; }
     [[nodiscard]] Palette& GetPalette() noexcept { return *palette; }
-    [[nodiscard]] const String& GetName() const noexcept { return name; }
-    [[nodiscard]] int32_t GetVersion() const noexcept { return version; }
-    [[nodiscard]] const String& GetLayoutFolder() const noexcept { return layoutFolder; }
-    [[nodiscard]] Util::ConfigFile& GetSettings() noexcept { return *settings; }
-    [[nodiscard]] Controller::StringParamConfigFile& GetResourceOverridePath() noexcept { return *overridePath; }
-    [[nodiscard]] Util::EmbeddedResources& GetResources() noexcept { return *resources; }
+    [[nodiscard]] const String& GetName() const noexcept { return settings.name; }
+    [[nodiscard]] int32_t GetVersion() const noexcept { return settings.version; }
+    [[nodiscard]] const String& GetLayoutFolder() const noexcept { return settings.layoutFolder; }
+    [[nodiscard]] Util::ConfigFile& GetSettings() noexcept { return *settings.registry; }
+    [[nodiscard]] Controller::StringParamConfigFile& GetResourceOverridePath() noexcept {
+        return *settings.overridePath;
+    }
+    [[nodiscard]] Util::EmbeddedResources& GetResources() noexcept { return *settings.resources; }
     /// Why the last stylesheet read failed; empty after a success or a missing file.
     [[nodiscard]] const String& GetStyleSheetError() const noexcept { return styleSheetError; }
     /// The window types layout files create by name.
@@ -226,68 +228,42 @@ public:
     [[nodiscard]] Window* FindHelpWindow(Window* window, const Point& point) const;
     [[nodiscard]] static bool IsCoveredAt(Frame& frame, Window* window, const Point& point);
 
-    struct TimerRecord {
-        uint32_t id = 0;
-        uint32_t period = 0;
-        uint32_t lastFire = 0;
-        Window* window = nullptr;
-        bool active = false;
-        bool oneShot = false;
-    };
-    [[nodiscard]] const std::vector<TimerRecord>& GetTimers() const noexcept { return timers; }
-    std::unique_ptr<Native::Timer> tickTimer;
-    std::function<void()> tickHook;
-    uint32_t tickPeriod = 0;
-    bool tickTimerWanted = false;
-    // ---- tool-tip state (the frames' mouse handling feeds it; the tick searches and shows) --------------------
+    using TimerRecord = CanvasTick::TimerRecord;
+    [[nodiscard]] const std::vector<TimerRecord>& GetTimers() const noexcept { return tick.timers; }
+    CanvasTick tick;
+
+    // ---- the tool-tip (the frames' mouse handling feeds it; the tick searches and shows) --------------
     /// Cancels a tip about to show; with a tool-tip window and host, hides a shown tip (noting when) and
     /// forgets the target, the hover start and the last pointer position.
     void HideToolTip();
     /// Makes the tool-tip window through slot 1 in a popup host window of its own, opened hidden; what the
     /// tick shows. True when both exist (also when they did already); false without slot 1 or windows.
     bool CreateToolTip();
-    /// The tool-tip window, the root of its host's frame; null until CreateToolTip.
-    ToolTip* toolTipWindow = nullptr;
-    std::unique_ptr<Native::HostWindow> toolTipHost;
-    Window* toolTipTarget = nullptr;
-    Window* lastToolTipWindow = nullptr;
-    uint32_t toolTipDelayMs = 750;
-    uint32_t quickReshowMs = 1000;
-    std::optional<uint32_t> hoverStart;
-    std::optional<uint32_t> hiddenAt;
-    std::optional<uint32_t> lastLeaveCheck;
-    std::optional<Point> lastPointerPosition;
-    std::optional<bool> tipCancel;
-    Window* lastHelpWindow = nullptr;
+    CanvasToolTip toolTip;
 
-    Frame* mainFrame = nullptr;
-    Frame* keyFrame = nullptr;
-    bool takeNativeFocus = true;
-    bool designToggled = false;
-    bool designAllowed = true;
-    /// Builds each new frame's live design tools; empty, frames get inactive ones.
-    std::function<std::unique_ptr<Design>(Frame*)> designFactory;
-    /// Opens (or shows again) the palette editor; the design tools install it. Released first when the
-    /// canvas goes, so the editor's window leaves while everything it uses is still there.
-    std::function<void(Canvas&)> paletteEditorOpener;
+    // ---- the design tools' links --------------------------------------------------------------------------
     /// The console's "editpalette" and the design aid's command: nothing until an opener is installed.
     void ShowPaletteEditor() {
-        if (paletteEditorOpener) paletteEditorOpener(*this);
+        if (design.paletteEditorOpener) design.paletteEditorOpener(*this);
     }
-    /// Makes the design aid and its host window (the design tools install it); whoever installed it owns
-    /// it, the canvas only remembers it.
-    std::function<std::shared_ptr<DesignAidLink>(Canvas&)> designAidMaker;
     /// The design aid, made on first use; showing it is the caller's. Null without a maker or an owner.
     std::shared_ptr<DesignAidLink> ShowDesignAid() {
-        std::shared_ptr<DesignAidLink> aid = designAid.lock();
-        if (aid == nullptr && designAidMaker) {
-            aid = designAidMaker(*this);
-            designAid = aid;
+        std::shared_ptr<DesignAidLink> aid = design.designAid.lock();
+        if (aid == nullptr && design.designAidMaker) {
+            aid = design.designAidMaker(*this);
+            design.designAid = aid;
         }
         return aid;
     }
     /// The design aid made so far, or null (also while it is being destroyed); never makes one.
-    [[nodiscard]] std::shared_ptr<DesignAidLink> GetDesignAid() const noexcept { return designAid.lock(); }
+    [[nodiscard]] std::shared_ptr<DesignAidLink> GetDesignAid() const noexcept {
+        return design.designAid.lock();
+    }
+    CanvasDesignLinks design;
+
+    Frame* mainFrame = nullptr;
+    Frame* keyFrame = nullptr;
+    bool takeNativeFocus = true;
     bool accessibilityEnabled;
     std::function<String(const String&)> textTransform;
     std::shared_ptr<CanvasUICodeToken> ownerToken;
@@ -295,13 +271,7 @@ public:
 private:
     void ReadStyleSheet();
 
-    std::weak_ptr<DesignAidLink> designAid;
-
-    String name;
-    int32_t version;
-    String resourceRootFolder;
-    String layoutFolder;
-    Util::EmbeddedResources* resources;
+    CanvasSettings settings;
     std::unique_ptr<Util::PropertySerializer> serializer;
     WidgetFactories widgetFactories;
     Command::CommandManager commandManager;
@@ -309,23 +279,11 @@ private:
     std::vector<Frame*> frames;
     std::vector<FrameWatcher*> frameWatchers;
     std::vector<Window*> drawingWindows;
-    std::unique_ptr<FreeTypeFontFaceCache> faceCache;
-    std::map<uint32_t, std::shared_ptr<Font>> fonts;
-    std::map<uint32_t, std::shared_ptr<Font>> fallbackFonts;
-    std::array<bool, 3> fallbackLoaded{};
-    std::vector<const Window*> textCacheWindows;
-    PreRenderedTextCache preRenderedText;
+    CanvasFonts fonts;
     std::unique_ptr<Palette> palette = std::make_unique<Palette>();
-    std::unique_ptr<StringWidthCache> stringWidthCache;
-    std::shared_ptr<Util::ConfigFile> settings;
-    std::unique_ptr<Controller::StringParamConfigFile> overridePath;
     std::shared_ptr<Util::StyleSheet> styleSheet;
     String styleSheetError;
     WindowFactory windowFactory;
-    std::vector<TimerRecord> timers;  // ascending ids
-    std::optional<std::size_t> currentTimer;
-    std::optional<std::size_t> nextTimer;
-    bool inTickHook = false;
 };
 
 }  // namespace UI

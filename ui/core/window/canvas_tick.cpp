@@ -11,6 +11,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/tool_tip.h"
+#include "ui/core/window/ui_thread.h"
 #include "ui/core/window/window.h"
 
 namespace UI {
@@ -50,18 +51,18 @@ std::vector<Window*> TopLevelSearchOrder(const Frame& frame) {
 
 uint32_t Canvas::AddTimer(Window* window, uint32_t period, bool oneShot) {
     std::size_t position = 0;
-    while (position < timers.size() && timers[position].id == position + 1)
+    while (position < tick.timers.size() && tick.timers[position].id == position + 1)
         ++position;
     const auto id = static_cast<uint32_t>(position + 1);
     // A dispatch in progress must not fire what its own callbacks add.
-    timers.insert(timers.begin() + static_cast<std::ptrdiff_t>(position),
-                  TimerRecord{id, period, Now(), window, !currentTimer.has_value(), oneShot});
-    if (currentTimer && *currentTimer >= position) ++*currentTimer;
-    if (nextTimer && *nextTimer >= position) ++*nextTimer;
+    tick.timers.insert(tick.timers.begin() + static_cast<std::ptrdiff_t>(position),
+                       TimerRecord{id, period, Now(), window, !tick.currentTimer.has_value(), oneShot});
+    if (tick.currentTimer && *tick.currentTimer >= position) ++*tick.currentTimer;
+    if (tick.nextTimer && *tick.nextTimer >= position) ++*tick.nextTimer;
     if (window != nullptr) {
         window->destroyedSignal.Connect(*this, [this, window] {
             std::vector<uint32_t> ids;
-            for (const TimerRecord& record : timers)
+            for (const TimerRecord& record : tick.timers)
                 if (record.window == window) ids.push_back(record.id);
             for (const uint32_t each : ids)
                 RemoveTimer(each);
@@ -71,42 +72,43 @@ uint32_t Canvas::AddTimer(Window* window, uint32_t period, bool oneShot) {
 }
 
 void Canvas::RemoveTimer(uint32_t id) {
-    const auto found = std::ranges::find(timers, id, &TimerRecord::id);
-    if (found == timers.end()) return;
-    const auto position = static_cast<std::size_t>(found - timers.begin());
-    if (currentTimer) {
-        if (*currentTimer == position)
-            currentTimer.reset();
-        else if (position < *currentTimer)
-            --*currentTimer;
+    const auto found = std::ranges::find(tick.timers, id, &TimerRecord::id);
+    if (found == tick.timers.end()) return;
+    const auto position = static_cast<std::size_t>(found - tick.timers.begin());
+    if (tick.currentTimer) {
+        if (*tick.currentTimer == position)
+            tick.currentTimer.reset();
+        else if (position < *tick.currentTimer)
+            --*tick.currentTimer;
     }
-    if (nextTimer && position < *nextTimer) --*nextTimer;
-    timers.erase(found);
+    if (tick.nextTimer && position < *tick.nextTimer) --*tick.nextTimer;
+    tick.timers.erase(found);
 }
 
 // ---- the tick
 // ---------------------------------------------------------------------------------------------------
 
 void Canvas::StartTickTimer() {
-    if (!tickTimerWanted) return;
+    if (!tick.wanted) return;
     // The timer thread's mode: steady ticks while the loop runs, none piling up behind a stalled one.
     constexpr int kQueueMode = 1;
-    tickTimer = Native::Platform().CreateTimer([this] { TickFromTimer(); }, tickPeriod, false, ownerToken,
-                                               kQueueMode, std::nullopt);
+    tick.timer = Native::Platform().CreateTimer([this] { TickFromTimer(); }, tick.period, false, ownerToken,
+                                                kQueueMode, std::nullopt);
 }
 
 void Canvas::TickFromTimer() {
     // A tick from a nested message loop inside the hook would re-enter the hook and the windows.
-    if (inTickHook) return;
-    if (tickHook) {
-        inTickHook = true;
-        tickHook();
-        inTickHook = false;
+    if (tick.inHook) return;
+    if (tick.hook) {
+        tick.inHook = true;
+        tick.hook();
+        tick.inHook = false;
     }
     OnTick();
 }
 
 void Canvas::OnTick() {
+    AssertUIThread();
     // Each step may delete frames (live design switched off closes its tools' frames), this one too.
     const Walk<Frame> walk(frames);
     for (std::size_t i = 0; i < walk.Size(); ++i) {
@@ -117,25 +119,25 @@ void Canvas::OnTick() {
 
     const uint32_t now = Now();
     std::size_t i = 0;
-    while (i < timers.size()) {
-        const TimerRecord& record = timers[i];
+    while (i < tick.timers.size()) {
+        const TimerRecord& record = tick.timers[i];
         if (!record.active || !Elapsed(now, record.lastFire, record.period)) {
             ++i;
             continue;
         }
-        currentTimer = i;
-        nextTimer = i + 1;
+        tick.currentTimer = i;
+        tick.nextTimer = i + 1;
         const uint32_t id = record.id;
         if (Window* window = record.window) window->TimerFired(id);
-        if (currentTimer) {
-            timers[*currentTimer].lastFire = now;
-            if (timers[*currentTimer].oneShot) RemoveTimer(timers[*currentTimer].id);
+        if (tick.currentTimer) {
+            tick.timers[*tick.currentTimer].lastFire = now;
+            if (tick.timers[*tick.currentTimer].oneShot) RemoveTimer(tick.timers[*tick.currentTimer].id);
         }
-        i = *nextTimer;
-        currentTimer.reset();
-        nextTimer.reset();
+        i = *tick.nextTimer;
+        tick.currentTimer.reset();
+        tick.nextTimer.reset();
     }
-    for (TimerRecord& record : timers)
+    for (TimerRecord& record : tick.timers)
         record.active = true;
 
     UpdateToolTip();
@@ -189,7 +191,7 @@ Window* Canvas::FindToolTipWindow(Frame& frame, Window* window, const Point& poi
         if (Window* found = FindToolTipWindow(frame, *child, point)) return found;
     }
     if (window->blockMouseClicks) return window;
-    if (window->HasToolTip() && window != lastToolTipWindow && !IsCoveredAt(frame, window, point))
+    if (window->HasToolTip() && window != toolTip.lastWindow && !IsCoveredAt(frame, window, point))
         return window;
     return nullptr;
 }
@@ -198,21 +200,21 @@ void Canvas::PlaceToolTipHost() {
     // Below the pointer so the tip does not hide what it is about, and kept whole on the pointer's monitor.
     constexpr int32_t kBelowPointer = 20;
     const Point pointer = Native::Platform().GetCursorScreenPos().value_or(Point{0, 0});
-    const Rect wanted{pointer.x, pointer.x + toolTipWindow->Width() - 1, pointer.y + kBelowPointer,
-                      pointer.y + kBelowPointer + toolTipWindow->Height() - 1};
+    const Rect wanted{pointer.x, pointer.x + toolTip.window->Width() - 1, pointer.y + kBelowPointer,
+                      pointer.y + kBelowPointer + toolTip.window->Height() - 1};
     const Rect placed = ClampRectToWorkArea(wanted);
-    toolTipHost->SetGeometry(placed.left, placed.top, Width(placed), Height(placed));
+    toolTip.host->SetGeometry(placed.left, placed.top, Width(placed), Height(placed));
     // A tip never takes the focus from the window it describes.
-    toolTipHost->BringToFront(true, false);
+    toolTip.host->BringToFront(true, false);
 }
 
 void Canvas::UpdateToolTip() {
-    if (toolTipWindow == nullptr || !toolTipHost) return;
+    if (toolTip.window == nullptr || !toolTip.host) return;
     const uint32_t now = Now();
-    const bool quickReshow = hiddenAt && !Elapsed(now, *hiddenAt, quickReshowMs + 1);
-    const uint32_t delay = quickReshow ? 0 : toolTipDelayMs;
-    if (hoverStart && Elapsed(now, *hoverStart, delay)) {
-        hoverStart.reset();
+    const bool quickReshow = toolTip.hiddenAt && !Elapsed(now, *toolTip.hiddenAt, toolTip.quickReshowMs + 1);
+    const uint32_t delay = quickReshow ? 0 : toolTip.delayMs;
+    if (toolTip.hoverStart && Elapsed(now, *toolTip.hoverStart, delay)) {
+        toolTip.hoverStart.reset();
         Frame* frame = FindFrameUnderCursor();
         if (frame == nullptr) return;
         const Point point = Native::Platform().GetCursorPosInFrame(*frame);
@@ -223,24 +225,25 @@ void Canvas::UpdateToolTip() {
         }
         // A window that blocks the mouse hides the tips of the windows under it as well.
         if (answer != nullptr && !answer->blockMouseClicks) {
-            tipCancel = false;
+            toolTip.cancel = false;
             answer->windowSignal.Emit(answer);  // its observers may hide the tip
-            if (std::exchange(tipCancel, std::nullopt).value_or(false)) return;
-            toolTipTarget = lastToolTipWindow = answer;
+            if (std::exchange(toolTip.cancel, std::nullopt).value_or(false)) return;
+            toolTip.target = toolTip.lastWindow = answer;
             const String text = answer->GetToolTip();
             if (text.IsEmpty()) {
-                toolTipWindow->Hide();
+                toolTip.window->Hide();
             } else {
-                toolTipWindow->SetText(text);  // sized to the text before the host takes its size
-                toolTipWindow->Show();
+                toolTip.window->SetText(text);  // sized to the text before the host takes its size
+                toolTip.window->Show();
                 PlaceToolTipHost();
             }
         }
     }
-    if (toolTipTarget != nullptr && (!lastLeaveCheck || Elapsed(now, *lastLeaveCheck, 1000))) {
-        lastLeaveCheck = now;
-        Frame* frame = toolTipTarget->GetFrame();
-        Rect onScreen = FrameRectOf(*toolTipTarget);
+    if (toolTip.target != nullptr &&
+        (!toolTip.lastLeaveCheck || Elapsed(now, *toolTip.lastLeaveCheck, 1000))) {
+        toolTip.lastLeaveCheck = now;
+        Frame* frame = toolTip.target->GetFrame();
+        Rect onScreen = FrameRectOf(*toolTip.target);
         if (frame != nullptr && frame->GetNativeWindow() != nullptr) {
             const Point origin = Native::Platform().GetFrameScreenOrigin(*frame);
             onScreen = {onScreen.left + origin.x, onScreen.right + origin.x, onScreen.top + origin.y,
@@ -248,8 +251,8 @@ void Canvas::UpdateToolTip() {
         }
         if (!Contains(onScreen, Native::Platform().GetCursorScreenPos().value_or(Point{0, 0}))) {
             HideToolTip();
-            hoverStart = now;
-            lastToolTipWindow = nullptr;
+            toolTip.hoverStart = now;
+            toolTip.lastWindow = nullptr;
         }
     }
 }
@@ -275,8 +278,8 @@ void Canvas::UpdateDynamicHelp() {
     Window* found = nullptr;
     for (Window* top : TopLevelSearchOrder(*frame))
         if ((found = FindHelpWindow(top, point)) != nullptr) break;
-    if (found == lastHelpWindow) return;
-    lastHelpWindow = found;
+    if (found == toolTip.lastHelpWindow) return;
+    toolTip.lastHelpWindow = found;
     if (found == nullptr) return;
     const String key = found->GetProperty<String>("HelpLayoutKey").value_or(String(""));
     if (!key.IsEmpty())

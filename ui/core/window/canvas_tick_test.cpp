@@ -109,7 +109,7 @@ TEST_F(TimerTest, ADestroyedWindowTakesItsTimersAlong) {
 TEST_F(TimerTest, ATickDuringTheHookDoesNothing) {
     (void)canvas.AddTimer(window, 0, false);
     int hooks = 0;
-    canvas.tickHook = [&] {
+    canvas.tick.hook = [&] {
         ++hooks;
         canvas.TickFromTimer();  // as a nested message loop would
     };
@@ -135,7 +135,7 @@ TEST(CanvasTick, AFrameDeletedDuringTheTickIsNotTickedAgain) {
     for (const bool itself : {false, true}) {
         SCOPED_TRACE(itself ? "its own step" : "an earlier frame's step");
         FrameFixture f;
-        f.canvas->designFactory = [](Frame* frame) { return std::make_unique<ScriptedDesign>(frame); };
+        f.canvas->design.factory = [](Frame* frame) { return std::make_unique<ScriptedDesign>(frame); };
         auto* killer = new Frame(f.canvas.get(), {0, 0}, {0, 9, 0, 9});
         auto* victim = itself ? killer : new Frame(f.canvas.get(), {0, 0}, {0, 9, 0, 9});
         auto* after = new Frame(f.canvas.get(), {0, 0}, {0, 9, 0, 9});
@@ -196,8 +196,8 @@ struct ToolTipTest : ::testing::Test {
     }
     ToolTipTest() {
         tip->Hide();
-        canvas.toolTipWindow = tip;
-        canvas.toolTipHost = std::make_unique<Testing::RecordingHostWindow>();
+        canvas.toolTip.window = tip;
+        canvas.toolTip.host = std::make_unique<Testing::RecordingHostWindow>();
         a->SetToolTip("about A");
         b->SetToolTip("about B");
         f.platform.windowAtPoint = f.native;
@@ -205,12 +205,12 @@ struct ToolTipTest : ::testing::Test {
     void PointAt(Point p) {
         f.platform.cursorInFrame = p;
         f.platform.cursorScreen = p;
-        canvas.hoverStart = f.platform.now;
+        canvas.toolTip.hoverStart = f.platform.now;
     }
     Window* TickAfter(uint32_t ms) {
         f.platform.Advance(ms);
         canvas.OnTick();
-        return canvas.toolTipTarget;
+        return canvas.toolTip.target;
     }
 };
 
@@ -227,7 +227,7 @@ TEST_F(ToolTipTest, ShowsAfterTheDelayAndAtOnceRightAfterATipWasHidden) {
     canvas.HideToolTip();
     PointAt({10, 10});
     f.platform.Advance(1001);
-    canvas.hoverStart = f.platform.now;
+    canvas.toolTip.hoverStart = f.platform.now;
     EXPECT_EQ(TickAfter(0), nullptr);  // hidden longer ago: the full delay again
     EXPECT_EQ(TickAfter(750), a);
 }
@@ -294,14 +294,14 @@ TEST_F(ToolTipTest, TheHostGoesBelowThePointerInsideTheWorkAreaAndIsRaisedWithou
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& host = static_cast<Testing::RecordingHostWindow&>(*canvas.toolTipHost);
+        auto& host = static_cast<Testing::RecordingHostWindow&>(*canvas.toolTip.host);
         host.raises.clear();
         host.geometry.reset();
-        canvas.lastToolTipWindow = nullptr;
+        canvas.toolTip.lastWindow = nullptr;
         f.platform.workArea = c.workArea;
         f.platform.cursorInFrame = {10, 10};
         f.platform.cursorScreen = c.pointer;
-        canvas.hoverStart = f.platform.now;
+        canvas.toolTip.hoverStart = f.platform.now;
         TickAfter(750);
         EXPECT_EQ(host.geometry, c.expected);
         ASSERT_EQ(host.raises.size(), 1U);

@@ -224,7 +224,7 @@ TEST(FrameKeys, HandledKeysShowTheIndicatorUnlessTheDesignKeysTookThem) {
     ASSERT_FALSE(f.frame->IsFocusIndicatorVisible());
     f.platform.ctrl = f.platform.shift = f.platform.alt = true;
     EXPECT_TRUE(f.Key('D'));
-    EXPECT_TRUE(f.canvas->designToggled);
+    EXPECT_TRUE(f.canvas->design.toggled);
     EXPECT_FALSE(f.frame->IsFocusIndicatorVisible());
     f.platform.ctrl = f.platform.shift = f.platform.alt = false;
     f.frame->SetDesign(std::make_unique<Testing::ActiveDesign>(f.frame.get()));
@@ -251,7 +251,7 @@ TEST(FrameKeys, AltFFreezesTheShownDesignAidsPixelZoomWithTheIndicatorHidden) {
     EXPECT_EQ(f.log, (Log{"root:KeyDown(70)"}));
 
     const auto aid = std::make_shared<Aid>();
-    f.canvas->designAidMaker = [&](Canvas&) -> std::shared_ptr<DesignAidLink> { return aid; };
+    f.canvas->design.designAidMaker = [&](Canvas&) -> std::shared_ptr<DesignAidLink> { return aid; };
     (void)f.canvas->ShowDesignAid();
     const struct {
         const char* name;
@@ -277,7 +277,7 @@ TEST(FrameKeys, AltFFreezesTheShownDesignAidsPixelZoomWithTheIndicatorHidden) {
         EXPECT_EQ(f.log.empty(), c.toggles == 1);
         EXPECT_NE(f.frame->IsFocusIndicatorVisible(), c.toggles == 1);
     }
-    f.canvas->designAidMaker = nullptr;
+    f.canvas->design.designAidMaker = nullptr;
 }
 
 TEST(FrameKeys, AltF4AndAltSpaceBypassTheDesignTools) {

@@ -9,6 +9,7 @@
 #include "ui/core/window/focus_indicator_base.h"
 #include "ui/core/window/frame_layers.h"
 #include "ui/core/window/tool_tip.h"
+#include "ui/core/window/ui_thread.h"
 
 namespace UI {
 
@@ -31,6 +32,7 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
       height(UI::Height(frameRect)),
       origin(origin),
       frameRect(frameRect) {
+    AssertUIThread();
     if (canvas != nullptr) {
         canvas->AddFrame(this);
         canvas->EnsureDefaultFonts();
@@ -40,11 +42,12 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& frameRect)
     animator = std::make_unique<WindowAnimator>(this);
     dirtyRects = {frameRect};
     // Last: the live design tools may make windows of their own in this frame.
-    if (canvas != nullptr && canvas->designFactory) design = canvas->designFactory(this);
+    if (canvas != nullptr && canvas->design.factory) design = canvas->design.factory(this);
     if (!design) design = std::make_unique<Design>(this);
 }
 
 Frame::~Frame() {
+    AssertUIThread();
     DeathWatch<Frame>::Dying(this);
     if (!closing) {
         closing = true;
@@ -98,6 +101,7 @@ uint32_t Frame::Now() const { return Native::Platform().GetTickCount(); }
 // ---- attachment -------------------------------------------------------------------------------------------
 
 void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
+    AssertUIThread();
     if (window == nativeWindow && context == drawContext) return;
     nativeWindow = window;
     drawContext = context;
@@ -128,12 +132,14 @@ void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
 }
 
 void Frame::SetRootWindow(Window* window) {
+    AssertUIThread();
     if (rootWindow != nullptr && window != nullptr && window != rootWindow) return;
     rootWindow = window;
     if (window != nullptr) window->SetGeometry(0, 0, width, height);
 }
 
 void Frame::ApplyClientSize(int32_t w, int32_t h) {
+    AssertUIThread();
     if (w == width && h == height) return;
     frameRect = w < 1 || h < 1 ? Rect{0, 0, 0, 0} : Rect{0, w - 1, 0, h - 1};
     width = UI::Width(frameRect);
@@ -156,6 +162,7 @@ void Frame::KeepFocusIndicatorLast() {
 }
 
 void Frame::AddTopLevelWindow(Window* window) {
+    AssertUIThread();
     if (closing || window == nullptr) return;
     UpdateDropTypes(window);
     topLevelWindows.push_back(window);
@@ -163,6 +170,7 @@ void Frame::AddTopLevelWindow(Window* window) {
 }
 
 void Frame::BringTopLevelWindowToFront(Window* window, Window* above) {
+    AssertUIThread();
     if (closing) return;
     const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), window);
     if (found == topLevelWindows.end()) return;
@@ -174,6 +182,7 @@ void Frame::BringTopLevelWindowToFront(Window* window, Window* above) {
 }
 
 void Frame::SendTopLevelWindowToBack(Window* window, Window* below) {
+    AssertUIThread();
     if (closing) return;
     const auto found = std::find(topLevelWindows.begin(), topLevelWindows.end(), window);
     if (found == topLevelWindows.end()) return;
@@ -203,19 +212,19 @@ void Frame::RemoveFromTabOrder(Window* window) {
 void Frame::WindowRemoved(Window* window) {
     if (accessibilityRoot) accessibilityRoot->WindowRemoved(window);
     if (canvas != nullptr) {
-        if (canvas->lastToolTipWindow == window) canvas->lastToolTipWindow = nullptr;
-        if (canvas->toolTipTarget == window) canvas->HideToolTip();
-        if (canvas->lastHelpWindow == window) canvas->lastHelpWindow = nullptr;
-        if (canvas->toolTipWindow == window && canvas->toolTipHost) {
-            canvas->tipCancel = true;
-            if (canvas->toolTipHost->IsShown()) canvas->toolTipHost->Hide();
-            canvas->toolTipWindow = nullptr;
-            canvas->lastToolTipWindow = canvas->toolTipTarget = nullptr;
-            canvas->hoverStart.reset();
-            canvas->hiddenAt.reset();
-            canvas->lastLeaveCheck.reset();
-            canvas->lastPointerPosition.reset();
-            if (Frame* hostFrame = canvas->toolTipHost->GetFrame()) hostFrame->SetRootWindow(nullptr);
+        if (canvas->toolTip.lastWindow == window) canvas->toolTip.lastWindow = nullptr;
+        if (canvas->toolTip.target == window) canvas->HideToolTip();
+        if (canvas->toolTip.lastHelpWindow == window) canvas->toolTip.lastHelpWindow = nullptr;
+        if (canvas->toolTip.window == window && canvas->toolTip.host) {
+            canvas->toolTip.cancel = true;
+            if (canvas->toolTip.host->IsShown()) canvas->toolTip.host->Hide();
+            canvas->toolTip.window = nullptr;
+            canvas->toolTip.lastWindow = canvas->toolTip.target = nullptr;
+            canvas->toolTip.hoverStart.reset();
+            canvas->toolTip.hiddenAt.reset();
+            canvas->toolTip.lastLeaveCheck.reset();
+            canvas->toolTip.lastPointerPosition.reset();
+            if (Frame* hostFrame = canvas->toolTip.host->GetFrame()) hostFrame->SetRootWindow(nullptr);
         }
     }
     animator->CancelAnimationsOfWindow(window);
@@ -294,6 +303,7 @@ bool Frame::VisitWindowsAt(const Point& p, WindowVisitor& visitor) {
 }
 
 bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, float dx, float dy) {
+    AssertUIThread();
     if (nativeWindow == nullptr) return false;
     const Point p = clientPoint - origin;
     const MouseEventKind kind = ToMouseEventKind(type);
@@ -347,20 +357,22 @@ bool Frame::HandleMouse(int type, const Point& clientPoint, unsigned modifiers, 
 }
 
 void Frame::FeedToolTip(MouseEventKind kind, const Point& p) {
-    if (canvas == nullptr || canvas->toolTipWindow == nullptr || !canvas->toolTipHost ||
-        canvas->toolTipHost->GetFrame() == this)
+    if (canvas == nullptr || canvas->toolTip.window == nullptr || !canvas->toolTip.host ||
+        canvas->toolTip.host->GetFrame() == this)
         return;
-    if (canvas->lastToolTipWindow != nullptr && !Contains(canvas->lastToolTipWindow->GetVisibleFrameRect(), p))
-        canvas->lastToolTipWindow = nullptr;
-    if (canvas->toolTipTarget != nullptr &&
-        !(kind == MouseEventKind::Move && Contains(canvas->toolTipTarget->GetVisibleFrameRect(), p)))
+    if (canvas->toolTip.lastWindow != nullptr &&
+        !Contains(canvas->toolTip.lastWindow->GetVisibleFrameRect(), p))
+        canvas->toolTip.lastWindow = nullptr;
+    if (canvas->toolTip.target != nullptr &&
+        !(kind == MouseEventKind::Move && Contains(canvas->toolTip.target->GetVisibleFrameRect(), p)))
         canvas->HideToolTip();
-    if (canvas->toolTipTarget == nullptr) {
-        if (kind != MouseEventKind::Move) canvas->hiddenAt.reset();  // a click ends the quick re-show
+    if (canvas->toolTip.target == nullptr) {
+        if (kind != MouseEventKind::Move) canvas->toolTip.hiddenAt.reset();  // a click ends the quick re-show
         // Resting starts the delay again unless the pointer stands exactly where it stood.
-        if (!(kind == MouseEventKind::Move && canvas->lastPointerPosition == p)) canvas->hoverStart = Now();
+        if (!(kind == MouseEventKind::Move && canvas->toolTip.lastPointerPosition == p))
+            canvas->toolTip.hoverStart = Now();
     }
-    canvas->lastPointerPosition = p;
+    canvas->toolTip.lastPointerPosition = p;
 }
 
 bool Frame::DispatchMouse(int type, Window* window, const Point& local, unsigned modifiers, float dx, float dy) {
@@ -428,6 +440,7 @@ void Frame::UpdateHover(const Point& framePoint, unsigned modifiers, bool pointe
 }
 
 void Frame::PointerLeft(const Point& framePoint) {
+    AssertUIThread();
     hoverDirty = true;
     UpdateHover(framePoint, 0, true);
     pointerInside = false;

@@ -12,6 +12,7 @@
 #include "ui/core/window/focus_indicator_base.h"
 #include "ui/core/window/frame.h"
 #include "ui/core/window/overlay_window.h"
+#include "ui/core/window/ui_thread.h"
 
 namespace UI {
 
@@ -20,6 +21,7 @@ bool Frame::NativeWindowHasFocus() const {
 }
 
 void Frame::SetFocus(Window* window) {
+    AssertUIThread();
     if (window != nullptr)
         if (Window* delegate = window->GetFocusDelegate()) window = delegate;
     if (window == focusWindow) return;
@@ -49,6 +51,7 @@ void Frame::SetFocus(Window* window) {
 }
 
 void Frame::KillFocus() {
+    AssertUIThread();
     if (nativeWindow == nullptr) return;
     Window* w = focusWindow;
     SetFocus(nullptr);
@@ -160,6 +163,7 @@ void Frame::FocusTraversalTarget(bool backward, Tamsel::CanFocus* target) {
 }
 
 bool Frame::HandleKey(int type, unsigned key, uint8_t keyByte, unsigned modifiers, bool repeat) {
+    AssertUIThread();
     bool keepIndicatorHidden = false;
     if (RouteKey(type, key, keyByte, modifiers, repeat, keepIndicatorHidden)) {
         if (!keepIndicatorHidden && !closing) ShowFocusIndicator();
@@ -177,7 +181,7 @@ bool Frame::RouteKey(int type, unsigned key, uint8_t keyByte, unsigned modifiers
     const bool alt = IsAltKeyDown();
     if (kind == KeyEventKind::Down && IsControlKeyDown() && IsShiftKeyDown() && alt &&
         (keyByte == 'D' || keyByte == 'd')) {
-        if (canvas != nullptr) canvas->designToggled = !canvas->designToggled;
+        if (canvas != nullptr) canvas->design.toggled = !canvas->design.toggled;
         keepIndicatorHidden = true;
         return true;
     }

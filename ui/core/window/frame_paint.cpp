@@ -9,6 +9,7 @@
 #include "ui/core/window/frame.h"
 #include "ui/core/window/frame_layers.h"
 #include "ui/core/window/overlay_window.h"
+#include "ui/core/window/ui_thread.h"
 #include "ui/native/draw/draw_context.h"
 #include "ui/native/draw/planar_bitmap.h"
 #include "ui/native/draw/hot_draw.h"
@@ -16,6 +17,7 @@
 namespace UI {
 
 void Frame::Invalidate(Window* window, const Rect& area, bool requestUpdate) {
+    AssertUIThread();
     Rect r = Intersect(area, frameRect);
     if (!IsValid(r)) return;
     if (r == frameRect) {
@@ -97,6 +99,7 @@ void InstallPlatformHotDrawInput() {
 }
 
 void Frame::Paint(bool visualize) {
+    AssertUIThread();
     if (dirtyRects.empty() || drawContext == nullptr || !paintEnabled) return;
     const float scale = GetDisplayScale();
     if (!scaleKnown || scale != displayScale) HandleScaleChange();

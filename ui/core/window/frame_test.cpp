@@ -259,31 +259,31 @@ TEST(Frame, DyingDetachesWindowsItDoesNotOwn) {
 
 TEST(FrameMouse, MouseEventsFeedTheToolTipState) {
     FrameFixture f;
-    f.canvas->toolTipHost = std::make_unique<Testing::RecordingHostWindow>();
-    f.canvas->toolTipWindow = new Testing::ProbeToolTip(f.frame.get(), "tip");
-    f.canvas->toolTipWindow->Hide();
+    f.canvas->toolTip.host = std::make_unique<Testing::RecordingHostWindow>();
+    f.canvas->toolTip.window = new Testing::ProbeToolTip(f.frame.get(), "tip");
+    f.canvas->toolTip.window->Hide();
     ProbeWindow* tipped = f.Make(nullptr, "tipped", {0, 49, 0, 49});
     f.platform.now = 100;
     f.frame->HandleMouse(MouseEvent::kMove, {10, 10}, 0);
-    EXPECT_EQ(f.canvas->hoverStart, 100u);
+    EXPECT_EQ(f.canvas->toolTip.hoverStart, 100u);
     f.platform.now = 200;
     f.frame->HandleMouse(MouseEvent::kMove, {10, 10}, 0);  // resting where it stood: the delay runs on
-    EXPECT_EQ(f.canvas->hoverStart, 100u);
-    f.canvas->toolTipTarget = tipped;
+    EXPECT_EQ(f.canvas->toolTip.hoverStart, 100u);
+    f.canvas->toolTip.target = tipped;
     f.frame->HandleMouse(MouseEvent::kMove, {20, 20}, 0);  // a move inside the target keeps the tip
-    EXPECT_EQ(f.canvas->toolTipTarget, tipped);
+    EXPECT_EQ(f.canvas->toolTip.target, tipped);
     f.frame->HandleMouse(MouseEvent::kLeftDown, {20, 20}, 0);  // a click hides it and ends the quick re-show
-    EXPECT_EQ(f.canvas->toolTipTarget, nullptr);
-    EXPECT_EQ(f.canvas->tipCancel, true);
-    EXPECT_FALSE(f.canvas->hiddenAt.has_value());
-    f.canvas->toolTipTarget = tipped;
-    f.canvas->lastToolTipWindow = tipped;
-    f.canvas->hoverStart = 300;
+    EXPECT_EQ(f.canvas->toolTip.target, nullptr);
+    EXPECT_EQ(f.canvas->toolTip.cancel, true);
+    EXPECT_FALSE(f.canvas->toolTip.hiddenAt.has_value());
+    f.canvas->toolTip.target = tipped;
+    f.canvas->toolTip.lastWindow = tipped;
+    f.canvas->toolTip.hoverStart = 300;
     delete tipped;  // hides the tip: the next rest starts afresh
-    EXPECT_EQ(f.canvas->toolTipTarget, nullptr);
-    EXPECT_EQ(f.canvas->lastToolTipWindow, nullptr);
-    EXPECT_FALSE(f.canvas->hoverStart.has_value());
-    EXPECT_FALSE(f.canvas->lastPointerPosition.has_value());
+    EXPECT_EQ(f.canvas->toolTip.target, nullptr);
+    EXPECT_EQ(f.canvas->toolTip.lastWindow, nullptr);
+    EXPECT_FALSE(f.canvas->toolTip.hoverStart.has_value());
+    EXPECT_FALSE(f.canvas->toolTip.lastPointerPosition.has_value());
 }
 
 TEST(Frame, TheAccessibilityRootExistsOnlyWhenEnabledAndHearsOfChanges) {

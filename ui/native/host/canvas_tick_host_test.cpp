@@ -39,7 +39,7 @@ public:
 class CanvasOverHeadlessTest : public testing::Test {
 protected:
     ~CanvasOverHeadlessTest() override {
-        canvas->tickTimer.reset();
+        canvas->tick.timer.reset();
         RemoveToolTipHost(*canvas);
         windows.clear();
         canvas.reset();
@@ -77,23 +77,23 @@ protected:
 TEST_F(CanvasOverHeadlessTest, TheTickTimerRunsTheHookAndTheWindowTimersUnderTheOwnersLockUntilTheCanvasGoes) {
     auto token = std::make_shared<CountingToken>();
     canvas->ownerToken = token;
-    canvas->tickPeriod = 16;
+    canvas->tick.period = 16;
     LayerHostWindow& host = Make("Main");
     auto* timers = new TimerWindow(host.GetFrame());
     canvas->AddTimer(timers, 0, false);
     int hooks = 0;
     int useCountInHook = -1;
-    canvas->tickHook = [&] {
+    canvas->tick.hook = [&] {
         ++hooks;
         useCountInHook = token->GetUseCount();
     };
 
     canvas->StartTickTimer();  // not wanted: no timer
-    EXPECT_FALSE(canvas->tickTimer);
+    EXPECT_FALSE(canvas->tick.timer);
 
-    canvas->tickTimerWanted = true;
+    canvas->tick.wanted = true;
     canvas->StartTickTimer();
-    ASSERT_TRUE(canvas->tickTimer);
+    ASSERT_TRUE(canvas->tick.timer);
     std::this_thread::sleep_for(50ms);  // the timer thread's periods pass, but the loop has not run yet
     EXPECT_EQ(system.Loop().PendingPostCount(), 0U);
 
@@ -160,12 +160,12 @@ TEST_F(CanvasOverHeadlessTest, TheTipHostGoesBelowThePointerOnTheWorkAreaAboveTh
 
         const UI::Point pointer{c.mainRect.left + c.pointerInMain.x, c.mainRect.top + c.pointerInMain.y};
         system.SetPointer({pointer.x, pointer.y});
-        canvas->hoverStart = factory.GetTickCount();
+        canvas->toolTip.hoverStart = factory.GetTickCount();
         system.Clock().Advance(750);
         canvas->OnTick();
         Dispatch();
 
-        EXPECT_EQ(canvas->toolTipTarget, panel);
+        EXPECT_EQ(canvas->toolTip.target, panel);
         EXPECT_EQ(tipHost.GetGeometry(), c.expectedTip);
         EXPECT_TRUE(tipHost.IsVisible());
         const UI::Point onTip{c.expectedTip.left + 1, c.expectedTip.top + 1};
@@ -205,9 +205,9 @@ TEST_F(CanvasOverHeadlessTest, TheTipHostGoesBelowThePointerOnTheWorkAreaAboveTh
 
         RemoveToolTipHost(*canvas);
         windows.clear();
-        canvas->hiddenAt.reset();
-        canvas->lastLeaveCheck.reset();
-        canvas->lastToolTipWindow = nullptr;
+        canvas->toolTip.hiddenAt.reset();
+        canvas->toolTip.lastLeaveCheck.reset();
+        canvas->toolTip.lastWindow = nullptr;
     }
 }
 

@@ -30,14 +30,14 @@ inline LayerHostWindow& InstallToolTipHost(PlatformSupportFactoryImpl& factory, 
                HostWindowOptions{.popup = true}, false);
     factory.PreparePopupWindow(*host);
     LayerHostWindow& installed = *host;
-    canvas.toolTipWindow = tip;
-    canvas.toolTipHost = std::move(host);
+    canvas.toolTip.window = tip;
+    canvas.toolTip.host = std::move(host);
     return installed;
 }
 
 inline void RemoveToolTipHost(UI::Canvas& canvas) {
-    canvas.toolTipWindow = nullptr;
-    canvas.toolTipHost.reset();
+    canvas.toolTip.window = nullptr;
+    canvas.toolTip.host.reset();
 }
 
 }  // namespace UI::Native

@@ -543,10 +543,10 @@ TEST_F(HostWindowX11Test, TheToolTipHostShowsBelowThePointerAboveTheWindowWithou
     XTestFakeMotionEvent(display, 0, pointer.x, pointer.y, CurrentTime);
     XFlush(display);
     ASSERT_TRUE(WaitFor([&] { return factory->GetCursorScreenPos() == UI::Point{pointer.x, pointer.y}; }));
-    canvas->hoverStart = factory->GetTickCount() - canvas->toolTipDelayMs;
+    canvas->toolTip.hoverStart = factory->GetTickCount() - canvas->toolTip.delayMs;
     canvas->OnTick();
     ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(shownTip.WindowId()); }));
-    EXPECT_EQ(canvas->toolTipTarget, panel);
+    EXPECT_EQ(canvas->toolTip.target, panel);
     const UI::Rect expected{pointer.x, pointer.x + kTipWidth - 1, pointer.y + 20, pointer.y + 20 + kTipHeight - 1};
     EXPECT_EQ(shownTip.GetGeometry(), expected);
     EXPECT_EQ(factory->WindowFromPoint({pointer.x + 5, pointer.y + 25}), shownTip.GetNativeWindow());

@@ -251,6 +251,10 @@ uint32_t PlatformSupportFactoryLayer::GetTickCount() {
     return system.Loop().Clock().NowMs();
 }
 
+bool PlatformSupportFactoryLayer::IsUIThread() const noexcept {
+    return system.Loop().IsLoopThread();
+}
+
 // ---- the back ends ----------------------------------------------------------------------------------------
 
 PlatformSupportFactoryHeadless::PlatformSupportFactoryHeadless()

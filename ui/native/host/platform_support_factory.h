@@ -115,6 +115,8 @@ public:
     std::unique_ptr<Timer> CreateTimer(std::function<void()>&& callback, uint32_t periodMs, bool nonBlocking,
                                        const std::shared_ptr<UI::CanvasUICodeToken>& owner, int mode,
                                        const std::optional<uint32_t>& heartbeatLimitMs) override;
+    /// The thread of the window system's loop.
+    bool IsUIThread() const noexcept override;
 
     // ---- interaction services --------------------------------------------------------------------------
     std::unique_ptr<Menu> CreateMenu() override;
