@@ -39,12 +39,13 @@ std::vector<uint32_t> Premultiplied(std::vector<uint32_t> pixels) {
 }
 
 UI::BlitArgs Whole(const std::vector<uint32_t>& source, std::vector<uint32_t>& destination) {
-    return {source.data(), kWidth, {0, kWidth - 1, 0, kHeight - 1}, destination.data(), kWidth, {0, 0}};
+    return {source.data(),      kWidth, UI::Rect::FromXYWH(0, 0, kWidth, kHeight),
+            destination.data(), kWidth, {0, 0}};
 }
 
 void FillBlend(benchmark::State& state) {
     std::vector<uint32_t> pixels(std::size_t(kWidth) * kHeight, 0xFF808080u);
-    const UI::PixelTarget target{pixels.data(), kWidth, {0, kWidth - 1, 0, kHeight - 1}};
+    const UI::PixelTarget target{pixels.data(), kWidth, UI::Rect::FromXYWH(0, 0, kWidth, kHeight)};
     for (auto _ : state) {
         UI::FillRectPixels(target, target.clip, 0xFF204060u, 100);
         benchmark::DoNotOptimize(pixels.data());
@@ -54,7 +55,7 @@ BENCHMARK(FillBlend)->Unit(benchmark::kMillisecond);
 
 void FillOpaque(benchmark::State& state) {
     std::vector<uint32_t> pixels(std::size_t(kWidth) * kHeight);
-    const UI::PixelTarget target{pixels.data(), kWidth, {0, kWidth - 1, 0, kHeight - 1}};
+    const UI::PixelTarget target{pixels.data(), kWidth, UI::Rect::FromXYWH(0, 0, kWidth, kHeight)};
     for (auto _ : state) {
         UI::FillRectPixels(target, target.clip, 0xFF204060u, 255);
         benchmark::DoNotOptimize(pixels.data());
@@ -115,11 +116,13 @@ BENCHMARK(OpaqueBlendBlitScalar)->Unit(benchmark::kMillisecond);
 void BoxResampleHalf(benchmark::State& state) {
     const auto source = RandomPixels(std::size_t(kWidth) * kHeight * 4, 7);
     std::vector<uint32_t> destination(std::size_t(kWidth) * kHeight);
-    const UI::ResampleSide side{
-        source.data(), 2 * kWidth, {2 * kWidth, 2 * kHeight}, {0, 2 * kWidth - 1, 0, 2 * kHeight - 1}};
+    const UI::ResampleSide side{source.data(),
+                                2 * kWidth,
+                                {2 * kWidth, 2 * kHeight},
+                                UI::Rect::FromXYWH(0, 0, 2 * kWidth, 2 * kHeight)};
     for (auto _ : state) {
-        UI::ResampleBlit(side, destination.data(), kWidth, {kWidth, kHeight}, {0, kWidth - 1, 0, kHeight - 1},
-                         std::nullopt, false, 255, 0);
+        UI::ResampleBlit(side, destination.data(), kWidth, {kWidth, kHeight},
+                         UI::Rect::FromXYWH(0, 0, kWidth, kHeight), std::nullopt, false, 255, 0);
         benchmark::DoNotOptimize(destination.data());
     }
 }

@@ -15,7 +15,7 @@ namespace {
 
 void BM_PixelZoomPaint(benchmark::State& state) {
     const int32_t w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
-    UI::Testing::FrameFixture t({0, w - 1, 0, h - 1});
+    UI::Testing::FrameFixture t(UI::Rect::FromXYWH(0, 0, w, h));
     UI::OffscreenMemoryDrawContext sourceDc{"source"};
     sourceDc.SetSize({1000, 700}, 1.0f);
     UI::Frame source(t.canvas.get(), {0, 0}, {0, 999, 0, 699});

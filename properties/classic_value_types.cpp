@@ -123,7 +123,7 @@ checked_value<Rect> RectFromText(const String& text) {
         numbers[i] = read.Value();
     }
     const auto [left, top, width, height] = numbers;
-    return Rect{left, Wrapped(int64_t{left} + width - 1), top, Wrapped(int64_t{top} + height - 1)};
+    return Rect::FromXYWH(left, top, width, height);
 }
 
 String StringToText(const String& value) {

@@ -363,7 +363,7 @@ TEST_F(SelectionPanelFixture, AtItsFirstSizeNothingOverlapsAndNothingIsCutOff) {
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ(Aid().Button(i).GetRect().top, Aid().Button(i - 1).GetRect().bottom + 3);
     EXPECT_EQ(Aid().GeometryField(1).GetRect().left, Aid().GeometryField(0).GetRect().right + 5);
-    EXPECT_EQ(zoom.GetRect(), (Rect{0, client.width - 1, 0, Aid().PixelZoomHeight() - 1}));
+    EXPECT_EQ(zoom.GetRect(), (Rect::FromXYWH(0, 0, client.width, Aid().PixelZoomHeight())));
     EXPECT_EQ(pixels[static_cast<std::size_t>(Aid().PixelZoomHeight()) * client.width], 0xFFBBBBBBu)
         << "the design aid's background below it";
     // The browse and clear buttons are as wide as their captions plus 10: "..." is far narrower than "Clear".

@@ -27,13 +27,13 @@ Rect SourceRectFor(Point centre, ZoomCells cells, Size sourceSize) noexcept {
     };
     const int32_t left = place(centre.x, cols, sourceSize.width);
     const int32_t top = place(centre.y, rows, sourceSize.height);
-    return {left, left + cols - 1, top, top + rows - 1};
+    return Rect::FromXYWH(left, top, cols, rows);
 }
 
 Rect ViewRectFor(int32_t width, int32_t height, ZoomCells cells, int32_t zoom) noexcept {
     const int32_t vw = zoom * cells.cols, vh = zoom * cells.rows;
     const int32_t x0 = (width - vw) / 2, y0 = (height - 230 - vh) / 2;
-    return {x0, x0 + vw - 1, y0, y0 + vh - 1};
+    return Rect::FromXYWH(x0, y0, vw, vh);
 }
 
 float ZoomAfterWheel(float factor, int32_t delta) noexcept {

@@ -63,7 +63,7 @@ protected:
     /// A new zoom (the old one and its host go first), w x h client pixels at (0, 600).
     void MakeZoom(int32_t w, int32_t h) {
         zoomHost.reset();
-        zoomHost = OpenHost("Zoom", {0, w - 1, 600, 600 + h - 1});
+        zoomHost = OpenHost("Zoom", Rect::FromXYWH(0, 600, w, h));
         zoomHost->GetFrame()->GetDesign().suppressed = true;  // as the design aid's frame
         zoom = new PixelZoom(zoomHost->GetFrame(), nullptr);
         zoomHost->GetFrame()->SetRootWindow(zoom);
@@ -208,8 +208,8 @@ TEST_F(PixelZoomFixture, LayoutPlacesTheControlsBelowThePicture) {
         SCOPED_TRACE(c.name);
         MakeZoom(c.w, c.h);
         const int32_t H = c.h, sw = c.sliderWidth;
-        EXPECT_EQ(zoom->ZoomSlider().GetRect(), (Rect{220, 220 + sw - 1, H - 217, H - 204}));
-        EXPECT_EQ(zoom->SizeSlider(0, 0).GetRect(), (Rect{5, 5 + sw - 1, H - 167, H - 154}));
+        EXPECT_EQ(zoom->ZoomSlider().GetRect(), (Rect::FromXYWH(220, H - 217, sw, 14)));
+        EXPECT_EQ(zoom->SizeSlider(0, 0).GetRect(), (Rect::FromXYWH(5, H - 167, sw, 14)));
         EXPECT_EQ(zoom->SizeSlider(0, 1).GetRect().top, H - 154 + 20);  // below at gap g: top = bottom + g
         EXPECT_EQ(zoom->SizeSlider(1, 0).GetRect().top, H - 154 + 20 + 13 + 24);
         EXPECT_EQ(zoom->SizeSlider(1, 1).GetRect().top, zoom->SizeSlider(1, 0).GetRect().bottom + 20);

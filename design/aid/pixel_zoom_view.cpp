@@ -65,7 +65,7 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
     if (!CellsFor(size.width, size.height, z).HasRoom()) {
         if (font != nullptr) {
             // Centred in the whole window: the box is the window and the position an offset within it.
-            const Rect whole{0, size.width - 1, 0, size.height - 1};
+            const Rect whole = Rect::FromXYWH(0, 0, size.width, size.height);
             dc.DrawTextInRect(*font, whole, {0, -7}, String("Make this window larger to"), kZoomBlack, 255, 1,
                               1);
             dc.DrawTextInRect(*font, whole, {0, 7}, String("use the Pixel Zoom tool."), kZoomBlack, 255, 1,
@@ -80,8 +80,8 @@ ZoomPainted PixelZoomView::Paint(DrawContext& dc, Size size, const DIBits* sourc
         DrawDiscs(dc, *source);  // the last block picture is kept
     } else {
         zoomImage = DIBits::Create({vw, vh});
-        source->ScaledCopyTo(sourceRect, *zoomImage, {0, vw - 1, 0, vh - 1});
-        dc.DrawBitmap(*zoomImage, {0, vw - 1, 0, vh - 1}, {viewRect.left, viewRect.top}, 255);
+        source->ScaledCopyTo(sourceRect, *zoomImage, Rect::FromXYWH(0, 0, vw, vh));
+        dc.DrawBitmap(*zoomImage, Rect::FromXYWH(0, 0, vw, vh), {viewRect.left, viewRect.top}, 255);
     }
 
     if (settings.pixelGrid) {
@@ -137,12 +137,13 @@ void PixelZoomView::DrawDiscs(DrawContext& dc, const DIBits& source) const {
     std::fill_n(mask->pixels.get(), mask->PixelCount(), 0xFF000000u);
     {
         AGGRenderHelperRGBA stamp(mask->pixels.get(), mask->size, mask->stride, 1.0f);
-        stamp.clipSource = [z = zoom] { return Rect{0, z - 1, 0, z - 1}; };
+        stamp.clipSource = [z = zoom] { return Rect::FromXYWH(0, 0, z, z); };
         stamp.originSource = [] { return Point{}; };
         stamp.FillCircle(centre, centre, radius, AggColour{255, 255, 255, 255});
     }
     Native::DIBSection& target = *memory->GetBitmap();
-    const Rect clip = Intersect(memory->GetClipRect(), Rect{0, target.GetSize().width - 1, 0, target.GetSize().height - 1});
+    const Rect clip = Intersect(memory->GetClipRect(),
+                                Rect::FromXYWH(0, 0, target.GetSize().width, target.GetSize().height));
     const Point origin = memory->GetOrigin();
     for (int32_t j = 0; j < rows; ++j)
         for (int32_t i = 0; i < cols; ++i) {
@@ -181,7 +182,7 @@ void PixelZoomView::DrawMeasurement(DrawContext& dc, bool pixelGrid, Font* font)
     const int32_t grow = pixelGrid ? 1 : 0;
     const int32_t left = viewRect.left + zoom * (ax - sourceRect.left);
     const int32_t top = viewRect.top + zoom * (ay - sourceRect.top);
-    const Rect mark{left, left + zoom * (bx - ax + 1) - 1 + grow, top, top + zoom * (by - ay + 1) - 1 + grow};
+    const Rect mark = Rect::FromXYWH(left, top, zoom * (bx - ax + 1) + grow, zoom * (by - ay + 1) + grow);
     dc.FillRect(mark, 0, kZoomWhite, 255);
     dc.FillRect(Rect{mark.left - 1, mark.right + 1, mark.top - 1, mark.bottom + 1}, 0, kZoomBlack, 255);
     if (anchor == spanEnd || font == nullptr) return;

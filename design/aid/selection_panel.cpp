@@ -106,7 +106,7 @@ void ApplyGeometryEdits(LiveDesign& design, const std::array<std::optional<int32
         const int32_t width = values[kFieldW].value_or(r.right - r.left + 1);
         const int32_t height = values[kFieldH].value_or(r.bottom - r.top + 1);
         const int32_t newLeft = r.left + dx, newTop = r.top + dy;
-        object->SetRect({newLeft, newLeft + width - 1, newTop, newTop + height - 1});
+        object->SetRect(Rect::FromXYWH(newLeft, newTop, width, height));
     }
     design.AfterGeometryChange(false);
 }

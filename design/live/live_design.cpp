@@ -104,8 +104,8 @@ void LiveDesign::UpdateActiveState() {
     InvalidateGuides();
     InvalidateMeasurements(true);
     InvalidateCursorLines();
-    if (guideImage) Invalidate({0, guideImage->size.width - 1, 0, guideImage->size.height - 1});
-    Invalidate({0, FrameWidth() - 1, 0, FrameHeight() - 1});
+    if (guideImage) Invalidate(Rect::FromXYWH(0, 0, guideImage->size.width, guideImage->size.height));
+    Invalidate(Rect::FromXYWH(0, 0, FrameWidth(), FrameHeight()));
 }
 
 void LiveDesign::TurnOn() {
@@ -131,7 +131,8 @@ void LiveDesign::TurnOn() {
         // put into it, and a window system may have refused the 1 x 1 rect it was opened with).
         const Rect client = hostWindow->GetClientRect();
         const Rect window = Native::ClientToWindowRect(
-            {0, std::max(0, UI::Width(client) - 1), 0, std::max(0, UI::Height(client) - 1)}, false, kDesignHostOptions);
+            Rect::FromXYWH(0, 0, std::max(1, UI::Width(client)), std::max(1, UI::Height(client))), false,
+            kDesignHostOptions);
         hostWindow->SetGeometry(origin.x, origin.y + FrameHeight(), UI::Width(window), UI::Height(window));
         hostWindow->BringToFront(true, false);
         hostWindow->SetAlwaysOnTop(true, true);
@@ -141,7 +142,9 @@ void LiveDesign::TurnOn() {
         designAid = aidProvider(*canvas);
         if (DesignSettings::PixelZoomSettings* zoom = designAid != nullptr ? designAid->GetPixelZoom() : nullptr) {
             // The grids cover the whole frame: any change of theirs repaints all of it.
-            const auto repaint = [this](const auto&) { Invalidate({0, FrameWidth() - 1, 0, FrameHeight() - 1}); };
+            const auto repaint = [this](const auto&) {
+                Invalidate(Rect::FromXYWH(0, 0, FrameWidth(), FrameHeight()));
+            };
             zoom->showGridsOnWindow.GetChangedSignal().Connect(*this, repaint);
             zoom->gridOpacity.GetChangedSignal().Connect(*this, repaint);
             for (int grid = 0; grid < DesignSettings::kGridCount; ++grid) {

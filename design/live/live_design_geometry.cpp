@@ -282,7 +282,7 @@ void LiveDesign::MoveSelectedGuides(int32_t position, int axis) {
 
 void LiveDesign::SetGuideImage(std::shared_ptr<DIBits> image) {
     const auto area = [](const std::shared_ptr<DIBits>& i) {
-        return i ? Rect{0, i->size.width - 1, 0, i->size.height - 1} : Rect{0, -1, 0, -1};
+        return i ? Rect::FromXYWH(0, 0, i->size.width, i->size.height) : Rect{0, -1, 0, -1};
     };
     const Rect before = area(guideImage), after = area(image);
     guideImage = std::move(image);
@@ -446,7 +446,7 @@ void LiveDesign::ToggleCursorLines() {
     InvalidateCursorLines();
     showCursorLines = !showCursorLines;
     const Point p = Native::Platform().GetCursorPosInFrame(*frame);
-    cursorLines = {Rect{p.x, p.x, 0, FrameHeight() - 1}, Rect{0, FrameWidth() - 1, p.y, p.y}};
+    cursorLines = {Rect::FromXYWH(p.x, 0, 1, FrameHeight()), Rect::FromXYWH(0, p.y, FrameWidth(), 1)};
     InvalidateCursorLines();
 }
 

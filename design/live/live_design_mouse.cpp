@@ -312,7 +312,7 @@ void LiveDesign::DoubleClick() {
 void LiveDesign::Move(const Point& p) {
     if (showCursorLines) {
         InvalidateCursorLines();
-        cursorLines = {Rect{p.x, p.x, 0, FrameHeight() - 1}, Rect{0, FrameWidth() - 1, p.y, p.y}};
+        cursorLines = {Rect::FromXYWH(p.x, 0, 1, FrameHeight()), Rect::FromXYWH(0, p.y, FrameWidth(), 1)};
         InvalidateCursorLines();
     }
     for (int axis = 0; axis < 2; ++axis) {
@@ -486,7 +486,7 @@ void LiveDesign::ApplyWindowRect(Object* window, Point topLeft, Point bottomRigh
         nh = hgt <= 0 ? 1 : std::min(hgt, limitH - nt);
     }
     if (parent == nullptr || parent->GetFrameworkKind() != Tamsel::FrameworkKind::Flex)
-        window->SetRect({nl, nl + nw - 1, nt, nt + nh - 1});
+        window->SetRect(Rect::FromXYWH(nl, nt, nw, nh));
     for (auto& stash : stashes) stash.clear();
     if (Aid() != nullptr) Aid()->RefreshSelectionInfo();
     InvalidateMeasurements(false);

@@ -46,12 +46,14 @@ void LiveDesign::InvalidateWindowDecorations(Object* window) {
     const int32_t w = FrameWidth(), h = FrameHeight();
     if (showCentreLines) {
         const int32_t cy = r.top + UI::Height(r) / 2, cx = r.left + UI::Width(r) / 2;
-        Invalidate({0, w - 1, cy, cy});
-        Invalidate({cx, cx, 0, h - 1});
+        Invalidate(Rect::FromXYWH(0, cy, w, 1));
+        Invalidate(Rect::FromXYWH(cx, 0, 1, h));
     }
     if (showEdgeLines) {
-        for (int32_t y : {r.top, r.bottom}) Invalidate({0, w - 1, y, y});
-        for (int32_t x : {r.left, r.right}) Invalidate({x, x, 0, h - 1});
+        for (int32_t y : {r.top, r.bottom})
+            Invalidate(Rect::FromXYWH(0, y, w, 1));
+        for (int32_t x : {r.left, r.right})
+            Invalidate(Rect::FromXYWH(x, 0, 1, h));
     }
 }
 
@@ -60,8 +62,10 @@ void LiveDesign::InvalidateSelection() {
 }
 
 void LiveDesign::InvalidateGuides() {
-    for (int32_t x : guides[0]) Invalidate({x - 2, x + 2, 0, FrameHeight() - 1});
-    for (int32_t y : guides[1]) Invalidate({0, FrameWidth() - 1, y - 2, y + 2});
+    for (int32_t x : guides[0])
+        Invalidate(Rect::FromXYWH(x - 2, 0, 5, FrameHeight()));
+    for (int32_t y : guides[1])
+        Invalidate(Rect::FromXYWH(0, y - 2, FrameWidth(), 5));
 }
 
 void LiveDesign::InvalidateMeasurements(bool force) {
@@ -99,8 +103,8 @@ void LiveDesign::DrawOverlay(DrawContext& dc) {
     if (!active) return;
     const int32_t w = FrameWidth(), h = FrameHeight();
     if (guideImage && guideImage->HasPixels())
-        dc.DrawBitmap(*guideImage, {0, guideImage->size.width - 1, 0, guideImage->size.height - 1}, {0, 0},
-                      guideImageAlpha);
+        dc.DrawBitmap(*guideImage, Rect::FromXYWH(0, 0, guideImage->size.width, guideImage->size.height),
+                      {0, 0}, guideImageAlpha);
     if (showCursorLines)
         for (const Rect& r : cursorLines) dc.FillRect(r, kFill, kWhite, 255);
 
@@ -114,10 +118,10 @@ void LiveDesign::DrawOverlay(DrawContext& dc) {
             if (!selected) continue;
             if (axis == 0) {
                 dc.FillRect({at - 2, at + 2, 0, 4}, kFill, kCyan, 255);
-                dc.FillRect({at - 2, at + 2, h - 1 - 4, h - 1}, kFill, kCyan, 255);
+                dc.FillRect(Rect::FromXYWH(at - 2, h - 5, 5, 5), kFill, kCyan, 255);
             } else {
                 dc.FillRect({0, 4, at - 2, at + 2}, kFill, kCyan, 255);
-                dc.FillRect({w - 1 - 4, w - 1, at - 2, at + 2}, kFill, kCyan, 255);
+                dc.FillRect(Rect::FromXYWH(w - 5, at - 2, 5, 5), kFill, kCyan, 255);
             }
         }
     }
@@ -229,7 +233,7 @@ void LiveDesign::DrawMeasurements(DrawContext& dc) {
                 const int32_t tw = font->GetStringWidth(text, scale), th = font->GetLineHeight();
                 const Point at = axis == 1 ? Point{(spanStart + spanEnd) / 2 - tw / 2, m.at - th - 2}
                                            : Point{m.at - tw - 5, (spanStart + spanEnd) / 2 - th / 2};
-                dc.FillRect({at.x - 2, at.x + tw + 1, at.y, at.y + th - 1}, kFill, kBlack, 187);
+                dc.FillRect(Rect::FromXYWH(at.x - 2, at.y, tw + 4, th), kFill, kBlack, 187);
                 dc.DrawText(*font, at, text, colour, 255);
             }
         }

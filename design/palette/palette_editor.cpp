@@ -168,13 +168,13 @@ void PaletteEditor::CreateControls() {
 // ---- drawing and layout -----------------------------------------------------------------------------------
 
 void PaletteEditor::Draw(DrawContext& dc) {
-    dc.FillRect({0, Width() - 1, 0, Height() - 1}, 1, kBackground, GetEffectiveAlpha());
+    dc.FillRect(Rect::FromXYWH(0, 0, Width(), Height()), 1, kBackground, GetEffectiveAlpha());
     Window::Draw(dc);
 }
 
 void PaletteEditor::Resized() {
     const int32_t w = Width(), h = Height();
-    const Rect listRect{10, 10 + (w - 20) - 1, 10, 10 + (h - 120) - 1};
+    const Rect listRect = Rect::FromXYWH(10, 10, w - 20, h - 120);
     list->SetGeometry(listRect.left, listRect.top, w - 20, h - 120);
     searchLabel->SetPosition(listRect.left, listRect.bottom + 8);
     const Rect label = searchLabel->GetRect();

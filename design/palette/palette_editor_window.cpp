@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kHostName = "PaletteEditor Host Window";
 constexpr const char* kTitle = "Palette Editor";
-constexpr Rect kDefaultRect{100, 100 + 410 - 1, 100, 100 + 400 - 1};
+constexpr Rect kDefaultRect = Rect::FromXYWH(100, 100, 410, 400);
 constexpr Size kMinimumClient{410, 250};
 constexpr Native::HostWindowOptions kOptions{.toolWindow = true, .resizable = true};
 

@@ -12,7 +12,7 @@ void OpenToolHost(Frame& frame, const String& name, Size defaultClient, Size min
     constexpr Native::HostWindowOptions kOptions{.toolWindow = true, .resizable = true};
     const int32_t left = 400 - defaultClient.width / 2;
     const int32_t top = 400 - defaultClient.height / 2;
-    const Rect client{left, left + defaultClient.width - 1, top, top + defaultClient.height - 1};
+    const Rect client = Rect::FromXYWH(left, top, defaultClient.width, defaultClient.height);
     host->RestoreGeometry(nullptr, name, ClientToWindowRect(client, false, kOptions), kOptions, false);
     host->SetMinimumSize(minimumClient);
     host->SetTitle(name);

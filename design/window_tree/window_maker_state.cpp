@@ -88,7 +88,7 @@ Rect ExampleRowGeometry::PlaceExample(const Rect& limitedExample, int32_t rowWid
     const int32_t width = limitedExample.right - limitedExample.left + 1;
     const int32_t height = limitedExample.bottom - limitedExample.top + 1;
     const int32_t left = rowWidth - width - kMargin;
-    return Rect{left, left + width - 1, kMargin, kMargin + height - 1};
+    return Rect::FromXYWH(left, kMargin, width, height);
 }
 
 }  // namespace UI

@@ -55,7 +55,8 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
     editorWidth = size.width;
     editorHeight = size.height;
     DSP::DSPSetBase* dspSet = plugin != nullptr ? &plugin->GetEditorDSPSet() : nullptr;
-    frame = new DSPFrame(canvas, position, Rect{0, editorWidth - 1, 0, editorHeight - 1}, plugin, dspSet, this);
+    frame =
+        new DSPFrame(canvas, position, Rect::FromXYWH(0, 0, editorWidth, editorHeight), plugin, dspSet, this);
     // Transparent black: the editor's own background image paints every pixel.
     frame->defaultColors.assign(8, 0);
 
@@ -73,7 +74,7 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
         }
         const String title = String::Format("{} HostWindow", Definition().GetProductKey().CStr());
         const auto options = Native::DefaultHostWindowOptions();
-        Rect rect{position.x, position.x + editorWidth - 1, position.y, position.y + editorHeight - 1};
+        Rect rect = Rect::FromXYWH(position.x, position.y, editorWidth, editorHeight);
         // A child of the host's window has no decorations; a top-level one (no parent: the headless render
         // and the standalone host) gets its client area of the editor size.
         if (parent == nullptr) rect = platform->ClientToWindowRect(rect, false, options, title);

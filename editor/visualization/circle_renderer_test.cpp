@@ -394,7 +394,8 @@ TEST(CircleMesa, AFrameShowsDiscRingArcAndNode) {
 class CircleWindow : public testing::Test, public UI::Testing::FrameFixture {
 protected:
     /// Binds the parameters up to, not including, `missing` (none when null).
-    explicit CircleWindow(const char* missing = nullptr) : FrameFixture({0, kSize - 1, 0, kSize - 1}) {
+    explicit CircleWindow(const char* missing = nullptr)
+        : FrameFixture(UI::Rect::FromXYWH(0, 0, kSize, kSize)) {
         const std::pair<const char*, Controller::KVCObject*> params[] = {
             {"WIDTH", &width}, {"HUMANIZE", &humanize}, {"AMOUNT", &amount}, {"BYPASS", &bypass}, {"SOLO", &solo}};
         for (const auto& [key, param] : params)
@@ -422,7 +423,7 @@ protected:
 
     /// Paints until a frame is read back from the EGL child.
     std::vector<uint32_t> PaintAndCapture() {
-        frame->Invalidate(nullptr, {0, kSize - 1, 0, kSize - 1}, true);
+        frame->Invalidate(nullptr, UI::Rect::FromXYWH(0, 0, kSize, kSize), true);
         frame->Paint(true);  // makes the child
         if (child == nullptr) return {};
         auto captured = std::async(std::launch::async,

@@ -188,7 +188,7 @@ protected:
         if (XGetWindowAttributes(display, id, &attributes) == 0 ||
             !XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child))
             return {0, -1, 0, -1};
-        return {x, x + attributes.width - 1, y, y + attributes.height - 1};
+        return UI::Rect::FromXYWH(x, y, attributes.width, attributes.height);
     }
     /// Ctrl+Shift+Alt+D typed into the editor with the pointer over it; whether live design came on.
     bool typeDesignKeys() {

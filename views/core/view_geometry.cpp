@@ -34,7 +34,7 @@ UI::Rect IntegerRect(const RectF& rect) noexcept {
     const auto top = static_cast<int32_t>(std::floor(y));
     const auto right = static_cast<int32_t>(std::ceil(std::clamp(x + Finite(r.size.width), -kLimit, kLimit)));
     const auto bottom = static_cast<int32_t>(std::ceil(std::clamp(y + Finite(r.size.height), -kLimit, kLimit)));
-    return {left, right - 1, top, bottom - 1};
+    return UI::Rect::FromEdges(left, right, top, bottom);
 }
 
 }  // namespace Plexa

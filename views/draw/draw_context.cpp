@@ -7,8 +7,9 @@
 #include <new>
 
 #include "platform/raster2d/font.h"
-#include "views/draw/typeface_resolution.h"
+#include "ui/core/geometry/rect_conversions.h"
 #include "ui/native/draw/memory_draw_context.h"
+#include "views/draw/typeface_resolution.h"
 
 namespace Plexa {
 
@@ -86,9 +87,7 @@ DrawContext::DrawContext(UI::DrawContext& dc) : classic(dc), surface(std::make_u
     const UI::Rect clip = dc.GetClipRect();
     const UI::Point origin = dc.GetOrigin();
     canvas.SetMatrix(Raster2D::Matrix::Scale(scale, scale));
-    canvas.ClipRect(Raster2D::Rect::FromXYWH(static_cast<float>(clip.left), static_cast<float>(clip.top),
-                                             static_cast<float>(clip.right - clip.left + 1),
-                                             static_cast<float>(clip.bottom - clip.top + 1)));
+    canvas.ClipRect(UI::ToRaster2DRect(clip));
     canvas.Translate(static_cast<float>(origin.x), static_cast<float>(origin.y));
     surface->canvas = &canvas;
 }

@@ -26,13 +26,29 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
-/// Right and bottom are inclusive: width = right - left + 1. The default is the empty rectangle.
+/// The classic GUI's rectangle is inclusive: right and bottom are its last column and row, so width =
+/// right - left + 1, and right = left - 1 holds no pixel. The default is the empty rectangle. Build one from
+/// a position and size with FromXYWH or from edges with FromEdges rather than by hand with "- 1".
 struct Rect {
     int32_t left = 0;
     int32_t right = -1;
     int32_t top = 0;
     int32_t bottom = -1;
     friend bool operator==(const Rect&, const Rect&) = default;
+
+    /// The `width` x `height` pixels from (x, y). The last column and row are found in 64 bits and wrapped to
+    /// 32, as the window layer's rectangles have always been converted; a size of 0 gives an empty rect.
+    [[nodiscard]] static constexpr Rect FromXYWH(int32_t x, int32_t y, int32_t width,
+                                                 int32_t height) noexcept {
+        return {x, static_cast<int32_t>(int64_t{x} + width - 1), y,
+                static_cast<int32_t>(int64_t{y} + height - 1)};
+    }
+    /// From edges where `right` and `bottom` are the first column and row outside (as in Raster2D::IRect).
+    [[nodiscard]] static constexpr Rect FromEdges(int32_t left, int32_t right, int32_t top,
+                                                  int32_t bottom) noexcept {
+        return {left, static_cast<int32_t>(int64_t{right} - 1), top,
+                static_cast<int32_t>(int64_t{bottom} - 1)};
+    }
 
     /// Factor 1: unchanged. Above 1: left, top, width and height each scaled and rounded half away from
     /// zero, right and bottom follow from them. Below 1: the start edges floored and the end edges

@@ -4,8 +4,79 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/core/geometry/rect_conversions.h"
+
 namespace UI {
 namespace {
+
+constexpr int32_t kMax = INT32_MAX;
+constexpr int32_t kMin = INT32_MIN;
+
+struct RectFromSizeCase {
+    const char* name;
+    int32_t x, y, width, height;
+    Rect expected;
+};
+
+const RectFromSizeCase kRectFromSizeCases[] = {
+    {"ordinary", 10, 20, 30, 40, {10, 39, 20, 59}},
+    {"one pixel", -3, 7, 1, 1, {-3, -3, 7, 7}},
+    {"no width or height is empty", 5, 6, 0, 0, {5, 4, 6, 5}},
+    // x + width passes INT32_MAX although the last pixel does not: 32-bit arithmetic would overflow.
+    {"ends on the last 32-bit pixel", kMax - 9, kMax - 4, 10, 5, {kMax - 9, kMax, kMax - 4, kMax}},
+    {"starts on the first 32-bit pixel", kMin, kMin, 1, 2, {kMin, kMin, kMin, kMin + 1}},
+};
+
+TEST(RectFromXYWH, LastColumnAndRowAreInsideTheSize) {
+    for (const auto& c : kRectFromSizeCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Rect::FromXYWH(c.x, c.y, c.width, c.height), c.expected);
+    }
+}
+
+TEST(RectFromEdges, RightAndBottomAreTheFirstOutside) {
+    EXPECT_EQ(Rect::FromEdges(10, 40, 20, 60), (Rect{10, 39, 20, 59}));
+    EXPECT_EQ(Rect::FromEdges(5, 5, 6, 6), (Rect{5, 4, 6, 5})) << "equal edges hold no pixel";
+    EXPECT_EQ(Rect::FromEdges(0, kMin, 0, kMin), (Rect{0, kMax, 0, kMax}))
+        << "wraps as the window layer's conversion does";
+}
+
+struct WindowingCase {
+    const char* name;
+    Rect rect;
+    Windowing::Rect expected;
+};
+
+const WindowingCase kWindowingCases[] = {
+    {"ordinary", {10, 39, 20, 59}, {10, 20, 30, 40}},
+    {"one pixel", {-3, -3, 7, 7}, {-3, 7, 1, 1}},
+    {"empty", {0, -1, 0, -1}, {0, 0, 0, 0}},
+    // The window layer's sizes are pixel counts: an inverted rect has none, never a negative one.
+    {"inverted", {10, 2, 10, 5}, {10, 10, 0, 0}},
+    // right - left + 1 is 2^32: computed in 32 bits it would wrap to 0.
+    {"full range", {kMin, kMax, kMin, kMax}, {kMin, kMin, kMax, kMax}},
+};
+
+TEST(RectConversions, ToWindowingRectGivesSizesWithinTheRange) {
+    for (const auto& c : kWindowingCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ToWindowingRect(c.rect), c.expected);
+    }
+}
+
+TEST(RectConversions, WindowingRectsComeBackAsTheyWent) {
+    for (const Windowing::Rect& r : {Windowing::Rect{10, 20, 30, 40}, Windowing::Rect{-5, -6, 1, 1},
+                                     Windowing::Rect{3, 4, 0, 0}, Windowing::Rect{0, 0, kMax, kMax}}) {
+        SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.width << "x" << r.height);
+        EXPECT_EQ(ToWindowingRect(FromWindowingRect(r)), r);
+    }
+}
+
+TEST(RectConversions, Raster2DEdgesLieOnePastTheLastPixel) {
+    EXPECT_EQ(ToRaster2DRect({10, 39, 20, 59}), (Raster2D::Rect{10, 20, 40, 60}));
+    // The library sorts the edges it is given: an inverted rect must come as no area, not as its mirror.
+    EXPECT_EQ(ToRaster2DRect({10, 2, 10, 5}), (Raster2D::Rect{10, 10, 10, 10}));
+}
 
 struct RectScaleCase {
     const char* name;

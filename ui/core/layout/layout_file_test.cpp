@@ -34,7 +34,7 @@ public:
 };
 
 Rect At(int32_t x, int32_t y, int32_t width, int32_t height) {
-    return {x, x + width - 1, y, y + height - 1};
+    return Rect::FromXYWH(x, y, width, height);
 }
 
 // A frame over a canvas whose resources have an override folder of their own ("res" in the scratch folder)

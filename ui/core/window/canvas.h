@@ -128,6 +128,24 @@ public:
     /// Pops only when `window` is the top entry.
     void PopDrawingWindow(Window* window);
     [[nodiscard]] Window* GetDrawingWindow() const { return drawingWindows.empty() ? nullptr : drawingWindows.back(); }
+    /// Pushes a window for its drawing and pops it at the end of the scope, also when the drawing throws.
+    /// A null canvas does nothing.
+    class DrawingWindowScope {
+    public:
+        DrawingWindowScope(Canvas* canvas, Window* window) : canvas(canvas), window(window) {
+            if (canvas != nullptr) canvas->PushDrawingWindow(window);
+        }
+        ~DrawingWindowScope() {
+            if (canvas != nullptr) canvas->PopDrawingWindow(window);
+        }
+        // A copy would pop the window twice.
+        DrawingWindowScope(const DrawingWindowScope&) = delete;
+        DrawingWindowScope& operator=(const DrawingWindowScope&) = delete;
+
+    private:
+        Canvas* canvas;
+        Window* window;
+    };
 
     // ---- fonts ------------------------------------------------------------------------------------------
     /// The font under the id, else font 0; null while no font is registered.

@@ -200,8 +200,8 @@ void Canvas::PlaceToolTipHost() {
     // Below the pointer so the tip does not hide what it is about, and kept whole on the pointer's monitor.
     constexpr int32_t kBelowPointer = 20;
     const Point pointer = Native::Platform().GetCursorScreenPos().value_or(Point{0, 0});
-    const Rect wanted{pointer.x, pointer.x + toolTip.window->Width() - 1, pointer.y + kBelowPointer,
-                      pointer.y + kBelowPointer + toolTip.window->Height() - 1};
+    const Rect wanted =
+        Rect::FromXYWH(pointer.x, pointer.y + kBelowPointer, toolTip.window->Width(), toolTip.window->Height());
     const Rect placed = ClampRectToWorkArea(wanted);
     toolTip.host->SetGeometry(placed.left, placed.top, Width(placed), Height(placed));
     // A tip never takes the focus from the window it describes.

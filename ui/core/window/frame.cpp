@@ -122,7 +122,7 @@ void Frame::AttachToHost(Native::NativeWindow window, DrawContext* context) {
             KeepFocusIndicatorLast();
         }
     }
-    dirtyRects = {Rect{0, width - 1, 0, height - 1}};
+    dirtyRects = {Rect::FromXYWH(0, 0, width, height)};
     contentDirty = true;
     for (auto& [w, layer] : windowLayers) layer->dirty = true;
     if (hostWindow == nullptr) return;
@@ -141,11 +141,11 @@ void Frame::SetRootWindow(Window* window) {
 void Frame::ApplyClientSize(int32_t w, int32_t h) {
     AssertUIThread();
     if (w == width && h == height) return;
-    frameRect = w < 1 || h < 1 ? Rect{0, 0, 0, 0} : Rect{0, w - 1, 0, h - 1};
+    frameRect = w < 1 || h < 1 ? Rect{0, 0, 0, 0} : Rect::FromXYWH(0, 0, w, h);
     width = UI::Width(frameRect);
     height = UI::Height(frameRect);
     if (rootWindow != nullptr) rootWindow->SetGeometry(rootWindow->GetRect().left, rootWindow->GetRect().top, width, height);
-    Invalidate(nullptr, {0, width - 1, 0, height - 1}, true);
+    Invalidate(nullptr, Rect::FromXYWH(0, 0, width, height), true);
     fullBackgroundPending = true;
     resized = true;
     resizedSignal.Emit();

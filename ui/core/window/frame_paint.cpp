@@ -81,7 +81,7 @@ void NotifyScale(Window* window) {
 }  // namespace
 
 void Frame::HandleScaleChange() {
-    Invalidate(nullptr, {0, width - 1, 0, height - 1}, true);
+    Invalidate(nullptr, Rect::FromXYWH(0, 0, width, height), true);
     fullBackgroundPending = true;
     if (animationLayer != nullptr)
         for (auto& [w, layer] : windowLayers) {
@@ -156,7 +156,7 @@ void Frame::Paint(bool visualize) {
 
 void Frame::PaintRects(const std::vector<Rect>& rects, bool hotDraw) {
     drawContext->SetSize(Size{UI::Width(frameRect), UI::Height(frameRect)}, GetDisplayScale());
-    const Rect whole{0, width - 1, 0, height - 1};
+    const Rect whole = Rect::FromXYWH(0, 0, width, height);
     for (const Rect& r : rects) {
         const Rect c = Intersect(r, whole);
         if (!IsValid(c)) continue;
@@ -191,7 +191,8 @@ void Frame::PaintRects(const std::vector<Rect>& rects, bool hotDraw) {
         if (auto* memory = dynamic_cast<BaseMemoryDrawContext*>(drawContext);
             animationLayer != nullptr && memory && memory->GetBitmap()) {
             const Size size = memory->GetBitmap()->GetSize();
-            animationLayer->UpdateBackground(CopyPixels(*memory->GetBitmap(), {0, size.width - 1, 0, size.height - 1}));
+            animationLayer->UpdateBackground(
+                CopyPixels(*memory->GetBitmap(), Rect::FromXYWH(0, 0, size.width, size.height)));
         }
         fullBackgroundPending = false;
     }
@@ -199,7 +200,7 @@ void Frame::PaintRects(const std::vector<Rect>& rects, bool hotDraw) {
 
 void Frame::DrawDesignOverlay() {
     if (!design->IsActive() || drawContext == nullptr) return;
-    drawContext->SetClipRect({0, width - 1, 0, height - 1});
+    drawContext->SetClipRect(Rect::FromXYWH(0, 0, width, height));
     drawContext->SetOrigin({0, 0});
     design->DrawOverlay(*drawContext);
 }
@@ -208,7 +209,7 @@ void Frame::DrawDesignOverlay() {
 
 Flarion::PixelBuffer CopyPixels(const Native::DIBSection& section, const Rect& deviceRect) {
     const Size size = section.GetSize();
-    const Rect r = Intersect(deviceRect, {0, size.width - 1, 0, size.height - 1});
+    const Rect r = Intersect(deviceRect, Rect::FromXYWH(0, 0, size.width, size.height));
     Flarion::PixelBuffer buffer = Flarion::PixelBuffer::Allocate(UI::Width(r), UI::Height(r));
     if (buffer.pixels == nullptr) return buffer;
     for (int32_t y = 0; y < buffer.height; ++y) {
@@ -302,7 +303,8 @@ void Frame::PaintLayer(const std::vector<Rect>& rects, OverlayWindow* window, Wi
         if (!bitmap) return;
         if (local == window->GetLocalRect() || !layer.overlayHasImage) {
             const Size size = bitmap->GetSize();
-            layer.overlay->Update({.content = CopyPixels(*bitmap, {0, size.width - 1, 0, size.height - 1})});
+            layer.overlay->Update(
+                {.content = CopyPixels(*bitmap, Rect::FromXYWH(0, 0, size.width, size.height))});
             layer.overlayHasImage = true;
         } else {
             const Rect device = local.Scale(dc.GetScale());

@@ -8,6 +8,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/draw_context.h"
+#include "ui/native/draw/saved_clip_and_origin.h"
 
 namespace UI {
 
@@ -135,19 +136,16 @@ void Window::Draw(DrawContext& dc) {
 }
 
 void DrawWindow(DrawContext& dc, Window* window) {
-    Canvas* canvas = window->GetCanvas();
-    if (canvas != nullptr) canvas->PushDrawingWindow(window);
+    // Made before the saved clip, so the window is popped after the clip and origin are back.
+    const Canvas::DrawingWindowScope drawing(window->GetCanvas(), window);
     const Point offset = window->GetFrame() != nullptr ? window->GetFrame()->drawingOffset : Point{};
-    const Rect savedClip = dc.GetClipRect();
-    Rect clip = savedClip;
-    if (window->GetParent() != nullptr) clip = Intersect(clip, Offset(window->GetParent()->GetFrameRect(), offset));
-    const Point savedOrigin = dc.GetOrigin();
+    const SavedClipAndOrigin saved(dc);
+    Rect clip = saved.Clip();
+    if (window->GetParent() != nullptr)
+        clip = Intersect(clip, Offset(window->GetParent()->GetFrameRect(), offset));
     dc.SetOrigin(window->GetFrameOrigin() + offset);
     dc.SetClipRect(Intersect(clip, Offset(window->GetFrameRect(), offset)));
     window->Draw(dc);
-    dc.SetClipRect(savedClip);
-    dc.SetOrigin(savedOrigin);
-    if (canvas != nullptr) canvas->PopDrawingWindow(window);
 }
 
 // ---- tree -------------------------------------------------------------------------------------------------

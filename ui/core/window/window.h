@@ -65,7 +65,7 @@ public:
     [[nodiscard]] virtual int32_t GetFocusIndicatorStyle() { return 0; }
     /// A window that takes the focus in this one's place, or null.
     [[nodiscard]] virtual Window* GetFocusDelegate() { return nullptr; }
-    [[nodiscard]] virtual Rect GetLocalRect() const { return {0, Width() - 1, 0, Height() - 1}; }
+    [[nodiscard]] virtual Rect GetLocalRect() const { return Rect::FromXYWH(0, 0, Width(), Height()); }
     [[nodiscard]] virtual String GetClassName() const { return String(""); }
     [[nodiscard]] virtual String GetAccessibleName() const { return String(""); }
     [[nodiscard]] virtual bool IsIgnoredByAccessibility() const { return true; }

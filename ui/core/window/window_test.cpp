@@ -2,6 +2,7 @@
 #include <array>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -639,6 +640,24 @@ TEST(EffectiveVisibilityWatcher, FollowsEveryAncestorAndReparenting) {
     EXPECT_EQ(changes, (std::vector<bool>{false, true, false, true}));
     delete watched;
     EXPECT_TRUE(watcher.GetValue());  // no window: visible
+}
+
+// A window that throws while it draws leaves the context and the canvas as the drawing found them: each
+// window on the way up puts back the clip and origin it set and leaves the canvas's stack of windows drawn.
+TEST(DrawWindow, AThrowTwoWindowsDownLeavesTheClipOriginAndDrawingStackAsTheyWere) {
+    FrameFixture f;
+    ProbeWindow* top = f.Make(nullptr, "top", {10, 59, 10, 59});
+    ProbeWindow* middle = f.Make(top, "middle", {5, 34, 5, 34});
+    ProbeWindow* bottom = f.Make(middle, "bottom", {2, 11, 2, 11});
+    bottom->during["Draw"] = [] { throw std::runtime_error("drawing failed"); };
+    f.dc.SetClipRect({3, 80, 4, 90});
+    f.dc.SetOrigin({7, 8});
+
+    EXPECT_THROW(DrawWindow(f.dc, top), std::runtime_error);
+
+    EXPECT_EQ(f.dc.GetClipRect(), (Rect{3, 80, 4, 90}));
+    EXPECT_EQ(f.dc.GetOrigin(), (Point{7, 8}));
+    EXPECT_EQ(f.canvas->GetDrawingWindow(), nullptr);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ public:
     void Hide() override { shown = false; }
     bool IsNativeWindowLost() const override { return lost; }
     void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) override {
-        geometry = Rect{x, x + width - 1, y, y + height - 1};
+        geometry = Rect::FromXYWH(x, y, width, height);
     }
     void BringToFront(bool show, bool activate) override {
         raises.push_back({show, activate});
@@ -120,7 +120,11 @@ public:
     RecordingDrawContext() : DrawContext("Recording") {}
     struct Fill { Rect rect; Rect clip; uint32_t colour; uint8_t alpha; };
 
-    void SetSize(const Size& s, float sc) override { size = s; scale = sc; clip = {0, s.width - 1, 0, s.height - 1}; }
+    void SetSize(const Size& s, float sc) override {
+        size = s;
+        scale = sc;
+        clip = Rect::FromXYWH(0, 0, s.width, s.height);
+    }
     void Present(const std::vector<Rect>& rects, Native::WindowHandle, Native::DeviceContextHandle) override {
         presents.push_back(rects);
     }

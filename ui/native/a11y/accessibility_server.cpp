@@ -40,7 +40,7 @@ Rect GetFrameScreenRect(const Frame* frame) {
     const Rect r = frame->GetFrameRect();
     const Point origin = ScreenOrigin(frame);
     const int32_t w = r.right - r.left + 1, h = r.bottom - r.top + 1;
-    return {origin.x, origin.x + w - 1, origin.y, origin.y + h - 1};
+    return Rect::FromXYWH(origin.x, origin.y, w, h);
 }
 
 // ---- the base server ----------------------------------------------------------------------------------------

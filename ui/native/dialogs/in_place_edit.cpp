@@ -104,7 +104,7 @@ String CommittedText(const String& typed, const std::vector<char>& forbidden) {
 InPlaceEditGeometry InPlaceEditState::Geometry() const {
     const int32_t w = width.value_or(kDefaultWidth);
     const int32_t left = position.x - w / 2, top = position.y - 9;
-    return {{left, left + w - 1, top, top + kHeight - 1}, alignment};
+    return {Rect::FromXYWH(left, top, w, kHeight), alignment};
 }
 
 bool InPlaceEditState::Begin(InPlaceEditBackend* backend, const InPlaceEditFont& font) {

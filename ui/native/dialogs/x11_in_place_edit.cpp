@@ -119,10 +119,10 @@ void X11InPlaceEdit::Draw() {
     if (window == 0 || !font) return;
     const int32_t w = geometry.rect.right - geometry.rect.left + 1, h = geometry.rect.bottom - geometry.rect.top + 1;
     pixels.assign(static_cast<size_t>(w) * h, kEditBackground);
-    Fill(pixels, w, h, {0, w - 1, 0, 0}, kEditBorder);
-    Fill(pixels, w, h, {0, w - 1, h - 1, h - 1}, kEditBorder);
-    Fill(pixels, w, h, {0, 0, 0, h - 1}, kEditBorder);
-    Fill(pixels, w, h, {w - 1, w - 1, 0, h - 1}, kEditBorder);
+    Fill(pixels, w, h, Rect::FromXYWH(0, 0, w, 1), kEditBorder);
+    Fill(pixels, w, h, Rect::FromXYWH(0, h - 1, w, 1), kEditBorder);
+    Fill(pixels, w, h, Rect::FromXYWH(0, 0, 1, h), kEditBorder);
+    Fill(pixels, w, h, Rect::FromXYWH(w - 1, 0, 1, h), kEditBorder);
     const int32_t textWidth = font->MeasureText(text, 1.0f);
     const int32_t inner = w - 4;
     // Alignment 0 left, 1 centred, others right; text wider than the edit keeps its caret end in view.
@@ -135,13 +135,15 @@ void X11InPlaceEdit::Draw() {
     const TextTarget target{pixels.data(), {w, h}, w, 1.0f};
     const uint32_t from = std::min(anchor, caret), to = std::max(anchor, caret);
     const int32_t selLeft = x + font->MeasureText(text.Left(from), 1.0f), selRight = x + font->MeasureText(text.Left(to), 1.0f);
-    if (to > from) Fill(pixels, w, h, {selLeft, selRight - 1, top, top + font->GetLineHeight() - 1}, kEditSelection);
+    if (to > from)
+        Fill(pixels, w, h, Rect::FromEdges(selLeft, selRight, top, top + font->GetLineHeight()),
+             kEditSelection);
     font->DrawText({x, top}, text, kEditText, 255, clip, target, 0, 0, Rect{});
     if (to > from)
         font->DrawText({selLeft, top}, text.Mid(from, to - from), kEditSelectedText, 255,
                        {std::max(selLeft, 1), std::min(selRight - 1, w - 2), 1, h - 2}, target, 0, 0, Rect{});
     else
-        Fill(pixels, w, h, {x + caretX, x + caretX, top, top + font->GetLineHeight() - 1}, kEditText);
+        Fill(pixels, w, h, Rect::FromXYWH(x + caretX, top, 1, font->GetLineHeight()), kEditText);
     PutArgbPixels(display, window, pixels, w, h);
     if (drawn) drawn(geometry.rect);
 }

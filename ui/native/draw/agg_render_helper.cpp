@@ -78,7 +78,7 @@ AGGRenderHelperRGBA::AGGRenderHelperRGBA(uint32_t* pixels, const Size& size, int
     : size(size), scale(scale), agg(std::make_unique<Agg>()) {
     agg->buffer.attach(reinterpret_cast<agg::int8u*>(pixels), unsigned(std::max(size.width, 0)),
                        unsigned(std::max(size.height, 0)), stride * 4);
-    clipSource = [size] { return Rect{0, size.width - 1, 0, size.height - 1}; };
+    clipSource = [size] { return Rect::FromXYWH(0, 0, size.width, size.height); };
     originSource = [] { return Point{}; };
 }
 

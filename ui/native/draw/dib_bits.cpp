@@ -127,8 +127,7 @@ void DIBSection::BlitTo(const Point& sourceOrigin, const Size& blitSize,
                         const std::shared_ptr<DIBSection>& target, const Point& destination, bool blend,
                         uint8_t alpha, const std::optional<Rect>& clip) const noexcept {
     if (!bits || !target || !target->bits || blitSize.width <= 0 || blitSize.height <= 0) return;
-    const Rect source{sourceOrigin.x, static_cast<int32_t>(int64_t{sourceOrigin.x} + blitSize.width - 1),
-                      sourceOrigin.y, static_cast<int32_t>(int64_t{sourceOrigin.y} + blitSize.height - 1)};
+    const Rect source = Rect::FromXYWH(sourceOrigin.x, sourceOrigin.y, blitSize.width, blitSize.height);
     const BlitRects rects = AlignBlitAt(source, destination, size, target->size, clip);
     if (rects.destination.right < rects.destination.left ||
         rects.destination.bottom < rects.destination.top) {

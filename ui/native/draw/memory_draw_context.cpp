@@ -75,7 +75,7 @@ BaseMemoryDrawContext::~BaseMemoryDrawContext() {
 void BaseMemoryDrawContext::SetSize(const Size& size, float scale) {
     if (!std::isfinite(scale) || scale <= 0.0f) return;
     ResizeBuffer(size, scale);
-    clipRect = {0, size.width - 1, 0, size.height - 1};
+    clipRect = Rect::FromXYWH(0, 0, size.width, size.height);
 }
 
 void BaseMemoryDrawContext::ResizeBuffer(const Size& size, float scale) {
@@ -115,7 +115,7 @@ float BaseMemoryDrawContext::GetScale() const {
 
 Rect BaseMemoryDrawContext::BufferRect() const noexcept {
     if (!bitmap) return {};
-    return {0, bitmap->GetSize().width - 1, 0, bitmap->GetSize().height - 1};
+    return Rect::FromXYWH(0, 0, bitmap->GetSize().width, bitmap->GetSize().height);
 }
 
 Rect BaseMemoryDrawContext::DeviceRect(const Rect& r) const noexcept {
@@ -291,8 +291,8 @@ void BaseMemoryDrawContext::DrawImage(const Image& image, const Point& destinati
     const auto variant = VariantFor(image, GetScale());
     if (!variant || !std::isfinite(variant->scale) || variant->scale <= 0.0f) return;
     const float k = variant->scale;
-    const Rect whole{0, RoundHalfAway(static_cast<float>(variant->size.width) / k) - 1, 0,
-                     RoundHalfAway(static_cast<float>(variant->size.height) / k) - 1};
+    const Rect whole = Rect::FromXYWH(0, 0, RoundHalfAway(static_cast<float>(variant->size.width) / k),
+                                      RoundHalfAway(static_cast<float>(variant->size.height) / k));
     DrawBitmap(*variant, whole, destination, alpha);
 }
 
@@ -390,7 +390,7 @@ std::shared_ptr<DIBits> BaseMemoryDrawContext::Snapshot() const {
     BlitPixels(false,
                {bitmap->Bits(),
                 bitmap->Stride(),
-                {0, size.width - 1, 0, size.height - 1},
+                Rect::FromXYWH(0, 0, size.width, size.height),
                 copy->pixels.get(),
                 copy->stride,
                 {0, 0}},

@@ -157,11 +157,11 @@ struct Pixels {
     std::vector<uint32_t> data;
     Pixels(int32_t w, int32_t h, uint32_t colour) : width(w), height(h), data(size_t(w) * h, colour) {}
     uint32_t& At(int32_t x, int32_t y) { return data[size_t(y) * width + x]; }
-    PixelTarget Target() { return {data.data(), width, {0, width - 1, 0, height - 1}}; }
+    PixelTarget Target() { return {data.data(), width, Rect::FromXYWH(0, 0, width, height)}; }
 };
 
 BlitArgs Whole(Pixels& source, Pixels& destination) {
-    return {source.data.data(),      source.width,      {0, source.width - 1, 0, source.height - 1},
+    return {source.data.data(),      source.width,      Rect::FromXYWH(0, 0, source.width, source.height),
             destination.data.data(), destination.width, {0, 0}};
 }
 
@@ -432,7 +432,7 @@ std::vector<uint32_t> Resampled(const std::vector<uint32_t>& source, int32_t des
                                 uint32_t background = kBlack) {
     std::vector<uint32_t> out(size_t(destinationWidth), background);
     const int32_t w = int32_t(source.size());
-    ResampleBlit({source.data(), w, {w, 1}, {0, w - 1, 0, 0}}, out.data(), destinationWidth,
+    ResampleBlit({source.data(), w, {w, 1}, Rect::FromXYWH(0, 0, w, 1)}, out.data(), destinationWidth,
                  {destinationWidth, 1}, destination, std::nullopt, blend, alpha, filter);
     return out;
 }

@@ -31,7 +31,7 @@ void DeviceDrawContext::Show(const std::vector<Rect>& rects) {
                                         pixels.height, bitmap->Stride() * 4};
         std::vector<Windowing::Rect> dirty;
         if (!needsFullUpload) {
-            const Rect area{0, logical.width - 1, 0, logical.height - 1};
+            const Rect area = Rect::FromXYWH(0, 0, logical.width, logical.height);
             for (const Rect& r : rects) {
                 const Rect clamped = Intersect(r, area);
                 if (!IsValid(clamped)) continue;

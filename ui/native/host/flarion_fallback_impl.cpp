@@ -39,7 +39,7 @@ void ForEachPiece(int32_t x, int32_t y, int32_t width, int32_t height, int32_t m
 Rect AreaOf(Flarion::FlarionInterface::Position position, int32_t width, int32_t height, float displayScale) {
     const auto left = static_cast<int32_t>(position.x);
     const auto top = static_cast<int32_t>(position.y);
-    const Rect area{left, left + width - 1, top, top + height - 1};
+    const Rect area = Rect::FromXYWH(left, top, width, height);
     return area.Scale(displayScale > 0.0f ? 1.0f / displayScale : 1.0f);
 }
 
@@ -74,8 +74,8 @@ void CopyRegionWrapped(Flarion::PixelBuffer& buffer, const Flarion::RegionUpdate
                      BlitArgs args;
                      args.source = source.pixels;
                      args.sourceStride = source.rowLength;
-                     args.sourceRect = {skipX + sx.offset, skipX + sx.offset + sx.length - 1, skipY + sy.offset,
-                                        skipY + sy.offset + sy.length - 1};
+                     args.sourceRect =
+                         Rect::FromXYWH(skipX + sx.offset, skipY + sy.offset, sx.length, sy.length);
                      args.destination = buffer.pixels;
                      args.destinationStride = buffer.rowLength;
                      args.destinationPoint = {sx.wrapped, sy.wrapped};
@@ -211,8 +211,7 @@ void FlarionFallbackImpl::Redraw() {
                              BlitArgs args;
                              args.source = buffer->pixels;
                              args.sourceStride = buffer->rowLength;
-                             args.sourceRect = {sx.wrapped, sx.wrapped + sx.length - 1, sy.wrapped,
-                                                sy.wrapped + sy.length - 1};
+                             args.sourceRect = Rect::FromXYWH(sx.wrapped, sy.wrapped, sx.length, sy.length);
                              args.destination = bitmap->pixels;
                              args.destinationStride = bitmap->stride;
                              args.destinationPoint = {x + sx.offset, y + sy.offset};

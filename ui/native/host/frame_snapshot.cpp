@@ -11,7 +11,7 @@ namespace {
 
 void RepaintWhole(UI::Frame& frame) {
     const UI::Rect r = frame.GetFrameRect();
-    frame.Invalidate(nullptr, {0, UI::Width(r) - 1, 0, UI::Height(r) - 1}, false);
+    frame.Invalidate(nullptr, Rect::FromXYWH(0, 0, UI::Width(r), UI::Height(r)), false);
     frame.Paint(true);
 }
 
@@ -21,7 +21,7 @@ void CopyFrameSnapshotToClipboard(UI::Frame& frame, std::optional<UI::Rect> capt
     auto* memory = dynamic_cast<UI::BaseMemoryDrawContext*>(frame.GetDrawContext());
     const UI::Rect frameRect = frame.GetFrameRect();
     const UI::Rect logical =
-        capture.value_or(UI::Rect{0, UI::Width(frameRect) - 1, 0, UI::Height(frameRect) - 1});
+        capture.value_or(UI::Rect::FromXYWH(0, 0, UI::Width(frameRect), UI::Height(frameRect)));
     if (memory == nullptr || !UI::IsValid(logical)) return;
 
     // The picture is painted again without the design overlay, and once more with it afterwards.

@@ -5,21 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/geometry/rect_conversions.h"
+
 namespace UI::Native {
 
 namespace {
 
 using Windowing::EventType;
-
-Windowing::Rect ToRect(const InclusiveRect& r) {
-    return {r.left, r.top, static_cast<int32_t>(int64_t{r.right} - r.left + 1),
-            static_cast<int32_t>(int64_t{r.bottom} - r.top + 1)};
-}
-
-InclusiveRect ToInclusive(const Windowing::Rect& r) {
-    return {r.x, static_cast<int32_t>(int64_t{r.x} + r.width - 1), r.y,
-            static_cast<int32_t>(int64_t{r.y} + r.height - 1)};
-}
 
 /// A child window has no frame of its own: its window rect is its client rect.
 Windowing::WindowStyle FrameStyle(const Windowing::WindowStyle& style, Windowing::WindowId parent) {
@@ -138,7 +130,8 @@ bool HostWindowCore::Create(Windowing::WindowId owner, Windowing::WindowId paren
     style = windowStyle;
     rect = windowRect;
     normalRect = windowRect;
-    const Windowing::Rect client = Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent));
+    const Windowing::Rect client =
+        Windowing::WindowToClient(ToWindowingRect(rect), FrameStyle(style, parent));
     native = system.CreateWindow(
         {.parent = parent,
          .owner = owner,
@@ -199,11 +192,12 @@ void HostWindowCore::Hide() {
 
 void HostWindowCore::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (native == 0 || width <= 0 || height <= 0) return;
-    const InclusiveRect wanted = ToInclusive({x, y, width, height});
+    const InclusiveRect wanted = FromWindowingRect({x, y, width, height});
     if (wanted == rect) return;
     rect = wanted;
     normalRect = wanted;
-    const Windowing::Rect client = Windowing::WindowToClient(ToRect(rect), FrameStyle(style, parent));
+    const Windowing::Rect client =
+        Windowing::WindowToClient(ToWindowingRect(rect), FrameStyle(style, parent));
     if (moveSize) moveSize->Requested(client);
     system.SetGeometry(native, client);
     ApplyClientSize();
@@ -252,14 +246,14 @@ void HostWindowCore::ApplyClientSize() {
     const auto width = static_cast<int32_t>(std::lround(client.width / scale));
     const auto height = static_cast<int32_t>(std::lround(client.height / scale));
     const InclusiveRect sized =
-        width < 1 || height < 1 ? InclusiveRect{0, 0, 0, 0} : InclusiveRect{0, width - 1, 0, height - 1};
+        width < 1 || height < 1 ? InclusiveRect{0, 0, 0, 0} : InclusiveRect::FromXYWH(0, 0, width, height);
     if (sized == frame->GetRect()) return;
     frame->Resize(sized);
 }
 
 void HostWindowCore::StorePlacement() {
     const InclusiveRect placed =
-        ToInclusive(Windowing::ClientToWindow(system.GetGeometry(native), FrameStyle(style, parent)));
+        FromWindowingRect(Windowing::ClientToWindow(system.GetGeometry(native), FrameStyle(style, parent)));
     if (placed != rect) {
         rect = placed;
         if (!maximized) normalRect = placed;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ui/core/geometry/rect_conversions.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
@@ -19,13 +20,6 @@
 namespace UI::Native {
 
 namespace {
-
-InclusiveRect ToInclusive(const UI::Rect& r) {
-    return {r.left, r.right, r.top, r.bottom};
-}
-UI::Rect FromInclusive(const InclusiveRect& r) {
-    return {r.left, r.right, r.top, r.bottom};
-}
 
 // The animation layers' timers: loop timers on the UI thread, owned by the canvas's UI code.
 Flarion::FlarionImpl::TimerFactory MakeTimerFactory(std::shared_ptr<UI::CanvasUICodeToken> token) {
@@ -106,16 +100,13 @@ public:
         if (dc == nullptr) return;
         const UI::Rect frameRect = Frame().GetFrameRect();
         dc->SetSize({UI::Width(frameRect), UI::Height(frameRect)}, owner.GetDisplayScale());
-        dc->PresentRect({logical.x, logical.x + logical.width - 1, logical.y, logical.y + logical.height - 1},
-                        owner.GetNativeWindow(), nullptr);
+        dc->PresentRect(FromWindowingRect(logical), owner.GetNativeWindow(), nullptr);
     }
     void InvalidateAll() override {
         const UI::Rect r = Frame().GetFrameRect();
-        Frame().Invalidate(nullptr, {0, UI::Width(r) - 1, 0, UI::Height(r) - 1}, true);
+        Frame().Invalidate(nullptr, Rect::FromXYWH(0, 0, UI::Width(r), UI::Height(r)), true);
     }
-    [[nodiscard]] InclusiveRect GetRect() const override {
-        return ToInclusive(owner.GetFrame()->GetFrameRect());
-    }
+    [[nodiscard]] InclusiveRect GetRect() const override { return owner.GetFrame()->GetFrameRect(); }
     void Resize(const InclusiveRect& r) override {
         owner.clientRect = owner.GetClientRect();
         Frame().ApplyClientSize(r.right - r.left + 1, r.bottom - r.top + 1);
@@ -244,8 +235,8 @@ void LayerHostWindow::SavePlacementOnce() {
 bool LayerHostWindow::Create(NativeWindow owner, NativeWindow parent, const String& text) {
     if (GetFrame() == nullptr || core.NativeWindow() != 0) return false;
     nativeWindowLost = false;
-    if (!core.Create(ToWindowId(owner), ToWindowId(parent), text.Utf8(), ToInclusive(rect),
-                     StyleFor(options, false), WindowClassName(canvas), options.alwaysOnTop)) {
+    if (!core.Create(ToWindowId(owner), ToWindowId(parent), text.Utf8(), rect, StyleFor(options, false),
+                     WindowClassName(canvas), options.alwaysOnTop)) {
         return false;
     }
     placementSaved = false;
@@ -271,17 +262,16 @@ void LayerHostWindow::Destroy() {
 
 void LayerHostWindow::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) {
     core.SetGeometry(x, y, width, height);
-    if (core.NativeWindow() != 0) rect = FromInclusive(core.GetGeometry());
+    if (core.NativeWindow() != 0) rect = core.GetGeometry();
 }
 
 UI::Rect LayerHostWindow::GetGeometry() const {
-    return FromInclusive(core.GetGeometry());
+    return core.GetGeometry();
 }
 
 UI::Rect LayerHostWindow::GetNormalGeometry() const {
     // Also after the native window went (a lost connection): the rect last placed while not maximized.
-    return core.NativeWindow() == 0 && !savingPlacement ? UI::Rect{0, -1, 0, -1}
-                                                        : FromInclusive(core.GetNormalGeometry());
+    return core.NativeWindow() == 0 && !savingPlacement ? UI::Rect{0, -1, 0, -1} : core.GetNormalGeometry();
 }
 
 void LayerHostWindow::SetMaximized(bool value) {
@@ -358,7 +348,7 @@ UI::Rect LayerHostWindow::GetClientRect() const {
     // The window system's answer: the window manager may have resized the window since the frame was.
     if (core.NativeWindow() == 0) return clientRect;
     const Windowing::Rect client = system.GetGeometry(core.NativeWindow());
-    return {0, client.width - 1, 0, client.height - 1};
+    return Rect::FromXYWH(0, 0, client.width, client.height);
 }
 
 NativeWindow LayerHostWindow::GetNativeWindow() const {

@@ -2,7 +2,7 @@
 
 // Helpers of the native host windows that need no window tree: the update-request throttle, the saved
 // placement text, the clipboard snapshot block and the screen pixel. The host-window classes build on
-// them. Rects here are inclusive (right = left + width − 1), as the window core's rects are.
+// them. Rects here are the window core's inclusive rects.
 
 #include <cstdint>
 #include <optional>
@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "platform/windowing/window_system.h"
+#include "ui/core/geometry/geometry.h"
 
 namespace UI::Native {
 
-struct InclusiveRect {
-    int32_t left = 0;
-    int32_t right = -1;
-    int32_t top = 0;
-    int32_t bottom = -1;
-    friend bool operator==(const InclusiveRect&, const InclusiveRect&) = default;
-};
+using InclusiveRect = UI::Rect;
 
 /// At most one canvas-update message outstanding, and a lost one replaced after kRepostAfterMs. Ticks are
 /// compared by wrap-safe difference, so the throttle works across the 49.7-day roll-over of the count.

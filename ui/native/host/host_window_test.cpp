@@ -116,7 +116,7 @@ TEST_F(HostWindowLayerTest, RestoreGeometryTakesOnlyAgreeingTextAndKeepsTheRectO
         const UI::Rect client =
             Platform().WindowToClientRect(c.expected, false, DefaultHostWindowOptions(), "");
         EXPECT_EQ(w.GetFrame()->GetFrameRect(),
-                  (UI::Rect{0, UI::Width(client) - 1, 0, UI::Height(client) - 1}));
+                  (UI::Rect::FromXYWH(0, 0, UI::Width(client), UI::Height(client))));
         windows.clear();
     }
 }
@@ -611,7 +611,7 @@ TEST_F(HostWindowLayerTest, DeviceContextShowsEverythingAfterANewBufferThenOnlyD
     DeviceDrawContext dc("device", system, w.WindowId());
     const auto paint = [&](UI::Size size, uint32_t colour, std::vector<UI::Rect> dirty) {
         dc.SetSize(size, 1.0f);
-        dc.FillRect({0, size.width - 1, 0, size.height - 1}, 1, colour, 255);
+        dc.FillRect(Rect::FromXYWH(0, 0, size.width, size.height), 1, colour, 255);
         dc.Present(dirty, nullptr, nullptr);
     };
     const uint32_t r = 0xFFFF0000, b = 0xFF0000FF, g = 0xFF00FF00;

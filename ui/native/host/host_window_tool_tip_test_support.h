@@ -26,7 +26,7 @@ inline LayerHostWindow& InstallToolTipHost(PlatformSupportFactoryImpl& factory, 
     tip->SetGeometry(0, 0, kTipWidth, kTipHeight);
     tip->color = kTipColour;
     tip->Hide();
-    host->Open(nullptr, nullptr, "tip", {0, kTipWidth - 1, 0, kTipHeight - 1}, false,
+    host->Open(nullptr, nullptr, "tip", Rect::FromXYWH(0, 0, kTipWidth, kTipHeight), false,
                HostWindowOptions{.popup = true}, false);
     factory.PreparePopupWindow(*host);
     LayerHostWindow& installed = *host;

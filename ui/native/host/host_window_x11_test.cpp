@@ -322,7 +322,7 @@ TEST_F(HostWindowX11Test, AClickOnAnEditTypesInItsOwnEntryAndShowsWhatTheHeadles
         auto* window = static_cast<LayerHostWindow*>(made.get());
         UI::Edit& edit = AddEditTree(*window->GetFrame());
         window->Open(nullptr, nullptr, "Edit",
-                     headless.Factory().ClientToWindowRect({40, 40 + kWidth - 1, 40, 40 + kHeight - 1}, false,
+                     headless.Factory().ClientToWindowRect(Rect::FromXYWH(40, 40, kWidth, kHeight), false,
                                                            options, ""),
                      true, options, true);
         GivenInPlaceEvents given({{InPlaceEvent::Kind::Character, 0, String("42")},
@@ -342,7 +342,7 @@ TEST_F(HostWindowX11Test, AClickOnAnEditTypesInItsOwnEntryAndShowsWhatTheHeadles
         factory->CreateHostWindow(canvas.get(), "Edit Host Window", nullptr, nullptr).release()));
     UI::Edit& edit = AddEditTree(*host->GetFrame());
     host->Open(nullptr, nullptr, "Edit",
-               factory->ClientToWindowRect({40, 40 + kWidth - 1, 40, 40 + kHeight - 1}, false, options, ""), true,
+               factory->ClientToWindowRect(Rect::FromXYWH(40, 40, kWidth, kHeight), false, options, ""), true,
                options, true);
     ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(host->WindowId()); }));
     ASSERT_TRUE(WaitFor([&] { return factory->X11().FocusedWindow() == host->WindowId(); }));
@@ -413,7 +413,7 @@ TEST_F(HostWindowX11Test, ClicksOnAPushButtonAndACheckBoxRunTheCommandAndToggleA
             *handled = true;
         });
     const HostWindowOptions options{};
-    const UI::Rect placed{40, 40 + kWidth - 1, 40, 40 + kHeight - 1};
+    const UI::Rect placed = UI::Rect::FromXYWH(40, 40, kWidth, kHeight);
 
     // The headless back end first: the same moves, presses and releases.
     std::vector<uint32_t> reference;
@@ -547,7 +547,7 @@ TEST_F(HostWindowX11Test, TheToolTipHostShowsBelowThePointerAboveTheWindowWithou
     canvas->OnTick();
     ASSERT_TRUE(WaitFor([&] { return factory->X11().IsVisible(shownTip.WindowId()); }));
     EXPECT_EQ(canvas->toolTip.target, panel);
-    const UI::Rect expected{pointer.x, pointer.x + kTipWidth - 1, pointer.y + 20, pointer.y + 20 + kTipHeight - 1};
+    const UI::Rect expected = UI::Rect::FromXYWH(pointer.x, pointer.y + 20, kTipWidth, kTipHeight);
     EXPECT_EQ(shownTip.GetGeometry(), expected);
     EXPECT_EQ(factory->WindowFromPoint({pointer.x + 5, pointer.y + 25}), shownTip.GetNativeWindow());
     EXPECT_EQ(factory->X11().FocusedWindow(), host->WindowId());

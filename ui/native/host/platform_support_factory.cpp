@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/core/geometry/rect_conversions.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/a11y/accessibility_server.h"
@@ -15,17 +16,6 @@
 namespace UI::Native {
 
 namespace {
-
-Windowing::Rect ToLayerRect(const UI::Rect& r) {
-    return {r.left, r.top,
-            static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.right} - r.left + 1, 0, INT32_MAX)),
-            static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.bottom} - r.top + 1, 0, INT32_MAX))};
-}
-
-UI::Rect FromLayerRect(const Windowing::Rect& r) {
-    return {r.x, static_cast<int32_t>(int64_t{r.x} + r.width - 1), r.y,
-            static_cast<int32_t>(int64_t{r.y} + r.height - 1)};
-}
 
 // The shapes of the X cursor font standing for the system cursors, in SystemCursor order. The font has no
 // diagonal double arrows: its corner arrows stand in for them.
@@ -69,12 +59,12 @@ PlatformSupportFactoryLayer::~PlatformSupportFactoryLayer() = default;
 
 UI::Rect PlatformSupportFactoryLayer::ClientToWindowRect(const UI::Rect& client, bool hasMenu,
                                                          const HostWindowOptions& options, const String&) {
-    return FromLayerRect(Windowing::ClientToWindow(ToLayerRect(client), StyleFor(options, hasMenu)));
+    return FromWindowingRect(Windowing::ClientToWindow(ToWindowingRect(client), StyleFor(options, hasMenu)));
 }
 
 UI::Rect PlatformSupportFactoryLayer::WindowToClientRect(const UI::Rect& window, bool hasMenu,
                                                          const HostWindowOptions& options, const String&) {
-    return FromLayerRect(Windowing::WindowToClient(ToLayerRect(window), StyleFor(options, hasMenu)));
+    return FromWindowingRect(Windowing::WindowToClient(ToWindowingRect(window), StyleFor(options, hasMenu)));
 }
 
 std::optional<UI::Rect> PlatformSupportFactoryLayer::GetMonitorWorkArea(const UI::Rect& rect) {
@@ -84,7 +74,7 @@ std::optional<UI::Rect> PlatformSupportFactoryLayer::GetMonitorWorkArea(const UI
     const Windowing::Screen* best = nullptr;
     int64_t bestOverlap = 0;
     for (const Windowing::Screen& s : screens) {
-        const int64_t overlap = UI::Area(UI::Intersect(FromLayerRect(s.bounds), rect));
+        const int64_t overlap = UI::Area(UI::Intersect(FromWindowingRect(s.bounds), rect));
         if (overlap > bestOverlap) {
             best = &s;
             bestOverlap = overlap;
@@ -94,7 +84,7 @@ std::optional<UI::Rect> PlatformSupportFactoryLayer::GetMonitorWorkArea(const UI
         best = &*std::ranges::min_element(
             screens, {}, [&](const Windowing::Screen& s) { return DistanceSquared(s.bounds, rect); });
     }
-    return FromLayerRect(best->workArea);
+    return FromWindowingRect(best->workArea);
 }
 
 bool PlatformSupportFactoryLayer::HasFocus(NativeWindow window) {

@@ -43,7 +43,8 @@ MenuLayout LayOutMenu(const PresentedPopupMenu& menu, Font& font) {
     int32_t y = MenuLayout::kBorder + 1;
     for (const auto& item : menu.GetItems()) {
         const int32_t h = item.separator ? MenuLayout::kSeparatorHeight : MenuLayout::kItemHeight;
-        layout.rows.push_back({MenuLayout::kBorder, layout.width - 1 - MenuLayout::kBorder, y, y + h - 1});
+        layout.rows.push_back(
+            Rect::FromEdges(MenuLayout::kBorder, layout.width - MenuLayout::kBorder, y, y + h));
         y += h;
     }
     layout.height = y + 1 + MenuLayout::kBorder;
@@ -55,10 +56,10 @@ void DrawMenu(const PresentedPopupMenu& menu, const MenuLayout& layout, std::opt
               std::vector<uint32_t>& pixels) {
     const int32_t w = layout.width, h = layout.height;
     pixels.assign(static_cast<size_t>(w) * h, kMenuBackground);
-    Fill(pixels, w, {0, w - 1, 0, 0}, kMenuBorder);
-    Fill(pixels, w, {0, w - 1, h - 1, h - 1}, kMenuBorder);
-    Fill(pixels, w, {0, 0, 0, h - 1}, kMenuBorder);
-    Fill(pixels, w, {w - 1, w - 1, 0, h - 1}, kMenuBorder);
+    Fill(pixels, w, Rect::FromXYWH(0, 0, w, 1), kMenuBorder);
+    Fill(pixels, w, Rect::FromXYWH(0, h - 1, w, 1), kMenuBorder);
+    Fill(pixels, w, Rect::FromXYWH(0, 0, 1, h), kMenuBorder);
+    Fill(pixels, w, Rect::FromXYWH(w - 1, 0, 1, h), kMenuBorder);
     const TextTarget target{pixels.data(), {w, h}, w, 1.0f};
     const auto& items = menu.GetItems();
     for (size_t i = 0; i < items.size() && i < layout.rows.size(); ++i) {

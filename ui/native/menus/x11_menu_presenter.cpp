@@ -133,8 +133,8 @@ private:
         DrawMenu(*level.menu, level.layout, level.hover, font, level.pixels);
         PutArgbPixels(display, level.window, level.pixels, level.layout.width, level.layout.height);
         if (presenter.drawn)
-            presenter.drawn(index, {level.origin.x, level.origin.x + level.layout.width - 1, level.origin.y,
-                                    level.origin.y + level.layout.height - 1});
+            presenter.drawn(index, Rect::FromXYWH(level.origin.x, level.origin.y, level.layout.width,
+                                                  level.layout.height));
     }
 
     void SetHover(size_t index, std::optional<size_t> hover) {

@@ -36,8 +36,8 @@ public:
         const int32_t lineHeight = font->GetLineHeight();
         int32_t top = 0;
         for (const std::string& line : Wrap(font, text, Width())) {
-            dc.DrawTextInRect(*font, {0, Width() - 1, top, top + lineHeight - 1}, {0, 0}, String(line), 0xFFFFFFu,
-                              255, 1, 1);
+            dc.DrawTextInRect(*font, Rect::FromXYWH(0, top, Width(), lineHeight), {0, 0}, String(line),
+                              0xFFFFFFu, 255, 1, 1);
             top += lineHeight;
         }
     }
@@ -253,7 +253,7 @@ void NativeOpenGLWindow::CompositeDesignOverlay() {
     // window are drawn again here, into a transparent picture of the window laid over the GL frame.
     overlay.SetSize({Width(), Height()}, GetDisplayScale());
     overlay.Clear();
-    overlay.SetClipRect({0, Width() - 1, 0, Height() - 1});
+    overlay.SetClipRect(Rect::FromXYWH(0, 0, Width(), Height()));
     overlay.SetOrigin(Point{0, 0} - GetFrameOrigin());
     frame->GetDesign().DrawOverlay(overlay);
     const std::shared_ptr<Native::DIBSection> bitmap = overlay.GetBitmap();

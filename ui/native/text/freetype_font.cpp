@@ -338,7 +338,7 @@ Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, con
         bitmap->scale = scale;
         bitmap->pixels = std::shared_ptr<uint32_t[]>(new uint32_t[static_cast<size_t>(width) * height]());
         if (!text.IsNull()) {
-            RenderText(Point{0, 0}, &wide, colour, 255, Rect{0, width - 1, 0, height - 1}, bitmap->size,
+            RenderText(Point{0, 0}, &wide, colour, 255, Rect::FromXYWH(0, 0, width, height), bitmap->size,
                        width, bitmap->pixels.get(), 0, 0, Rect{}, run);
         }
         cache.Store(window, key, text, colour, bitmap);
@@ -346,7 +346,7 @@ Rect FreeTypeFont::DrawPreRendered(const Window* window, const Point& point, con
     const Rect placed =
         AlignTextRect(bitmap->size.width, height, point, hAlign, vAlign, alignBox, RoundHalfAway(scale));
     const Rect visible =
-        Intersect(Intersect(placed, clip), Rect{0, target.size.width - 1, 0, target.size.height - 1});
+        Intersect(Intersect(placed, clip), Rect::FromXYWH(0, 0, target.size.width, target.size.height));
     for (int32_t y = visible.top; y <= visible.bottom; ++y) {
         const uint32_t* source = bitmap->pixels.get() + static_cast<size_t>(y - placed.top) * bitmap->stride;
         uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
@@ -367,7 +367,8 @@ Rect FreeTypeFont::RenderText(const Point& point, const std::u16string* text, Co
     const int32_t width = MeasureGlyphs(text, run);
     const Rect rect =
         AlignTextRect(width, LineHeightPixels(), point, hAlign, vAlign, alignBox, RoundHalfAway(scale));
-    const Rect clipped = Intersect(Intersect(rect, clip), Rect{0, surface.width - 1, 0, surface.height - 1});
+    const Rect clipped =
+        Intersect(Intersect(rect, clip), Rect::FromXYWH(0, 0, surface.width, surface.height));
     if (IsEmpty(clipped)) return Rect{};
 
     uint64_t levelSum = 0;

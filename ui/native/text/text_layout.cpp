@@ -31,7 +31,7 @@ Rect AlignTextRect(int32_t width, int32_t height, const Point& anchor, int hAlig
     // Centred in a box, the anchor is an offset from the box's centre.
     const int32_t left = anchor.x + x0;
     const int32_t top = anchor.y + y0;
-    return Rect{left, left + width - 1, top, top + height - 1};
+    return Rect::FromXYWH(left, top, width, height);
 }
 
 String ElideText(const TextWidthFunction& width, const String& text, int32_t maxWidth, int mode,

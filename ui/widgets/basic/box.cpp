@@ -60,7 +60,7 @@ bool Box::BlocksClicks() const { return GetProperty<bool>(kBlockClicks).value_or
 bool Box::MouseWheel(const Point&, int, unsigned) { return GetProperty<bool>(kBlockWheel).value_or(false); }
 
 void Box::Draw(DrawContext& dc) {
-    const Rect local{0, Width() - 1, 0, Height() - 1};
+    const Rect local = Rect::FromXYWH(0, 0, Width(), Height());
     const int mode = filled ? 1 : 0;
     // The colour's own top byte is no alpha here: transparency comes from "Alpha" through the effective alpha.
     const Colour colour = GetColor();

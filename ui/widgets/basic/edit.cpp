@@ -6,6 +6,7 @@
 #include "ui/core/native/platform_support.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/draw_context.h"
+#include "ui/native/draw/saved_clip_and_origin.h"
 #include "ui/widgets/basic/box.h"
 
 namespace UI {
@@ -218,31 +219,31 @@ void SimpleEdit::BackgroundColorChanged() {
 }
 
 void SimpleEdit::Draw(DrawContext& dc) {
-    const Rect kept = dc.GetClipRect();
     if (IsEditing()) return;
     const Rect local = GetLocalRect();
     if (backgroundColor) dc.FillRect(local, 1, *backgroundColor, static_cast<uint8_t>(*backgroundColor >> 24));
     const bool framed = borderColor && borders.style != Borders::BorderStyle::None;
-    if (framed) {
-        const Point origin = GetFrameOrigin();
-        const Point offset = GetFrame() != nullptr ? GetFrame()->drawingOffset : Point{};
-        const int32_t l = origin.x + offset.x + borderInset;
-        const int32_t t = origin.y + offset.y + borderInset;
-        const int32_t r = l + (local.right - local.left) - 2 * borderInset;
-        const int32_t b = t + (local.bottom - local.top) - 2 * borderInset;
-        Rect clip;
-        clip.left = std::max(kept.left, l);
-        clip.top = std::max(kept.top, t);
-        clip.right = std::max(std::min(kept.right, r), clip.left - 1);
-        clip.bottom = std::max(std::min(kept.bottom, b), clip.top - 1);
-        dc.SetClipRect(clip);
+    {
+        const SavedClipAndOrigin saved(dc);
+        if (framed) {
+            const Rect kept = saved.Clip();
+            const Point origin = GetFrameOrigin();
+            const Point offset = GetFrame() != nullptr ? GetFrame()->drawingOffset : Point{};
+            const int32_t l = origin.x + offset.x + borderInset;
+            const int32_t t = origin.y + offset.y + borderInset;
+            const int32_t r = l + (local.right - local.left) - 2 * borderInset;
+            const int32_t b = t + (local.bottom - local.top) - 2 * borderInset;
+            Rect clip;
+            clip.left = std::max(kept.left, l);
+            clip.top = std::max(kept.top, t);
+            clip.right = std::max(std::min(kept.right, r), clip.left - 1);
+            clip.bottom = std::max(std::min(kept.bottom, b), clip.top - 1);
+            dc.SetClipRect(clip);
+        }
+        Window::Draw(dc);
     }
-    Window::Draw(dc);
     borders.rect = local;
-    if (framed) {
-        dc.SetClipRect(kept);
-        borders.Draw(dc);
-    }
+    if (framed) borders.Draw(dc);
 }
 
 }  // namespace UI

@@ -137,7 +137,7 @@ TEST_F(EditTest, DisablingDimsTheEdit) {
 struct Picture : OffscreenMemoryDrawContext {
     Picture(Size size, float scale) : OffscreenMemoryDrawContext("Picture") {
         SetSize(size, scale);
-        SetClipRect({0, size.width - 1, 0, size.height - 1});
+        SetClipRect(Rect::FromXYWH(0, 0, size.width, size.height));
     }
     [[nodiscard]] uint32_t At(int x, int y) const {
         const auto s = Snapshot();

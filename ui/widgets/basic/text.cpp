@@ -210,11 +210,11 @@ void Text::Draw(DrawContext& dc) {
     }
     if (backgroundColor.IsValid()) {
         const Colour c = backgroundColor.Value();
-        dc.FillRect({0, w - 1, 0, h - 1}, 1, c, static_cast<uint8_t>(c >> 24));
+        dc.FillRect(Rect::FromXYWH(0, 0, w, h), 1, c, static_cast<uint8_t>(c >> 24));
     }
     const uint8_t a = GetEffectiveAlpha();
     if (preRenderedBitmap) {
-        dc.DrawBitmap(*preRenderedBitmap, {0, w - 1, 0, h - 1}, {0, 0}, a);
+        dc.DrawBitmap(*preRenderedBitmap, Rect::FromXYWH(0, 0, w, h), {0, 0}, a);
         return;
     }
     Font* font = GetFontObject();

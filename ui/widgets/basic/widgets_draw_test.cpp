@@ -233,7 +233,7 @@ TEST_F(DrawTest, TextDrawsItsBackgroundShadowAndTextInTheirColours) {
             Save(actual, name);
             // Background over the whole window, the shadow at three quarters of the alpha, the text on top.
             Picture expected(size, scale);
-            expected.FillRect({0, size.width - 1, 0, size.height - 1}, 1, kBackground, 255);
+            expected.FillRect(Rect::FromXYWH(0, 0, size.width, size.height), 1, kBackground, 255);
             if (shadow) {
                 expected.DrawText(font, {1, 1}, "Gain -3.5 dB", kShadow, 191);
             }

@@ -25,7 +25,7 @@ constexpr float kScales[] = {1.0f, 2.0f};
 struct Picture : OffscreenMemoryDrawContext {
     Picture(Size size, float scale) : OffscreenMemoryDrawContext("Picture") {
         SetSize(size, scale);
-        SetClipRect({0, size.width - 1, 0, size.height - 1});
+        SetClipRect(Rect::FromXYWH(0, 0, size.width, size.height));
     }
     [[nodiscard]] std::vector<uint32_t> Pixels() const {
         const auto snapshot = Snapshot();
@@ -78,10 +78,10 @@ void ExpectDrawn(Window& w, Colour paper, Reference&& reference, const std::stri
         SCOPED_TRACE(name + ScaleName(scale));
         const Size size{w.Width(), w.Height()};
         Picture actual(size, scale);
-        actual.FillRect({0, size.width - 1, 0, size.height - 1}, 1, paper, 255);
+        actual.FillRect(Rect::FromXYWH(0, 0, size.width, size.height), 1, paper, 255);
         DrawWindow(actual, &w);
         Picture expected(size, scale);
-        expected.FillRect({0, size.width - 1, 0, size.height - 1}, 1, paper, 255);
+        expected.FillRect(Rect::FromXYWH(0, 0, size.width, size.height), 1, paper, 255);
         reference(expected);
         Save(actual, name + ScaleName(scale));
         Save(expected, name + "-reference" + ScaleName(scale));

@@ -36,7 +36,7 @@ bool Button::Click() {
 
 bool Button::HitTest(const Point& p) const {
     const bool empty = hitRect.right < hitRect.left || hitRect.bottom < hitRect.top;
-    const Rect r = empty ? Rect{0, Width() - 1, 0, Height() - 1} : hitRect;
+    const Rect r = empty ? Rect::FromXYWH(0, 0, Width(), Height()) : hitRect;
     return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
 

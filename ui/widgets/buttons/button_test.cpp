@@ -304,7 +304,7 @@ TEST_F(CheckBoxTest, FitsItselfToItsLabel) {
     right.SetGeometry(10, 20, 100, 10);
     ASSERT_TRUE(right.SetProperty<String>("Label", String("Label")));
     ASSERT_GT(labelWidth, 10);
-    EXPECT_EQ(right.GetRect(), (Rect{10, 10 + 10 + 4 + labelWidth - 1, 20, 29}));
+    EXPECT_EQ(right.GetRect(), (Rect::FromXYWH(10, 20, 10 + 4 + labelWidth, 10)));
     const MultiText& label = right.GetLabel();
     EXPECT_EQ(label.Width(), labelWidth);
     EXPECT_EQ(label.GetRect().left, 10 + 10 + 4);
@@ -617,7 +617,7 @@ TEST_F(CheckBoxTest, RadioButtonPlacesItsLabelAndSizesItself) {
     const int32_t lw = label.Width(), lh = label.Height();
     ASSERT_EQ(lw, labelWidth);
     ASSERT_LT(lh, 24);
-    EXPECT_EQ(radio.GetRect(), (Rect{10, 10 + 24 + 4 + lw - 1, 20, 20 + lh - 1}));
+    EXPECT_EQ(radio.GetRect(), (Rect::FromXYWH(10, 20, 24 + 4 + lw, lh)));
     EXPECT_EQ(label.GetRect().left, 10 + lh + 4);
     EXPECT_EQ(label.GetRect().top, 20 + 1 + lh / 2 - lh / 2);
     radio.UpdateLabelLayout();  // now H is the label's height

@@ -141,8 +141,10 @@ TEST_F(ButtonsDrawTest, PushButtonPostsItsUndoTextOnRelease) {
 // The simple button's reference: the rounded face and the border as stated, by the same drawing objects.
 void SimpleReference(Picture& p, Window& owner, Size s, bool down, Colour fill, uint8_t alpha) {
     p.DrawRect({1, s.width - 4, 1, s.height - 4}, 2, 1, fill, alpha);
-    Borders border(&owner, down ? Borders::BorderStyle::RoundedRect : Borders::BorderStyle::RoundedRectShadowBottomRight,
-                   kBlack, down ? Rect{0, s.width - 3, 0, s.height - 3} : Rect{0, s.width - 1, 0, s.height - 1});
+    Borders border(
+        &owner, down ? Borders::BorderStyle::RoundedRect : Borders::BorderStyle::RoundedRectShadowBottomRight,
+        kBlack,
+        down ? Rect::FromXYWH(0, 0, s.width - 2, s.height - 2) : Rect::FromXYWH(0, 0, s.width, s.height));
     border.Draw(p);
 }
 
@@ -464,8 +466,7 @@ TEST_F(OverrideFolderTest, GalleryShowsEveryStateAtBothScales) {
     // The widget at its cell's top left, below room for a label above it, at the given size or its own.
     const auto place = [&]<class W>(int32_t row, std::unique_ptr<W> w, std::optional<Size> size) -> W& {
         const int32_t column = int32_t(cells[row].size());
-        const Rect cell{column * kCellWidth, (column + 1) * kCellWidth - 1, row * kCellHeight,
-                        (row + 1) * kCellHeight - 1};
+        const Rect cell = Rect::FromXYWH(column * kCellWidth, row * kCellHeight, kCellWidth, kCellHeight);
         cells[row].push_back(cell);
         const Size s = size.value_or(Size{w->Width(), w->Height()});
         w->SetGeometry(cell.left + 6, cell.top + 20, s.width, s.height);
@@ -560,7 +561,7 @@ TEST_F(OverrideFolderTest, GalleryShowsEveryStateAtBothScales) {
     for (float scale : kScales) {
         SCOPED_TRACE(ScaleName(scale));
         Picture picture(sheetSize, scale);
-        picture.FillRect({0, sheetSize.width - 1, 0, sheetSize.height - 1}, 1, 0xFF505868u, 255);
+        picture.FillRect(Rect::FromXYWH(0, 0, sheetSize.width, sheetSize.height), 1, 0xFF505868u, 255);
         DrawWindow(picture, &sheet);
         Save(picture, "buttons-gallery" + ScaleName(scale), 2);
         const std::vector<uint32_t> px = picture.Pixels();

@@ -145,7 +145,7 @@ void CheckBox::Resized() {
 void CheckBox::Draw(DrawContext& dc) {
     const uint8_t alpha = IsEnabled() ? GetEffectiveAlpha() : kDisabledSquareAlpha;
     const int32_t W = Width(), H = Height();
-    const Rect square = LabelAbove() ? Rect{0, W - 1, H - W, H - 1} : Rect{0, H - 1, 0, H - 1};
+    const Rect square = LabelAbove() ? Rect::FromEdges(0, W, H - W, H) : Rect::FromXYWH(0, 0, H, H);
     dc.FillRect(square, 0, GetColor(), alpha);
     if (IsChecked())
         dc.FillRect({square.left + 2, square.right - 2, square.top + 2, square.bottom - 2}, 1, GetColor(), alpha);

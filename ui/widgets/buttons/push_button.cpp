@@ -110,8 +110,8 @@ void PushButton::BuildPreRenderedCaption() {
     OffscreenMemoryDrawContext context("Pre-rendered Caption");
     const int32_t w = font->GetStringWidth(caption, s), h = font->GetLineHeight();
     context.ResizeBuffer({w, h}, s);
-    context.SetClipRect({0, w - 1, 0, h - 1});
-    context.FillRect({0, w - 1, 0, h - 1}, 1, 0xFF000000u, 255);
+    context.SetClipRect(Rect::FromXYWH(0, 0, w, h));
+    context.FillRect(Rect::FromXYWH(0, 0, w, h), 1, 0xFF000000u, 255);
     context.DrawText(*font, {0, 0}, caption, 0xFFFFFFFFu, 255);
     preRendered = std::make_shared<DIBits>();
     context.Snapshot()->CopyTo(*preRendered);
@@ -175,7 +175,7 @@ void PushButton::PostUndoText() {
 
 void PushButton::Draw(DrawContext& dc) {
     if (IsPreRenderedCaptionEnabled() && !preRendered) BuildPreRenderedCaption();
-    const Rect local{0, Width() - 1, 0, Height() - 1};
+    const Rect local = Rect::FromXYWH(0, 0, Width(), Height());
     dc.FillRect(local, 1, fillColour, static_cast<uint8_t>(fillColour >> 24));
     dc.FillRect(local, 0, borderColour, static_cast<uint8_t>(borderColour >> 24));
     DrawCaption(dc);
@@ -189,8 +189,9 @@ void PushButton::DrawCaption(DrawContext& dc) {
         const float s = preRendered->scale;
         const int32_t pw = preRendered->size.width, ph = preRendered->size.height;
         const auto lw = static_cast<int32_t>(pw / s), lh = static_cast<int32_t>(ph / s);
-        dc.DrawBitmap(*preRendered, {0, lw - 1, 0, lh - 1},
-                      {Width() / 2 - static_cast<int32_t>(pw / s * 0.5f), Height() / 2 - static_cast<int32_t>(ph / s * 0.5f)},
+        dc.DrawBitmap(*preRendered, Rect::FromXYWH(0, 0, lw, lh),
+                      {Width() / 2 - static_cast<int32_t>(pw / s * 0.5f),
+                       Height() / 2 - static_cast<int32_t>(ph / s * 0.5f)},
                       GetEffectiveAlpha());
         return;
     }
@@ -249,7 +250,7 @@ void SimplePushButton::Draw(DrawContext& dc) {
     const bool down = LooksDown();
     const Colour fill = ColourOf(*this, down ? "Color Fill On" : "Color Fill Off").value_or(0xFF888888u);
     dc.DrawRect({1, w - 4, 1, h - 4}, 2, 1, fill, a);
-    border.rect = down ? Rect{0, w - 3, 0, h - 3} : Rect{0, w - 1, 0, h - 1};
+    border.rect = down ? Rect::FromXYWH(0, 0, w - 2, h - 2) : Rect::FromXYWH(0, 0, w, h);
     border.style = down ? Borders::BorderStyle::RoundedRect : Borders::BorderStyle::RoundedRectShadowBottomRight;
     border.Draw(dc);
     const String caption = GetCaptionText();

@@ -186,14 +186,14 @@ void RadioButton::Draw(DrawContext& dc) {
             if (applyOverlaysToLabel) label->SetColor(c);
         }
         const Size s = image.GetSize();
-        dc.DrawImageInRect(image, {0, s.width - 1, 0, s.height - 1}, bitsOffset, GetEffectiveAlpha());
+        dc.DrawImageInRect(image, Rect::FromXYWH(0, 0, s.width, s.height), bitsOffset, GetEffectiveAlpha());
     } else {
         const int32_t H = Height();
         const Colour fill = PaletteOr(*this, "RadioButtonFillColor", 0xFF000000u);
         const Colour outline = PaletteOr(*this, "RadioButtonOutlineColor", 0xFFEEEEEEu);
         const Colour selected = PaletteOr(*this, "RadioButtonSelectedColor", 0xFFEEEEEEu);
-        dc.FillRect({0, H - 1, 0, H - 1}, 1, fill, static_cast<uint8_t>(fill >> 24));
-        dc.FillRect({0, H - 1, 0, H - 1}, 0, outline, static_cast<uint8_t>(outline >> 24));
+        dc.FillRect(Rect::FromXYWH(0, 0, H, H), 1, fill, static_cast<uint8_t>(fill >> 24));
+        dc.FillRect(Rect::FromXYWH(0, 0, H, H), 0, outline, static_cast<uint8_t>(outline >> 24));
         if (checked) dc.FillRect({2, H - 3, 2, H - 3}, 1, selected, static_cast<uint8_t>(selected >> 24));
     }
     Window::Draw(dc);

@@ -62,7 +62,7 @@ void RGBASlider::Draw(DrawContext& dc) {
         for (int32_t x = 0; x < W; x += kCell) {
             bool cell = dark;
             for (int32_t y = kRampInset; y < H - kRampInset; y += kCell) {
-                dc.FillRect({x, x + kCell - 1, y, y + kCell - 1}, 1, cell ? kCheckerDark : kCheckerLight, 255);
+                dc.FillRect(Rect::FromXYWH(x, y, kCell, kCell), 1, cell ? kCheckerDark : kCheckerLight, 255);
                 dark = cell;  // the next column starts with this column's last cell
                 cell = !cell;
             }

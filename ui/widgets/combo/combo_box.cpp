@@ -394,7 +394,7 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse) {
 
     const Point offset = popup->GetPopupOffset();
     const Point topLeft = popupPosition.value_or(ToScreen(offset));
-    Rect r{topLeft.x, topLeft.x + popupScrollView->Width() - 1, topLeft.y, topLeft.y + popupScrollView->Height() - 1};
+    Rect r = Rect::FromXYWH(topLeft.x, topLeft.y, popupScrollView->Width(), popupScrollView->Height());
     if (!popupPlacementUnconstrained) {
         // Near the work area's bottom the popup opens above the box: its last row on the box's top row.
         const Rect workArea = GetMonitorWorkArea(r);
@@ -552,7 +552,7 @@ int32_t ComboBox::GetPreferredWidth() {
 
 void ComboBox::Draw(DrawContext& dc) {
     const int32_t w = Width(), h = Height();
-    dc.FillRect({0, w - 1, 0, h - 1}, 0, borderColour, uint8_t(borderColour >> 24));
+    dc.FillRect(Rect::FromXYWH(0, 0, w, h), 0, borderColour, uint8_t(borderColour >> 24));
     if (selection && *selection >= items.size()) return;
     const String text = GetDisplayText();
     Font* font = GetFontObject();

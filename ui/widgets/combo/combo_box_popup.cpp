@@ -59,7 +59,7 @@ std::optional<unsigned> ComboBoxPopup::ItemAt(const Point& p) {
 Rect ComboBoxPopup::GetItemRect(unsigned index) {
     const int32_t r = GetRowHeight();
     const int32_t top = int32_t(index) * r;
-    return {1, Width() - 1 - ScrollBarWidth(), top + 1, top + r};
+    return Rect::FromXYWH(1, top + 1, Width() - 1 - ScrollBarWidth(), r);
 }
 
 Size ComboBoxPopup::GetPreferredSize() {
@@ -224,11 +224,12 @@ void ComboBoxPopup::Draw(DrawContext& dc) {
     const uint8_t alpha = GetEffectiveAlpha();
     const int32_t r = GetRowHeight();
     const int32_t bar = ScrollBarWidth();
-    dc.FillRect({0, w - 1, 0, h - 1}, 0, borderColour, alpha);
+    dc.FillRect(Rect::FromXYWH(0, 0, w, h), 0, borderColour, alpha);
     dc.FillRect({1, w - 2, 1, h - 2}, 1, backgroundColour, alpha);
     if (hover) {
         const int32_t top = int32_t(*hover) * r;
-        dc.FillRect({highlightInset.x, w - 1 - highlightInset.x - bar, top + highlightInset.y, top + r - 1 - highlightInset.y},
+        dc.FillRect(Rect::FromEdges(highlightInset.x, w - highlightInset.x - bar, top + highlightInset.y,
+                                    top + r - highlightInset.y),
                     1, highlightColour, uint8_t(std::min(255, alpha + 100)));
     }
     Canvas* canvas = GetCanvas();

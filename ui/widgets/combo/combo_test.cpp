@@ -171,7 +171,7 @@ TEST_F(ComboBoxTest, OutOfRangeInputChangesNothing) {
 class EditableBox : public ComboBox {
 public:
     using ComboBox::ComboBox;
-    Rect GetEditRect() override { return {0, Width() / 2 - 1, 0, Height() - 1}; }
+    Rect GetEditRect() override { return Rect::FromXYWH(0, 0, Width() / 2, Height()); }
 };
 
 TEST_F(ComboBoxTest, InPlaceEntryMatchesItemsOrNumbersOrBecomesTheFreeText) {
@@ -555,7 +555,7 @@ TEST_F(ComboPopupTest, SwatchesSitInFrontOfTheTexts) {
     const int32_t width = popup->Width();
     EXPECT_EQ(popup->GetPreferredSize().width, std::max(100, font->GetStringWidth("Gamma", 1.0f) + 8 + 20));
     Testing::ExpectDrawn(*popup, Testing::kBlack, [&](Testing::Picture& p) {
-        for (const Testing::Span& s : Testing::Outline({0, width - 1, 0, 59}, ComboBoxPopup::kBorder)) p.FillRect(s.rect, 1, s.colour, s.alpha);
+        for (const Testing::Span& s : Testing::Outline(Rect::FromXYWH(0, 0, width, 60), ComboBoxPopup::kBorder)) p.FillRect(s.rect, 1, s.colour, s.alpha);
         p.FillRect({1, width - 2, 1, 58}, 1, ComboBoxPopup::kBackground, 255);
         const char* texts[] = {"Alpha", "Beta", "Gamma"};
         const Colour colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};

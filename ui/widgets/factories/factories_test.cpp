@@ -94,7 +94,7 @@ TEST_F(FactoriesTest, SplittersFromTheTableTakeTheirDirectionsCursorAndThickness
         ASSERT_NE(s->cursor, nullptr);
         EXPECT_EQ(int32_t(s->cursor->GetShape()), c.cursorShape);
         Testing::ExpectDrawn(*s, Testing::kBlack, [&](Testing::Picture& p) {
-            p.FillRect({0, c.size.width - 1, 0, c.size.height - 1}, 1, 0xFFA0A0A0u, 255);
+            p.FillRect(Rect::FromXYWH(0, 0, c.size.width, c.size.height), 1, 0xFFA0A0A0u, 255);
         }, std::string("factory-splitter-") + std::to_string(c.orientation));
     }
 }
@@ -111,7 +111,7 @@ TEST_F(FactoriesTest, ToolTipSizesToItsLinesAndDrawsThemInTheDefaultFont) {
     const int32_t wider = std::max(font->GetStringWidth("Gain", 1.0f), font->GetStringWidth("In decibels", 1.0f));
     EXPECT_EQ(tip->Width(), wider + 8);
     EXPECT_EQ(tip->Height(), 34);  // (14 + 2) x 2 + 2
-    const Rect box{0, tip->Width() - 1, 0, tip->Height() - 1};
+    const Rect box = Rect::FromXYWH(0, 0, tip->Width(), tip->Height());
     Testing::ExpectDrawn(*tip, Testing::kBlack, [&](Testing::Picture& p) {
         for (const Testing::Span& s : Testing::Outline(box, SimpleToolTip::kOutline)) p.FillRect(s.rect, 1, s.colour, s.alpha);
         p.FillRect({1, box.right - 1, 1, box.bottom - 1}, 1, SimpleToolTip::kFill, 255);

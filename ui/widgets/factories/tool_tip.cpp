@@ -29,7 +29,7 @@ void SimpleToolTip::UpdateSize() {
 void SimpleToolTip::Draw(DrawContext& dc) {
     const int32_t w = Width(), h = Height();
     const uint8_t alpha = GetEffectiveAlpha();
-    dc.FillRect({0, w - 1, 0, h - 1}, 0, kOutline, alpha);
+    dc.FillRect(Rect::FromXYWH(0, 0, w, h), 0, kOutline, alpha);
     dc.FillRect({1, w - 2, 1, h - 2}, 1, kFill, alpha);
     Canvas* canvas = GetCanvas();
     Font* font = canvas != nullptr ? canvas->GetFont(std::nullopt) : nullptr;

@@ -72,7 +72,7 @@ void Legend::Layout() {
     };
     const auto placeSwatch = [&](Item& item, int32_t left) {
         const int32_t top = (h - swatchHeight) / 2;
-        item.swatch = {left, left + swatchWidth - 1, top, top + swatchHeight - 1};
+        item.swatch = Rect::FromXYWH(left, top, swatchWidth, swatchHeight);
     };
     for (Item& item : items) {
         if (textOnLeft) {

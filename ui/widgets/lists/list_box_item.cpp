@@ -93,7 +93,7 @@ void ListBoxItem::Draw(DrawContext& dc) {
     const int32_t m = cellMargin, l = leftMargin;
     const uint8_t alpha = GetEffectiveAlpha();
 
-    Rect background{m, w - 1 - m, m, h - 1 - m};
+    Rect background = Rect::FromEdges(m, w - m, m, h - m);
     if (!highlightIcon && icon) {
         if (iconOnLeft) background.left += l + GetIconWidth();
         else background.right -= l + GetIconWidth();
@@ -138,7 +138,7 @@ void ListBoxItem::Draw(DrawContext& dc) {
         const int32_t x = iconOnLeft ? l : w - 2 * m - s.width - l;
         dc.DrawImage(*icon, {x, y}, alpha);
     }
-    if (dividerColour) dc.FillRect({0, w - 1, h - 1, h - 1}, 1, *dividerColour | 0xFF000000u, alpha);
+    if (dividerColour) dc.FillRect(Rect::FromXYWH(0, h - 1, w, 1), 1, *dividerColour | 0xFF000000u, alpha);
 
     Window::Draw(dc);
 }

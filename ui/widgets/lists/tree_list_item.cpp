@@ -61,7 +61,8 @@ void TreeListItem::DrawTextImage(DrawContext& dc, Font& font, const TreeNode& n)
         cachedScale = scale;
         ++textRenders;
     }
-    dc.DrawDrawContext(*textImage, {0, Width() - 1, 0, Height() - 1}, {kIndent * n.depth + 10, 2}, true, 255);
+    dc.DrawDrawContext(*textImage, Rect::FromXYWH(0, 0, Width(), Height()), {kIndent * n.depth + 10, 2}, true,
+                       255);
 }
 
 void TreeListItem::Draw(DrawContext& dc) {
@@ -92,7 +93,7 @@ void TreeListItem::Draw(DrawContext& dc) {
             const int32_t w0 = font->GetStringWidth(n->text.Mid(*p, 1), scale);
             const int32_t wm = font->GetStringWidth(n->text.Mid(*p, uint32_t(filter.Utf8().size())), scale);
             const int32_t left = kIndent * d + 9 + w1 - w0;
-            dc.FillRect({left, left + wm + 1, 0, Height() - 1}, 1, kHighlight, kHighlightAlpha);
+            dc.FillRect(Rect::FromXYWH(left, 0, wm + 2, Height()), 1, kHighlight, kHighlightAlpha);
         }
     DrawTextImage(dc, *font, *n);
 

@@ -210,8 +210,8 @@ TEST_F(SliderTest, StepAreasRepeatAfterHalfASecondThenEveryTenthOnTheClock) {
         using Slider::Slider;
         Rect GetHitRect() const override { return {0, -1, 0, -1}; }
         bool IsOnHandle(const Point&) const override { return false; }
-        Rect GetDecrementRect() const override { return {0, 9, 0, Height() - 1}; }
-        Rect GetIncrementRect() const override { return {Width() - 10, Width() - 1, 0, Height() - 1}; }
+        Rect GetDecrementRect() const override { return Rect::FromXYWH(0, 0, 10, Height()); }
+        Rect GetIncrementRect() const override { return Rect::FromXYWH(Width() - 10, 0, 10, Height()); }
     };
     SteppedSlider stepped(frame, &root, "stepped", 0);
     stepped.SetGeometry(0, 100, 115, 15);

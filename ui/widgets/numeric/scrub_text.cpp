@@ -164,7 +164,7 @@ void ScrubText::Draw(DrawContext& dc) {
 
 Rect ScrubText::GetFocusRect() {
     const auto [x, t] = TextSpan(1.0f);
-    return Offset(Rect{x, x + t - 1, 2, Height() - 3}, GetFrameOrigin());
+    return Offset(Rect::FromEdges(x, x + t, 2, Height() - 2), GetFrameOrigin());
 }
 
 // ---- values ------------------------------------------------------------------------------------------------------

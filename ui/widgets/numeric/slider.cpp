@@ -55,7 +55,7 @@ String RefusedCharactersText(const std::vector<char32_t>& characters) {
 
 Slider::Slider(Frame* frame, Window* parent, String name, int32_t orientation)
     : Window(frame, parent, std::move(name)), orientation(orientation) {
-    layoutRect = {GetRect().left, GetRect().left + kHandleLength - 1, GetRect().top, GetRect().top + kHandleLength - 1};
+    layoutRect = Rect::FromXYWH(GetRect().left, GetRect().top, kHandleLength, kHandleLength);
     readout = std::make_unique<Text>(frame, this, GetName() + String(" Readout Text"), String(""),
                                      checked_value<uint32_t>::Invalid(0), std::nullopt, kReadoutColour);
     readout->ownedByParent = false;
@@ -206,14 +206,14 @@ Rect Slider::GetHorizontalReadoutRect() const {
     if (IsVertical()) return {0, -1, 0, -1};
     const int32_t left = Width() + readoutXOffset;
     const int32_t top = readoutYOffset + Height() / 2 - readoutBoxHeight / 2;
-    return {left, left + readoutBoxWidth - 1, top, top + readoutBoxHeight - 1};
+    return Rect::FromXYWH(left, top, readoutBoxWidth, readoutBoxHeight);
 }
 
 Rect Slider::GetVerticalReadoutRect() const {
     if (!IsVertical()) return {0, -1, 0, -1};
     const int32_t left = Width() / 2 + readoutXOffset - readoutBoxWidth / 2;
     const int32_t top = Height() + readoutYOffset;
-    return {left, left + readoutBoxWidth - 1, top, top + readoutBoxHeight - 1};
+    return Rect::FromXYWH(left, top, readoutBoxWidth, readoutBoxHeight);
 }
 
 namespace {

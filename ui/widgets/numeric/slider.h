@@ -50,7 +50,7 @@ public:
     virtual void UpdateTrackLength();
     virtual bool HandleMouseDown(const Point& p, unsigned modifiers);
     virtual void OrientationChanged() {}
-    [[nodiscard]] virtual Rect GetTrackRect() const { return {0, Width() - 1, 0, Height() - 1}; }
+    [[nodiscard]] virtual Rect GetTrackRect() const { return Rect::FromXYWH(0, 0, Width(), Height()); }
     [[nodiscard]] virtual Rect GetHitRect() const { return GetTrackRect(); }
     virtual void GetHandleExtents(int32_t& before, int32_t& after) const { before = after = GetHandleLength(); }
     [[nodiscard]] virtual bool IsOnHandle(const Point& p) const;

@@ -81,7 +81,7 @@ SliderGroup::SliderGroup(Frame* frame, Window* parent, String name, int32_t orie
                          Controller::FloatParam* controller)
     : SliderGroupBase(frame, parent, std::move(name), controller) {
     clipboardFormat = Util::Clipboard::RegisterFormat(String(kClipboardFormatName));
-    layoutRect = {GetRect().left, GetRect().left + kLayoutSide - 1, GetRect().top, GetRect().top + kLayoutSide - 1};
+    layoutRect = Rect::FromXYWH(GetRect().left, GetRect().top, kLayoutSide, kLayoutSide);
     layoutSaveMode = LayoutSaveMode::Save;
     RegisterProperties(orientation);
     RefreshFromController();

@@ -114,7 +114,7 @@ bool SliderGroup::RightMouseDown(const Point& p, unsigned) {
     if (frame == nullptr) return false;
     if (frame->GetCaptureWindow() != nullptr) return true;  // swallowed during another gesture
     if (slider == nullptr) return false;
-    const Rect labelArea = label ? Rect{0, label->Width() - 1, 0, label->Height() - 1} : Rect{0, -1, 0, -1};
+    const Rect labelArea = label ? Rect::FromXYWH(0, 0, label->Width(), label->Height()) : Rect{0, -1, 0, -1};
     const Rect readoutArea = slider->IsVertical() ? slider->GetVerticalReadoutRect() : slider->GetHorizontalReadoutRect();
     if (!Contains(slider->GetHitRect(), p) && !Contains(readoutArea, p) && !Contains(labelArea, p)) return false;
     TextPopupMenu* menu = TextPopupMenu::ForFrame(frame);

@@ -73,7 +73,7 @@ void TextPopupMenu::LayoutItems() {
     const int32_t pitch = rowHeight + 2 * verticalMargin;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const int32_t top = 1 + pitch * static_cast<int32_t>(i);
-        items[i].rect = {0, Width() - 1, top, top + pitch - 1};
+        items[i].rect = Rect::FromXYWH(0, top, Width(), pitch);
         if (items[i].window) items[i].window->SetPosition(horizontalMargin, top + verticalMargin);
     }
 }

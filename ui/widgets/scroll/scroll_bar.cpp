@@ -213,14 +213,15 @@ Size SimpleScrollBar::BitmapSize(Bitmap which) const noexcept {
 Rect SimpleScrollBar::GetDecrementArrowRect() {
     if (!HasBitmapLook()) return {};
     const Size d = BitmapSize(kDecrementButton);
-    return {0, d.width - 1, 0, d.height - 1};
+    return Rect::FromXYWH(0, 0, d.width, d.height);
 }
 
 Rect SimpleScrollBar::GetIncrementArrowRect() {
     if (!HasBitmapLook()) return {};
     const Size i = BitmapSize(kIncrementButton);
     const int32_t w = Width(), h = Height();
-    return IsVertical() ? Rect{0, i.width - 1, h - i.height, h - 1} : Rect{w - i.width, w - 1, 0, i.height - 1};
+    return IsVertical() ? Rect::FromEdges(0, i.width, h - i.height, h)
+                        : Rect::FromEdges(w - i.width, w, 0, i.height);
 }
 
 Rect SimpleScrollBar::GetTrackRect() {
@@ -229,8 +230,8 @@ Rect SimpleScrollBar::GetTrackRect() {
     if (!HasBitmapLook()) return {};
     const Size d = BitmapSize(kDecrementButton);
     const Size i = BitmapSize(kIncrementButton);
-    return IsVertical() ? Rect{0, w - 1, d.height + 4, h - 1 - i.height - 4}
-                        : Rect{d.width + 4, w - 1 - i.width - 4, 0, h - 1};
+    return IsVertical() ? Rect::FromEdges(0, w, d.height + 4, h - i.height - 4)
+                        : Rect::FromEdges(d.width + 4, w - i.width - 4, 0, h);
 }
 
 int32_t SimpleScrollBar::GetMinimumThumbLength() {
@@ -263,7 +264,7 @@ void SimpleScrollBar::DrawBitmaps(DrawContext& dc) {
     const uint8_t alpha = GetEffectiveAlpha();
     const uint8_t thumbAlpha = uint8_t(std::min(255, alpha + 30));
     const bool vertical = IsVertical();
-    const auto whole = [](const DIBits& b) { return Rect{0, b.size.width - 1, 0, b.size.height - 1}; };
+    const auto whole = [](const DIBits& b) { return Rect::FromXYWH(0, 0, b.size.width, b.size.height); };
     const auto draw = [&](Bitmap which, Point at, uint8_t a) {
         dc.DrawBitmap(*bitmaps[which], whole(*bitmaps[which]), at, a);
     };
@@ -289,7 +290,8 @@ void SimpleScrollBar::DrawBitmaps(DrawContext& dc) {
     if (GetRange().IsEmpty() || GetThumbLength() <= 0) return;
     const int32_t p = GetThumbPosition(), len = GetThumbLength();
     const Rect t = GetTrackRect();
-    Rect thumb = vertical ? Rect{2, Width() - 3, p, p + len - 1} : Rect{p, p + len - 1, 2, Height() - 3};
+    Rect thumb =
+        vertical ? Rect::FromEdges(2, Width() - 2, p, p + len) : Rect::FromEdges(p, p + len, 2, Height() - 2);
     thumb = {thumb.left + t.left, thumb.right + t.left, thumb.top + t.top, thumb.bottom + t.top};
     run(thumb, kThumbStart, kThumbMiddle, kThumbEnd, 2, thumbAlpha);
 }

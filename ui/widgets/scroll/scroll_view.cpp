@@ -8,6 +8,7 @@
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 #include "ui/native/draw/draw_context.h"
+#include "ui/native/draw/saved_clip_and_origin.h"
 #include "ui/widgets/basic/text_template.h"
 #include "ui/widgets/scroll/scroll_bar.h"
 #include "ui/widgets/scroll/splitter.h"
@@ -35,7 +36,7 @@ ScrollView::ScrollView(Frame* frame, Window* parent, String name, Layout layout,
       horizontalPolicy(horizontalPolicy),
       layout(layout),
       borderColour(borderColour),
-      borders(this, Borders::BorderStyle::Outline, borderColour, Rect{0, Width() - 1, 0, Height() - 1}) {
+      borders(this, Borders::BorderStyle::Outline, borderColour, Rect::FromXYWH(0, 0, Width(), Height())) {
     if (Canvas* canvas = GetCanvas(); canvas != nullptr && canvas->GetWidgetFactories().scrollBar) {
         const auto& make = canvas->GetWidgetFactories().scrollBar;
         bars[0] = make(frame, this, SubstituteArgs("%1 Horizontal ScrollBar", {GetName()}), 0);
@@ -120,7 +121,7 @@ void ScrollView::ScrollToWindow(Window* window) {
     const Item* item = FindItem(window);
     if (item == nullptr) return;
     const Point p = item->position;
-    ScrollRectIntoView({p.x, p.x + window->Width() - 1, p.y, p.y + window->Height() - 1});
+    ScrollRectIntoView(Rect::FromXYWH(p.x, p.y, window->Width(), window->Height()));
 }
 
 void ScrollView::ScrollRectIntoView(const Rect& r) {
@@ -304,17 +305,19 @@ void ScrollView::Draw(DrawContext& dc) {
     }
     const Point offset = GetFrame() != nullptr ? GetFrame()->drawingOffset : Point{};
     const Point o = GetFrameOrigin() + offset;
-    const Rect saved = dc.GetClipRect();
-    dc.SetClipRect(Intersect(saved, {o.x + inset, o.x + Width() - 1 - inset, o.y + inset, o.y + Height() - 1 - inset}));
-    Window::Draw(dc);
-    dc.SetClipRect(saved);
+    {
+        const SavedClipAndOrigin saved(dc);
+        dc.SetClipRect(Intersect(saved.Clip(), Rect::FromEdges(o.x + inset, o.x + Width() - inset,
+                                                               o.y + inset, o.y + Height() - inset)));
+        Window::Draw(dc);
+    }
     borders.Draw(dc);
 }
 
 void ScrollView::Resized() {
     scrollOffset = ClampScrollPosition(scrollOffset);
     UpdateLayout();
-    borders.rect = {0, Width() - 1, 0, Height() - 1};
+    borders.rect = Rect::FromXYWH(0, 0, Width(), Height());
 }
 
 void ScrollView::EnabledChanged(bool enabled) {
