@@ -68,6 +68,10 @@ public:
 
 class DesktopX11Test : public testing::Test {
 protected:
+    /// A manual clock moves the door's timers only when the test says so.
+    explicit DesktopX11Test(std::shared_ptr<Windowing::ManualClock> manual = nullptr)
+        : clock(std::move(manual)), session(clock) {}
+
     void SetUp() override {
         Flarion::Testing::KeepMesaDriverLoaded();
         ASSERT_EQ(session.Error(), "");
@@ -97,7 +101,7 @@ protected:
         if (peer) peer->Pump();
     }
     /// Steps until `done` holds; false after `bound` (a generous bound: only the outcome is asserted).
-    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
+    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = ::Testing::kGenerousWait) {
         const auto until = std::chrono::steady_clock::now() + bound;
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
@@ -126,6 +130,7 @@ protected:
     }
 
     bool scratchRegistry = UI::Testing::FrameFixture::UseScratchRegistry();
+    std::shared_ptr<Windowing::ManualClock> clock;
     Testing::X11HostSession session;
     PlatformSupportFactoryX11* factory = nullptr;
     Display* driver = nullptr;  // the other program, and the person at the keyboard and mouse
@@ -136,19 +141,34 @@ protected:
 
 // ---- window manager --------------------------------------------------------------------------------------
 
-TEST_F(DesktopX11Test, AMoveByAnotherProgramEndsOnceAfterItSettles) {
+// The quiet period is measured on the loop's clock, which this test moves: a loaded machine that takes
+// longer than the period between two of the moves must not end the move early.
+class DesktopX11MoveTest : public DesktopX11Test {
+protected:
+    DesktopX11MoveTest() : DesktopX11Test(std::make_shared<Windowing::ManualClock>(1000)) {}
+};
+
+TEST_F(DesktopX11MoveTest, AMoveByAnotherProgramEndsOnceAfterItSettles) {
     ASSERT_NO_FATAL_FAILURE(Open(false));
     int ended = 0;
     host->moveSizeEndedSignal.Connect(*host, [&] { ++ended; });
     for (int step = 1; step <= 3; ++step) {
         XMoveResizeWindow(driver, host->WindowId(), 100 + 20 * step, 100, 400 + step, 300);
         XSync(driver, False);
+        const int32_t left = 100 + 20 * step;
+        ASSERT_TRUE(WaitFor([&] { return host->GetGeometry().left == left; }));
+        clock->Advance(MoveSizeWatch::kQuietMs - 1);  // each move comes just inside the quiet period
         Step();
+        EXPECT_EQ(ended, 0) << "step " << step;
     }
+    clock->Advance(1);
     ASSERT_TRUE(WaitFor([&] { return ended > 0; }));
     EXPECT_EQ(host->GetGeometry().left, 160);
     // Nothing more moves: nothing more ends, however long it stays.
-    StepFor(std::chrono::milliseconds(4 * MoveSizeWatch::kQuietMs));
+    for (int quiet = 0; quiet < 4; ++quiet) {
+        clock->Advance(MoveSizeWatch::kQuietMs);
+        Step();
+    }
     EXPECT_EQ(ended, 1);
 }
 

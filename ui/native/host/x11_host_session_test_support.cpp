@@ -1,8 +1,11 @@
 #include "ui/native/host/x11_host_session_test_support.h"
 
+#include <utility>
+
 namespace UI::Native::Testing {
 
-X11HostSession::X11HostSession() : server(Windowing::Testing::XvfbServer::Start()) {
+X11HostSession::X11HostSession(std::shared_ptr<Windowing::LoopClock> clock)
+    : server(Windowing::Testing::XvfbServer::Start()), loop(std::move(clock)) {
     if (!server) return;
     factory = PlatformSupportFactoryX11::Connect(loop, server->DisplayName());
     if (factory) previous = PlatformSupportFactoryImpl::SetInstance(factory.get());

@@ -19,8 +19,9 @@ namespace UI::Native::Testing {
 
 class X11HostSession {
 public:
-    /// Starts the server and installs the door; Error() says whether both worked.
-    X11HostSession();
+    /// Starts the server and installs the door; Error() says whether both worked. The loop runs on `clock`
+    /// (the system's when null): a manual one lets a test say when time passes for the door's timers.
+    explicit X11HostSession(std::shared_ptr<Windowing::LoopClock> clock = nullptr);
     ~X11HostSession();
     X11HostSession(const X11HostSession&) = delete;
     X11HostSession& operator=(const X11HostSession&) = delete;
