@@ -80,6 +80,22 @@ std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Cr
                                                                                     unsigned long parent,
                                                                                     bool refuseSoftware,
                                                                                     bool multisample) {
+    // The plain visual first: samples are asked only of an accelerated driver. A software rasteriser
+    // computes every sample of every frame on the processor, four times the work of the animated picture
+    // for lines the context then smooths itself.
+    auto plain = Build(displayName, parent, refuseSoftware, false);
+    if (!multisample || !plain || (*plain)->software)
+        return plain;
+    auto sampled = Build(displayName, parent, refuseSoftware, true);
+    if (!sampled)
+        return plain;
+    return sampled;
+}
+
+std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Build(const std::string& displayName,
+                                                                                   unsigned long parent,
+                                                                                   bool refuseSoftware,
+                                                                                   bool multisample) {
     const GLCheckResult noContext{};
     auto glx = std::make_unique<Glx>();
     glx->display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
@@ -141,6 +157,7 @@ std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Cr
     const GLCheckResult check = CheckContext(getString, complete, refuseSoftware);
     if (check.check != GLCheck::Usable)
         return std::unexpected(check);
+    const bool software = IsSoftwareRenderer(reinterpret_cast<const char*>(getString(GL_RENDERER)));
 
     const auto* extensions = glXQueryExtensionsString(display, screen);
     if (extensions != nullptr && std::strstr(extensions, "GLX_EXT_swap_control") != nullptr) {
@@ -165,6 +182,7 @@ std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Cr
     auto child = std::unique_ptr<GlxChildWindow>(new GlxChildWindow(std::move(glx), *table));
     child->refreshRate = rate;
     child->multisampled = multisampled;
+    child->software = software;
     return child;
 }
 

@@ -2,10 +2,10 @@
 
 // The OpenGL child window under X11: a GLX window inside the host's X window, covering it, on a connection
 // of its own so that the render thread never shares Xlib state with the UI thread. Double-buffered RGBA with
-// a 16-bit depth buffer (4 samples through GLX_ARB_multisample when asked and offered), swap interval 1,
-// refresh rate from XRandR. The host must call Destroy() before it destroys its own window. The connection's
-// protocol errors never end the process: an error that says the window is gone stops all drawing to it, as
-// WindowGone does.
+// a 16-bit depth buffer (4 samples through GLX_ARB_multisample when asked and offered by a driver that is no
+// software rasteriser), swap interval 1, refresh rate from XRandR. The host must call Destroy() before it
+// destroys its own window. The connection's protocol errors never end the process: an error that says the
+// window is gone stops all drawing to it, as WindowGone does.
 
 #include <cstdint>
 #include <expected>
@@ -54,12 +54,16 @@ public:
 private:
     struct Glx;
     GlxChildWindow(std::unique_ptr<Glx> glx, GLTable gl);
+    /// One window and context, with or without samples.
+    [[nodiscard]] static std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> Build(
+        const std::string& displayName, unsigned long parent, bool refuseSoftware, bool multisample);
 
     std::unique_ptr<Glx> glx;
     GLTable gl;
     unsigned long window = 0;
     float refreshRate = 60.0f;
     bool multisampled = false;
+    bool software = false;
     FrameCapture capture;
 };
 

@@ -16,6 +16,9 @@
 #include "platform/windowing/x11/xvfb_test_support.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
 
+// Xlib's macros last.
+#include <GL/glx.h>
+
 namespace Flarion {
 namespace {
 
@@ -86,6 +89,27 @@ TEST_F(GlxTest, RefusesLlvmpipeWhenTheSettingAsks) {
     ASSERT_FALSE(created.has_value());
     EXPECT_EQ(created.error().check, GLCheck::SoftwareRefused);
     EXPECT_EQ(created.error().versionText, "<unknown>");
+}
+
+// Xvfb's visuals offer 4 samples, but its driver is Mesa's software rasteriser: samples are for an
+// accelerated driver, so the window takes the plain visual and leaves one child, not two.
+TEST_F(GlxTest, AskingForSamplesOfASoftwareDriverGivesThePlainVisual) {
+    Display* display = system->NativeDisplay();
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_SAMPLE_BUFFERS_ARB, 1, GLX_SAMPLES_ARB, 4, None};
+    XVisualInfo* offered = glXChooseVisual(display, DefaultScreen(display), attributes);
+    ASSERT_NE(offered, nullptr) << "the server offers no multisampled visual to refuse";
+    XFree(offered);
+
+    auto created = GlxChildWindow::Create(server->DisplayName(), host, false, true);
+    ASSERT_TRUE(created.has_value());
+    EXPECT_FALSE((*created)->IsMultisampled());
+    system->Sync();
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_NE(XQueryTree(display, static_cast<::Window>(host), &root, &parent, &children, &count), 0);
+    if (children != nullptr) XFree(children);
+    EXPECT_EQ(count, 1u);
+    (*created)->DestroyContext();
 }
 
 TEST_F(GlxTest, TheOpenGLWindowsChildSitsOverItsRectangleAndHidesWithIt) {
