@@ -208,7 +208,9 @@ private:
 template <class... Args>
 class Signal {
 public:
-    Signal() : internals(std::make_shared<Internals>()) {}
+    // The slot list is made by the first connection: most signals (one per property of every window) are
+    // never connected, and a list each was most of what making a window allocated.
+    Signal() = default;
     // Connections refer to this signal's slot list; a copy or a moved-from signal would break them.
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
@@ -218,6 +220,7 @@ public:
     /// std::length_error.
     template <class Callable>
     Connection Connect(const Trackable& tracker, Callable&& callable) {
+        if (!internals) internals = std::make_shared<Internals>();
         // Reuse the room of dead entries before growing; never while an emission walks the list.
         if (!internals->pending && internals->slots.size() + 1 >= internals->slots.capacity())
             internals->Purge();
@@ -230,6 +233,7 @@ public:
     /// the outermost Emit and the values still queued are discarded; the signal is ready for the next
     /// emission.
     void Emit(Args... args) {
+        if (!internals) return;  // never connected
         if (internals->pending) {
             internals->pending->Push(args...);
             return;
