@@ -461,21 +461,33 @@ bool FreeTypeFont::RasterizeGlyphs(int32_t width, const std::u16string& /*text*/
     // Composition, once per pixel over both buffers: the 1-bit shape and the coverage mixed by the contrast
     // factor, through the gamma. Composing over the union keeps the anti-aliased fringe that reaches past a
     // glyph's 1-bit box, and overlapping glyphs are blended once.
-    // The text alpha for every (1-bit value, coverage) pair, computed once per draw: the per-pixel power
-    // would cost more than all the rest of drawing.
+    // The text alpha for every (1-bit value, coverage) pair, computed once for a contrast and gamma: the
+    // per-pixel power would cost more than all the rest of drawing.
+    if (!tables) tables = std::make_unique<CompositionTables>();
     const float contrast = ContrastFactor();
-    std::array<std::array<uint8_t, 256>, 2> alphaTable{};
-    for (int set = 0; set < 2; ++set) {
-        const float level = set != 0 ? 255.0f : 0.0f;
-        for (int g = 0; g < 256; ++g) {
-            const float v = std::pow((contrast * (static_cast<float>(g) - level) + level) / 255.0f, gamma);
-            alphaTable[set][g] = static_cast<uint8_t>(std::clamp(RoundHalfAway(v * 255.0f), 0, 255));
+    const auto same = [&](const TextAlphaTable& t) { return t.contrast == contrast && t.gamma == gamma; };
+    auto found = std::find_if(tables->textAlpha.begin(), tables->textAlpha.end(), same);
+    if (found == tables->textAlpha.end()) {
+        found = tables->textAlpha.begin() + static_cast<std::ptrdiff_t>(tables->nextTextAlpha);
+        tables->nextTextAlpha = (tables->nextTextAlpha + 1) % tables->textAlpha.size();
+        for (int set = 0; set < 2; ++set) {
+            const float level = set != 0 ? 255.0f : 0.0f;
+            for (int g = 0; g < 256; ++g) {
+                const float v = std::pow((contrast * (static_cast<float>(g) - level) + level) / 255.0f, gamma);
+                found->alpha[set][g] = static_cast<uint8_t>(std::clamp(RoundHalfAway(v * 255.0f), 0, 255));
+            }
         }
+        found->contrast = contrast;
+        found->gamma = gamma;
     }
     // Most pixels under text are opaque: their blend is a table look-up per text alpha.
-    std::array<OpaqueOverWeights, 256> opaqueWeights;
-    for (uint32_t a = 0; a < 256; ++a)
-        opaqueWeights[a] = OpaqueColorOverWeights(a, alphaFactor);
+    if (alphaFactor != tables->alphaFactor) {
+        for (uint32_t a = 0; a < 256; ++a)
+            tables->opaqueWeights[a] = OpaqueColorOverWeights(a, alphaFactor);
+        tables->alphaFactor = alphaFactor;
+    }
+    const auto& alphaTable = found->alpha;
+    const auto& opaqueWeights = tables->opaqueWeights;
     for (int32_t y = 0; y < std::min(clippedHeight, bufferHeight); ++y) {
         uint32_t* row = pixels + static_cast<size_t>(clipped.top + y) * stride + clipped.left;
         for (int32_t x = 0; x < std::min(clippedWidth, width); ++x) {

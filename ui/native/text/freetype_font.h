@@ -5,6 +5,7 @@
 // once into a bitmap and blended afterwards. UI thread; every FreeType call holds the FreeType lock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "ui/native/text/font_renderer.h"
 #include "ui/native/text/freetype_library.h"
+#include "ui/native/text/glyph_blend.h"
 
 namespace UI {
 
@@ -144,6 +146,22 @@ private:
     std::map<RenderedKey, RenderedGlyph> renderedGlyphs;
     // The scale the size object was last set for: setting it again runs the font's hinting set-up.
     float preparedScale = 0.0f;
+    // The composition's tables of recent draws, under the FreeType lock: making them (512 powers) cost a
+    // fifth of drawing a short text, and a page of texts draws with few contrasts, gammas and alphas (the
+    // gamma follows the background under each text).
+    struct TextAlphaTable {
+        float contrast = -1.0f;
+        float gamma = -1.0f;
+        std::array<std::array<uint8_t, 256>, 2> alpha{};
+    };
+    struct CompositionTables {
+        static constexpr size_t kTextAlphaTables = 16;
+        std::array<TextAlphaTable, kTextAlphaTables> textAlpha{};
+        size_t nextTextAlpha = 0;  ///< the one a new pair replaces
+        float alphaFactor = -1.0f;
+        std::array<OpaqueOverWeights, 256> opaqueWeights{};
+    };
+    std::unique_ptr<CompositionTables> tables;
 };
 
 /// The renderer a font of this description gets: the AGG form for renderer kind 2, else the plain one.

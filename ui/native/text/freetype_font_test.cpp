@@ -198,6 +198,34 @@ TEST(FreeTypeFont, MonochromeTextIsFullColourOrUntouched) {
     EXPECT_GT(inked, 50);
 }
 
+// The composition's tables are kept between draws: a font that has drawn over other backgrounds (each its
+// own gamma, more of them than it keeps) and at other alphas draws as a new font does.
+TEST(FreeTypeFont, DrawsOverEachBackgroundAsANewFontDoes) {
+    UI::TestFontHost host;
+    FontDescription d = Described("DejaVu Sans", 12.0f, 4, 1);
+    Font used(host, d);
+    struct Case {
+        uint32_t background;
+        uint8_t alpha;
+    };
+    std::vector<Case> cases;
+    for (uint32_t level = 0; level <= 0xF0; level += 0x0C)  // 21 gammas, past what the font keeps
+        cases.push_back({0xFF000000u | level * 0x010101u, 255});
+    cases.push_back({0xFFFFFFFFu, 128});
+    cases.push_back({0xFFFFFFFFu, 255});  // back to the first background after the others
+    cases.push_back({0xFF000000u, 64});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.background << " alpha " << std::dec << int(c.alpha));
+        Canvas once(100, 24, 1.0f, c.background);
+        used.DrawText({2, 2}, "Gain 3.5 dB", 0xFF7F9FBF, c.alpha, kEverywhere, once.target, 0, 0, Rect{});
+        Font fresh(host, d);
+        Canvas expected(100, 24, 1.0f, c.background);
+        fresh.DrawText({2, 2}, "Gain 3.5 dB", 0xFF7F9FBF, c.alpha, kEverywhere, expected.target, 0, 0, Rect{});
+        EXPECT_EQ(once.pixels, expected.pixels);
+        EXPECT_NE(once.Ink(c.background), Rect{});
+    }
+}
+
 TEST(FreeTypeFont, MeasuresGlyphBoxesAndNullText) {
     UI::TestFontHost host;
     FontDescription d = Described("DejaVu Sans", 20.0f);
