@@ -18,6 +18,13 @@ if(VN_SANITIZE)
   # host boundary's core, which calls a factory only the module defines, into test programs that the
   # default linker builds without it; Debian 12's mold also writes packed relocations glibc will not load.
   add_link_options(LINKER:-z,pack-relative-relocs LINKER:--compress-debug-sections=zlib)
+  # Linked position-dependent, an AddressSanitizer test program starts without the dynamic loader writing
+  # every one of those relocations into a copied page: that start was three quarters of the time the tests
+  # took (over a second for the largest, run once per test). ThreadSanitizer's programs stay position-
+  # independent, as its memory layout expects.
+  if("address" IN_LIST VN_SANITIZE)
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  endif()
 endif()
 
 # Test and benchmark sources check the code they drive, which its libraries compile with every check; the
