@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <array>
 #include <functional>
 #include <map>
@@ -268,12 +269,20 @@ public:
 
 /// A 100 x 100 frame attached to native window 1, which has the keyboard focus.
 struct FrameFixture {
-    /// Keeps the canvas's settings out of the user's registry: one folder per test process.
+    /// Keeps the canvas's settings out of the user's registry: one folder per test process, emptied when the
+    /// process first asks for it. Process ids come back (a loaded CI machine runs 32768 processes in a few
+    /// test runs), and a folder left by an earlier process of the same id gave this one its saved sizes.
     static bool UseScratchRegistry() {
-        const auto folder = std::filesystem::temp_directory_path() / ("vn_ui_core_registry_" + std::to_string(getpid()));
+        const auto folder =
+            std::filesystem::temp_directory_path() / ("vn_ui_core_registry_" + std::to_string(getpid()));
+        static const bool emptied = [&folder] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            return true;
+        }();
         std::filesystem::create_directories(folder);
         setenv("VN_REGISTRY_DIR", folder.c_str(), 0);
-        return true;
+        return emptied;
     }
     bool scratchRegistry = UseScratchRegistry();
     Native::ScriptedPlatform platform;
