@@ -11,13 +11,15 @@ if(VN_SANITIZE)
   endif()
   add_compile_options(${VN_SANITIZER_FLAGS})
   add_link_options(${VN_SANITIZER_FLAGS})
-  # Sanitized executables each carry every library they link, with a million relative relocations and
-  # their line tables: packed relocations and compressed debug sections keep the test build at about
-  # half its size on disk (stack traces still name files and lines). mold would link them in less than
-  # half the time, but it takes an archive's objects whatever the order of the libraries, and so pulls the
-  # host boundary's core, which calls a factory only the module defines, into test programs that the
-  # default linker builds without it; Debian 12's mold also writes packed relocations glibc will not load.
-  add_link_options(LINKER:-z,pack-relative-relocs LINKER:--compress-debug-sections=zlib)
+  # Sanitized executables each carry every library they link, with the sanitizers' data for every check
+  # site (over 150 MB in the largest) and their line tables. gold links them in about half the time of the
+  # default linker, and links are a fifth of the sanitized build; like it, gold takes an archive's objects in
+  # the order the libraries are named. lld and mold take them whatever the order, and so pull the host
+  # boundary's core, which calls a factory only the module defines, into test programs built without it.
+  # Compressed debug sections keep the build at about half its size on disk (stack traces still name
+  # files and lines); gold cannot pack relative relocations, which only the position-independent programs
+  # and the module have many of.
+  add_link_options(-fuse-ld=gold LINKER:--compress-debug-sections=zlib)
   # Linked position-dependent, an AddressSanitizer test program starts without the dynamic loader writing
   # every one of those relocations into a copied page: that start was three quarters of the time the tests
   # took (over a second for the largest, run once per test). ThreadSanitizer's programs stay position-
@@ -135,8 +137,9 @@ endfunction()
 # vn_add_tests(<name> LABEL <label> SOURCES <files...> [DEPS <targets...>] [EXTRA_LABELS <labels...>]
 #              [SCREENSHOTS])
 # <name>_test links the library <name> when there is one, DEPS and GoogleTest; a folder gives a second
-# executable its own name (`<folder>_threads`) without declaring a library for it. Every test case is
-# registered with CTest under LABEL, the folder's top-level name, so that `ctest -L dsp` runs one subsystem.
+# executable its own name (`<folder>_threads`) without declaring a library for it. Its tests are registered
+# with CTest under LABEL, the folder's top-level name, so that `ctest -L dsp` runs one subsystem: the program
+# whole as one CTest test, or each case on its own with VN_TEST_EACH_CASE.
 # SCREENSHOTS gives the tests VN_SCREENSHOT_DIR, the folder in the build tree where they keep pictures for a
 # person to look at.
 function(vn_add_tests name)
@@ -154,6 +157,15 @@ function(vn_add_tests name)
     target_link_libraries(${target} PRIVATE ${name})
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  if("concurrency" IN_LIST ARG_EXTRA_LABELS)
+    set_property(GLOBAL APPEND PROPERTY VN_CONCURRENCY_TESTS ${target})
+  endif()
+  if(NOT VN_TEST_EACH_CASE)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set(labels ${ARG_LABEL} ${ARG_EXTRA_LABELS})
+    set_tests_properties(${target} PROPERTIES LABELS "${labels}")
+    return()
+  endif()
   # Listing the tests runs the sanitized executable, which a loaded CI machine can hold up for far longer
   # than the 5 s GoogleTest's module allows by default.
   gtest_discover_tests(${target}
@@ -163,9 +175,6 @@ function(vn_add_tests name)
     PROPERTIES LABELS ${ARG_LABEL})
   # Discovery writes its properties out as a flat argument list, which splits a list of labels into
   # property names. The extra labels are set by a script that CTest reads after the discovered tests.
-  if("concurrency" IN_LIST ARG_EXTRA_LABELS)
-    set_property(GLOBAL APPEND PROPERTY VN_CONCURRENCY_TESTS ${target})
-  endif()
   if(ARG_EXTRA_LABELS)
     set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
     file(WRITE "${labels_script}"

@@ -4,6 +4,7 @@
 // requests, a drawing context that only records what reaches it, and windows that log every hook they get
 // and answer as told.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
@@ -269,17 +270,22 @@ public:
 
 /// A 100 x 100 frame attached to native window 1, which has the keyboard focus.
 struct FrameFixture {
-    /// Keeps the canvas's settings out of the user's registry: one folder per test process, emptied when the
-    /// process first asks for it. Process ids come back (a loaded CI machine runs 32768 processes in a few
-    /// test runs), and a folder left by an earlier process of the same id gave this one its saved sizes.
+    /// Keeps the canvas's settings out of the user's registry: one folder per test process, emptied when each
+    /// test first asks for it. A program runs its tests one after another, and a size one test saved must
+    /// not reach the next; process ids also come back (a loaded CI machine runs 32768 processes in a few
+    /// test runs), and a folder left by an earlier process of the same id gave a test its saved sizes.
     static bool UseScratchRegistry() {
         const auto folder =
             std::filesystem::temp_directory_path() / ("vn_ui_core_registry_" + std::to_string(getpid()));
-        static const bool emptied = [&folder] {
+        static bool emptied = false;
+        static const ::testing::TestInfo* emptiedFor = nullptr;
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (!emptied || test != emptiedFor) {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);
-            return true;
-        }();
+            emptied = true;
+            emptiedFor = test;
+        }
         std::filesystem::create_directories(folder);
         setenv("VN_REGISTRY_DIR", folder.c_str(), 0);
         return emptied;
