@@ -150,6 +150,8 @@ function(vn_add_tests name)
   set(target ${name}_test)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VN_WARNING_FLAGS} ${VN_DRIVER_SANITIZER_FLAGS})
+  # Test support headers that keep state per test case know by it that GoogleTest runs the program.
+  target_compile_definitions(${target} PRIVATE VN_GTEST)
   if(ARG_SCREENSHOTS)
     target_compile_definitions(${target} PRIVATE VN_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
   endif()

@@ -4,7 +4,6 @@
 // requests, a drawing context that only records what reaches it, and windows that log every hook they get
 // and answer as told.
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +16,9 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#if defined(VN_GTEST)
+#include <gtest/gtest.h>
+#endif
 
 #include "ui/core/flarion/flarion_interface.h"
 #include "ui/core/native/scripted_platform_test_support.h"
@@ -271,15 +273,20 @@ public:
 /// A 100 x 100 frame attached to native window 1, which has the keyboard focus.
 struct FrameFixture {
     /// Keeps the canvas's settings out of the user's registry: one folder per test process, emptied when each
-    /// test first asks for it. A program runs its tests one after another, and a size one test saved must
-    /// not reach the next; process ids also come back (a loaded CI machine runs 32768 processes in a few
-    /// test runs), and a folder left by an earlier process of the same id gave a test its saved sizes.
+    /// test first asks for it (once per process in a benchmark). A program runs its tests one after another,
+    /// and a size one test saved must not reach the next; process ids also come back (a loaded CI machine
+    /// runs 32768 processes in a few test runs), and a folder left by an earlier process of the same id gave
+    /// a test its saved sizes.
     static bool UseScratchRegistry() {
         const auto folder =
             std::filesystem::temp_directory_path() / ("vn_ui_core_registry_" + std::to_string(getpid()));
+#if defined(VN_GTEST)
+        const void* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+#else
+        const void* const test = nullptr;
+#endif
         static bool emptied = false;
-        static const ::testing::TestInfo* emptiedFor = nullptr;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        static const void* emptiedFor = nullptr;
         if (!emptied || test != emptiedFor) {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);
