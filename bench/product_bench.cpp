@@ -2,6 +2,9 @@
 // stereo with the defaults, in 512-frame host blocks of a synthetic sung voice.
 // Counters: "realtime", how many times faster than real time one core runs; "worst_block_ms", the slowest
 // single block, against "budget_ms", the real-time length of one block.
+// BM_ProductCreate: building and destroying that transform, as every instance (and every `tessaly process`)
+// does before its first block. After the first round the heap hands back the memory the last one freed, so
+// it shows the designs, plans and allocations more than the first touch of fresh pages.
 
 #include <algorithm>
 #include <chrono>
@@ -55,5 +58,15 @@ void BM_ProductTransform(benchmark::State& state) {
     state.counters["budget_ms"] = 1000.0 * kBlock / kRate;
 }
 BENCHMARK(BM_ProductTransform)->MinTime(3.0);
+
+void BM_ProductCreate(benchmark::State& state) {
+    DSP::Testing::TransformRig rig;
+    rig.host.sampleRate = kRate;
+    for (auto _ : state) {
+        auto transform = rig.Make();
+        benchmark::DoNotOptimize(transform.get());
+    }
+}
+BENCHMARK(BM_ProductCreate)->Unit(benchmark::kMillisecond);
 
 }  // namespace

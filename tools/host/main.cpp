@@ -29,6 +29,7 @@ namespace {
 using namespace StandaloneHost;
 
 constexpr const char* kVersion = "tessaly 1.1.0";
+constexpr std::size_t kFileRun = 8192;  // frames
 
 void PrintUsage(std::FILE* to) {
     std::fputs(
@@ -303,7 +304,21 @@ int Process(const Options& options) {
     auto frames = static_cast<std::size_t>(inInfo.frames);
     const uint32_t latency = client.Latency();
     const std::size_t block = options.block;
-    std::vector<float> interleaved(block * static_cast<std::size_t>(std::max(inInfo.channels, outChannels)));
+    // The files move in runs of whole blocks, at least kFileRun frames: libsndfile makes one system call per
+    // piece of a call, and a block's worth of a 16-bit file is a fraction of a piece.
+    const std::size_t fileRun = block * std::max<std::size_t>(1, kFileRun / block);
+    const auto inStride = static_cast<std::size_t>(inInfo.channels);
+    const auto outStride = static_cast<std::size_t>(outChannels);
+    std::vector<float> fileIn(fileRun * inStride);
+    std::vector<float> fileOut(fileRun * outStride);
+    std::size_t inRead = 0, inTaken = 0, outHeld = 0;  // frames in fileIn, of them handed on; in fileOut
+    const auto flush = [&] {
+        const bool written =
+            outHeld == 0 || sf_writef_float(out.get(), fileOut.data(), static_cast<sf_count_t>(outHeld)) ==
+                                static_cast<sf_count_t>(outHeld);
+        outHeld = 0;
+        return written;
+    };
     std::vector<std::vector<float>> channels(static_cast<std::size_t>(outChannels),
                                              std::vector<float>(block));
     std::vector<float*> pointers(channels.size());
@@ -322,27 +337,30 @@ int Process(const Options& options) {
     for (std::size_t done = 0; done < frames + latency;) {
         std::size_t count = std::min(block, frames + latency - done);
         std::size_t fromFile = done < frames ? std::min(count, frames - done) : 0;
-        if (fromFile > 0) {
-            const sf_count_t got =
-                sf_readf_float(in.get(), interleaved.data(), static_cast<sf_count_t>(fromFile));
-            if (got != static_cast<sf_count_t>(fromFile)) {
+        if (fromFile > 0 && inTaken == inRead) {
+            // A run ends on a block's end, so a block is never split between two runs.
+            const std::size_t wanted = std::min(fileRun, frames - done);
+            const sf_count_t got = sf_readf_float(in.get(), fileIn.data(), static_cast<sf_count_t>(wanted));
+            inRead = static_cast<std::size_t>(std::max<sf_count_t>(got, 0));
+            inTaken = 0;
+            if (inRead != wanted) {
                 if (sf_error(in.get()) != SF_ERR_NO_ERROR)
                     return abandon(kBadInput, "cannot read all of " + inPath + ": " + sf_strerror(in.get()));
                 // The file ends before the frames its reader announced.
-                frames = done + static_cast<std::size_t>(std::max<sf_count_t>(got, 0));
-                fromFile = frames - done;
+                frames = done + inRead;
+                fromFile = std::min(count, frames - done);
                 count = std::min(block, frames + latency - done);
             }
         }
         // Channel by channel, so that each loop walks one array (this runs for every sample of the file).
-        const auto stride = static_cast<std::size_t>(inInfo.channels);
         for (int c = 0; c < outChannels; ++c) {
             float* const to = channels[c].data();
-            const float* const from = interleaved.data() + std::min(c, inInfo.channels - 1);
+            const float* const from = fileIn.data() + inTaken * inStride + std::min(c, inInfo.channels - 1);
             for (std::size_t i = 0; i < fromFile; ++i)
-                to[i] = from[i * stride];
+                to[i] = from[i * inStride];
             std::fill(to + fromFile, to + count, 0.0f);
         }
+        inTaken += fromFile;
         if (const Host::Status status = client.Process(pointers.data(), static_cast<uint32_t>(count));
             status != Host::Status::Success)
             return abandon(kRefusedFormat, "the module refused to process (status " +
@@ -350,11 +368,11 @@ int Process(const Options& options) {
         // Output frames before `latency` answer no input frame yet.
         const std::size_t skip = done < latency ? std::min(count, latency - done) : 0;
         const std::size_t keep = count - skip;
+        if (outHeld + keep > fileRun && !flush()) return writeFailed();
         // The peak and the count of clipped samples do not depend on the order the samples are visited in.
-        const auto outStride = static_cast<std::size_t>(outChannels);
         for (int c = 0; c < outChannels; ++c) {
             const float* const from = channels[c].data() + skip;
-            float* const to = interleaved.data() + c;
+            float* const to = fileOut.data() + outHeld * outStride + c;
             for (std::size_t i = 0; i < keep; ++i) {
                 const float sample = from[i];
                 to[i * outStride] = sample;
@@ -363,12 +381,11 @@ int Process(const Options& options) {
                 if (clips && magnitude > 1.0f) ++clipped;
             }
         }
-        if (keep > 0 && sf_writef_float(out.get(), interleaved.data(), static_cast<sf_count_t>(keep)) !=
-                            static_cast<sf_count_t>(keep))
-            return writeFailed();
+        outHeld += keep;
         done += count;
         progress.Update(static_cast<sf_count_t>(done));
     }
+    if (!flush()) return writeFailed();
     client.Stop();
     progress.Finish();
     const double cpuSeconds = CpuSeconds() - cpuStarted;

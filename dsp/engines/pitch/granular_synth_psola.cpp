@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace DSP::Orvane {
 namespace {
@@ -22,12 +24,13 @@ GranularSynthPSOLA::GranularSynthPSOLA(InputRing ring, std::uint32_t voices, std
                                        std::uint32_t maximum, SharedResamplers banks)
     : GranularSynth(ring, voices, minimum, maximum, std::move(banks)),
       period(static_cast<float>(maximum)),
-      rings(voices,
-            std::vector<std::vector<float>>(ring.channelCount, std::vector<float>(kRingLength, 0.0f))),
+      rings(static_cast<float*>(
+          std::calloc(std::size_t{voices} * ring.channelCount * kRingLength, sizeof(float)))),
       params(voices),
       crossfadeLength(std::max(1u, (3 * minimum) >> 2)),
       crossfade(crossfadeLength),
       heads(voices) {
+    if (rings == nullptr && voices * ring.channelCount != 0) throw std::bad_alloc();
     for (std::uint32_t i = 0; i < crossfadeLength; ++i) {
         crossfade[i] = static_cast<float>(0.5 * std::cos(kPsolaPi * (i + 0.5) / crossfadeLength) + 0.5);
     }
@@ -47,9 +50,10 @@ void GranularSynthPSOLA::SetPeriod(float value) noexcept {
 void GranularSynthPSOLA::Reset() noexcept {
     writeIndex = ringWrite = ringRead = 0;
     period = static_cast<float>(maxPeriod);
-    for (auto& voice : rings) {
-        for (auto& channel : voice)
-            std::fill(channel.begin(), channel.end(), 0.0f);
+    if (!ringsZero) {
+        std::memset(rings.get(), 0,
+                    std::size_t{voiceCount} * input.channelCount * kRingLength * sizeof(float));
+        ringsZero = true;
     }
     const auto start = static_cast<float>(input.frames - std::min(input.frames, crossfadeLength));
     for (auto& h : heads)
@@ -83,6 +87,7 @@ void GranularSynthPSOLA::Analyze(std::uint32_t i) noexcept {
     for (std::uint32_t v = 0; v < voiceCount; ++v) {
         const VoiceParams& p = params[v];
         if (!p.enabled) continue;
+        ringsZero = false;
         ReadHeads& h = heads[v];
         float fadeEnd = h.anchor + fade;
         if (fadeEnd >= nf) fadeEnd -= nf;
@@ -111,7 +116,7 @@ void GranularSynthPSOLA::Analyze(std::uint32_t i) noexcept {
             const float a = ReadInterpolated(h.headA, c);
             float value = a;
             if (crossfading) value = a + (ReadInterpolated(h.headB, c) - a) * weight;
-            rings[v][c][ringWrite] = value * p.gain;
+            Ring(v, c)[ringWrite] = value * p.gain;
         }
         h.headA += p.ratio;
         h.headB += p.ratio;
@@ -125,7 +130,7 @@ void GranularSynthPSOLA::Synthesize(std::uint32_t frames, VoiceOutputs outputs) 
     frames = std::min(frames, kRingLength);
     for (std::uint32_t v = 0; v < voiceCount; ++v) {
         for (std::uint32_t c = 0; c < input.channelCount; ++c) {
-            const float* ring = rings[v][c].data();
+            const float* ring = Ring(v, c);
             float* out = outputs[v][c];
             for (std::uint32_t k = 0; k < frames; ++k)
                 out[k] = ring[(ringRead + k) % kRingLength];

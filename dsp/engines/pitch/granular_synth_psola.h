@@ -7,6 +7,8 @@
 // held (zeros after a reset), inaudible because only silent voices are disabled.
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "dsp/engines/pitch/granular_synth.h"
@@ -57,11 +59,21 @@ private:
     };
 
     [[nodiscard]] float CrossfadeWeight(float x) const noexcept;
+    [[nodiscard]] float* Ring(std::uint32_t voice, std::uint32_t channel) const noexcept {
+        return rings.get() + (std::size_t{voice} * input.channelCount + channel) * kRingLength;
+    }
+
+    struct Release {
+        void operator()(float* block) const noexcept { std::free(block); }
+    };
 
     float period;
     bool resetPending = true;
     std::uint32_t writeIndex = 0;
-    std::vector<std::vector<std::vector<float>>> rings;  // [voice][channel][kRingLength]
+    // [voice][channel][kRingLength] in one block from calloc: pages the system hands out zeroed stay
+    // untouched until this synthesizer writes them (it is the engine's second choice, often never used).
+    std::unique_ptr<float[], Release> rings;
+    bool ringsZero = true;  // nothing written since the rings were last zeroed
     std::uint32_t ringWrite = 0;
     std::uint32_t ringRead = 0;
     std::vector<VoiceParams> params;

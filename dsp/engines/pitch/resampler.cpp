@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include <immintrin.h>  // SSE2 on every x86-64; AVX2 only in the functions compiled for it
 
@@ -124,7 +125,7 @@ void Resampler::LayRows() {
     rowStride = (taps + 7) / 8 * 8;  // 16 taps fill one 64-byte line of the aligned table
     rows.assign(std::size_t{rowStride} * bank.phases, 0.0f);
     for (std::uint32_t k = 1; k < bank.phases; ++k) {
-        const std::vector<float>& from = bank.records[k].coefficients;
+        const std::span<const float> from = bank.records[k].coefficients;
         std::copy(from.begin(), from.end(),
                   rows.begin() + static_cast<std::ptrdiff_t>(std::size_t{rowStride} * k));
     }
@@ -162,18 +163,31 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
     Bank bank;
     bank.phases = phases;
     bank.records.resize(phases + 1);
-    for (std::uint32_t k = 0; k <= phases; ++k) {
+    // Phase k takes every phases-th value of the prototype from its first index r; all of them lie in one
+    // block (one allocation instead of one per phase).
+    const auto firstIndex = [&](std::uint32_t k) {
         // Floor division equals truncation for the designs we make (Z ≥ P); it keeps short designs,
         // whose Z − k goes negative, inside the prototype.
         const std::int64_t c = static_cast<std::int64_t>(centre) - k;
         const std::int64_t offset = FloorDiv(c, phases);
-        const std::int64_t r = c - offset * phases;
-        Record& record = bank.records[k];
-        record.offset = static_cast<std::int32_t>(offset);
-        // One allocation per record, made in phase order, so that neighbouring phases lie close together.
-        record.coefficients.reserve(static_cast<std::size_t>((length - r + phases - 1) / phases));
-        for (std::int64_t i = r; i < length; i += phases)
-            record.coefficients.push_back(h[i]);
+        return std::pair{offset, c - offset * phases};
+    };
+    const auto tapCount = [&](std::int64_t r) {
+        return r < length ? static_cast<std::size_t>((length - r + phases - 1) / phases) : std::size_t{0};
+    };
+    std::size_t total = 0;
+    for (std::uint32_t k = 0; k <= phases; ++k)
+        total += tapCount(firstIndex(k).second);
+    bank.taps.resize(total);
+    std::size_t at = 0;
+    for (std::uint32_t k = 0; k <= phases; ++k) {
+        const auto [offset, r] = firstIndex(k);
+        const std::size_t count = tapCount(r);
+        float* const to = bank.taps.data() + at;
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = h[static_cast<std::size_t>(r) + i * phases];
+        bank.records[k] = {static_cast<std::int32_t>(offset), {to, count}};
+        at += count;
     }
     bank.leftExtent = static_cast<std::int32_t>(centre / phases);
     bank.rightExtent =

@@ -8,6 +8,7 @@
 // s[⌊u⌋ − offset + i] for i < taps(m), wrapping around the ring's ends.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dsp/framework/kernels/instruction_set.h"
@@ -19,7 +20,7 @@ class Resampler {
 public:
     struct Record {
         std::int32_t offset = 0;
-        std::vector<float> coefficients;
+        std::span<const float> coefficients;  // within the bank's taps
     };
 
     struct DesignParameters {
@@ -31,8 +32,16 @@ public:
     };
 
     struct Bank {
+        Bank() = default;
+        // The records point into taps, which a move keeps where it is and a copy would not.
+        Bank(Bank&&) noexcept = default;
+        Bank& operator=(Bank&&) noexcept = default;
+        Bank(const Bank&) = delete;
+        Bank& operator=(const Bank&) = delete;
+
         std::uint32_t phases = 0;
         std::vector<Record> records;   // phases + 1
+        std::vector<float> taps;       // every record's coefficients, in phase order
         std::int32_t leftExtent = 0;   // input samples the filter reaches before a read position
         std::int32_t rightExtent = 0;  // … and after it
     };

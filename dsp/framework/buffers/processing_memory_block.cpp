@@ -1,19 +1,28 @@
 #include "dsp/framework/buffers/processing_memory_block.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <utility>
 
 namespace DSP {
 
 void ProcessingMemoryBlock::Reserve(uint32_t bytes) {
-    if (block.size() < bytes) block.resize(bytes);
+    if (size >= bytes) return;
+    std::unique_ptr<unsigned char[], Release> grown(static_cast<unsigned char*>(std::calloc(bytes, 1)));
+    if (grown == nullptr) throw std::bad_alloc();
+    // A block no call has used holds only the zeros calloc gave it.
+    if (touched) std::memcpy(grown.get(), block.get(), size);
+    block = std::move(grown);
+    size = bytes;
 }
 
 void* ProcessingMemoryBlock::Allocate(uint32_t bytes) {
-    if (offset > block.size()) offset = 0;
-    if (uint64_t{offset} + bytes <= block.size()) {
-        void* pointer = block.data() + offset;
+    if (offset > size) offset = 0;
+    if (uint64_t{offset} + bytes <= size) {
+        void* pointer = block.get() + offset;
         offset += bytes;
+        touched = true;
         return pointer;
     }
     // Too big for what was reserved: the caller under-declared its need. Still serve it, and count it.
@@ -22,12 +31,12 @@ void* ProcessingMemoryBlock::Allocate(uint32_t bytes) {
 }
 
 void ProcessingMemoryBlock::Free(void* pointer, uint32_t bytes) noexcept {
-    if (offset > block.size()) {
+    if (offset > size) {
         offset = 0;
         return;
     }
     const auto* p = static_cast<unsigned char*>(pointer);
-    const bool inside = !block.empty() && p >= block.data() && p < block.data() + block.size();
+    const bool inside = size != 0 && p >= block.get() && p < block.get() + size;
     if (!inside) {
         ::operator delete(pointer);
         return;
