@@ -25,7 +25,8 @@ std::optional<CircleGL> LoadCircleGL(void* (*getter)(const char* name)) {
         Load(getter, "glTexEnvi", gl.TexEnvi) && Load(getter, "glMap1f", gl.Map1f) &&
         Load(getter, "glEvalCoord1f", gl.EvalCoord1f) && Load(getter, "glGenTextures", gl.GenTextures) &&
         Load(getter, "glBindTexture", gl.BindTexture) && Load(getter, "glTexParameteri", gl.TexParameteri) &&
-        Load(getter, "glTexImage2D", gl.TexImage2D) && Load(getter, "glReadPixels", gl.ReadPixels);
+        Load(getter, "glTexImage2D", gl.TexImage2D) && Load(getter, "glReadPixels", gl.ReadPixels) &&
+        Load(getter, "glScissor", gl.Scissor);
     if (!complete) return std::nullopt;
     return gl;
 }

@@ -35,6 +35,7 @@ struct CircleGL {
     void (*TexParameteri)(GLenum, GLenum, GLint);
     void (*TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
     void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    void (*Scissor)(GLint, GLint, GLsizei, GLsizei);
 };
 
 /// Every entry point through the platform's getter (eglGetProcAddress, glXGetProcAddress); none when one

@@ -33,6 +33,12 @@ void CircleRenderer::Initialize(const CircleGL& gl, std::span<const Image, kSpri
     if (smoothLines) gl.Enable(GL_LINE_SMOOTH);
     textures.clear();
     textureSizes.clear();
+    const auto alphas = [](const Image& image) { return Circle::AlphaImage{image.width, image.height, image.pixels}; };
+    for (int s = 0; s < kSpriteCount; ++s) {
+        shownTexels[s] = Circle::ShownTexels(alphas(sprites[s]));
+        clearTexels[s] = Circle::ClearTexels(alphas(sprites[s]));
+    }
+    outerUnderMask = Circle::Hides(alphas(sprites[kMask]), alphas(sprites[kOuterCircle]));
     std::vector<uint8_t> bytes;
     for (const Image& image : sprites) {
         const auto count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
@@ -130,18 +136,18 @@ void CircleRenderer::Render(const CircleGL& gl) {
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.ClearColor(kBackground[0], kBackground[1], kBackground[2], 1);  // from the next frame on
     gl.PushMatrix();
-    Quad(gl, kOuterCircle, 1, -kQuadHalf, -kQuadHalf, kQuadHalf, kQuadHalf, 0);
+    if (!outerUnderMask) CoveringQuad(gl, kOuterCircle, 1, 1);
     scaleSmoother.SetTarget(1.5f);  // the one module is always the one active
     if (const float a = glowAlpha.Next(); a > 0) {
         gl.PushMatrix();
         const float s = 0.7f + 0.25f * (widthSmoother.Next() / 100);
         gl.Scalef(s, s, 1);
-        Quad(gl, kGlow, a, -kQuadHalf, -kQuadHalf, kQuadHalf, kQuadHalf, 0);
+        CoveringQuad(gl, kGlow, a, s);
         gl.PopMatrix();
     }
     const float scale = scaleSmoother.Next();
     DrawCurves(gl, scale, curveAngle.Next());
-    Quad(gl, kMask, 1, -kQuadHalf, -kQuadHalf, kQuadHalf, kQuadHalf, 0);
+    CoveringQuad(gl, kMask, 1, 1);
     DrawCenter(gl);
     gl.PopMatrix();
     gl.PushMatrix();
@@ -149,14 +155,54 @@ void CircleRenderer::Render(const CircleGL& gl) {
     gl.PopMatrix();
 }
 
-void CircleRenderer::Quad(const CircleGL& gl, Sprite sprite, float alpha, float left, float bottom, float right,
-                          float top, float z) {
+void CircleRenderer::CoveringQuad(const CircleGL& gl, Sprite sprite, float alpha, float scale) {
+    const auto [vw, vh] = viewport;
+    const auto [tw, th] = textureSizes[sprite];
+    if (vw <= 0 || vh <= 0 || tw <= 0) {
+        Quad(gl, sprite, alpha, -kQuadHalf, -kQuadHalf, kQuadHalf, kQuadHalf, 0);
+        return;
+    }
+    // A software rasteriser shades every pixel a quad covers, transparent texels as much as any: the parts of
+    // the quad that read only transparent texels are left out, which would have left their pixels as they were.
+    const Circle::AlphaImage size{tw, th, {}};
+    const float h = kQuadHalf * scale;
+    const Circle::QuadPlacement place{-h, -h, h, h, vw, vh};
+    const Circle::Box reached = Circle::PixelsReaching(shownTexels[sprite], size, place);
+    const std::vector<Circle::Box> parts =
+        Circle::Subtract(reached, Circle::PixelsWithin(clearTexels[sprite], size, place));
+    if (parts.empty()) return;  // transparent throughout
+    if (parts.size() == 1 && parts[0] == Circle::Box{0, vw - 1, 0, vh - 1}) {
+        Quad(gl, sprite, alpha, -kQuadHalf, -kQuadHalf, kQuadHalf, kQuadHalf, 0);
+        return;
+    }
+    if (!BeginSprite(gl, sprite, alpha)) return;
+    gl.Enable(GL_SCISSOR_TEST);
+    for (const Circle::Box& part : parts) {
+        gl.Scissor(part.left, part.low, part.right - part.left + 1, part.high - part.low + 1);
+        QuadVertices(gl, -kQuadHalf, -kQuadHalf, kQuadHalf, kQuadHalf, 0);
+    }
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_TEXTURE_2D);
+}
+
+bool CircleRenderer::BeginSprite(const CircleGL& gl, Sprite sprite, float alpha) {
     const GLuint texture = static_cast<size_t>(sprite) < textures.size() ? textures[sprite] : 0;
-    if (texture == 0) return;  // a sprite that failed to load: a white square would cover the picture
+    if (texture == 0) return false;  // a sprite that failed to load: a white square would cover the picture
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, texture);
     gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     gl.Color4f(1, 1, 1, alpha);
+    return true;
+}
+
+void CircleRenderer::Quad(const CircleGL& gl, Sprite sprite, float alpha, float left, float bottom, float right,
+                          float top, float z) {
+    if (!BeginSprite(gl, sprite, alpha)) return;
+    QuadVertices(gl, left, bottom, right, top, z);
+    gl.Disable(GL_TEXTURE_2D);
+}
+
+void CircleRenderer::QuadVertices(const CircleGL& gl, float left, float bottom, float right, float top, float z) {
     gl.Begin(GL_QUADS);
     // The image's first row at the top.
     gl.TexCoord2f(0, 0);
@@ -168,7 +214,6 @@ void CircleRenderer::Quad(const CircleGL& gl, Sprite sprite, float alpha, float 
     gl.TexCoord2f(1, 0);
     gl.Vertex3f(right, top, z);
     gl.End();
-    gl.Disable(GL_TEXTURE_2D);
 }
 
 void CircleRenderer::DrawCurves(const CircleGL& gl, float scale, float angle) {

@@ -17,6 +17,7 @@
 
 #include "editor/visualization/circle_geometry.h"
 #include "editor/visualization/circle_gl.h"
+#include "editor/visualization/sprite_coverage.h"
 #include "vnbase/util/value_smoother.h"
 
 namespace UI {
@@ -52,6 +53,9 @@ public:
     // ---- UI thread ----
     /// The lines' widths for another display scale.
     void SetDisplayScale(float scale) noexcept { displayScale = scale; }
+    /// The viewport's pixels, for drawing the sprites only where they can change any; 0 × 0 (the start)
+    /// draws every sprite over its whole quad.
+    void SetViewportSize(int32_t width, int32_t height) noexcept { viewport = {width, height}; }
     /// Anti-aliased lines where the context has no samples to smooth them (from the next Initialize).
     void SetSmoothLines(bool smooth) noexcept { smoothLines = smooth; }
     [[nodiscard]] float GetDisplayScale() const noexcept { return displayScale; }
@@ -88,6 +92,12 @@ private:
     void UpdateStateLook();
     void Quad(const CircleGL& gl, Sprite sprite, float alpha, float left, float bottom, float right, float top,
               float z);
+    /// A full quad of the sprite scaled by `scale` about the centre, drawn only where it has texels that are not
+    /// transparent.
+    void CoveringQuad(const CircleGL& gl, Sprite sprite, float alpha, float scale);
+    /// Texturing with the sprite at alpha; false, with nothing changed, for a sprite without a texture.
+    bool BeginSprite(const CircleGL& gl, Sprite sprite, float alpha);
+    void QuadVertices(const CircleGL& gl, float left, float bottom, float right, float top, float z);
     void DrawCurves(const CircleGL& gl, float scale, float angle);
     void DrawCurve(const CircleGL& gl, const std::array<float, 3>& colour, float alpha, float zOffset);
     void DrawCenter(const CircleGL& gl);
@@ -99,6 +109,13 @@ private:
     Util::ValueSmoother scaleSmoother;
     std::vector<GLuint> textures;
     std::vector<std::pair<int32_t, int32_t>> textureSizes;
+    // Per sprite, from the last Initialize: the texels that are not transparent and the largest clear
+    // rectangle.
+    std::array<Circle::Box, kSpriteCount> shownTexels{};
+    std::array<Circle::Box, kSpriteCount> clearTexels{};
+    // The outer circle lies wholly under the mask's opaque texels, which are drawn over it at full alpha.
+    bool outerUnderMask = false;
+    std::pair<int32_t, int32_t> viewport{0, 0};
     bool bypass = false;
     bool effectOnly = false;
     Circle::CurveGeometry geometry = Circle::BuildCurveGeometry();

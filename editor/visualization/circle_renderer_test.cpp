@@ -73,6 +73,9 @@ UI::CircleGL RecordingGL() {
         Note("Upload", {static_cast<float>(w), static_cast<float>(h), static_cast<float>(bytes[0]), static_cast<float>(bytes[3])});
     };
     gl.ReadPixels = [](GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) {};
+    gl.Scissor = [](GLint x, GLint y, GLsizei w, GLsizei h) {
+        Note("Scissor", {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)});
+    };
     return gl;
 }
 
@@ -284,6 +287,41 @@ TEST_F(CircleRecording, HumanizeSweepsTheValueArcAndTurnsTheNode) {
     }
 }
 
+// The outer circle is drawn first and the mask over it at full alpha: where the mask's opaque texels surround
+// every texel of the circle that shows, the circle cannot change a pixel and is left out.
+TEST_F(CircleRecording, LeavesOutTheOuterCircleOnlyUnderTheMasksOpaqueTexels) {
+    struct Case {
+        const char* name;
+        uint32_t (*colour)(int, int32_t, int32_t, int32_t);
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"opaque mask", [](int, int32_t, int32_t, int32_t) { return 0xFF000000u; }, false},
+        // The circle's texel at the corner shows beside the mask's clear corner texel.
+        {"a clear mask texel", [](int s, int32_t x, int32_t y, int32_t) {
+             return s == CircleRenderer::kMask && x == 0 && y == 0 ? 0u : 0xFF000000u;
+         }, true},
+        {"a clear outer circle under a clear mask texel", [](int s, int32_t x, int32_t, int32_t) {
+             return (s == CircleRenderer::kMask || s == CircleRenderer::kOuterCircle) && x < 2 ? 0u : 0xFF000000u;
+         }, true},
+        {"a transparent circle under a clear mask", [](int s, int32_t x, int32_t, int32_t) {
+             return (s == CircleRenderer::kMask && x == 0) || s == CircleRenderer::kOuterCircle ? 0u : 0xFF000000u;
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CircleRenderer fresh;
+        fresh.Initialize(gl, Sprites(4, c.colour));
+        calls.clear();
+        fresh.Render(gl);
+        const auto frame = Primitives(calls);
+        const bool drawn = std::any_of(frame.begin(), frame.end(), [&](const Primitive& p) {
+            return p.mode == GL_QUADS && p.texture == fresh.GetTextures()[CircleRenderer::kOuterCircle];
+        });
+        EXPECT_EQ(drawn, c.drawn);
+    }
+}
+
 TEST_F(CircleRecording, OnlyNineFeatureValuesReshapeTheCurves) {
     renderer.Tick(0);
     const auto before = renderer.GetGeometry().control;
@@ -357,27 +395,19 @@ void ExpectCirclePicture(const std::vector<uint32_t>& picture, const char* pngNa
     }
 }
 
-TEST(CircleMesa, AFrameShowsDiscRingArcAndNode) {
-    auto window = Flarion::EglHeadlessWindow::Create({kSize, kSize}, false);
-    if (!window) GTEST_SKIP() << "no EGL context: " << window.error().versionText;
-    ASSERT_TRUE((*window)->MakeCurrent());
-    const std::optional<UI::CircleGL> gl = UI::LoadCircleGL(&EglProc);
-    ASSERT_TRUE(gl.has_value());
-    // The OpenGL window sets the viewport on every resize; here the test does.
-    reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei)>(EglProc("glViewport"))(0, 0, kSize, kSize);
-
-    CircleRenderer renderer;
-    renderer.Initialize(*gl, Sprites(64, Fixture));
+/// Two frames of the renderer at WIDTH 100, HUMANIZE 100 and AMOUNT 50, the second read back as rows from
+/// the top in 0xAARRGGBB.
+std::vector<uint32_t> DrawCircle(const UI::CircleGL& gl, CircleRenderer& renderer) {
     renderer.SetWidth(100);
     renderer.SetHumanize(100);
     renderer.SetAmount(50);
     renderer.SetBypass(false);
     renderer.SetSolo(false);
     renderer.ApplyLooks();
-    renderer.Render(*gl);  // the first frame clears to black: the clear colour applies from the next
-    renderer.Render(*gl);
+    renderer.Render(gl);  // the first frame clears to black: the clear colour applies from the next
+    renderer.Render(gl);
     std::vector<uint32_t> rgba(static_cast<size_t>(kSize) * kSize);
-    gl->ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // GL rows run bottom up in R, G, B, A bytes; the picture rows top down in 0xAARRGGBB.
     std::vector<uint32_t> picture(rgba.size());
     for (int32_t y = 0; y < kSize; ++y)
@@ -385,8 +415,71 @@ TEST(CircleMesa, AFrameShowsDiscRingArcAndNode) {
             const uint32_t p = rgba[static_cast<size_t>(kSize - 1 - y) * kSize + x];
             picture[y * kSize + x] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
         }
-    ExpectCirclePicture(picture, "circle");
+    return picture;
+}
+
+class CircleMesa : public testing::Test {
+protected:
+    void SetUp() override {
+        auto made = Flarion::EglHeadlessWindow::Create({kSize, kSize}, false);
+        if (!made) GTEST_SKIP() << "no EGL context: " << made.error().versionText;
+        window = std::move(*made);
+        ASSERT_TRUE(window->MakeCurrent());
+        gl = UI::LoadCircleGL(&EglProc);
+        ASSERT_TRUE(gl.has_value());
+        // The OpenGL window sets the viewport on every resize; here the test does.
+        reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei)>(EglProc("glViewport"))(0, 0, kSize, kSize);
+    }
+
+    std::unique_ptr<Flarion::EglHeadlessWindow> window;
+    std::optional<UI::CircleGL> gl;
+};
+
+TEST_F(CircleMesa, AFrameShowsDiscRingArcAndNode) {
+    CircleRenderer renderer;
+    renderer.Initialize(*gl, Sprites(64, Fixture));
+    ExpectCirclePicture(DrawCircle(*gl, renderer), "circle");
     renderer.Shutdown();
+}
+
+// Sprites shaped as the editor's: a ring that peeks out of the mask's clear disc on the right, a glow ring of
+// half alpha, a mask opaque outside the disc, and the centre and node discs. 64 texels over 321 pixels,
+// so that every edge of what shows falls between texels.
+uint32_t Masked(int sprite, int32_t x, int32_t y, int32_t size) {
+    const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
+    const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
+    const float r = std::sqrt(u * u + v * v);
+    const float peek = std::sqrt((u - 0.1f) * (u - 0.1f) + v * v);
+    switch (sprite) {
+        case CircleRenderer::kOuterCircle: return r > 0.84f && r < 0.9f ? 0xFF8090A0u : 0;
+        case CircleRenderer::kGlow: return r > 0.3f && r < 0.8f ? 0x80FF8040u : 0;
+        case CircleRenderer::kMask: return r < 0.88f && peek < 0.88f ? 0 : 0xFF15181Cu;
+        case CircleRenderer::kCenterCircle: return r < 0.9f ? 0xFFFFFFFFu : 0;
+        case CircleRenderer::kNode: return r < 0.9f ? 0xFF2060FFu : 0;
+        default: return 0;
+    }
+}
+
+// Told the viewport, the renderer draws each sprite only where its texels can change a pixel: the picture
+// stays the one it draws over whole quads, pixel for pixel, with the texels between pixels (64) and on them
+// (321, as in the editor).
+TEST_F(CircleMesa, DrawingSpritesOnlyWhereTheyShowKeepsEveryPixel) {
+    for (const int32_t size : {64, kSize}) {
+        SCOPED_TRACE(size);
+        CircleRenderer whole;
+        whole.Initialize(*gl, Sprites(size, Masked));
+        const auto expected = DrawCircle(*gl, whole);
+        whole.Shutdown();
+        CircleRenderer cut;
+        cut.SetViewportSize(kSize, kSize);
+        cut.Initialize(*gl, Sprites(size, Masked));
+        const auto picture = DrawCircle(*gl, cut);
+        cut.Shutdown();
+        int differing = 0;
+        for (size_t i = 0; i < picture.size(); ++i)
+            differing += (picture[i] & 0xFFFFFF) != (expected[i] & 0xFFFFFF) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // ---- the window on the headless back end ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "controller/param_kinds.h"
+#include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
 
@@ -133,6 +134,8 @@ void CircleVisualization::ShutdownGL() {
 
 void CircleVisualization::RenderGL() {
     if (!gl) return;
+    const Rect device = GetDeviceRect();
+    renderer.SetViewportSize(UI::Width(device), UI::Height(device));
     renderer.Render(*gl);
     SwapBuffers();
 }

@@ -153,7 +153,10 @@ bool RunLoop::Dispatch(int timeoutMs, Budget budget) {
     }
 
     if (fds[0].revents & POLLIN) Drain(eventFd);
-    if (fds[1].revents & POLLIN) Drain(timerFd);
+    if (fds[1].revents & POLLIN) {
+        Drain(timerFd);
+        armedDueMs.reset();
+    }
     const auto runSources = [&] {
         bool ran = false;
         for (std::size_t i = 2; i < fds.size(); ++i) {
@@ -261,15 +264,20 @@ bool RunLoop::RunDueTimers(Budget& budget) {
 
 void RunLoop::ArmTimerFd() {
     itimerspec spec{};
+    std::optional<uint32_t> due;
     if (!clock->IsManual()) {
         const int wait = timers.empty() ? -1 : NextTimeoutMs();
         if (wait >= 0) {
             // An all-zero value disarms, so a due timer is armed for the smallest interval instead.
             const long ns = wait == 0 ? 1 : static_cast<long>(wait) * 1'000'000;
             spec.it_value = {ns / 1'000'000'000, ns % 1'000'000'000};
+            due = clock->NowMs() + static_cast<uint32_t>(wait);
         }
     }
+    // Set for that tick already, or disarmed already: the descriptor wakes the loop as it would.
+    if (due == armedDueMs) return;
     timerfd_settime(timerFd, 0, &spec, nullptr);
+    armedDueMs = due;
 }
 
 bool RunLoop::AnySourceBuffered() const {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -137,6 +138,9 @@ private:
     const std::thread::id ownerThread = std::this_thread::get_id();
     int eventFd = -1;
     int timerFd = -1;
+    // The tick the timer descriptor is set for, none while it is disarmed or drained: a loop pumped every few
+    // milliseconds asks for the same tick again and again, which then takes no system call.
+    std::optional<uint32_t> armedDueMs;
     bool quitRequested = false;
     TimerId nextTimerId = 1;
     // Where the step after a cut one begins: the kind of work (0 posts, 1 timers, 2 sources) and, among the

@@ -3,10 +3,13 @@
 
 #include <poll.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/kernel/wait_test_support.h"
 #include "platform/windowing/run_loop.h"
 
 namespace Windowing {
@@ -51,6 +54,43 @@ TEST(RunLoop, RunsRealTimersUntilQuitAndIsTheThreadsLoop) {
     EXPECT_EQ(ticks, 3);
     std::thread other([] { EXPECT_EQ(RunLoop::ForCurrentThread(), nullptr); });
     other.join();
+}
+
+// A clock at half the speed of the system's: the timer descriptor, set in real time, fires before the
+// timer is due, and is then set again for the same tick.
+class HalfSpeedClock final : public LoopClock {
+public:
+    [[nodiscard]] uint32_t NowMs() const noexcept override { return start + (system.NowMs() - start) / 2; }
+
+private:
+    SystemClock system;
+    uint32_t start = system.NowMs();
+};
+
+// A host that waits on the loop's descriptors alone: the timer descriptor must wake it for a timer that
+// takes another's place after pumped steps, and again after it fired before the tick was due by the loop's
+// clock (the loop leaves the descriptor alone while it is set for the tick asked for).
+TEST(RunLoop, TheTimerDescriptorWakesAHostForEveryTick) {
+    for (const bool halfSpeed : {false, true}) {
+        SCOPED_TRACE(halfSpeed ? "half-speed clock" : "system clock");
+        RunLoop loop(halfSpeed ? std::shared_ptr<LoopClock>(std::make_shared<HalfSpeedClock>()) : nullptr);
+        int early = 0;
+        const RunLoop::TimerId first = loop.AddTimer(60'000, [&] { ++early; });
+        for (int i = 0; i < 5; ++i)
+            (void)loop.DispatchOnceUntil(0);
+        loop.RemoveTimer(first);
+        int ticks = 0;
+        (void)loop.AddTimer(4, [&] { ++ticks; });
+        while (ticks < 3) {
+            std::vector<pollfd> fds;
+            for (const int fd : loop.Descriptors())
+                fds.push_back({fd, POLLIN, 0});
+            ASSERT_GT(poll(fds.data(), fds.size(), ::Testing::kGenerousWaitMs), 0)
+                << "no wake after " << ticks;
+            (void)loop.DispatchOnce(0);
+        }
+        EXPECT_EQ(early, 0);
+    }
 }
 
 }  // namespace
