@@ -1,6 +1,7 @@
 #include "platform/raster2d/typeface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -61,6 +62,11 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
     return 0;
 }
 
+uint64_t NextUniqueId() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
@@ -70,7 +76,11 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }  // namespace
 
 Typeface::Typeface(std::vector<uint8_t> bytes, FT_FaceRec_* ftFace, Synthesis synthesis)
-    : data(std::move(bytes)), face(ftFace), syntheticBold(synthesis.bold), syntheticItalic(synthesis.italic) {
+    : data(std::move(bytes)),
+      face(ftFace),
+      syntheticBold(synthesis.bold),
+      syntheticItalic(synthesis.italic),
+      uniqueId(NextUniqueId()) {
     family = face->family_name ? face->family_name : "";
     metrics.unitsPerEm = face->units_per_EM;
     metrics.ascent = -static_cast<float>(face->ascender);

@@ -66,6 +66,8 @@ public:
     [[nodiscard]] const FaceMetrics& Metrics() const noexcept { return metrics; }
     [[nodiscard]] bool IsSyntheticBold() const noexcept { return syntheticBold; }
     [[nodiscard]] bool IsSyntheticItalic() const noexcept { return syntheticItalic; }
+    /// Never the same for two typefaces of a process, also after one is gone: what caches key on.
+    [[nodiscard]] uint64_t UniqueId() const noexcept { return uniqueId; }
 
     /// The glyph for a Unicode code point; 0 (the missing glyph) when the face has none.
     [[nodiscard]] uint32_t GlyphIndex(char32_t codePoint) const;
@@ -87,6 +89,7 @@ private:
     FaceMetrics metrics;
     bool syntheticBold = false;
     bool syntheticItalic = false;
+    uint64_t uniqueId;
     // Under the FreeType lock. Node-based, so references to outlines stay valid as the cache grows.
     mutable std::unordered_map<char32_t, uint32_t> glyphIndices;
     mutable std::unordered_map<uint32_t, GlyphOutline> glyphs;
