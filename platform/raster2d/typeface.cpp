@@ -1,7 +1,6 @@
 #include "platform/raster2d/typeface.h"
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -144,10 +143,31 @@ std::shared_ptr<const Typeface> Typeface::MakeDefault() {
 }
 
 uint32_t Typeface::GlyphIndex(char32_t codePoint) const {
+    if (codePoint < kDirectCodePoints) {
+        std::atomic<uint32_t>& direct = directIndicesPlusOne[codePoint];
+        uint32_t plusOne = direct.load(std::memory_order_relaxed);
+        if (plusOne == 0) {
+            const FreeTypeHeld held;
+            plusOne = FT_Get_Char_Index(face, codePoint) + 1;
+            direct.store(plusOne, std::memory_order_relaxed);
+        }
+        return plusOne - 1;
+    }
     const FreeTypeHeld held;
     const auto [it, inserted] = glyphIndices.try_emplace(codePoint, 0);
     if (inserted) it->second = FT_Get_Char_Index(face, codePoint);
     return it->second;
+}
+
+const GlyphOutline& Typeface::GlyphOf(char32_t codePoint) const {
+    if (codePoint >= kDirectCodePoints) return Glyph(GlyphIndex(codePoint));
+    std::atomic<const GlyphOutline*>& direct = directGlyphs[codePoint];
+    const GlyphOutline* outline = direct.load(std::memory_order_acquire);
+    if (outline == nullptr) {
+        outline = &Glyph(GlyphIndex(codePoint));
+        direct.store(outline, std::memory_order_release);
+    }
+    return *outline;
 }
 
 const GlyphOutline& Typeface::Glyph(uint32_t glyphIndex) const {
