@@ -523,8 +523,9 @@ public:
 private:
     // Glyphs larger than this many device pixels are scan-converted at every draw rather than kept.
     static constexpr int64_t kMaxCachedGlyphPixels = 256 * 256;
-    // Runs whose box in the clip is larger go through the whole-run path.
-    static constexpr int64_t kMaxRunPixels = 4096 * 1024;
+    // Runs whose box in the clip is larger go through the whole-run path, so that the sums kept for the
+    // next draw stay at 2 MB (a line of text across a 4K display at scale 2 is about 3840 × 60).
+    static constexpr int64_t kMaxRunPixels = 512 * 1024;
     // About a thousand glyphs of a 14-unit text at scale 2.
     static constexpr size_t kCacheBytes = 4u << 20;
 
