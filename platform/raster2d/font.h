@@ -65,7 +65,7 @@ float Font::ForEachGlyph(std::string_view utf8, F&& f) const {
     const float scale = Scale();
     float pen = 0;
     for (size_t i = 0; i < utf8.size();) {
-        const GlyphOutline& glyph = typeface->Glyph(typeface->GlyphIndex(NextCodePoint(utf8, i)));
+        const GlyphOutline& glyph = typeface->GlyphOf(NextCodePoint(utf8, i));
         f(glyph, pen);
         pen += glyph.advance * scale;
     }

@@ -1,7 +1,12 @@
 #include "platform/raster2d/rasterizer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include <agg_conv_curve.h>
 #include <agg_conv_stroke.h>
@@ -17,6 +22,7 @@
 #include <agg_scanline_u.h>
 #include <agg_span_allocator.h>
 
+#include "platform/raster2d/glyph_coverage.h"
 #include "platform/raster2d/sampling.h"
 
 namespace Raster2D::Detail {
@@ -273,6 +279,326 @@ void AddRectPath(agg::path_storage& path, const Rect& r) {
     path.close_polygon();
 }
 
+using Cells = agg::rasterizer_cells_aa<agg::cell_aa>;
+using Clipper = agg::rasterizer_sl_clip_dbl;
+
+// A glyph's outline with its pen origin at (originX, y), in local units.
+void AddGlyphOutline(agg::path_storage& path, const GlyphOutline& glyph, float originX, float y,
+                     double fontScale) {
+    const auto map = [&](const Point& q) { return std::pair{originX + q.x * fontScale, y + q.y * fontScale}; };
+    size_t k = 0;
+    for (const GlyphOutline::Verb verb : glyph.verbs) {
+        switch (verb) {
+            case GlyphOutline::Verb::Move: {
+                const auto [px, py] = map(glyph.points[k++]);
+                path.move_to(px, py);
+                break;
+            }
+            case GlyphOutline::Verb::Line: {
+                const auto [px, py] = map(glyph.points[k++]);
+                path.line_to(px, py);
+                break;
+            }
+            case GlyphOutline::Verb::Quad: {
+                const auto [cx, cy] = map(glyph.points[k]);
+                const auto [px, py] = map(glyph.points[k + 1]);
+                k += 2;
+                path.curve3(cx, cy, px, py);
+                break;
+            }
+            case GlyphOutline::Verb::Cubic: {
+                const auto [c1x, c1y] = map(glyph.points[k]);
+                const auto [c2x, c2y] = map(glyph.points[k + 1]);
+                const auto [px, py] = map(glyph.points[k + 2]);
+                k += 3;
+                path.curve4(c1x, c1y, c2x, c2y, px, py);
+                break;
+            }
+            case GlyphOutline::Verb::Close:
+                path.close_polygon();
+                break;
+        }
+    }
+}
+
+// The whole run as one path: for paints the per-glyph coverage does not serve.
+void DrawGlyphRun(const Target& target, const Matrix& matrix, const Font& font, std::string_view utf8, float x,
+                  float y, const Paint& paint) {
+    Pipeline p(target, paint.antiAlias);
+    const double fontScale = font.Scale();
+    agg::path_storage path;
+    font.ForEachGlyph(utf8, [&](const GlyphOutline& glyph, float pen) {
+        AddGlyphOutline(path, glyph, x + pen, y, fontScale);
+    });
+    agg::conv_curve<agg::path_storage> curves(path);
+    curves.approximation_scale(FlatteningScale(matrix));
+    agg::trans_affine transform = p.Transform(matrix);
+    agg::conv_transform<agg::conv_curve<agg::path_storage>> device(curves, transform);
+    p.rasterizer.add_path(device);
+    Paint fill = paint;
+    fill.style = Paint::Style::Fill;
+    Fill(p, matrix, fill);
+}
+
+// A path's segments into cells through the clipper, as rasterizer_scanline_aa::add_path gives them with its
+// automatic closing: each polygon is closed back to its start.
+template <class VertexSource>
+void AddToCells(VertexSource& source, Clipper& clipper, Cells& cells) {
+    double x = 0, y = 0, startX = 0, startY = 0;
+    bool open = false;
+    const auto close = [&] {
+        if (open) clipper.line_to(cells, startX, startY);
+        open = false;
+    };
+    source.rewind(0);
+    for (unsigned command; !agg::is_stop(command = source.vertex(&x, &y));) {
+        if (agg::is_move_to(command)) {
+            close();
+            clipper.move_to(startX = x, startY = y);
+        } else if (agg::is_vertex(command)) {
+            clipper.line_to(cells, x, y);
+            open = true;
+        } else if (agg::is_close(command)) {
+            close();
+        }
+    }
+    close();
+}
+
+// Each pixel's sum of cells, as rasterizer_scanline_aa::sweep_scanline forms it before the fill rule: the
+// running cover of the row shifted to area units, less the pixel's own area. Sums of separate paths add up
+// to the sums of their union in one rasterizer, since every cell is one segment's share.
+void SumCells(Cells& cells, GlyphCoverage& out) {
+    cells.sort_cells();
+    out.sums.clear();
+    if (cells.total_cells() == 0) {
+        out.box = {};
+        return;
+    }
+    out.box = {cells.min_x(), cells.min_y(), cells.max_x() + 1, cells.max_y() + 1};
+    const auto width = static_cast<size_t>(out.box.Width());
+    out.sums.assign(width * static_cast<size_t>(out.box.Height()), 0);
+    constexpr int kAreaShift = agg::poly_subpixel_shift + 1;
+    for (int row = cells.min_y(); row <= cells.max_y(); ++row) {
+        int32_t* sums = out.sums.data() + static_cast<size_t>(row - out.box.top) * width;
+        const int left = out.box.left;
+        unsigned count = cells.scanline_num_cells(static_cast<unsigned>(row));
+        const agg::cell_aa* const* cell = cells.scanline_cells(static_cast<unsigned>(row));
+        int cover = 0;
+        while (count != 0) {
+            const agg::cell_aa* current = *cell;
+            const int at = current->x;
+            int area = current->area;
+            cover += current->cover;
+            while (--count != 0) {
+                current = *++cell;
+                if (current->x != at) break;
+                area += current->area;
+                cover += current->cover;
+            }
+            sums[at - left] = (cover << kAreaShift) - area;
+            if (count != 0) {
+                for (int between = at + 1; between < current->x; ++between)
+                    sums[between - left] = cover << kAreaShift;
+            }
+        }
+    }
+}
+
+// Per-glyph coverage kept across draws and the scratch of one draw; used under Mutex().
+class GlyphDrawing {
+public:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static GlyphDrawing& Shared() {
+        static GlyphDrawing drawing;
+        return drawing;
+    }
+
+    // Collects the glyphs whose pixels can reach into the clip; false when their box is too large to
+    // accumulate here.
+    bool Prepare(const IRect& clip, const Matrix& matrix, const Font& font, std::string_view utf8, float x,
+                 float y) {
+        const double fontScale = font.Scale();
+        glyphs.clear();
+        bool any = false;
+        IRect box;
+        font.ForEachGlyph(utf8, [&](const GlyphOutline& glyph, float pen) {
+            if (glyph.verbs.empty()) return;
+            const float originX = x + pen;
+            const Reach reach = ReachOf(glyph, originX, y, fontScale, matrix);
+            // Wholly outside the clip, a glyph adds nothing inside it: the clipper drops what lies above or
+            // below and folds what lies beside onto the clip's edge, where the cover of closed contours
+            // sums to zero.
+            if (reach.right < clip.left || reach.left > clip.right || reach.bottom < clip.top ||
+                reach.top > clip.bottom) {
+                return;
+            }
+            const bool inside = reach.left >= clip.left && reach.right <= clip.right && reach.top >= clip.top &&
+                                reach.bottom <= clip.bottom;
+            // Cells lie in the pixels the vertices fall in.
+            const IRect shown =
+                IRect{static_cast<int32_t>(std::floor(std::max<double>(reach.left, clip.left))),
+                      static_cast<int32_t>(std::floor(std::max<double>(reach.top, clip.top))),
+                      static_cast<int32_t>(std::floor(std::min<double>(reach.right, clip.right))) + 1,
+                      static_cast<int32_t>(std::floor(std::min<double>(reach.bottom, clip.bottom))) + 1};
+            const bool cached =
+                inside && static_cast<int64_t>(shown.Width()) * shown.Height() <= kMaxCachedGlyphPixels;
+            glyphs.push_back({&glyph, originX, cached});
+            box = any ? IRect{std::min(box.left, shown.left), std::min(box.top, shown.top),
+                              std::max(box.right, shown.right), std::max(box.bottom, shown.bottom)}
+                      : shown;
+            any = true;
+        });
+        run = any ? box.Intersect(clip) : IRect{};
+        return static_cast<int64_t>(run.Width()) * run.Height() <= kMaxRunPixels;
+    }
+
+    // Adds each collected glyph's sums into the run's box, from the cache where the glyph lies inside the
+    // clip (its cells do not depend on the clip there).
+    void Accumulate(const Pipeline& p, const IRect& clip, const Matrix& matrix, const Font& font, float y,
+                    bool antiAlias) {
+        if (run.IsEmpty()) return;
+        sums.assign(static_cast<size_t>(run.Width()) * static_cast<size_t>(run.Height()), 0);
+        rowFirst.assign(static_cast<size_t>(run.Height()), run.right);
+        rowLast.assign(static_cast<size_t>(run.Height()), run.left);
+        GlyphCoverageKey key;
+        key.typeface = font.GetTypeface()->UniqueId();
+        key.originY = std::bit_cast<uint32_t>(y);
+        key.fontScale = std::bit_cast<uint32_t>(font.Scale());
+        key.matrix = {std::bit_cast<uint64_t>(matrix.scaleX), std::bit_cast<uint64_t>(matrix.skewX),
+                      std::bit_cast<uint64_t>(matrix.transX), std::bit_cast<uint64_t>(matrix.skewY),
+                      std::bit_cast<uint64_t>(matrix.scaleY), std::bit_cast<uint64_t>(matrix.transY)};
+        key.antiAlias = antiAlias;
+        const agg::trans_affine transform = p.Transform(matrix);
+        for (const Placed& glyph : glyphs) {
+            if (!glyph.cached) {
+                Scan(*glyph.outline, glyph.originX, y, font.Scale(), matrix, transform, clip, scratch);
+                Add(scratch);
+                continue;
+            }
+            key.outline = reinterpret_cast<uintptr_t>(glyph.outline);
+            key.originX = std::bit_cast<uint32_t>(glyph.originX);
+            const GlyphCoverage* coverage = cache.Find(key);
+            if (coverage == nullptr) {
+                GlyphCoverage made;
+                Scan(*glyph.outline, glyph.originX, y, font.Scale(), matrix, transform, clip, made);
+                coverage = &cache.Insert(key, std::move(made));
+            }
+            Add(*coverage);
+        }
+    }
+
+    // The accumulated sums through the rasterizer's fill rule and gamma, blended as its scanlines are.
+    void Blend(Pipeline& p, const agg::rgba8& color) {
+        std::array<uint8_t, Rasterizer::aa_scale> alphaOf{};
+        for (unsigned c = 0; c < alphaOf.size(); ++c) alphaOf[c] = static_cast<uint8_t>(p.rasterizer.apply_gamma(c));
+        covers.resize(static_cast<size_t>(run.Width()));
+        constexpr int kAlphaShift = agg::poly_subpixel_shift * 2 + 1 - Rasterizer::aa_shift;
+        const auto width = static_cast<size_t>(run.Width());
+        for (int32_t row = 0; row < run.Height(); ++row) {
+            const auto first = static_cast<size_t>(rowFirst[static_cast<size_t>(row)] - run.left);
+            const auto last = static_cast<size_t>(std::max(rowLast[static_cast<size_t>(row)] - run.left, 0));
+            const int32_t* rowSums = sums.data() + static_cast<size_t>(row) * width;
+            for (size_t i = first; i < last; ++i) {
+                const int cover = std::abs(rowSums[i] >> kAlphaShift);
+                covers[i] = alphaOf[static_cast<size_t>(std::min(cover, static_cast<int>(Rasterizer::aa_mask)))];
+            }
+            for (size_t i = first; i < last;) {
+                if (covers[i] == 0) {
+                    ++i;
+                    continue;
+                }
+                size_t end = i + 1;
+                while (end < last && covers[end] != 0) ++end;
+                p.renderer.blend_solid_hspan(run.left + static_cast<int>(i), run.top + row,
+                                             static_cast<unsigned>(end - i), color, covers.data() + i);
+                i = end;
+            }
+        }
+    }
+
+private:
+    // Glyphs larger than this many device pixels are scan-converted at every draw rather than kept.
+    static constexpr int64_t kMaxCachedGlyphPixels = 256 * 256;
+    // Runs whose box in the clip is larger go through the whole-run path, so that the sums kept for the
+    // next draw stay at 2 MB (a line of text across a 4K display at scale 2 is about 3840 × 60).
+    static constexpr int64_t kMaxRunPixels = 512 * 1024;
+    // About a thousand glyphs of a 14-unit text at scale 2.
+    static constexpr size_t kCacheBytes = 4u << 20;
+
+    struct Placed {
+        const GlyphOutline* outline;
+        float originX;
+        bool cached;
+    };
+
+    struct Reach {
+        double left, top, right, bottom;
+    };
+
+    // Where the glyph's vertices can lie in device pixels: its ink bounds (flattened curves keep to their
+    // ink) through the matrix, with 1/16 pixel to spare for rounding and the aliased path's 1/256 shift.
+    static Reach ReachOf(const GlyphOutline& glyph, float originX, float y, double fontScale, const Matrix& m) {
+        const Rect& b = glyph.bounds;
+        const double xs[2] = {originX + b.left * fontScale, originX + b.right * fontScale};
+        const double ys[2] = {y + b.top * fontScale, y + b.bottom * fontScale};
+        Reach r{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (const double px : xs) {
+            for (const double py : ys) {
+                const double dx = m.scaleX * px + m.skewX * py + m.transX;
+                const double dy = m.skewY * px + m.scaleY * py + m.transY;
+                r = {std::min(r.left, dx), std::min(r.top, dy), std::max(r.right, dx), std::max(r.bottom, dy)};
+            }
+        }
+        constexpr double kSpare = 1.0 / 16;
+        return {r.left - kSpare, r.top - kSpare, r.right + kSpare, r.bottom + kSpare};
+    }
+
+    // One glyph alone through the same flattening, transform and clipper as the whole-run path.
+    void Scan(const GlyphOutline& glyph, float originX, float y, double fontScale, const Matrix& matrix,
+              agg::trans_affine transform, const IRect& clip, GlyphCoverage& out) {
+        agg::path_storage path;
+        AddGlyphOutline(path, glyph, originX, y, fontScale);
+        agg::conv_curve<agg::path_storage> curves(path);
+        curves.approximation_scale(FlatteningScale(matrix));
+        agg::conv_transform<agg::conv_curve<agg::path_storage>> device(curves, transform);
+        Clipper clipper;
+        clipper.clip_box(clip.left, clip.top, clip.right, clip.bottom);
+        cells.reset();
+        AddToCells(device, clipper, cells);
+        SumCells(cells, out);
+    }
+
+    // Adds the part of coverage inside the run's box.
+    void Add(const GlyphCoverage& coverage) {
+        const IRect part = coverage.box.Intersect(run);
+        if (part.IsEmpty()) return;
+        const auto width = static_cast<size_t>(run.Width());
+        const auto from = static_cast<size_t>(coverage.box.Width());
+        for (int32_t row = part.top; row < part.bottom; ++row) {
+            const int32_t* source = coverage.sums.data() + static_cast<size_t>(row - coverage.box.top) * from +
+                                    (part.left - coverage.box.left);
+            int32_t* to = sums.data() + static_cast<size_t>(row - run.top) * width + (part.left - run.left);
+            for (int32_t n = part.Width(); n > 0; --n) *to++ += *source++;
+            const auto r = static_cast<size_t>(row - run.top);
+            rowFirst[r] = std::min(rowFirst[r], part.left);
+            rowLast[r] = std::max(rowLast[r], part.right);
+        }
+    }
+
+    GlyphCoverageCache cache{kCacheBytes};
+    Cells cells;
+    GlyphCoverage scratch;
+    std::vector<Placed> glyphs;
+    IRect run;
+    std::vector<int32_t> sums;  // the run's box, row by row
+    std::vector<int32_t> rowFirst, rowLast;  // per row of the run, the columns any glyph added to
+    std::vector<uint8_t> covers;
+};
+
 }  // namespace
 
 void DrawShape(const Target& target, const Matrix& matrix, const Shape& shape, const Paint& paint) {
@@ -340,55 +666,20 @@ void DrawImage(const Target& target, const Matrix& matrix, const Image& image, c
 
 void DrawGlyphs(const Target& target, const Matrix& matrix, const Font& font, std::string_view utf8, float x,
                 float y, const Paint& paint) {
+    // A gradient is evaluated per pixel of the whole run; coverage kept per glyph serves solid colours.
+    if (paint.gradient && !paint.gradient->colors.empty()) {
+        DrawGlyphRun(target, matrix, font, utf8, x, y, paint);
+        return;
+    }
+    const std::lock_guard lock(GlyphDrawing::Mutex());
+    GlyphDrawing& drawing = GlyphDrawing::Shared();
     Pipeline p(target, paint.antiAlias);
-    const double fontScale = font.Scale();
-    agg::path_storage path;
-    font.ForEachGlyph(utf8, [&](const GlyphOutline& glyph, float pen) {
-        const auto map = [&](const Point& q) {
-            return std::pair{x + pen + q.x * fontScale, y + q.y * fontScale};
-        };
-        size_t k = 0;
-        for (const GlyphOutline::Verb verb : glyph.verbs) {
-            switch (verb) {
-                case GlyphOutline::Verb::Move: {
-                    const auto [px, py] = map(glyph.points[k++]);
-                    path.move_to(px, py);
-                    break;
-                }
-                case GlyphOutline::Verb::Line: {
-                    const auto [px, py] = map(glyph.points[k++]);
-                    path.line_to(px, py);
-                    break;
-                }
-                case GlyphOutline::Verb::Quad: {
-                    const auto [cx, cy] = map(glyph.points[k]);
-                    const auto [px, py] = map(glyph.points[k + 1]);
-                    k += 2;
-                    path.curve3(cx, cy, px, py);
-                    break;
-                }
-                case GlyphOutline::Verb::Cubic: {
-                    const auto [c1x, c1y] = map(glyph.points[k]);
-                    const auto [c2x, c2y] = map(glyph.points[k + 1]);
-                    const auto [px, py] = map(glyph.points[k + 2]);
-                    k += 3;
-                    path.curve4(c1x, c1y, c2x, c2y, px, py);
-                    break;
-                }
-                case GlyphOutline::Verb::Close:
-                    path.close_polygon();
-                    break;
-            }
-        }
-    });
-    agg::conv_curve<agg::path_storage> curves(path);
-    curves.approximation_scale(FlatteningScale(matrix));
-    agg::trans_affine transform = p.Transform(matrix);
-    agg::conv_transform<agg::conv_curve<agg::path_storage>> device(curves, transform);
-    p.rasterizer.add_path(device);
-    Paint fill = paint;
-    fill.style = Paint::Style::Fill;
-    Fill(p, matrix, fill);
+    if (!drawing.Prepare(target.clip, matrix, font, utf8, x, y)) {
+        DrawGlyphRun(target, matrix, font, utf8, x, y, paint);
+        return;
+    }
+    drawing.Accumulate(p, target.clip, matrix, font, y, paint.antiAlias);
+    drawing.Blend(p, ToAggPremultiplied(Premultiply(paint.color)));
 }
 
 }  // namespace Raster2D::Detail

@@ -38,7 +38,8 @@ void DrawSegment(const Target& target, const Matrix& matrix, Point from, Point t
 /// src (inside the image, not empty) onto dst; `area`: the pixels sampling may read.
 void DrawImage(const Target& target, const Matrix& matrix, const Image& image, const Rect& src,
                const Rect& dst, const IRect& area, const Paint& paint);
-/// Glyph outlines, the pen starting at (x, y) on the baseline.
+/// Glyph outlines, the pen starting at (x, y) on the baseline. A solid colour is drawn from coverage kept
+/// per glyph between draws (any thread; draws are serialised), with the pixels of converting the run at once.
 void DrawGlyphs(const Target& target, const Matrix& matrix, const Font& font, std::string_view utf8, float x,
                 float y, const Paint& paint);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,65 @@ TEST_F(TextTest, CentreAndRightMoveByHalfAndAllOfTheAdvance) {
         }
         EXPECT_LE(worst, 1);
     }
+}
+
+// A gradient of one colour is scan-converted as one path for the whole run; a solid colour adds up the
+// coverage of each glyph, kept from earlier draws. Both must give the same pixels: where neighbours share a
+// pixel, at positions a fraction of a pixel apart, through a clip that cuts glyphs, and when drawn again.
+TEST_F(TextTest, SolidTextHasThePixelsOfTheWholeRunAtEveryPositionAndDrawnAgain) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float size;
+        Matrix matrix;
+        float x, y;
+        bool antiAlias;
+        std::optional<Rect> clip;  // local units
+    };
+    const Matrix two = Matrix::Scale(2, 2);
+    const Matrix turned{1.2, -0.5, 6, 0.5, 1.2, 4};
+    const std::vector<Case> cases = {
+        {"neighbours share pixels", "ffiWAVAwT.,;:!|", 9, Matrix{}, 3, 20, true, {}},
+        {"same at scale two", "ffiWAVAwT.,;:!|", 9, two, 1.5f, 10, true, {}},
+        {"a 64th to the right", "ffiWAVAwT.,;:!|", 9, two, 1.5f + 1.0f / 64, 10, true, {}},
+        {"a 64th lower", "ffiWAVAwT.,;:!|", 9, two, 1.5f, 10 + 1.0f / 64, true, {}},
+        {"turned", "Level 42", 13, turned, 10, 12, true, {}},
+        {"aliased", "Level 42", 13, Matrix{}, 4.3f, 20, false, {}},
+        {"clipped through glyphs", "Level 42", 21, Matrix{}, 2.6f, 24, true, Rect{9.5f, 8.2f, 40.7f, 21.3f}},
+        {"beyond the surface's edges", "WAVE WAVE", 30, Matrix{}, -7.3f, 12, true, {}},
+    };
+    const PMColor blue = 0xFF2050C0;
+    const auto draw = [&](const Case& c, bool gradient) {
+        auto surface = std::make_unique<TestSurface>(160, 40, 0xFFFFFFFF);
+        Canvas& canvas = surface->GetCanvas();
+        canvas.SetMatrix(c.matrix);
+        if (c.clip) canvas.ClipRect(*c.clip);
+        Paint paint;
+        paint.antiAlias = c.antiAlias;
+        paint.typeface = Roboto();
+        paint.textSize = c.size;
+        paint.color = blue;
+        if (gradient) paint.gradient = LinearGradient{{0, 0}, {100, 0}, {blue, blue}};
+        canvas.DrawText(c.text, c.x, c.y, paint);
+        return surface;
+    };
+    std::vector<std::vector<PMColor>> first;
+    for (const int pass : {1, 2}) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << cases[i].name << ", pass " << pass);
+            const auto solid = draw(cases[i], false);
+            EXPECT_EQ(solid->Pixels(), draw(cases[i], true)->Pixels());
+            EXPECT_LT(std::ranges::count(solid->Pixels(), 0xFFFFFFFF), 160 * 40) << "nothing drawn";
+            if (pass == 1) {
+                first.push_back(solid->Pixels());
+            } else {
+                EXPECT_EQ(solid->Pixels(), first[i]);
+            }
+        }
+    }
+    // Positions a fraction apart give other pixels, so a cache that confused them would fail above.
+    EXPECT_NE(first[1], first[2]);
+    EXPECT_NE(first[1], first[3]);
 }
 
 TEST_F(TextTest, CjkCharacterIsInWenQuanYiNotInDejaVu) {

@@ -61,6 +61,11 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
     return 0;
 }
 
+uint64_t NextUniqueId() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
@@ -70,7 +75,11 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }  // namespace
 
 Typeface::Typeface(std::vector<uint8_t> bytes, FT_FaceRec_* ftFace, Synthesis synthesis)
-    : data(std::move(bytes)), face(ftFace), syntheticBold(synthesis.bold), syntheticItalic(synthesis.italic) {
+    : data(std::move(bytes)),
+      face(ftFace),
+      syntheticBold(synthesis.bold),
+      syntheticItalic(synthesis.italic),
+      uniqueId(NextUniqueId()) {
     family = face->family_name ? face->family_name : "";
     metrics.unitsPerEm = face->units_per_EM;
     metrics.ascent = -static_cast<float>(face->ascender);
@@ -134,10 +143,31 @@ std::shared_ptr<const Typeface> Typeface::MakeDefault() {
 }
 
 uint32_t Typeface::GlyphIndex(char32_t codePoint) const {
+    if (codePoint < kDirectCodePoints) {
+        std::atomic<uint32_t>& direct = directIndicesPlusOne[codePoint];
+        uint32_t plusOne = direct.load(std::memory_order_relaxed);
+        if (plusOne == 0) {
+            const FreeTypeHeld held;
+            plusOne = FT_Get_Char_Index(face, codePoint) + 1;
+            direct.store(plusOne, std::memory_order_relaxed);
+        }
+        return plusOne - 1;
+    }
     const FreeTypeHeld held;
     const auto [it, inserted] = glyphIndices.try_emplace(codePoint, 0);
     if (inserted) it->second = FT_Get_Char_Index(face, codePoint);
     return it->second;
+}
+
+const GlyphOutline& Typeface::GlyphOf(char32_t codePoint) const {
+    if (codePoint >= kDirectCodePoints) return Glyph(GlyphIndex(codePoint));
+    std::atomic<const GlyphOutline*>& direct = directGlyphs[codePoint];
+    const GlyphOutline* outline = direct.load(std::memory_order_acquire);
+    if (outline == nullptr) {
+        outline = &Glyph(GlyphIndex(codePoint));
+        direct.store(outline, std::memory_order_release);
+    }
+    return *outline;
 }
 
 const GlyphOutline& Typeface::Glyph(uint32_t glyphIndex) const {

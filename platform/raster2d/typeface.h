@@ -4,6 +4,8 @@
 // list (platform/fonts), or made from font data in memory. Glyph outlines are read once per glyph, in font
 // units, and kept for the face's life. Any thread may use a typeface; FreeType calls are serialised.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -66,11 +68,15 @@ public:
     [[nodiscard]] const FaceMetrics& Metrics() const noexcept { return metrics; }
     [[nodiscard]] bool IsSyntheticBold() const noexcept { return syntheticBold; }
     [[nodiscard]] bool IsSyntheticItalic() const noexcept { return syntheticItalic; }
+    /// Never the same for two typefaces of a process, also after one is gone: what caches key on.
+    [[nodiscard]] uint64_t UniqueId() const noexcept { return uniqueId; }
 
     /// The glyph for a Unicode code point; 0 (the missing glyph) when the face has none.
     [[nodiscard]] uint32_t GlyphIndex(char32_t codePoint) const;
     /// The outline of a glyph index; stays valid as long as the typeface.
     [[nodiscard]] const GlyphOutline& Glyph(uint32_t glyphIndex) const;
+    /// Glyph(GlyphIndex(codePoint)).
+    [[nodiscard]] const GlyphOutline& GlyphOf(char32_t codePoint) const;
 
 private:
     struct Synthesis {
@@ -87,9 +93,16 @@ private:
     FaceMetrics metrics;
     bool syntheticBold = false;
     bool syntheticItalic = false;
+    uint64_t uniqueId;
     // Under the FreeType lock. Node-based, so references to outlines stay valid as the cache grows.
     mutable std::unordered_map<char32_t, uint32_t> glyphIndices;
     mutable std::unordered_map<uint32_t, GlyphOutline> glyphs;
+    // The code points most text is made of, read without the lock: measuring a label's text took the lock
+    // twice a character, a sixth of laying out and drawing a page of labels. Outlines are null and indices
+    // (kept plus one) 0 until first looked up.
+    static constexpr char32_t kDirectCodePoints = 256;
+    mutable std::array<std::atomic<const GlyphOutline*>, kDirectCodePoints> directGlyphs{};
+    mutable std::array<std::atomic<uint32_t>, kDirectCodePoints> directIndicesPlusOne{};
 };
 
 }  // namespace Raster2D
