@@ -1,6 +1,6 @@
 #include "tools/host/editor_commands.h"
 
-#include <unistd.h>
+#include <poll.h>
 
 #include <cmath>
 #include <csignal>
@@ -22,6 +22,7 @@ namespace StandaloneHost {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
+constexpr int kIdleWaitMs = 10;  // the longest wait between two idle steps of the editor
 
 void OnSignal(int) { interrupted = 1; }
 
@@ -147,7 +148,13 @@ int RunEditor(const EditorCommandOptions& options) {
                 closed = true;
             if (event.type == DestroyNotify && event.xdestroywindow.window == top) closed = destroyed = true;
         }
-        if (!closed && !client.PumpEditor()) usleep(4000);
+        // With nothing done, wait on this window's connection (a close wakes it at once) for at most 10 ms:
+        // the editor's timers and input are then served 100 times a second, which no one tells from more,
+        // where a 4 ms sleep woke an idle editor 250 times a second for nothing.
+        if (!closed && !client.PumpEditor()) {
+            pollfd connection{ConnectionNumber(d), POLLIN, 0};
+            (void)poll(&connection, 1, kIdleWaitMs);
+        }
     }
     // The editor learns of its window's end before it closes, as it would inside a host.
     if (destroyed) (void)client.PumpEditor();
