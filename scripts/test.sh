@@ -32,7 +32,7 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
 
 configure_and_build "$root/build/test" "address;undefined"
 if ! ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" "$@"; then
