@@ -48,7 +48,7 @@ struct Orvane::Core {
           sizes(ComputeEngineSizes(rate, maxVoiceDelay)),
           channels(channelCount),
           ringChannels(multi ? std::max(1u, channelCount) : 1u),
-          history(sizes.historyLength, 0.0f),
+          history(multi ? sizes.historyLength : 0, 0.0f),
           decimated(sizes.historyLength / sizes.decimation, 0.0f),
           ring(ringChannels, std::vector<float>(sizes.historyLength, 0.0f)),
           multichannel(multi),
@@ -187,6 +187,11 @@ struct Orvane::Core {
                                : 1.0f;
     }
 
+    // The mono input by ring position. With one ring of the mono input, that ring holds the same samples.
+    [[nodiscard]] const float* History() const noexcept {
+        return multichannel ? history.data() : ring[0].data();
+    }
+
     // The analysis of a run of input samples first … first + count − 1 (count ≤ kRun): history and ring,
     // the decimation, and once per hop the estimate. It reads only the input, so a run is analysed before
     // any of its samples reaches the delegate or the synthesizer. The frequency and confidence the delegate
@@ -198,7 +203,7 @@ struct Orvane::Core {
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t p = wrap(start + k);
             const float x = mono[first + k];
-            history[p] = x;
+            if (multichannel) history[p] = x;
             for (std::uint32_t c = 0; c < ringChannels; ++c)
                 ring[c][p] = multichannel ? buffers[c][first + k] : x;
         }
@@ -237,6 +242,7 @@ struct Orvane::Core {
         std::array<std::uint32_t, kRun> points;
         std::array<float, kRun + 3> samples;  // count + d − 1 at most
         std::uint32_t pointCount = 0, sampleCount = 0;
+        const float* const source = History();
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t p = start + k >= length ? start + k - length : start + k;
             if ((p & (d - 1)) != 0) continue;
@@ -244,7 +250,7 @@ struct Orvane::Core {
             // p < length: the index lies below 2 × length, so one subtraction wraps it.
             for (std::uint32_t j = 0; j < d; ++j) {
                 const std::uint32_t index = p + length - (d - 1) + j;
-                samples[sampleCount++] = history[index >= length ? index - length : index];
+                samples[sampleCount++] = source[index >= length ? index - length : index];
             }
         }
         decimationLowpass.Process(sampleCount, samples.data());
@@ -416,7 +422,7 @@ struct Orvane::Core {
     std::uint32_t ringChannels;
     LatencyLimit processingLimit;
     LatencyLimit editorLimit;
-    std::vector<float> history;
+    std::vector<float> history;  // only beside rings of the separate channels, see History
     std::vector<float> decimated;
     std::vector<std::vector<float>> ring;
     std::uint32_t writePosition = 0;
