@@ -42,4 +42,11 @@ inline constexpr float kFastExpScale = 12102203.0f;
     return std::copysign((magnitude + kNoFraction) - kNoFraction, x);
 }
 
+/// std::ldexp(x, n) without its library call: 2^n is a normal float for n of −126 … 127, and one product
+/// by it rounds x · 2^n once, as ldexp does. Other n go to ldexp.
+[[nodiscard]] inline float ScaleByPowerOfTwo(float x, int32_t n) noexcept {
+    if (n < -126 || n > 127) return std::ldexp(x, n);
+    return x * std::bit_cast<float>(static_cast<uint32_t>(n + 127) << 23);
+}
+
 }  // namespace DSP::AutoHarmonize

@@ -256,6 +256,29 @@ TEST(FastMath, NearestEvenIsNearbyint) {
     }
 }
 
+// Note frequencies scale by their octave through ScaleByPowerOfTwo instead of std::ldexp: the same bits for
+// every exponent, including results that leave the normal range and exponents past the product's reach.
+TEST(FastMath, ScaleByPowerOfTwoIsLdexp) {
+    const float values[] = {16.351598f,
+                            30.867708f,
+                            -440.0f,
+                            0.0f,
+                            -0.0f,
+                            1e-40f,
+                            3.4e38f,
+                            1.0f,
+                            std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::denorm_min()};
+    for (const float x : values) {
+        for (int32_t n = -160; n <= 160; ++n) {
+            SCOPED_TRACE(testing::Message() << x << " * 2^" << n);
+            EXPECT_EQ(std::bit_cast<uint32_t>(ScaleByPowerOfTwo(x, n)),
+                      std::bit_cast<uint32_t>(std::ldexp(x, n)));
+        }
+    }
+    EXPECT_TRUE(std::isnan(ScaleByPowerOfTwo(std::numeric_limits<float>::quiet_NaN(), 3)));
+}
+
 // The AVX2 step must give the SSE2 step's bits: twelve voices with different settings, a seeded wandering
 // lead (with unvoiced stretches and a reset), every voice's ratio and delay compared every sample.
 TEST(HarmonyTableInstructionSets, AvxStepGivesTheSseBits) {

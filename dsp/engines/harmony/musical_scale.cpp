@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "dsp/engines/harmony/fast_math.h"
+
 namespace MIDI {
 
 namespace {
@@ -30,7 +32,7 @@ MusicalScale::MusicalScale(uint32_t key, float referenceFrequency, Util::Allocat
 
 float MusicalScale::NoteFrequency(uint32_t pitchClass, int32_t octave) const noexcept {
     if (pitchClass >= kPitchClasses) return 0.0f;
-    return std::ldexp(pitchClassFrequencies[pitchClass], octave);
+    return DSP::AutoHarmonize::ScaleByPowerOfTwo(pitchClassFrequencies[pitchClass], octave);
 }
 
 uint32_t MusicalScale::SemitoneNumber(float frequency) const noexcept {
@@ -48,7 +50,8 @@ float ChromaticScale::QuantizeFrequency(float frequency) const noexcept {
     if (!std::isfinite(frequency)) return frequency;
     if (frequency <= 0.0f) return PitchClassFrequency(0);
     const uint32_t n = SemitoneNumber(frequency);
-    return std::ldexp(PitchClassFrequency(n % kPitchClasses), static_cast<int>(n / kPitchClasses));
+    return DSP::AutoHarmonize::ScaleByPowerOfTwo(PitchClassFrequency(n % kPitchClasses),
+                                                 static_cast<int32_t>(n / kPitchClasses));
 }
 
 CustomScale::CustomScale(uint32_t root, std::span<const float> intervals, float referenceFrequency,

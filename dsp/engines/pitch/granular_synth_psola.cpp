@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace DSP::Orvane {
 namespace {
@@ -24,13 +23,11 @@ GranularSynthPSOLA::GranularSynthPSOLA(InputRing ring, std::uint32_t voices, std
                                        std::uint32_t maximum, SharedResamplers banks)
     : GranularSynth(ring, voices, minimum, maximum, std::move(banks)),
       period(static_cast<float>(maximum)),
-      rings(static_cast<float*>(
-          std::calloc(std::size_t{voices} * ring.channelCount * kRingLength, sizeof(float)))),
+      rings(std::size_t{voices} * ring.channelCount * kRingLength),
       params(voices),
       crossfadeLength(std::max(1u, (3 * minimum) >> 2)),
       crossfade(crossfadeLength),
       heads(voices) {
-    if (rings == nullptr && voices * ring.channelCount != 0) throw std::bad_alloc();
     for (std::uint32_t i = 0; i < crossfadeLength; ++i) {
         crossfade[i] = static_cast<float>(0.5 * std::cos(kPsolaPi * (i + 0.5) / crossfadeLength) + 0.5);
     }
@@ -51,8 +48,7 @@ void GranularSynthPSOLA::Reset() noexcept {
     writeIndex = ringWrite = ringRead = 0;
     period = static_cast<float>(maxPeriod);
     if (!ringsZero) {
-        std::memset(rings.get(), 0,
-                    std::size_t{voiceCount} * input.channelCount * kRingLength * sizeof(float));
+        std::memset(rings.Data(), 0, rings.Size() * sizeof(float));
         ringsZero = true;
     }
     const auto start = static_cast<float>(input.frames - std::min(input.frames, crossfadeLength));

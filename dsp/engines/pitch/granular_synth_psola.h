@@ -7,11 +7,10 @@
 // held (zeros after a reset), inaudible because only silent voices are disabled.
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "dsp/engines/pitch/granular_synth.h"
+#include "dsp/framework/buffers/zeroed_block.h"
 
 namespace DSP::Orvane {
 
@@ -60,19 +59,15 @@ private:
 
     [[nodiscard]] float CrossfadeWeight(float x) const noexcept;
     [[nodiscard]] float* Ring(std::uint32_t voice, std::uint32_t channel) const noexcept {
-        return rings.get() + (std::size_t{voice} * input.channelCount + channel) * kRingLength;
+        return rings.Data() + (std::size_t{voice} * input.channelCount + channel) * kRingLength;
     }
-
-    struct Release {
-        void operator()(float* block) const noexcept { std::free(block); }
-    };
 
     float period;
     bool resetPending = true;
     std::uint32_t writeIndex = 0;
-    // [voice][channel][kRingLength] in one block from calloc: pages the system hands out zeroed stay
-    // untouched until this synthesizer writes them (it is the engine's second choice, often never used).
-    std::unique_ptr<float[], Release> rings;
+    // [voice][channel][kRingLength], untouched until this synthesizer writes them (it is the engine's
+    // second choice, often never used).
+    ZeroedBlock<float> rings;
     bool ringsZero = true;  // nothing written since the rings were last zeroed
     std::uint32_t ringWrite = 0;
     std::uint32_t ringRead = 0;

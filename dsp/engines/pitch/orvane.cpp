@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dsp/framework/buffers/channel_limit.h"
+#include "dsp/framework/buffers/zeroed_block.h"
 #include "dsp/framework/commands/dsp_command.h"
 #include "dsp/framework/kernels/section_design.h"
 
@@ -47,7 +48,7 @@ struct Orvane::Core {
           sizes(ComputeEngineSizes(rate, maxVoiceDelay)),
           channels(channelCount),
           ringChannels(multi ? std::max(1u, channelCount) : 1u),
-          history(sizes.historyLength, 0.0f),
+          history(multi ? sizes.historyLength : 0, 0.0f),
           decimated(sizes.historyLength / sizes.decimation, 0.0f),
           ring(ringChannels, std::vector<float>(sizes.historyLength, 0.0f)),
           multichannel(multi),
@@ -89,18 +90,22 @@ struct Orvane::Core {
         return pointers;
     }
 
+    [[nodiscard]] float* VoiceBuffer(std::uint32_t voice, std::uint32_t channel) const noexcept {
+        return voiceBuffers.Data() + (std::size_t{voice} * ringChannels + channel) * blockCapacity;
+    }
+
     void SizeVoiceBuffers(std::uint32_t maxBlock) {
         blockCapacity = std::max(1u, maxBlock);
-        voiceBuffers.assign(kVoiceCount, std::vector<std::vector<float>>(
-                                             ringChannels, std::vector<float>(blockCapacity, 0.0f)));
+        voiceBuffers = ZeroedBlock<float>(std::size_t{kVoiceCount} * ringChannels * blockCapacity);
+        voiceFramesWritten = 0;
         voicePointers.assign(kVoiceCount, std::vector<float*>(std::max(channels, ringChannels), nullptr));
         voiceTable.resize(kVoiceCount);
         firstChannels.resize(kVoiceCount);
         for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
             for (std::uint32_t c = 0; c < ringChannels; ++c)
-                voicePointers[v][c] = voiceBuffers[v][c].data();
+                voicePointers[v][c] = VoiceBuffer(v, c);
             voiceTable[v] = voicePointers[v].data();
-            firstChannels[v] = voiceBuffers[v][0].data();
+            firstChannels[v] = VoiceBuffer(v, 0);
         }
         mono.assign(blockCapacity, 0.0f);
         outputPointers.assign(channels, nullptr);
@@ -182,6 +187,11 @@ struct Orvane::Core {
                                : 1.0f;
     }
 
+    // The mono input by ring position. With one ring of the mono input, that ring holds the same samples.
+    [[nodiscard]] const float* History() const noexcept {
+        return multichannel ? history.data() : ring[0].data();
+    }
+
     // The analysis of a run of input samples first … first + count − 1 (count ≤ kRun): history and ring,
     // the decimation, and once per hop the estimate. It reads only the input, so a run is analysed before
     // any of its samples reaches the delegate or the synthesizer. The frequency and confidence the delegate
@@ -193,7 +203,7 @@ struct Orvane::Core {
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t p = wrap(start + k);
             const float x = mono[first + k];
-            history[p] = x;
+            if (multichannel) history[p] = x;
             for (std::uint32_t c = 0; c < ringChannels; ++c)
                 ring[c][p] = multichannel ? buffers[c][first + k] : x;
         }
@@ -232,6 +242,7 @@ struct Orvane::Core {
         std::array<std::uint32_t, kRun> points;
         std::array<float, kRun + 3> samples;  // count + d − 1 at most
         std::uint32_t pointCount = 0, sampleCount = 0;
+        const float* const source = History();
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t p = start + k >= length ? start + k - length : start + k;
             if ((p & (d - 1)) != 0) continue;
@@ -239,7 +250,7 @@ struct Orvane::Core {
             // p < length: the index lies below 2 × length, so one subtraction wraps it.
             for (std::uint32_t j = 0; j < d; ++j) {
                 const std::uint32_t index = p + length - (d - 1) + j;
-                samples[sampleCount++] = history[index >= length ? index - length : index];
+                samples[sampleCount++] = source[index >= length ? index - length : index];
             }
         }
         decimationLowpass.Process(sampleCount, samples.data());
@@ -357,6 +368,7 @@ struct Orvane::Core {
                 ProcessRun(i, std::min(run, frames - i), buffers);
         }
         active->Synthesize(frames, voiceTable.data());
+        voiceFramesWritten = std::max(voiceFramesWritten, frames);
         if (params.bypass) return;
         if (mixer != nullptr) {
             std::copy_n(buffers, c, outputPointers.begin());
@@ -366,9 +378,9 @@ struct Orvane::Core {
         }
         const std::uint32_t shared = std::min(ringChannels, c);
         for (std::uint32_t ch = 0; ch < shared; ++ch) {
-            std::copy_n(voiceBuffers[0][ch].data(), frames, buffers[ch]);
+            std::copy_n(VoiceBuffer(0, ch), frames, buffers[ch]);
             for (std::uint32_t v = 1; v < kVoiceCount; ++v) {
-                const float* source = voiceBuffers[v][ch].data();
+                const float* source = VoiceBuffer(v, ch);
                 for (std::uint32_t i = 0; i < frames; ++i)
                     buffers[ch][i] += source[i];
             }
@@ -393,10 +405,12 @@ struct Orvane::Core {
         lent.Reset();
         psola.Reset();
         estimator.Reset();
-        for (auto& voice : voiceBuffers) {
-            for (auto& channel : voice)
-                std::fill(channel.begin(), channel.end(), 0.0f);
+        // Only the frames a synthesizer has written can be other than zero.
+        for (std::uint32_t v = 0; v < kVoiceCount; ++v) {
+            for (std::uint32_t c = 0; c < ringChannels; ++c)
+                std::fill_n(VoiceBuffer(v, c), voiceFramesWritten, 0.0f);
         }
+        voiceFramesWritten = 0;
         denormalCounter = 0;
         if (mixer != nullptr) mixer->Reset();
     }
@@ -408,7 +422,7 @@ struct Orvane::Core {
     std::uint32_t ringChannels;
     LatencyLimit processingLimit;
     LatencyLimit editorLimit;
-    std::vector<float> history;
+    std::vector<float> history;  // only beside rings of the separate channels, see History
     std::vector<float> decimated;
     std::vector<std::vector<float>> ring;
     std::uint32_t writePosition = 0;
@@ -439,8 +453,11 @@ struct Orvane::Core {
     CorrectionAmountDelegate* delegate;
     SampleCallback perSample;
     std::uint32_t blockCapacity = 0;
-    std::vector<std::vector<std::vector<float>>> voiceBuffers;  // [voice][ring channel][block]
-    std::vector<std::vector<float*>> voicePointers;             // [voice][element channel]
+    // [voice][ring channel][blockCapacity]: sized for the longest block, of which a host's usual blocks
+    // touch a few pages.
+    ZeroedBlock<float> voiceBuffers;
+    std::uint32_t voiceFramesWritten = 0;  // the most frames written into each since the last zeroing
+    std::vector<std::vector<float*>> voicePointers;  // [voice][element channel]
     std::vector<float* const*> voiceTable;
     std::vector<const float*> firstChannels;
     std::vector<float*> outputPointers;

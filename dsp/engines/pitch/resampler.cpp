@@ -112,23 +112,14 @@ void Resampler::Design(float halfWidth, float outputRate, float inputRate) {
 }
 
 void Resampler::LayRows() {
-    rows.clear();
+    rows = nullptr;
     rowStride = rowTaps = 0;
-    if (bank.phases < 2) return;
+    if (bank.rowStride == 0) return;
     const Record& first = bank.records[1];
-    const auto taps = static_cast<std::uint32_t>(first.coefficients.size());
-    for (std::uint32_t k = 2; k < bank.phases; ++k) {
-        if (bank.records[k].offset != first.offset || bank.records[k].coefficients.size() != taps) return;
-    }
-    rowTaps = taps;
+    rowTaps = static_cast<std::uint32_t>(first.coefficients.size());
     rowOffset = first.offset;
-    rowStride = (taps + 7) / 8 * 8;  // 16 taps fill one 64-byte line of the aligned table
-    rows.assign(std::size_t{rowStride} * bank.phases, 0.0f);
-    for (std::uint32_t k = 1; k < bank.phases; ++k) {
-        const std::span<const float> from = bank.records[k].coefficients;
-        std::copy(from.begin(), from.end(),
-                  rows.begin() + static_cast<std::ptrdiff_t>(std::size_t{rowStride} * k));
-    }
+    rowStride = bank.rowStride;
+    rows = bank.taps.data();
 }
 
 Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
@@ -175,19 +166,37 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
     const auto tapCount = [&](std::int64_t r) {
         return r < length ? static_cast<std::size_t>((length - r + phases - 1) / phases) : std::size_t{0};
     };
+    // Phases 1 … P − 1 usually share one offset and tap count (0 and P, the centre's, have one tap more):
+    // then phase k's taps start at k × rowStride, a cache line apart for 16 taps, and the centre's follow
+    // the rows. Otherwise every record follows the one before.
+    const std::int64_t innerOffset = firstIndex(1).first;
+    const std::size_t innerTaps = tapCount(firstIndex(1).second);
+    bool uniform = phases >= 2;
+    for (std::uint32_t k = 2; k < phases && uniform; ++k) {
+        const auto [offset, r] = firstIndex(k);
+        uniform = offset == innerOffset && tapCount(r) == innerTaps;
+    }
+    bank.rowStride = uniform ? static_cast<std::uint32_t>((innerTaps + 7) / 8 * 8) : 0;
+    const auto placeOf = [&](std::uint32_t k, std::size_t packed) {
+        if (!uniform) return packed;
+        const std::size_t rowsEnd = std::size_t{bank.rowStride} * phases;
+        return k == 0        ? rowsEnd
+               : k == phases ? rowsEnd + tapCount(firstIndex(0).second)
+                             : k * std::size_t{bank.rowStride};
+    };
     std::size_t total = 0;
     for (std::uint32_t k = 0; k <= phases; ++k)
-        total += tapCount(firstIndex(k).second);
-    bank.taps.resize(total);
-    std::size_t at = 0;
+        total = std::max(total, placeOf(k, total) + tapCount(firstIndex(k).second));
+    bank.taps.assign(total, 0.0f);
+    std::size_t packed = 0;
     for (std::uint32_t k = 0; k <= phases; ++k) {
         const auto [offset, r] = firstIndex(k);
         const std::size_t count = tapCount(r);
-        float* const to = bank.taps.data() + at;
+        float* const to = bank.taps.data() + placeOf(k, packed);
         for (std::size_t i = 0; i < count; ++i)
             to[i] = h[static_cast<std::size_t>(r) + i * phases];
         bank.records[k] = {static_cast<std::int32_t>(offset), {to, count}};
-        at += count;
+        packed += count;
     }
     bank.leftExtent = static_cast<std::int32_t>(centre / phases);
     bank.rightExtent =
@@ -276,7 +285,7 @@ template <bool kWide>
             std::uint32_t n = 0;
             std::int64_t at = 0;
             if (s.phase - 1 < bank.phases - 1 && rowStride != 0) {  // an inner phase: its row
-                taps = rows.data() + std::size_t{s.phase} * rowStride;
+                taps = rows + std::size_t{s.phase} * rowStride;
                 n = rowTaps;
                 at = s.integer - rowOffset;
             } else {

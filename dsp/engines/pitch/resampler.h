@@ -40,8 +40,11 @@ public:
         Bank& operator=(const Bank&) = delete;
 
         std::uint32_t phases = 0;
-        std::vector<Record> records;   // phases + 1
-        std::vector<float> taps;       // every record's coefficients, in phase order
+        std::vector<Record> records;  // phases + 1
+        // Every record's coefficients: in phase order, or with rowStride set, phase k of 1 … P − 1 at
+        // k × rowStride (64-byte aligned) and phases 0 and P after them.
+        std::vector<float, SigKit::AlignedAllocator<float>> taps;
+        std::uint32_t rowStride = 0;
         std::int32_t leftExtent = 0;   // input samples the filter reaches before a read position
         std::int32_t rightExtent = 0;  // … and after it
     };
@@ -90,7 +93,7 @@ private:
         std::uint32_t phase;
     };
     [[nodiscard]] Split Locate(double position) const noexcept;
-    /// Copies the inner phases into rows when they share one offset and tap count.
+    /// Reads the inner phases from the bank's rows when it has laid them out so.
     void LayRows();
     template <bool kWide>
     [[gnu::always_inline]] void ReadRunBody(const float* const* input, std::uint32_t channelCount,
@@ -110,10 +113,9 @@ private:
     std::uint32_t prototypeLength = 0;
     Bank bank;
     double halfPhase = 0.0;  // 0.5 / phases, the rounding to the nearest phase, divided once per design
-    // Phases 1 … P − 1 usually have the same offset and tap count (only 0 and P, the centre's, have one tap
-    // more): their taps are copied into rows of one table, a cache line apart for 16 taps, so that a read
-    // finds its taps at phase × rowStride without going through its record. Empty when they differ.
-    std::vector<float, SigKit::AlignedAllocator<float>> rows;
+    // The bank's rows of inner phases (null when their offsets or tap counts differ), so that a read
+    // finds its taps at phase × rowStride without going through its record.
+    const float* rows = nullptr;
     std::uint32_t rowStride = 0;
     std::uint32_t rowTaps = 0;
     std::int32_t rowOffset = 0;
