@@ -46,15 +46,20 @@ std::string Text(const std::array<bool, N>& flags) {
 template <std::size_t N>
 std::string Text(const std::array<uint32_t, N>& numbers) {
     std::string text;
-    for (uint32_t number : numbers)
-        text += (text.empty() ? "" : ",") + std::to_string(number);
+    // Appended in two steps: GCC 12 at -O3 reads `"," + std::string&&` as an overlapping copy (-Wrestrict).
+    for (uint32_t number : numbers) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(number);
+    }
     return text;
 }
 
 std::string Text(const std::vector<String>& lines) {
     std::string text;
-    for (const String& line : lines)
-        text += (text.empty() ? "" : "|") + Text(line);
+    for (const String& line : lines) {
+        if (!text.empty()) text += '|';
+        text += Text(line);
+    }
     return text;
 }
 
