@@ -9,6 +9,10 @@
 namespace Util {
 namespace {
 
+// A window adds some sixteen properties and removes none: one block for their nodes and buckets instead of an
+// allocation each (and as many frees, which glibc then consolidates), freed with the holder.
+constexpr std::size_t kTableBlockBytes = 20 * (sizeof(PropertyHolder::NamedEntry) + sizeof(void*));
+
 // An empty std::any reports typeid(void), which is the "holds nothing" type both sides compare as.
 [[nodiscard]] bool HoldSameType(const std::any& a, const std::any& b) noexcept {
     return a.type() == b.type();
@@ -44,7 +48,9 @@ bool PropertyHolder::PropertyEntry::AssignStyleSheetValue(std::any newValue, std
 
 // ---- PropertyHolder ---------------------------------------------------------------------------------------
 
-PropertyHolder::PropertyHolder() : properties(kNameTableInitialBuckets) {
+PropertyHolder::PropertyHolder()
+    : tableBlocks(kTableBlockBytes),
+      properties(kNameTableInitialBuckets, Fnv1aNameHash(), std::equal_to<String>(), &tableBlocks) {
     properties.max_load_factor(1.0F);
     (void)AddProperty<ClassList>(kClassPropertyName, kClassPropertyName, ClassList(std::vector<String>()));
 }
@@ -64,13 +70,14 @@ Signal<>& PropertyHolder::GetPropertyChangedSignal(const String& name) {
     return found != nullptr ? found->second.changedSignal : fallbackSignal;
 }
 
-PropertyHolder::PropertyHandle PropertyHolder::AddProperty(const String& name, const String& typeName,
-                                                           std::any value, std::any scratch) {
-    const auto [position, inserted] =
-        properties.emplace(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+PropertyHolder::PropertyHandle PropertyHolder::AddProperty(String name, String typeName, std::any value,
+                                                           std::any scratch) {
+    // Taken by value and moved in: a name past the short-text room would otherwise be allocated twice.
+    const auto [position, inserted] = properties.emplace(
+        std::piecewise_construct, std::forward_as_tuple(std::move(name)), std::forward_as_tuple());
     if (!inserted) return {};
     PropertyEntry& entry = position->second;
-    entry.typeName = typeName;
+    entry.typeName = std::move(typeName);
     entry.styleValue = value;
     entry.value = std::move(value);
     entry.scratch = std::move(scratch);

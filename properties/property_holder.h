@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
@@ -84,8 +85,9 @@ public:
         bool AssignStyleSheetValue(std::any newValue, std::any newScratch);
     };
 
-    /// Names and entries by the FNV-1a hash of the name. Entries never move while the holder lives.
-    using PropertyTable = std::unordered_map<String, PropertyEntry, Fnv1aNameHash>;
+    /// Names and entries by the FNV-1a hash of the name. Entries never move while the holder lives; their
+    /// nodes and buckets come from the holder's own blocks and are given back only with the holder.
+    using PropertyTable = std::pmr::unordered_map<String, PropertyEntry, Fnv1aNameHash>;
     using NamedEntry = PropertyTable::value_type;
 
     /// What AddProperty gives: both null when the name was taken.
@@ -121,15 +123,17 @@ public:
     // ---- adding -------------------------------------------------------------------------------------------
 
     /// An empty handle when the name is taken (the existing entry is left as it was).
-    PropertyHandle AddProperty(const String& name, const String& typeName, std::any value, std::any scratch);
+    PropertyHandle AddProperty(String name, String typeName, std::any value, std::any scratch);
 
     /// Takes the stylesheet's value for the name under the holder's classes when there is one (its held type
     /// is not compared with T), else `defaultValue` with an empty scratch.
     template <class T>
-    PropertyHandle AddProperty(const String& name, const String& typeName, T defaultValue) {
+    PropertyHandle AddProperty(String name, String typeName, T defaultValue) {
         if (std::optional<PropertyDeserializationResult> styled = GetStyleSheetProperty(name))
-            return AddProperty(name, typeName, std::move(styled->value), std::move(styled->scratch));
-        return AddProperty(name, typeName, std::any(std::move(defaultValue)), std::any());
+            return AddProperty(std::move(name), std::move(typeName), std::move(styled->value),
+                               std::move(styled->scratch));
+        return AddProperty(std::move(name), std::move(typeName), std::any(std::move(defaultValue)),
+                           std::any());
     }
 
     /// The stylesheet's value for the name under the effective classes, the last class first; empty without
@@ -210,6 +214,8 @@ private:
     // rehash the table: entries stay where they are, iterators would not.
     [[nodiscard]] std::vector<NamedEntry*> EntriesNow();
 
+    // The table's nodes and buckets (see the constructor).
+    std::pmr::monotonic_buffer_resource tableBlocks;
     PropertyTable properties;
     Signal<> fallbackSignal;
     std::shared_ptr<StyleSheet> styleSheet;

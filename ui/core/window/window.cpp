@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/can_focus.h"
@@ -159,9 +160,11 @@ void Window::AddChild(Window* child) {
 }
 
 void Window::RemoveChild(Window* child) {
-    const auto found = std::find(children.begin(), children.end(), child);
-    if (found == children.end()) return;
-    children.erase(found);
+    // From the back: windows are mostly taken out newest first (lists clearing their rows), and a window is
+    // among its parent's children at most once.
+    const auto found = std::find(children.rbegin(), children.rend(), child);
+    if (found == children.rend()) return;
+    children.erase(std::next(found).base());
     // The index keeps the first child of a name: when the removed one was indexed, the next remaining child
     // of the same name takes its place.
     const auto indexed = childrenByName.find(child->GetName());

@@ -27,7 +27,8 @@ std::shared_ptr<DIBits> Decode(uint32_t size, const uint8_t* data) {
     auto read = Platform::Png::Read({data, size}, kMaxPngPixels, {TraceWarning, PrintError});
     if (!read) return nullptr;
     try {
-        auto image = DIBits::Create({int32_t(read->width), int32_t(read->height)}, {0, true});
+        // Left unfilled: the loop below writes every pixel (the stride is the width).
+        auto image = DIBits::Create({int32_t(read->width), int32_t(read->height)});
         bool transparent = false;
         for (uint32_t y = 0; y < read->height; ++y) {
             const uint32_t* from = read->pixels.data() + std::size_t{y} * read->width;

@@ -103,7 +103,9 @@ TreeList::~TreeList() {
     // Rows go before the nodes they show; nodes the owner still holds keep no pointer to them.
     scrollView->ClearItems();
     for (const auto& node : CollectAllNodes()) node->item = nullptr;
-    for (const auto& [id, row] : items) delete row;
+    // Newest first: each row is then the last of its parent's children, which takes it out without moving
+    // the rest (oldest first moved all later rows up, for each row).
+    for (auto it = items.rbegin(); it != items.rend(); ++it) delete it->second;
     items.clear();
 }
 
@@ -191,7 +193,9 @@ void TreeList::Clear() {
     // The records go first, so destroying each row does not lay the view out again.
     scrollView->SetLayoutSuspended(true);
     scrollView->ClearItems();
-    for (const auto& [id, row] : items) delete row;
+    // Newest first: each row is then the last of its parent's children, which takes it out without moving
+    // the rest (oldest first moved all later rows up, for each row).
+    for (auto it = items.rbegin(); it != items.rend(); ++it) delete it->second;
     items.clear();
     keys.clear();
     overlay->lines.clear();
