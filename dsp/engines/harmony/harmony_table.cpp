@@ -42,10 +42,10 @@ HarmonyTable::HarmonyTable(float sampleRate, InstructionSet instructions)
       ringLength(
           static_cast<uint32_t>(std::max(0, RoundToNearestInt(MaxVoiceDelaySamples(sampleRate) +
                                                               kMaxTimeLfoAmountMs * 0.001f * sampleRate))) +
-          1) {
+          1),
+      ratioRing(std::size_t{GetRingSize()} * kVoiceCount) {
     intervals.fill(kUnison);
     pitchOverrides.fill(440.0f);
-    ratioRing.assign(std::size_t{GetRingSize()} * kVoiceCount, 1.0f);
 }
 
 namespace {
@@ -171,7 +171,7 @@ void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
         }
     }
     // The pitch LFOs advance before the trajectories read them; a restart touches neither.
-    float* const slot = ratioRing.data() + std::size_t{ringWrite} * kVoiceCount;
+    float* const slot = ratioRing.Data() + std::size_t{ringWrite} * kVoiceCount;
     if (wide) {
         pitchLfos.AdvanceAvx2();
         StepTrajectoriesAvx2(slot);
@@ -181,7 +181,10 @@ void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
         StepTrajectories(slot);
         timeLfos.Advance();
     }
-    ringWrite = ringWrite + 1 == GetRingSize() ? 0 : ringWrite + 1;
+    if (++ringWrite == GetRingSize()) {
+        ringWrite = 0;
+        ringWrapped = true;
+    }
 }
 
 namespace {
@@ -236,8 +239,8 @@ float HarmonyTable::GetTargetFrequency(uint32_t e) const noexcept {
 }
 
 void HarmonyTable::Reset() noexcept {
-    std::fill(ratioRing.begin(), ratioRing.end(), 1.0f);
     ringWrite = 0;
+    ringWrapped = false;
     for (uint32_t e = 0; e < kVoiceCount; ++e) {
         voices[e].smootherRestart = true;
         pitchLfos.Restart(e);

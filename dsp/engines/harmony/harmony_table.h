@@ -16,6 +16,7 @@
 
 #include "dsp/engines/harmony/fast_math.h"
 #include "dsp/engines/harmony/musical_scale.h"
+#include "dsp/framework/buffers/zeroed_block.h"
 #include "dsp/framework/kernels/instruction_set.h"
 
 namespace DSP::AutoHarmonize {
@@ -147,9 +148,11 @@ private:
     Oscillators timeLfos;
     Trajectories lanes;
     // The voices' rings side by side: slot k holds every voice's ratio of one input sample, so a sample's
-    // twelve ratios go in with three stores. S slots; all voices write the same slot.
-    std::vector<float> ratioRing;
+    // twelve ratios go in with three stores. S slots; all voices write the same slot. A slot not written
+    // since the reset reads as ratio 1 without being stored, so a short render touches only its pages.
+    ZeroedBlock<float> ratioRing;
     uint32_t ringWrite = 0;
+    bool ringWrapped = false;  // every slot written since the reset
     bool valid = false;
     float cachedFrequency = 0.0f;
     float leadNoteFrequency = 0.0f;  // q
@@ -177,8 +180,11 @@ inline float HarmonyTable::GetVoiceRatioAtDelay(uint32_t e, float samples) const
     const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(samples)), 0, size - 1);
     // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
     int64_t index = static_cast<int64_t>(ringWrite) - 1 - delay;
-    if (index < 0) index += size;
-    return ratioRing[static_cast<std::size_t>(index) * kVoiceCount + e];
+    if (index < 0) {
+        if (!ringWrapped) return 1.0f;
+        index += size;
+    }
+    return ratioRing.Data()[static_cast<std::size_t>(index) * kVoiceCount + e];
 }
 
 inline float HarmonyTable::GetVoiceFormant(uint32_t e) const noexcept {

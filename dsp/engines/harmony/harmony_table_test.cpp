@@ -146,6 +146,16 @@ TEST_F(HarmonyTableTest, AfterResetRatiosReadOneUntilWrittenThatDeep) {
     EXPECT_LT(table.GetVoiceRatio(0), 0.99f);
 }
 
+// Slots not written since a reset read as 1 without being stored: once the write wraps, a read reaching
+// behind the ring's start must find what was written there, and a reset must forget it again.
+TEST_F(HarmonyTableTest, RatiosReadAcrossTheWrapAreTheWrittenOnes) {
+    CorrectedVoiceWithDelay(5.0f, static_cast<int>(table.GetRingSize()) + 100, sharp);  // 240 samples back
+    EXPECT_LT(table.GetVoiceRatio(0), 0.99f);
+    table.Reset();
+    table.SetDetectedPitch(sharp);
+    EXPECT_EQ(table.GetVoiceRatio(0), 1.0f);
+}
+
 // A time LFO of depth 20 ms on a base delay of 10 ms sweeps the delay over 10 … 30 ms.
 TEST_F(HarmonyTableTest, TimeLfoSweepsTheDelayAboveTheBase) {
     UseScale(MIDI::ScaleType::kChromatic, 0);

@@ -56,9 +56,9 @@ GranularSynthLent::GranularSynthLent(InputRing ring, std::uint32_t voiceTotal, s
     mono.assign(ring.frames, 0.0f);
     grains.reserve(GrainCapacity(minimum, maximum, voiceTotal));
     voices.resize(voiceTotal);
-    scratch.assign(ring.channelCount, std::vector<float>(kScratchFrames, 0.0f));
-    for (auto& channel : scratch)
-        scratchPointers.push_back(channel.data());
+    scratch = ZeroedBlock<float>(std::size_t{ring.channelCount} * kScratchFrames);
+    for (std::uint32_t c = 0; c < ring.channelCount; ++c)
+        scratchPointers.push_back(scratch.Data() + std::size_t{c} * kScratchFrames);
     fade.resize(kFadeLength);
     for (std::uint32_t i = 0; i < kFadeLength; ++i) {
         fade[i] = static_cast<float>(0.5 * std::cos(kPi * (i + 0.5) / kFadeLength) + 0.5);
@@ -502,7 +502,7 @@ inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
         }
         for (std::uint32_t c = 0; c < input.channelCount; ++c) {
             float* const to = out[c] + g.startFrame + first;
-            const float* const from = scratch[c].data() + first;
+            const float* const from = scratchPointers[c] + first;
             for (std::uint32_t k = 0; k < run; ++k)
                 to[k] += from[k] * weights[k];
         }

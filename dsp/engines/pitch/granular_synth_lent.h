@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dsp/engines/pitch/granular_synth.h"
+#include "dsp/framework/buffers/zeroed_block.h"
 #include "dsp/framework/kernels/instruction_set.h"
 
 namespace DSP::Orvane {
@@ -198,7 +199,8 @@ private:
     std::uint64_t enabledVoices = 0;
     std::vector<float> fade;
     std::vector<float> window;
-    std::vector<std::vector<float>> scratch;
+    // Sized for the longest block; a host's usual blocks touch a few of its pages.
+    ZeroedBlock<float> scratch;  // [channel][kScratchFrames]
     std::vector<float*> scratchPointers;
     std::uint64_t skippedGrains = 0;
     std::uint64_t droppedMarks = 0;

@@ -48,9 +48,9 @@ struct Orvane::Core {
           sizes(ComputeEngineSizes(rate, maxVoiceDelay)),
           channels(channelCount),
           ringChannels(multi ? std::max(1u, channelCount) : 1u),
-          history(multi ? sizes.historyLength : 0, 0.0f),
-          decimated(sizes.historyLength / sizes.decimation, 0.0f),
-          ring(ringChannels, std::vector<float>(sizes.historyLength, 0.0f)),
+          history(multi ? sizes.historyLength : 0),
+          decimated(sizes.historyLength / sizes.decimation),
+          ring(MakeRings()),
           multichannel(multi),
           minLag(SaturatingUnsigned(rate / 650.0f)),
           maxLag(SaturatingUnsigned(rate / 45.0f)),
@@ -83,10 +83,17 @@ struct Orvane::Core {
                 static_cast<std::uint32_t>(RoundToNearestInt(sampleRate / kLowestPitch[range]))};
     }
 
+    std::vector<ZeroedBlock<float>> MakeRings() const {
+        std::vector<ZeroedBlock<float>> rings;
+        for (std::uint32_t c = 0; c < ringChannels; ++c)
+            rings.emplace_back(sizes.historyLength);
+        return rings;
+    }
+
     std::vector<float*> MakeRingPointers() {
         std::vector<float*> pointers;
         for (auto& channel : ring)
-            pointers.push_back(channel.data());
+            pointers.push_back(channel.Data());
         return pointers;
     }
 
@@ -189,7 +196,7 @@ struct Orvane::Core {
 
     // The mono input by ring position. With one ring of the mono input, that ring holds the same samples.
     [[nodiscard]] const float* History() const noexcept {
-        return multichannel ? history.data() : ring[0].data();
+        return multichannel ? history.Data() : ring[0].Data();
     }
 
     // The analysis of a run of input samples first … first + count − 1 (count ≤ kRun): history and ring,
@@ -203,17 +210,18 @@ struct Orvane::Core {
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t p = wrap(start + k);
             const float x = mono[first + k];
-            if (multichannel) history[p] = x;
+            if (multichannel) history.Data()[p] = x;
             for (std::uint32_t c = 0; c < ringChannels; ++c)
-                ring[c][p] = multichannel ? buffers[c][first + k] : x;
+                ring[c].Data()[p] = multichannel ? buffers[c][first + k] : x;
         }
+        framesWritten = std::min(length, framesWritten + count);
         DecimateRun(start, count);
         const std::uint32_t d = sizes.decimation;
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t p = wrap(start + k);
             if ((p & (sizes.hop - 1)) == 0) {
-                const auto decimatedLength = static_cast<std::uint32_t>(decimated.size());
-                estimator.Estimate(decimated.data(), decimatedLength, (p / d + 1) % decimatedLength);
+                const auto decimatedLength = static_cast<std::uint32_t>(decimated.Size());
+                estimator.Estimate(decimated.Data(), decimatedLength, (p / d + 1) % decimatedLength);
                 const float period = static_cast<float>(d) * estimator.GetPeriod();
                 frequency = sampleRate / period;
                 confidence = estimator.GetConfidence();
@@ -269,7 +277,7 @@ struct Orvane::Core {
             // Centre clipping: the part of the signal within the threshold carries no period.
             const float t = levelAverage * params.clippingThreshold;
             y = y >= t ? y - t : y <= -t ? y + t : 0.0f;
-            decimated[points[j] >> decimationShift] = y;
+            decimated.Data()[points[j] >> decimationShift] = y;
         }
     }
 
@@ -391,11 +399,15 @@ struct Orvane::Core {
 
     void ResetState() {
         if (delegate != nullptr) delegate->Reset();
-        std::fill(history.begin(), history.end(), 0.0f);
-        std::fill(decimated.begin(), decimated.end(), 0.0f);
+        // Writes start at position 0 after a reset: only the first framesWritten positions can be other
+        // than zero, and the blocks' untouched pages stay untouched.
+        const std::size_t written = framesWritten;
+        if (history.Size() != 0) std::fill_n(history.Data(), written, 0.0f);
+        std::fill_n(decimated.Data(),
+                    std::min(decimated.Size(), (written + sizes.decimation - 1) / sizes.decimation), 0.0f);
         for (auto& channel : ring)
-            std::fill(channel.begin(), channel.end(), 0.0f);
-        writePosition = 0;
+            std::fill_n(channel.Data(), written, 0.0f);
+        writePosition = framesWritten = 0;
         UpdateReadPosition();
         inputHighpass.Reset();
         decimationLowpass.Reset();
@@ -422,10 +434,11 @@ struct Orvane::Core {
     std::uint32_t ringChannels;
     LatencyLimit processingLimit;
     LatencyLimit editorLimit;
-    std::vector<float> history;  // only beside rings of the separate channels, see History
-    std::vector<float> decimated;
-    std::vector<std::vector<float>> ring;
+    ZeroedBlock<float> history;  // only beside rings of the separate channels, see History
+    ZeroedBlock<float> decimated;
+    std::vector<ZeroedBlock<float>> ring;
     std::uint32_t writePosition = 0;
+    std::uint32_t framesWritten = 0;  // positions written since the reset, at most the ring's length
     IIRFilter inputHighpass{2};
     std::vector<float> mono;
     Params params;

@@ -25,6 +25,7 @@ class Probe : public Orvane {
 public:
     using Orvane::Orvane;
     using Orvane::ProcessBlock;
+    using Orvane::ResetState;
 };
 
 struct Fixture {
@@ -176,6 +177,33 @@ TEST(Orvane, AnySplitOfTheInputGivesTheSameOutput) {
         };
         const auto reference = render(true);
         const auto out = render(false);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], reference[i]) << i;
+    }
+}
+
+// A reset clears only the ring positions written since the last one: after a short run and after one
+// that wrapped the rings, the engine must render as a fresh one.
+TEST(Orvane, AResetEngineRendersAsAFreshOne) {
+    const std::uint32_t history = ComputeEngineSizes(44100.0f, DefaultMaxVoiceDelay(44100.0f)).historyLength;
+    const auto second = DSP::Testing::Noise(128 * 40, 5, 0.2f);
+    const auto render = [&](Fixture& f, std::vector<float> x) {
+        for (std::size_t start = 0; start < x.size(); start += 128) {
+            float* p = x.data() + start;
+            f.element->ProcessBlock(128, &p);
+        }
+        return x;
+    };
+    Fixture fresh(44100.0f);
+    ConfigureTwoVoices(fresh.voices);
+    const auto reference = render(fresh, second);
+    for (const std::uint32_t firstFrames : {128u * 10, (history / 128 + 20) * 128}) {
+        SCOPED_TRACE(firstFrames);
+        Fixture used(44100.0f);
+        ConfigureTwoVoices(used.voices);
+        (void)render(used, DSP::Testing::Noise(firstFrames, 11, 0.2f));
+        used.element->ResetState();
+        const auto out = render(used, second);
         for (std::size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(out[i], reference[i]) << i;
     }

@@ -129,7 +129,9 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
     const std::uint32_t centre = length / 2;
 
     // sinc(x) with x = (n − Z)·d, the sines by the recurrence sin(x + d) = 2 cos d sin x − sin(x − d).
-    std::vector<float> h(length);
+    // The prototype mirrors about Z bit for bit, so only its first half is kept.
+    std::vector<float> h(centre + 1);
+    const auto at = [&](std::size_t n) { return h[n <= centre ? n : length - 1 - n]; };
     const double d = kPi * p.cutoff / phases;
     const double twoCos = 2.0 * std::cos(d);
     const double x0 = -static_cast<double>(centre) * d;
@@ -140,13 +142,13 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
         previous = current;
         current = next;
         const double x = (static_cast<double>(n) - centre) * d;
-        h[n] = h[length - 1 - n] = static_cast<float>(current / x);
+        h[n] = static_cast<float>(current / x);
     }
     h[centre] = 1.0f;
-    KaiserWindow(h, p.beta, true);
+    KaiserWindowSymmetric(h, length, p.beta, true);
     double sum = 0.0;
-    for (const float v : h)
-        sum += v;
+    for (std::size_t n = 0; n < length; ++n)
+        sum += at(n);
     const auto scale = static_cast<float>(phases / sum);  // every phase then passes 0 Hz at unity
     for (float& v : h)
         v *= scale;
@@ -194,7 +196,7 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
         const std::size_t count = tapCount(r);
         float* const to = bank.taps.data() + placeOf(k, packed);
         for (std::size_t i = 0; i < count; ++i)
-            to[i] = h[static_cast<std::size_t>(r) + i * phases];
+            to[i] = at(static_cast<std::size_t>(r) + i * phases);
         bank.records[k] = {static_cast<std::int32_t>(offset), {to, count}};
         packed += count;
     }

@@ -80,10 +80,9 @@ void BesselI0Four(const double* x, double* out, bool wide) noexcept {
     }
 }
 
-}  // namespace
-
-void KaiserWindow(std::span<float> values, double beta, bool normaliseMean) noexcept {
-    const std::size_t n = values.size();
+// The n values of the window, of which `values` holds the first values.size(): n of them, or the first half
+// of a mirrored buffer, whose second half takes the first's products (the same input by the same weight).
+void ApplyKaiser(std::span<float> values, std::size_t n, double beta, bool normaliseMean) noexcept {
     if (n == 0) return;
     const double centre = static_cast<double>(n - 1) / 2.0;
     const double denominator = BesselI0(beta);
@@ -131,12 +130,23 @@ void KaiserWindow(std::span<float> values, double beta, bool normaliseMean) noex
             weight = firstHalf[n - 1 - i];
         }
         weightSum += weight;
-        values[i] = static_cast<float>(values[i] * weight);
+        if (i < values.size()) values[i] = static_cast<float>(values[i] * weight);
     }
     if (!normaliseMean || weightSum == 0.0) return;
     const double scale = static_cast<double>(n) / weightSum;
     for (float& value : values)
         value = static_cast<float>(value * scale);
+}
+
+}  // namespace
+
+void KaiserWindow(std::span<float> values, double beta, bool normaliseMean) noexcept {
+    ApplyKaiser(values, values.size(), beta, normaliseMean);
+}
+
+void KaiserWindowSymmetric(std::span<float> firstHalf, std::size_t count, double beta,
+                           bool normaliseMean) noexcept {
+    ApplyKaiser(firstHalf.first(std::min(firstHalf.size(), (count + 1) / 2)), count, beta, normaliseMean);
 }
 
 void KaiserBesselDerivedWindow(std::span<double> window, double alpha) noexcept {

@@ -65,6 +65,24 @@ TEST(KaiserWindow, EveryValueIsItsOwnWeightsProduct) {
         }
 }
 
+// The half kept of a mirrored buffer must come out as the whole buffer's first half, its mean normalised
+// over all the values, for odd and even lengths.
+TEST(KaiserWindowSymmetric, GivesTheWholeWindowsFirstHalf) {
+    for (std::size_t n : {1u, 2u, 7u, 8u, 4099u}) {
+        for (bool normalise : {false, true}) {
+            SCOPED_TRACE(testing::Message() << n << (normalise ? " normalised" : ""));
+            std::vector<float> whole(n);
+            for (std::size_t i = 0; i < n; ++i)
+                whole[i] = 0.3f + 0.01f * static_cast<float>(std::min(i, n - 1 - i));
+            std::vector<float> half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>((n + 1) / 2));
+            KaiserWindow(whole, 12.0, normalise);
+            KaiserWindowSymmetric(half, n, 12.0, normalise);
+            whole.resize(half.size());
+            EXPECT_EQ(half, whole);
+        }
+    }
+}
+
 TEST(KaiserWindow, MultipliesTheValuesAlreadyThere) {
     std::vector<float> ones(16, 1.0f), twos(16, 2.0f);
     KaiserWindow(ones, 15.0, false);
