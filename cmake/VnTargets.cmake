@@ -37,6 +37,16 @@ if("undefined" IN_LIST VN_SANITIZE)
   set(VN_DRIVER_SANITIZER_FLAGS -fno-sanitize=undefined)
 endif()
 
+# GCC 12's optimiser sees overlapping copies and frees of non-heap objects inside the standard library's string
+# and vector code where the tests' inlined helpers make none (-Wrestrict, -Wfree-nonheap-object): in optimised
+# test and benchmark sources they stay warnings, so that a Release build with tests builds.
+set(VN_DRIVER_WARNING_FLAGS ${VN_WARNING_FLAGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  foreach(warning restrict free-nonheap-object)
+    list(APPEND VN_DRIVER_WARNING_FLAGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=${warning}>)
+  endforeach()
+endif()
+
 # _vn_register(<name> <testonly> <deps> <built-variable>)
 # Records a target for vn_check_test_only_links: a TESTONLY one as test-only, any other with its deps.
 # Sets <built-variable> to false when the target is not built (a TESTONLY one without tests or benchmarks).
@@ -149,7 +159,7 @@ function(vn_add_tests name)
   cmake_parse_arguments(ARG "SCREENSHOTS" "LABEL" "SOURCES;DEPS;EXTRA_LABELS" ${ARGN})
   set(target ${name}_test)
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${VN_WARNING_FLAGS} ${VN_DRIVER_SANITIZER_FLAGS})
+  target_compile_options(${target} PRIVATE ${VN_DRIVER_WARNING_FLAGS} ${VN_DRIVER_SANITIZER_FLAGS})
   # Test support headers that keep state per test case know by it that GoogleTest runs the program.
   target_compile_definitions(${target} PRIVATE VN_GTEST)
   if(ARG_SCREENSHOTS)
@@ -191,6 +201,6 @@ endfunction()
 function(vn_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${VN_WARNING_FLAGS} ${VN_DRIVER_SANITIZER_FLAGS})
+  target_compile_options(${name} PRIVATE ${VN_DRIVER_WARNING_FLAGS} ${VN_DRIVER_SANITIZER_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
