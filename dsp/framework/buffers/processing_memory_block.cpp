@@ -1,6 +1,5 @@
 #include "dsp/framework/buffers/processing_memory_block.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -8,19 +7,18 @@
 namespace DSP {
 
 void ProcessingMemoryBlock::Reserve(uint32_t bytes) {
-    if (size >= bytes) return;
-    std::unique_ptr<unsigned char[], Release> grown(static_cast<unsigned char*>(std::calloc(bytes, 1)));
-    if (grown == nullptr) throw std::bad_alloc();
+    if (block.Size() >= bytes) return;
+    ZeroedBlock<unsigned char> grown(bytes);
     // A block no call has used holds only the zeros calloc gave it.
-    if (touched) std::memcpy(grown.get(), block.get(), size);
+    if (touched) std::memcpy(grown.Data(), block.Data(), block.Size());
     block = std::move(grown);
-    size = bytes;
 }
 
 void* ProcessingMemoryBlock::Allocate(uint32_t bytes) {
+    const std::size_t size = block.Size();
     if (offset > size) offset = 0;
     if (uint64_t{offset} + bytes <= size) {
-        void* pointer = block.get() + offset;
+        void* pointer = block.Data() + offset;
         offset += bytes;
         touched = true;
         return pointer;
@@ -31,12 +29,13 @@ void* ProcessingMemoryBlock::Allocate(uint32_t bytes) {
 }
 
 void ProcessingMemoryBlock::Free(void* pointer, uint32_t bytes) noexcept {
+    const std::size_t size = block.Size();
     if (offset > size) {
         offset = 0;
         return;
     }
     const auto* p = static_cast<unsigned char*>(pointer);
-    const bool inside = size != 0 && p >= block.get() && p < block.get() + size;
+    const bool inside = size != 0 && p >= block.Data() && p < block.Data() + size;
     if (!inside) {
         ::operator delete(pointer);
         return;

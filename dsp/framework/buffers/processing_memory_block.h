@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+
+#include "dsp/framework/buffers/zeroed_block.h"
 
 namespace DSP {
 
@@ -33,7 +33,7 @@ public:
     void Free(void* pointer, uint32_t bytes) noexcept;
 
     [[nodiscard]] uint32_t GetUsedBytes() const noexcept { return offset; }
-    [[nodiscard]] uint32_t GetReservedBytes() const noexcept { return size; }
+    [[nodiscard]] uint32_t GetReservedBytes() const noexcept { return static_cast<uint32_t>(block.Size()); }
     /// How many allocations the block could not serve and the heap did: each is a caller that declared
     /// less than it takes, and a heap call on the audio path. Any thread may read it.
     [[nodiscard]] uint64_t GetHeapFallbackCount() const noexcept {
@@ -41,13 +41,8 @@ public:
     }
 
 private:
-    struct Release {
-        void operator()(unsigned char* bytes) const noexcept { std::free(bytes); }
-    };
-
-    // From calloc: the zeroed pages the system hands out stay untouched until a call reaches them.
-    std::unique_ptr<unsigned char[], Release> block;
-    uint32_t size = 0;
+    // Zeroed from calloc: the pages the system hands out stay untouched until a call reaches them.
+    ZeroedBlock<unsigned char> block;
     uint32_t offset = 0;
     bool touched = false;  // some Allocate served from the block: a growth keeps what it holds
     std::atomic<uint64_t> heapFallbacks{0};
