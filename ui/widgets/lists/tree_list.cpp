@@ -103,6 +103,10 @@ TreeList::~TreeList() {
     // Rows go before the nodes they show; nodes the owner still holds keep no pointer to them.
     scrollView->ClearItems();
     for (const auto& node : CollectAllNodes()) node->item = nullptr;
+    DeleteRows();
+}
+
+void TreeList::DeleteRows() {
     // Newest first: each row is then the last of its parent's children, which takes it out without moving
     // the rest (oldest first moved all later rows up, for each row).
     for (auto it = items.rbegin(); it != items.rend(); ++it) delete it->second;
@@ -193,10 +197,7 @@ void TreeList::Clear() {
     // The records go first, so destroying each row does not lay the view out again.
     scrollView->SetLayoutSuspended(true);
     scrollView->ClearItems();
-    // Newest first: each row is then the last of its parent's children, which takes it out without moving
-    // the rest (oldest first moved all later rows up, for each row).
-    for (auto it = items.rbegin(); it != items.rend(); ++it) delete it->second;
-    items.clear();
+    DeleteRows();
     keys.clear();
     overlay->lines.clear();
     overlay->Invalidate();

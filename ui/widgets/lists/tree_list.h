@@ -134,6 +134,7 @@ private:
     bool DeselectNode(TreeNode& node);
     [[nodiscard]] std::vector<unsigned> MarkedIds() const;
     void RefreshLines();
+    void DeleteRows();
 
     std::shared_ptr<TreeNode> root;
     ScrollView* scrollView = nullptr;        // child window
