@@ -22,5 +22,9 @@ list(TRANSFORM _vn_yoga_sources PREPEND "${VN_YOGA_DIR}/yoga/")
 add_library(yogacore STATIC ${_vn_yoga_sources})
 target_include_directories(yogacore SYSTEM PUBLIC "${VN_YOGA_DIR}")
 target_compile_options(yogacore PRIVATE -w)
-# Its sources share file-local names that one batch cannot hold.
-set_target_properties(yogacore PROPERTIES UNITY_BUILD OFF)
+# Batched, all in one but the event source, whose names clash with the node's: compiled one by one they
+# spent most of their time parsing the same headers.
+set_target_properties(yogacore PROPERTIES UNITY_BUILD_MODE GROUP)
+set(_vn_yoga_batched ${_vn_yoga_sources})
+list(FILTER _vn_yoga_batched EXCLUDE REGEX "/event/event\\.cpp$")
+set_source_files_properties(${_vn_yoga_batched} PROPERTIES UNITY_GROUP yoga)
