@@ -39,11 +39,12 @@ struct SlotEntryBase {
     [[nodiscard]] bool IsLive() const noexcept { return !tracker.expired(); }
 };
 
-template <class... Args>
+// An entry with its callable, a boost::function<void(Args...)> of the signal's argument types. Held without
+// its type, so that the list's code is compiled once rather than once per signature: with a signal per
+// property type that was a sixth of all the code the build generated. Shared so that the callable being run
+// survives a receiver connecting more receivers, which can move the list's storage in the middle of the call.
 struct SlotEntry : SlotEntryBase {
-    // Shared so that the callable being run survives a receiver connecting more receivers, which can move the
-    // list's storage in the middle of the call.
-    std::shared_ptr<const boost::function<void(Args...)>> slot;
+    std::shared_ptr<const void> slot;
 };
 
 class SignalInternalsInterface {
@@ -90,68 +91,57 @@ private:
 using SlotListOptions = boost::container::small_vector_options<
     boost::container::growth_factor<boost::container::growth_factor_100>>::type;
 
-template <class... Args>
-class SignalInternals final : public SignalInternalsInterface {
+// The connections of one signal, whatever its argument types (signal.cpp).
+class SlotList : public SignalInternalsInterface {
 public:
-    using Slot = boost::function<void(Args...)>;
-    using Entry = SlotEntry<Args...>;
+    ~SlotList() override;
 
-    [[nodiscard]] const SlotEntryBase* FindSlot(uint64_t id) const noexcept override {
-        for (const Entry& entry : slots) {
-            if (entry.id == id) return &entry;
-        }
-        return nullptr;
-    }
-
-    [[nodiscard]] SlotEntryBase* FindSlot(uint64_t id) noexcept override {
-        for (Entry& entry : slots) {
-            if (entry.id == id) return &entry;
-        }
-        return nullptr;
-    }
+    /// The entry with that id, or nullptr. Linear in the number of connections.
+    [[nodiscard]] const SlotEntryBase* FindSlot(uint64_t id) const noexcept override;
+    [[nodiscard]] SlotEntryBase* FindSlot(uint64_t id) noexcept override;
 
     /// Appends a live, unblocked entry and returns its id. Throws std::bad_alloc, or std::length_error past
     /// the largest count the list can hold.
-    uint64_t AddSlot(std::weak_ptr<TrackableInternals> tracker, Slot slot) {
-        Entry entry;
-        entry.id = nextId;
-        entry.tracker = std::move(tracker);
-        entry.slot = std::make_shared<const Slot>(std::move(slot));
-        slots.push_back(std::move(entry));
-        return nextId++;
-    }
+    uint64_t AddSlot(std::weak_ptr<TrackableInternals> tracker, std::shared_ptr<const void> slot);
+
+    /// Removes every dead entry; the others, blocked ones included, keep their order.
+    void Purge() noexcept;
+
+    /// True when the next connection would grow the list.
+    [[nodiscard]] bool IsFull() const noexcept;
+    [[nodiscard]] std::size_t Size() const noexcept;
+
+    /// The callable of entry `index` when its receiver is alive and unblocked, with `alive` then holding the
+    /// receiver's tracking block; null otherwise. Read afresh for each call: an earlier receiver may have
+    /// connected more and moved the storage.
+    [[nodiscard]] std::shared_ptr<const void> LiveSlot(std::size_t index,
+                                                       std::shared_ptr<TrackableInternals>& alive) const;
+
+private:
+    boost::container::small_vector<SlotEntry, 1, void, SlotListOptions> slots;
+    uint64_t nextId = 0;
+};
+
+template <class... Args>
+class SignalInternals final : public SlotList {
+public:
+    using Slot = boost::function<void(Args...)>;
 
     /// Delivers one value to the entries present when it starts. An exception from a receiver (or
     /// boost::bad_function_call from an empty callable) propagates.
     void Invoke(const std::decay_t<Args>&... args) {
         Purge();
         // Entries appended by receivers wait for the next value.
-        const std::size_t count = slots.size();
+        const std::size_t count = Size();
         for (std::size_t i = 0; i < count; ++i) {
-            std::shared_ptr<TrackableInternals> alive;
-            std::shared_ptr<const Slot> slot;
-            {
-                // Read afresh: an earlier receiver may have connected more and moved the storage.
-                const Entry& entry = slots[i];
-                alive = entry.tracker.lock();
-                if (!alive || entry.blocked) continue;
-                slot = entry.slot;
-            }
             // `alive` keeps the receiver's tracking block locked until its call returns.
-            (*slot)(args...);
+            std::shared_ptr<TrackableInternals> alive;
+            const std::shared_ptr<const void> slot = LiveSlot(i, alive);
+            if (slot) (*static_cast<const Slot*>(slot.get()))(args...);
         }
     }
 
-    /// Removes every dead entry; the others, blocked ones included, keep their order.
-    void Purge() noexcept {
-        slots.erase(
-            std::remove_if(slots.begin(), slots.end(), [](const Entry& entry) { return !entry.IsLive(); }),
-            slots.end());
-    }
-
     std::optional<PendingValues<Args...>> pending;  // engaged exactly while an emission runs
-    boost::container::small_vector<Entry, 1, void, SlotListOptions> slots;
-    uint64_t nextId = 0;
 };
 
 }  // namespace vn_signal_detail
@@ -222,9 +212,9 @@ public:
     Connection Connect(const Trackable& tracker, Callable&& callable) {
         if (!internals) internals = std::make_shared<Internals>();
         // Reuse the room of dead entries before growing; never while an emission walks the list.
-        if (!internals->pending && internals->slots.size() + 1 >= internals->slots.capacity())
-            internals->Purge();
-        const uint64_t id = internals->AddSlot(tracker.GetTracker(), Slot(std::forward<Callable>(callable)));
+        if (!internals->pending && internals->IsFull()) internals->Purge();
+        const uint64_t id = internals->AddSlot(
+            tracker.GetTracker(), std::make_shared<const Slot>(std::forward<Callable>(callable)));
         return Connection(internals, id);
     }
 
