@@ -23,53 +23,51 @@
 namespace Controller {
 namespace ValueReporter_detail {
 
-template <class F, class Source>
-class AppliedFunctionValueReporter;
-
-/// A reporter of int values that applies `function` to every value of `source` (type ValueReporter<T>).
-template <class F, class T>
-class AppliedFunctionValueReporter<F, ValueReporter<T>> : public ValueReporter<int> {
+// What every binding reporter shares whatever its source's type: the reported int, its signal and whether the
+// source still lives (value_reporter_binding.cpp). Compiled once, not once per property type.
+class AppliedFunctionReporterBase : public ValueReporter<int> {
 public:
-    /// Writes the source's current value through the function before anything can observe this reporter,
-    /// then follows the source.
-    AppliedFunctionValueReporter(F function, ValueReporter<T>& source)
-        : ValueReporter<int>("ValueReporter"), function(std::move(function)) {
-        result = this->function(source.GetValue());
-        changedSignal = std::make_unique<Signal<const int&>>();
-        active = true;
-        ConnectToSource(source);
-    }
-
     [[nodiscard]] Signal<const int&>& GetChangedSignal() override { return *changedSignal; }
     [[nodiscard]] int GetValue() const override { return result; }
 
     /// False once the source is gone; nothing is written after that.
     [[nodiscard]] bool IsActive() const noexcept { return active; }
 
+protected:
+    AppliedFunctionReporterBase();
+    ~AppliedFunctionReporterBase() override;
+
+    /// Takes the first result, makes the signal (nothing listens before) and follows the source's end.
+    void Begin(int first, DestructorObserver& source);
+    /// Reports a new result when it differs from the last.
+    void Report(int applied);
+
 private:
-    void ConnectToSource(ValueReporter<T>& source) {
-        source.GetDestroyedSignal().Connect(*this, [this] { OnSourceDestroyed(); });
-        ValueReporter<T>* const sourcePointer = &source;
-        // The carried value is not used: a queued delivery writes what the source holds when it arrives.
-        source.GetChangedSignal().Connect(
-            *this, [this, sourcePointer](const T&) { OnSourceChanged(*sourcePointer); });
-    }
-
-    void OnSourceChanged(ValueReporter<T>& source) {
-        if (!active) return;
-        const int applied = function(source.GetValue());
-        if (applied == result) return;
-        result = applied;
-        changedSignal->Emit(result);
-    }
-
-    // The property keeps the last value written; the binding stays until its owner drops it.
-    void OnSourceDestroyed() noexcept { active = false; }
-
-    F function;
     int result = 0;
     std::unique_ptr<Signal<const int&>> changedSignal;  // made after the first write, as nothing listens yet
     bool active = false;
+};
+
+template <class F, class Source>
+class AppliedFunctionValueReporter;
+
+/// A reporter of int values that applies `function` to every value of `source` (type ValueReporter<T>).
+template <class F, class T>
+class AppliedFunctionValueReporter<F, ValueReporter<T>> : public AppliedFunctionReporterBase {
+public:
+    /// Writes the source's current value through the function before anything can observe this reporter,
+    /// then follows the source.
+    AppliedFunctionValueReporter(F function, ValueReporter<T>& source) : function(std::move(function)) {
+        Begin(this->function(source.GetValue()), source);
+        ValueReporter<T>* const sourcePointer = &source;
+        // The carried value is not used: a queued delivery writes what the source holds when it arrives.
+        source.GetChangedSignal().Connect(*this, [this, sourcePointer](const T&) {
+            if (IsActive()) Report(this->function(sourcePointer->GetValue()));
+        });
+    }
+
+private:
+    F function;
 };
 
 }  // namespace ValueReporter_detail
