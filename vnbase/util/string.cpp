@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "vnbase/util/utf16.h"
 
 namespace {
@@ -309,4 +311,9 @@ std::shared_ptr<char16_t[]> String::ToWide() const {
 String String::FromWide(const char16_t* text, int /*codePage: ANSI is UTF-8 on Linux*/) {
     if (text == nullptr) return {};
     return String(Util::Utf16ToUtf8(text));
+}
+
+fmt::format_context::iterator fmt::formatter<String>::format(const String& text,
+                                                             fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(std::string_view(text.CStr()), context);
 }

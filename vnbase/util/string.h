@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 class String {
 public:
@@ -232,9 +232,9 @@ public:
     /// UserDecimalSeparator ({fmt} prints 12.0f as "12"). Never null.
     template <class... A>
     [[nodiscard]] static String Format(fmt::format_string<A...> format, A&&... args) {
-        fmt::basic_memory_buffer<char, 500> buffer;
-        fmt::format_to(std::back_inserter(buffer), format, std::forward<A>(args)...);
-        return String(std::string(buffer.data(), buffer.size()));
+        // Through the library's compiled formatter: formatting into a buffer of our own instantiated all of
+        // {fmt}'s writers in every source that formats.
+        return String(fmt::format(format, std::forward<A>(args)...));
     }
 
 private:
@@ -258,8 +258,6 @@ struct std::hash<String> {
 /// Formats the C form, with the options of a string view ("{:>8}").
 template <>
 struct fmt::formatter<String> : fmt::formatter<std::string_view> {
-    template <class FormatContext>
-    auto format(const String& text, FormatContext& context) const {
-        return fmt::formatter<std::string_view>::format(std::string_view(text.CStr()), context);
-    }
+    // In string.cpp, the one source that includes {fmt}'s writers.
+    fmt::format_context::iterator format(const String& text, fmt::format_context& context) const;
 };
