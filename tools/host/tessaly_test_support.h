@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,7 +30,39 @@ struct Result {
     std::string out;
 };
 
-inline Result RunTessaly(const std::string& arguments, const char* module = VN_TEST_MODULE) {
+/// LeakSanitizer's stop-the-world tracer can crash as a sanitized tessaly exits on a loaded machine, after
+/// its work is done; the process then exits with 1 whatever it would have answered. True when a child's
+/// output says so.
+inline bool LeakTracerCrashed(const std::string& output) {
+    return output.find("Tracer caught signal 11") != std::string::npos &&
+           output.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+}
+
+/// A child's answer the tracer's crash hid: the program reports every assertion and then exits with 1, so
+/// that the test command runs it once more (scripts/rerun-tracer-crashes.sh) instead of passing a run
+/// whose child was not checked for leaks.
+class LeakTracerCrashes : public ::testing::EmptyTestEventListener {
+public:
+    static void Note() {
+        static LeakTracerCrashes* const listener = [] {
+            auto* made = new LeakTracerCrashes;
+            ::testing::UnitTest::GetInstance()->listeners().Append(made);  // owned by GoogleTest
+            return made;
+        }();
+        listener->crashed = true;
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        if (!crashed) return;
+        std::fprintf(stderr, "a child's LeakSanitizer tracer crashed (Tracer caught signal 11): exit 1\n");
+        std::fflush(nullptr);
+        std::_Exit(1);  // the second run checks this program for leaks
+    }
+
+private:
+    bool crashed = false;
+};
+
+inline Result RunTessalyOnce(const std::string& arguments, const char* module) {
     const std::string command = std::string(VN_TESSALY) + " " + arguments + " --module " + module + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string text;
@@ -38,6 +71,17 @@ inline Result RunTessaly(const std::string& arguments, const char* module = VN_T
         text += buffer;
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+/// Runs the command once more, once, when only the leak tracer's crash failed it: its runs are repeatable.
+inline Result RunTessaly(const std::string& arguments, const char* module = VN_TEST_MODULE) {
+    Result result = RunTessalyOnce(arguments, module);
+    if (result.code == 1 && LeakTracerCrashed(result.out)) {
+        std::fprintf(stderr, "tessaly %s: LeakSanitizer's tracer crashed at exit; running it once more\n",
+                     arguments.c_str());
+        result = RunTessalyOnce(arguments, module);
+    }
+    return result;
 }
 
 struct Audio {

@@ -2,6 +2,7 @@
 // window, clicked with XTest, closed by the window manager's message, its state written back; then the
 // audio that state gives, and the headless screenshot against what the window showed.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,15 +37,20 @@ constexpr int kEditorWidth = 500, kEditorHeight = 400;
 // The circle visualization's GL square: its pixels come from two different GL back ends.
 constexpr int kSquareLeft = 89, kSquareTop = 64, kSquareSize = 321;
 
-/// `tessaly edit` as a child process, ended by its process id should the test fail half-way.
+/// `tessaly edit` as a child process, ended by its process id should the test fail half-way. Its errors go
+/// to a file beside its state and then to the test's own.
 class EditProcess {
 public:
-    explicit EditProcess(const std::string& statePath) {
+    explicit EditProcess(const std::string& statePath) : errors(statePath + ".stderr") {
         std::vector<std::string> args{VN_TESSALY, "edit", "--state", statePath, "--module", VN_PRODUCT_MODULE};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid, VN_TESSALY, nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid, VN_TESSALY, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~EditProcess() {
         if (pid > 0) {
@@ -52,17 +58,27 @@ public:
             (void)waitpid(pid, nullptr, 0);
         }
     }
-    /// The exit code, or -1 when it ended otherwise or did not end within a generous bound.
+    /// The exit code, or -1 when it ended otherwise or did not end within a generous bound. A crash of the
+    /// leak tracer as it exited counts as 0 here and fails the program at its end (LeakTracerCrashes).
     int Wait() {
         int status = 0;
         const bool ended = ::Testing::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
         if (!ended) return -1;
         pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::vector<char> bytes = Bytes(errors);
+        const std::string text(bytes.begin(), bytes.end());
+        std::fputs(text.c_str(), stderr);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code == 1 && LeakTracerCrashed(text)) {
+            LeakTracerCrashes::Note();
+            return 0;
+        }
+        return code;
     }
     [[nodiscard]] bool Started() const noexcept { return pid > 0; }
 
 private:
+    std::string errors;
     pid_t pid = -1;
 };
 
