@@ -528,15 +528,9 @@ TEST_F(HostRun, ScreenshotRendersTheEditorAsTheStateSetsItAtScaleOneAndTwo) {
 }
 
 TEST_F(HostRun, EditWithoutADisplaySaysSoAndWritesNothing) {
-    const std::string command = std::string("env -u DISPLAY ") + VN_TESSALY + " edit --state " + P("s.state") +
-                                " --module " + VN_PRODUCT_MODULE + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    const int status = pclose(pipe);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 10) << text;
-    EXPECT_NE(text.find("DISPLAY"), std::string::npos) << text;
+    const Result run = RunTessaly("edit --state " + P("s.state"), VN_PRODUCT_MODULE, "env -u DISPLAY ");
+    EXPECT_EQ(run.code, 10) << run.out;
+    EXPECT_NE(run.out.find("DISPLAY"), std::string::npos) << run.out;
     EXPECT_TRUE(NothingWritten("s.state"));
 }
 

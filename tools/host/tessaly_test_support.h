@@ -62,8 +62,9 @@ private:
     bool crashed = false;
 };
 
-inline Result RunTessalyOnce(const std::string& arguments, const char* module) {
-    const std::string command = std::string(VN_TESSALY) + " " + arguments + " --module " + module + " 2>&1";
+inline Result RunTessalyOnce(const std::string& arguments, const char* module, const char* prefix) {
+    const std::string command =
+        std::string(prefix) + VN_TESSALY + " " + arguments + " --module " + module + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string text;
     char buffer[512];
@@ -74,12 +75,14 @@ inline Result RunTessalyOnce(const std::string& arguments, const char* module) {
 }
 
 /// Runs the command once more, once, when only the leak tracer's crash failed it: its runs are repeatable.
-inline Result RunTessaly(const std::string& arguments, const char* module = VN_TEST_MODULE) {
-    Result result = RunTessalyOnce(arguments, module);
+/// `prefix` goes before the program (for example "env -u DISPLAY ").
+inline Result RunTessaly(const std::string& arguments, const char* module = VN_TEST_MODULE,
+                         const char* prefix = "") {
+    Result result = RunTessalyOnce(arguments, module, prefix);
     if (result.code == 1 && LeakTracerCrashed(result.out)) {
         std::fprintf(stderr, "tessaly %s: LeakSanitizer's tracer crashed at exit; running it once more\n",
                      arguments.c_str());
-        result = RunTessalyOnce(arguments, module);
+        result = RunTessalyOnce(arguments, module, prefix);
     }
     return result;
 }

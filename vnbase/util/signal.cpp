@@ -1,5 +1,7 @@
 #include "vnbase/util/signal.h"
 
+#include <algorithm>
+
 namespace vn_signal_detail {
 
 SlotList::~SlotList() = default;

@@ -11,7 +11,6 @@
 // No locks: each signal is used by one thread at a time. Only the trackers' reference counts are atomic, so a
 // tracked object may be released on another thread while an emission runs.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -107,7 +106,7 @@ public:
     /// Removes every dead entry; the others, blocked ones included, keep their order.
     void Purge() noexcept;
 
-    /// True when the next connection would grow the list.
+    /// True when the list has room for one more entry at most: the moment to purge before connecting.
     [[nodiscard]] bool IsFull() const noexcept;
     [[nodiscard]] std::size_t Size() const noexcept;
 

@@ -258,6 +258,6 @@ struct std::hash<String> {
 /// Formats the C form, with the options of a string view ("{:>8}").
 template <>
 struct fmt::formatter<String> : fmt::formatter<std::string_view> {
-    // In string.cpp, the one source that includes {fmt}'s writers.
+    // Defined in string.cpp, so that {fmt}'s writers are instantiated for String in one source only.
     fmt::format_context::iterator format(const String& text, fmt::format_context& context) const;
 };
