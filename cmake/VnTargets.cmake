@@ -31,10 +31,15 @@ endif()
 
 # Test and benchmark sources check the code they drive, which its libraries compile with every check; the
 # undefined-behaviour checks on their own statements nearly double their compile time on a two-core CI
-# machine, so those files are built with the address checks only.
+# machine, so those files are built with the address checks only. Their address checks are calls into the
+# runtime rather than inline code: the same checks in a tenth less compile time. The libraries keep theirs
+# inline, as the tests spend their time in the libraries' loops: calls there made the test run a sixth longer.
 set(VN_DRIVER_SANITIZER_FLAGS "")
 if("undefined" IN_LIST VN_SANITIZE)
-  set(VN_DRIVER_SANITIZER_FLAGS -fno-sanitize=undefined)
+  list(APPEND VN_DRIVER_SANITIZER_FLAGS -fno-sanitize=undefined)
+endif()
+if("address" IN_LIST VN_SANITIZE)
+  list(APPEND VN_DRIVER_SANITIZER_FLAGS --param=asan-instrumentation-with-call-threshold=0)
 endif()
 
 # GCC 12's optimiser sees overlapping copies and frees of non-heap objects inside the standard library's string
