@@ -1,17 +1,21 @@
 // Real FFTs through the pool (state lookup, packed layout, inverse scaling) against plain FFTW plans of the
 // same size and rigor: the cost of our layer on top of FFTW. Both sides of a size run on the same arrays,
-// so that heap placement (cache sets, 4K aliasing between input and output) cannot favour either.
+// so that heap placement (cache sets, 4K aliasing between input and output) cannot favour either. Also what
+// a new process spends planning one instance's transforms, with the kit's built-in wisdom and searched.
 
 #include <array>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include "dsp/framework/kernels/fft_pool.h"
+#include "platform/sigkit/fft.h"
 #include "platform/sigkit/memory.h"
 
 namespace {
@@ -118,8 +122,41 @@ void CostRatio(benchmark::State& state, Transform ours, Transform theirs) {
     state.counters["pool_over_fftw"] = nanoseconds(oursTime) / nanoseconds(theirsTime);
 }
 
+// The plans one instance at 44.1 kHz asks the kit for, each from a freshly made planner as in a new process:
+// from the built-in wisdom, or searched (the wisdom forgotten after the kit's first plan took it).
+void FirstPlansOfAnInstance(benchmark::State& state, bool searched) {
+    using SigKit::FftDirections;
+    constexpr std::pair<std::uint32_t, FftDirections> kAsks[] = {
+        {8, FftDirections::kBoth},         {10, FftDirections::kForwardOnly},
+        {9, FftDirections::kForwardOnly},  {7, FftDirections::kForwardOnly},
+        {12, FftDirections::kForwardOnly}, {5, FftDirections::kForwardOnly}};
+    const auto largest = SigKit::QueryRealFftSizes(12);
+    const SigKit::AlignedPtr<void> init{SigKit::Malloc(largest->initBytes)};
+    std::vector<SigKit::AlignedPtr<void>> setups;
+    for (std::size_t i = 0; i <= std::size(kAsks); ++i)
+        setups.emplace_back(SigKit::Malloc(largest->setupBytes));
+    for (auto _ : state) {
+        if (!SigKit::ReleasePlannerWhenIdle()) {
+            state.SkipWithError("a plan of another benchmark is alive");
+            break;
+        }
+        std::vector<SigKit::RealFftSetup*> planned{SigKit::InitRealFft(1, setups[0].get(), init.get())};
+        if (searched) fftwf_forget_wisdom();
+        for (std::size_t i = 0; i < std::size(kAsks); ++i)
+            planned.push_back(
+                SigKit::InitRealFft(kAsks[i].first, setups[i + 1].get(), init.get(), kAsks[i].second));
+        for (SigKit::RealFftSetup* setup : planned)
+            SigKit::ReleaseRealFft(setup);
+    }
+}
+
 // Each size runs ours and FFTW's back to back, so that drift in the machine's load or clock hits both alike.
 const bool kRegistered = [] {
+    // First, while no other benchmark holds a plan.
+    benchmark::RegisterBenchmark("FirstPlansOfAnInstance/wisdom", FirstPlansOfAnInstance, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FirstPlansOfAnInstance/searched", FirstPlansOfAnInstance, true)
+        ->Unit(benchmark::kMillisecond);
     for (std::uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
         benchmark::RegisterBenchmark("PoolForward", Single, PoolForwardOnce)->Arg(order);
         benchmark::RegisterBenchmark("FftwForward", Single, FftwForwardOnce)->Arg(order);

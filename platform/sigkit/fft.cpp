@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include <fftw3.h>
 
+#include "platform/sigkit/fft_wisdom.h"
 #include "platform/sigkit/memory.h"
 
 namespace SigKit {
@@ -57,6 +59,21 @@ void Drop(SharedPlan& slot) {
 // be reproducible, and heuristic planning also keeps creating an instance quick.
 constexpr unsigned kPlannerFlags = FFTW_ESTIMATE;
 
+// Whether the planner was offered the built-in wisdom since it was made, under the planner mutex: FFTW
+// forgets all wisdom when its planner is freed.
+bool wisdomOffered = false;
+
+// Under the planner mutex, before a plan: the built-in wisdom, once per planner, where it holds the plans
+// that the search would make here.
+void OfferBuiltInWisdom() {
+    if (wisdomOffered) return;
+    wisdomOffered = true;
+    const Detail::FftWisdom wisdom = Detail::BuiltInFftWisdom();
+    if (*wisdom.text == '\0' || wisdom.instructionSets != Detail::FftInstructionSets()) return;
+    // FFTW refuses wisdom from another build of itself whole, and searches any plan the wisdom lacks.
+    (void)fftwf_import_wisdom_from_string(wisdom.text);
+}
+
 constexpr std::size_t RoundUp(std::size_t bytes) {
     return (bytes + kAlignment - 1) / kAlignment * kAlignment;
 }
@@ -99,6 +116,18 @@ bool Overlap(const float* a, std::size_t aCount, const float* b, std::size_t bCo
 
 }  // namespace
 
+std::uint32_t Detail::FftInstructionSets() noexcept {
+    __builtin_cpu_init();  // may run before the library's own initialisation has
+    // GCC's answers include the operating system's support for the wider registers.
+    const bool sets[] = {__builtin_cpu_supports("sse2") != 0,    __builtin_cpu_supports("avx") != 0,
+                         __builtin_cpu_supports("fma") != 0,     __builtin_cpu_supports("avx2") != 0,
+                         __builtin_cpu_supports("avx512f") != 0, __builtin_cpu_supports("fma4") != 0};
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < std::size(sets); ++i)
+        bits |= sets[i] ? 1u << i : 0u;
+    return bits;
+}
+
 std::optional<RealFftSizes> QueryRealFftSizes(std::uint32_t order) noexcept {
     if (order > kMaxFftOrder) return std::nullopt;
     RealFftSizes sizes;
@@ -127,6 +156,7 @@ RealFftSetup* InitRealFft(std::uint32_t order, void* setupBuffer, void* initBuff
     const int n = static_cast<int>(size);
     {
         const std::lock_guard lock(PlannerMutex());
+        OfferBuiltInWisdom();
         SharedPlans& shared = sharedPlans[order];
         // Plans (or shares) one direction; false when FFTW cannot plan it.
         const auto take = [&](SharedPlan& slot, auto&& plan) {
@@ -174,6 +204,7 @@ bool ReleasePlannerWhenIdle() noexcept {
     if (livePlans != 0) return false;
     // Only with no plan alive: fftwf_cleanup invalidates every existing plan.
     fftwf_cleanup();
+    wisdomOffered = false;
     return true;
 }
 

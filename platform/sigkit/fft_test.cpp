@@ -2,16 +2,20 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numbers>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include "platform/sigkit/fft_test_support.h"
+#include "platform/sigkit/fft_wisdom.h"
 #include "platform/sigkit/memory.h"
 
 namespace SigKit {
@@ -214,6 +218,65 @@ TEST(RealFft, RefusesWhatItCannotPlan) {
     EXPECT_EQ(InverseRealFromPacked(nullptr, data.data(), fft.setup, fft.work.get()),
               FftStatus::kNullArgument);
     EXPECT_EQ(RealFftOrder(*fft.setup), 4u);
+}
+
+// FFTW's printed plan of every order from `first` to `last`, forward then inverse, made on arrays aligned as
+// the kit's; "none" where FFTW gives no plan (with kWisdomOnly, one the wisdom lacks).
+std::vector<std::string> PrintedPlans(std::uint32_t first, std::uint32_t last, unsigned flags) {
+    std::vector<std::string> printed;
+    for (std::uint32_t order = first; order <= last; ++order) {
+        const int n = 1 << order;
+        const AlignedPtr<float[]> real{MallocFloat(static_cast<std::size_t>(n))};
+        const AlignedPtr<float[]> packed{MallocFloat(static_cast<std::size_t>(n) + 2)};
+        auto* spectrum = reinterpret_cast<fftwf_complex*>(packed.get());
+        for (fftwf_plan plan : {fftwf_plan_dft_r2c_1d(n, real.get(), spectrum, flags),
+                                fftwf_plan_dft_c2r_1d(n, spectrum, real.get(), flags)}) {
+            if (plan == nullptr) {
+                printed.emplace_back("none");
+                continue;
+            }
+            char* text = fftwf_sprint_plan(plan);
+            printed.emplace_back(text);
+            std::free(text);
+            fftwf_destroy_plan(plan);
+        }
+    }
+    return printed;
+}
+
+// The wisdom built into the kit holds, for every order it covers, the very plans FFTW's own search makes
+// on this machine (so plans taken from it change no result), and the kit hands it to every new planner.
+TEST(RealFft, BuiltInWisdomHoldsThePlansTheSearchMakes) {
+    const Detail::FftWisdom wisdom = Detail::BuiltInFftWisdom();
+    if (wisdom.instructionSets != Detail::FftInstructionSets()) {
+        GTEST_SKIP() << "the kit was built on a machine with other instruction sets; it searches here";
+    }
+    constexpr std::uint32_t kFirst = Detail::kFirstWisdomOrder, kLast = Detail::kLastWisdomOrder;
+    constexpr unsigned kWisdomOnly = FFTW_ESTIMATE | FFTW_WISDOM_ONLY;
+    ASSERT_TRUE(ReleasePlannerWhenIdle());
+    fftwf_forget_wisdom();
+    const std::vector<std::string> searched = PrintedPlans(kFirst, kLast, FFTW_ESTIMATE);
+    ASSERT_EQ(searched.size(), 2 * (kLast - kFirst + 1));
+    fftwf_forget_wisdom();
+    ASSERT_EQ(PrintedPlans(kFirst, kFirst, kWisdomOnly), (std::vector<std::string>{"none", "none"}))
+        << "without wisdom FFTW gives no plan from wisdom alone";
+    ASSERT_EQ(fftwf_import_wisdom_from_string(wisdom.text), 1);
+    const std::vector<std::string> recorded = PrintedPlans(kFirst, kLast, kWisdomOnly);
+    for (std::size_t i = 0; i < searched.size(); ++i) {
+        EXPECT_EQ(recorded[i], searched[i])
+            << "order " << kFirst + i / 2 << (i % 2 == 0 ? " forward" : " inverse");
+    }
+    EXPECT_EQ(PrintedPlans(kLast + 1, kLast + 1, kWisdomOnly), (std::vector<std::string>{"none", "none"}))
+        << "an order beyond the wisdom is searched";
+
+    // A new planner (also one made again after a release) gets the wisdom with the kit's first plan.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ReleasePlannerWhenIdle());
+        const PlannedFft first(6, FftDirections::kForwardOnly);
+        ASSERT_NE(first.setup, nullptr);
+        EXPECT_EQ(PrintedPlans(kFirst, kLast, kWisdomOnly), searched);
+    }
 }
 
 }  // namespace
