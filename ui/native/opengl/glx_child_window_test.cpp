@@ -3,6 +3,8 @@
 
 #include "ui/native/opengl/glx_child_window.h"
 
+#include "ui/native/opengl/glew_init.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -65,6 +67,10 @@ TEST_F(GlxTest, ShowsTheLayerInAChildOfTheHostWindow) {
     GlxChildWindow* window = created->get();
     EXPECT_EQ(window->GetSize(), kSize) << "it covers the host window";
     EXPECT_GT(window->GetRefreshRate(), 1.0f);
+    // GLEW, loaded when a context first asks, finds OpenGL 2.0 or later in this one.
+    ASSERT_TRUE(window->MakeCurrent());
+    EXPECT_EQ(GlewReportsVersionTwo(), std::optional<bool>(true));
+    glXMakeCurrent(glXGetCurrentDisplay(), None, nullptr);
     auto layer = CreatePlatformFlarion(std::move(*created), NoTimer());
     ASSERT_TRUE(layer);
     {
