@@ -13,6 +13,17 @@ pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # TinyXML 2.6 reads and prints the layout files.
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 
+# vn_library_soname(<variable> <library file>): the soname a library found at build time is opened by at
+# run time (Platform::LoadedLibrary), so that the module asks for the version it was built against.
+function(vn_library_soname variable file)
+  execute_process(COMMAND objdump -p "${file}" OUTPUT_VARIABLE headers RESULT_VARIABLE read)
+  string(REGEX MATCH "SONAME +([^\n ]+)" soname "${headers}")
+  if(NOT read EQUAL 0 OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "cannot read the soname of ${file}")
+  endif()
+  set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 if(VN_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()

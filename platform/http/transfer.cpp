@@ -8,7 +8,8 @@
 #include <type_traits>
 
 #include <curl/curl.h>
-#include <dlfcn.h>
+
+#include "platform/kernel/loaded_library.h"
 
 namespace Platform::Http {
 namespace {
@@ -40,13 +41,10 @@ struct CurlApi {
 CurlApi LoadCurl() noexcept {
     CurlApi api;
     // Never closed: handles and libcurl's global state live until the process ends.
-    void* const library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return api;
+    const auto library = Platform::LoadedLibrary::Open("libcurl.so.4");
+    if (!library.IsOpen()) return api;
     bool all = true;
-    const auto find = [&](auto& function, const char* name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-        all = all && function != nullptr;
-    };
+    const auto find = [&](auto& function, const char* name) { all = library.Find(function, name) && all; };
     find(api.global_init, "curl_global_init");
     find(api.easy_init, "curl_easy_init");
     find(api.easy_cleanup, "curl_easy_cleanup");
