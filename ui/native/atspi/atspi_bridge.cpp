@@ -13,6 +13,7 @@
 #include "ui/core/window/window.h"
 #include "ui/native/a11y/accessibility_rules.h"
 #include "ui/native/a11y/accessibility_server.h"
+#include "ui/native/atspi/dbus_api.h"
 #include "ui/native/atspi/dbus_link.h"
 
 namespace UI::Native::Atspi {
@@ -41,25 +42,25 @@ constexpr uint32_t kAnnouncedStates[] = {State::kPressed, State::kChecked, State
 
 void AppendString(DBusMessageIter* iter, const std::string& text) {
     const char* c = text.c_str();
-    dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &c);
+    Dbus().message_iter_append_basic(iter, DBUS_TYPE_STRING, &c);
 }
 
 void AppendObjectPath(DBusMessageIter* iter, const std::string& path) {
     const char* c = path.c_str();
-    dbus_message_iter_append_basic(iter, DBUS_TYPE_OBJECT_PATH, &c);
+    Dbus().message_iter_append_basic(iter, DBUS_TYPE_OBJECT_PATH, &c);
 }
 
 template <typename T>
 void AppendBasic(DBusMessageIter* iter, int type, T value) {
-    dbus_message_iter_append_basic(iter, type, &value);
+    Dbus().message_iter_append_basic(iter, type, &value);
 }
 
 /// A variant holding one basic value, or what `write` writes under `signature`.
 void AppendVariant(DBusMessageIter* iter, const char* signature, const std::function<void(DBusMessageIter*)>& write) {
     DBusMessageIter variant;
-    dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, signature, &variant);
+    Dbus().message_iter_open_container(iter, DBUS_TYPE_VARIANT, signature, &variant);
     write(&variant);
-    dbus_message_iter_close_container(iter, &variant);
+    Dbus().message_iter_close_container(iter, &variant);
 }
 
 std::optional<double> Number(const String& text) {
@@ -70,7 +71,9 @@ std::optional<double> Number(const String& text) {
 
 std::string Utf8(const String& text) { return text.IsNull() ? std::string() : text.Utf8(); }
 
-DBusMessage* Error(DBusMessage* call, const char* name, const char* text) { return dbus_message_new_error(call, name, text); }
+DBusMessage* Error(DBusMessage* call, const char* name, const char* text) {
+    return Dbus().message_new_error(call, name, text);
+}
 
 bool HasPrefix(const std::string& path, const std::string& prefix) {
     return path == prefix || (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
@@ -138,6 +141,8 @@ Bridge::~Bridge() {
 void Bridge::Start() {
     if (started) return;
     started = true;
+    // Without libdbus-1 no bus can be reached: the bridge stays off, as on a desktop that runs none.
+    if (!Dbus().loaded) return;
     SetPhase(Phase::Looking);
     if (const char* address = std::getenv("AT_SPI_BUS_ADDRESS"); address != nullptr && *address != '\0') {
         Connect(address);
@@ -163,13 +168,15 @@ void Bridge::Start() {
             SetPhase(Phase::Off);
             return;
         }
-        DBusMessage* call = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+        DBusMessage* call =
+            Dbus().message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
         session->Call(call, kCallTimeoutMs, [this, weak](DBusMessage* reply) {
             if (weak.expired() || *weak.lock() == nullptr) return;
             const char* address = nullptr;
-            const bool ok = dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-                            dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) &&
-                            address != nullptr && *address != '\0';
+            const bool ok =
+                Dbus().message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+                Dbus().message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) &&
+                address != nullptr && *address != '\0';
             const std::string found = ok ? address : "";
             // The session link is done: let go of it outside its own callback.
             loop.Post([this, weak] {
@@ -181,7 +188,7 @@ void Bridge::Start() {
             }
             Connect(found);
         });
-        dbus_message_unref(call);
+        Dbus().message_unref(call);
     });
     if (!session) SetPhase(Phase::Off);
 }
@@ -209,33 +216,36 @@ void Bridge::Connect(const std::string& address) {
 }
 
 void Bridge::Register() {
-    DBusMessage* embed = dbus_message_new_method_call("org.a11y.atspi.Registry", kRootPath, "org.a11y.atspi.Socket", "Embed");
+    DBusMessage* embed = Dbus().message_new_method_call("org.a11y.atspi.Registry", kRootPath,
+                                                        "org.a11y.atspi.Socket", "Embed");
     DBusMessageIter args, plug;
-    dbus_message_iter_init_append(embed, &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_STRUCT, nullptr, &plug);
+    Dbus().message_iter_init_append(embed, &args);
+    Dbus().message_iter_open_container(&args, DBUS_TYPE_STRUCT, nullptr, &plug);
     AppendString(&plug, link->UniqueName());
     AppendObjectPath(&plug, kRootPath);
-    dbus_message_iter_close_container(&args, &plug);
+    Dbus().message_iter_close_container(&args, &plug);
     const std::weak_ptr<Bridge*> weak = self;
     link->Call(embed, kCallTimeoutMs, [this, weak](DBusMessage* reply) {
         if (weak.expired() || *weak.lock() == nullptr) return;
         DBusMessageIter iter, socket;
-        if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN && dbus_message_iter_init(reply, &iter) &&
-            dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_STRUCT) {
-            dbus_message_iter_recurse(&iter, &socket);
+        if (Dbus().message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+            Dbus().message_iter_init(reply, &iter) &&
+            Dbus().message_iter_get_arg_type(&iter) == DBUS_TYPE_STRUCT) {
+            Dbus().message_iter_recurse(&iter, &socket);
             const char* name = nullptr;
             const char* path = nullptr;
-            if (dbus_message_iter_get_arg_type(&socket) == DBUS_TYPE_STRING) {
-                dbus_message_iter_get_basic(&socket, &name);
-                dbus_message_iter_next(&socket);
-                if (dbus_message_iter_get_arg_type(&socket) == DBUS_TYPE_OBJECT_PATH) dbus_message_iter_get_basic(&socket, &path);
+            if (Dbus().message_iter_get_arg_type(&socket) == DBUS_TYPE_STRING) {
+                Dbus().message_iter_get_basic(&socket, &name);
+                Dbus().message_iter_next(&socket);
+                if (Dbus().message_iter_get_arg_type(&socket) == DBUS_TYPE_OBJECT_PATH)
+                    Dbus().message_iter_get_basic(&socket, &path);
             }
             if (name != nullptr && path != nullptr) desktopName = name, desktopPath = path;
         }
         // Registered or not, clients that know the bus name can reach the application.
         SetPhase(Phase::Registered);
     });
-    dbus_message_unref(embed);
+    Dbus().message_unref(embed);
 }
 
 void Bridge::OnLost() {
@@ -378,19 +388,19 @@ void Bridge::TreeSynced(UI::Frame& frame) {
 void Bridge::Emit(const std::string& path, const char* interface, const char* member, const char* detail, int32_t detail1,
                   int32_t detail2, const std::function<void(DBusMessageIter*)>& data) {
     if (!link || !link->IsConnected()) return;
-    DBusMessage* signal = dbus_message_new_signal(path.c_str(), interface, member);
+    DBusMessage* signal = Dbus().message_new_signal(path.c_str(), interface, member);
     if (signal == nullptr) return;
     DBusMessageIter args, properties;
-    dbus_message_iter_init_append(signal, &args);
+    Dbus().message_iter_init_append(signal, &args);
     AppendString(&args, detail);
     AppendBasic(&args, DBUS_TYPE_INT32, detail1);
     AppendBasic(&args, DBUS_TYPE_INT32, detail2);
     if (data) data(&args);
     else AppendVariant(&args, "i", [](DBusMessageIter* it) { AppendBasic(it, DBUS_TYPE_INT32, int32_t{0}); });
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &properties);
-    dbus_message_iter_close_container(&args, &properties);
+    Dbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &properties);
+    Dbus().message_iter_close_container(&args, &properties);
     link->Send(signal);
-    dbus_message_unref(signal);
+    Dbus().message_unref(signal);
 }
 
 void Bridge::EmitStateChanges(const std::string& path, const StateSet& before, const StateSet& after) {
@@ -490,7 +500,7 @@ StateSet Bridge::StatesOf(const Target& target) {
 
 void Bridge::AppendReference(DBusMessageIter* iter, const std::string& path) {
     DBusMessageIter reference;
-    dbus_message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &reference);
+    Dbus().message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &reference);
     if (path == kDesktop) {
         AppendString(&reference, desktopName);
         AppendObjectPath(&reference, desktopPath);
@@ -501,24 +511,24 @@ void Bridge::AppendReference(DBusMessageIter* iter, const std::string& path) {
         AppendString(&reference, link ? link->UniqueName() : std::string());
         AppendObjectPath(&reference, path);
     }
-    dbus_message_iter_close_container(iter, &reference);
+    Dbus().message_iter_close_container(iter, &reference);
 }
 
 // ---- calls -------------------------------------------------------------------------------------------------
 
 bool Bridge::HandleCall(DBusMessage* message) {
-    if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return false;
-    const char* rawPath = dbus_message_get_path(message);
+    if (Dbus().message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return false;
+    const char* rawPath = Dbus().message_get_path(message);
     const std::string path = rawPath != nullptr ? rawPath : "";
     DBusMessage* reply = nullptr;
     if (path == kCachePath) {
         // Objects are read when asked for; the cache starts empty.
-        if (dbus_message_is_method_call(message, "org.a11y.atspi.Cache", "GetItems")) {
-            reply = dbus_message_new_method_return(message);
+        if (Dbus().message_is_method_call(message, "org.a11y.atspi.Cache", "GetItems")) {
+            reply = Dbus().message_new_method_return(message);
             DBusMessageIter args, items;
-            dbus_message_iter_init_append(reply, &args);
-            dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)", &items);
-            dbus_message_iter_close_container(&args, &items);
+            Dbus().message_iter_init_append(reply, &args);
+            Dbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)", &items);
+            Dbus().message_iter_close_container(&args, &items);
         } else {
             reply = Error(message, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
         }
@@ -536,8 +546,8 @@ bool Bridge::HandleCall(DBusMessage* message) {
         if (!ran || reply == nullptr) reply = Error(message, DBUS_ERROR_UNKNOWN_OBJECT, "no such object");
     }
     if (reply != nullptr) {
-        if (!dbus_message_get_no_reply(message)) link->Send(reply);
-        dbus_message_unref(reply);
+        if (!Dbus().message_get_no_reply(message)) link->Send(reply);
+        Dbus().message_unref(reply);
     }
     return true;
 }
@@ -618,8 +628,8 @@ void Bridge::AppendProperty(DBusMessageIter* iter, const Target& target, const s
 }
 
 void Bridge::Answer(DBusMessage* call, const Target& target, DBusMessage*& reply) {
-    const char* rawInterface = dbus_message_get_interface(call);
-    const char* rawMember = dbus_message_get_member(call);
+    const char* rawInterface = Dbus().message_get_interface(call);
+    const char* rawMember = Dbus().message_get_member(call);
     const std::string interface = rawInterface != nullptr ? rawInterface : "";
     const std::string member = rawMember != nullptr ? rawMember : "";
     const Variant child = target.Child();
@@ -631,67 +641,70 @@ void Bridge::Answer(DBusMessage* call, const Target& target, DBusMessage*& reply
 
     DBusMessageIter args;
     const auto begin = [&] {
-        reply = dbus_message_new_method_return(call);
-        dbus_message_iter_init_append(reply, &args);
+        reply = Dbus().message_new_method_return(call);
+        Dbus().message_iter_init_append(reply, &args);
     };
     const auto bad = [&](const char* why) { reply = Error(call, DBUS_ERROR_INVALID_ARGS, why); };
 
     if (interface == kProperties) {
         const char* iface = nullptr;
         const char* name = nullptr;
-        if (member == "Get" && dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
-                                                     DBUS_TYPE_INVALID)) {
+        if (member == "Get" && Dbus().message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface,
+                                                       DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
             begin();
             bool known = false;
             AppendProperty(&args, target, iface, name, known);
             if (!known) {
-                dbus_message_unref(reply);
+                Dbus().message_unref(reply);
                 reply = Error(call, DBUS_ERROR_UNKNOWN_PROPERTY, "no such property");
             }
-        } else if (member == "GetAll" && dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_INVALID)) {
+        } else if (member == "GetAll" &&
+                   Dbus().message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_INVALID)) {
             begin();
             DBusMessageIter dict;
-            dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &dict);
+            Dbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &dict);
             const char* names[] = {"Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId", "ToolkitName",
                                    "Version", "AtspiVersion", "Id", "NActions", "CurrentValue", "MinimumValue",
                                    "MaximumValue", "MinimumIncrement", "Text"};
             for (const char* property : names) {
                 // Tried into a scratch message: only what the interface has goes into the answer.
-                DBusMessage* probe = dbus_message_new_method_return(call);
+                DBusMessage* probe = Dbus().message_new_method_return(call);
                 DBusMessageIter probeArgs;
-                dbus_message_iter_init_append(probe, &probeArgs);
+                Dbus().message_iter_init_append(probe, &probeArgs);
                 bool known = false;
                 AppendProperty(&probeArgs, target, iface, property, known);
-                dbus_message_unref(probe);
+                Dbus().message_unref(probe);
                 if (!known) continue;
                 DBusMessageIter entry;
-                dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+                Dbus().message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
                 AppendString(&entry, property);
                 AppendProperty(&entry, target, iface, property, known);
-                dbus_message_iter_close_container(&dict, &entry);
+                Dbus().message_iter_close_container(&dict, &entry);
             }
-            dbus_message_iter_close_container(&args, &dict);
+            Dbus().message_iter_close_container(&args, &dict);
         } else if (member == "Set") {
             DBusMessageIter in, value;
             const char* setIface = nullptr;
             const char* setName = nullptr;
-            if (!dbus_message_iter_init(call, &in) || dbus_message_iter_get_arg_type(&in) != DBUS_TYPE_STRING) return bad("bad arguments");
-            dbus_message_iter_get_basic(&in, &setIface);
-            dbus_message_iter_next(&in);
-            if (dbus_message_iter_get_arg_type(&in) != DBUS_TYPE_STRING) return bad("bad arguments");
-            dbus_message_iter_get_basic(&in, &setName);
-            dbus_message_iter_next(&in);
-            if (dbus_message_iter_get_arg_type(&in) != DBUS_TYPE_VARIANT) return bad("bad arguments");
-            dbus_message_iter_recurse(&in, &value);
+            if (!Dbus().message_iter_init(call, &in) ||
+                Dbus().message_iter_get_arg_type(&in) != DBUS_TYPE_STRING)
+                return bad("bad arguments");
+            Dbus().message_iter_get_basic(&in, &setIface);
+            Dbus().message_iter_next(&in);
+            if (Dbus().message_iter_get_arg_type(&in) != DBUS_TYPE_STRING) return bad("bad arguments");
+            Dbus().message_iter_get_basic(&in, &setName);
+            Dbus().message_iter_next(&in);
+            if (Dbus().message_iter_get_arg_type(&in) != DBUS_TYPE_VARIANT) return bad("bad arguments");
+            Dbus().message_iter_recurse(&in, &value);
             const std::string which = std::string(setIface) + "." + setName;
             if (isApplication && which == "org.a11y.atspi.Application.Id" &&
-                dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_INT32) {
-                dbus_message_iter_get_basic(&value, &applicationId);
+                Dbus().message_iter_get_arg_type(&value) == DBUS_TYPE_INT32) {
+                Dbus().message_iter_get_basic(&value, &applicationId);
                 begin();
             } else if (hasValue && which == "org.a11y.atspi.Value.CurrentValue" &&
-                       dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_DOUBLE) {
+                       Dbus().message_iter_get_arg_type(&value) == DBUS_TYPE_DOUBLE) {
                 double number = 0;
-                dbus_message_iter_get_basic(&value, &number);
+                Dbus().message_iter_get_basic(&value, &number);
                 if (!std::isfinite(number)) return bad("not a number");
                 const String text = kind == AccessibleKind::Slider && number >= 0
                                         ? String::FromUInt(static_cast<uint32_t>(std::llround(std::min(number, 4e9))))
@@ -719,14 +732,15 @@ void Bridge::Answer(DBusMessage* call, const Target& target, DBusMessage*& reply
             reportedChildren[target.path] = children;
             begin();
             DBusMessageIter array;
-            dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(so)", &array);
+            Dbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(so)", &array);
             for (const std::string& path : children) AppendReference(&array, path);
-            dbus_message_iter_close_container(&args, &array);
+            Dbus().message_iter_close_container(&args, &array);
             return;
         }
         if (member == "GetChildAtIndex") {
             int32_t index = -1;
-            if (!dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID)) return bad("bad arguments");
+            if (!Dbus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID))
+                return bad("bad arguments");
             const std::vector<std::string> children = ChildrenOf(target);
             reportedChildren[target.path] = children;
             if (index < 0 || static_cast<size_t>(index) >= children.size()) return bad("no child at that index");
@@ -752,8 +766,8 @@ void Bridge::Answer(DBusMessage* call, const Target& target, DBusMessage*& reply
         if (member == "GetRelationSet") {
             begin();
             DBusMessageIter array;
-            dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(ua(so))", &array);
-            dbus_message_iter_close_container(&args, &array);
+            Dbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(ua(so))", &array);
+            Dbus().message_iter_close_container(&args, &array);
             return;
         }
         if (member == "GetRole") {
@@ -771,16 +785,16 @@ void Bridge::Answer(DBusMessage* call, const Target& target, DBusMessage*& reply
             reportedStates[target.path] = states;
             begin();
             DBusMessageIter array;
-            dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "u", &array);
+            Dbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "u", &array);
             for (const uint32_t word : states) AppendBasic(&array, DBUS_TYPE_UINT32, word);
-            dbus_message_iter_close_container(&args, &array);
+            Dbus().message_iter_close_container(&args, &array);
             return;
         }
         if (member == "GetAttributes") {
             begin();
             DBusMessageIter array;
-            dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{ss}", &array);
-            dbus_message_iter_close_container(&args, &array);
+            Dbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{ss}", &array);
+            Dbus().message_iter_close_container(&args, &array);
             return;
         }
         if (member == "GetApplication") {
@@ -791,13 +805,13 @@ void Bridge::Answer(DBusMessage* call, const Target& target, DBusMessage*& reply
         if (member == "GetInterfaces") {
             begin();
             DBusMessageIter array;
-            dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &array);
+            Dbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &array);
             AppendString(&array, kAccessible);
             if (isApplication) AppendString(&array, kApplication);
             else AppendString(&array, kComponent);
             if (hasAction) AppendString(&array, kAction);
             if (hasValue) AppendString(&array, kValue);
-            dbus_message_iter_close_container(&args, &array);
+            Dbus().message_iter_close_container(&args, &array);
             return;
         }
     }
@@ -818,23 +832,23 @@ void Bridge::Answer(DBusMessage* call, const Target& target, DBusMessage*& reply
 
     if (interface == kAction && !isApplication) {
         int32_t index = -1;
-        const bool indexed = member != "GetActions" &&
-                             dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
+        const bool indexed = member != "GetActions" && Dbus().message_get_args(call, nullptr, DBUS_TYPE_INT32,
+                                                                               &index, DBUS_TYPE_INVALID);
         String action, shortcut;
         const bool has = target.server->GetDefaultAction(child, &action) == kOk;
         (void)target.server->GetKeyboardShortcut(child, &shortcut);
         if (member == "GetActions") {
             begin();
             DBusMessageIter array, entry;
-            dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(sss)", &array);
+            Dbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(sss)", &array);
             if (has) {
-                dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &entry);
+                Dbus().message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &entry);
                 AppendString(&entry, Utf8(action));
                 AppendString(&entry, "");
                 AppendString(&entry, Utf8(shortcut));
-                dbus_message_iter_close_container(&array, &entry);
+                Dbus().message_iter_close_container(&array, &entry);
             }
-            dbus_message_iter_close_container(&args, &array);
+            Dbus().message_iter_close_container(&args, &array);
             return;
         }
         if (!indexed || !has || index != 0) return bad("no such action");
@@ -865,10 +879,10 @@ void Bridge::Answer(DBusMessage* call, const Target& target, DBusMessage*& reply
         uint32_t coordinates = 0;
         int32_t x = 0, y = 0;
         const bool point = (member == "Contains" || member == "GetAccessibleAtPoint") &&
-                           dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_UINT32,
-                                                 &coordinates, DBUS_TYPE_INVALID);
+                           Dbus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y,
+                                                   DBUS_TYPE_UINT32, &coordinates, DBUS_TYPE_INVALID);
         if (!point && (member == "GetExtents" || member == "GetPosition"))
-            (void)dbus_message_get_args(call, nullptr, DBUS_TYPE_UINT32, &coordinates, DBUS_TYPE_INVALID);
+            (void)Dbus().message_get_args(call, nullptr, DBUS_TYPE_UINT32, &coordinates, DBUS_TYPE_INVALID);
         ScreenLocation where{};
         (void)target.server->Location(&where, child);
         // Window coordinates are the frame's; a parent's are taken as the frame's too.
@@ -878,9 +892,9 @@ void Bridge::Answer(DBusMessage* call, const Target& target, DBusMessage*& reply
         if (member == "GetExtents") {
             begin();
             DBusMessageIter box;
-            dbus_message_iter_open_container(&args, DBUS_TYPE_STRUCT, nullptr, &box);
+            Dbus().message_iter_open_container(&args, DBUS_TYPE_STRUCT, nullptr, &box);
             for (const int32_t v : {left, top, where.width, where.height}) AppendBasic(&box, DBUS_TYPE_INT32, v);
-            dbus_message_iter_close_container(&args, &box);
+            Dbus().message_iter_close_container(&args, &box);
             return;
         }
         if (member == "GetPosition" || member == "GetSize") {

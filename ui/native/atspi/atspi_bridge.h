@@ -15,9 +15,9 @@
 // Interfaces: Accessible, Component, Action (the default action), Value (sliders and slider groups) and
 // Application; events for focus, value, state and children changes. The bus is found as the desktop
 // publishes it (AT_SPI_BUS_ADDRESS, the display's AT_SPI_BUS property, the session bus's org.a11y.Bus);
-// without one the bridge stays off and costs nothing. Every step is asynchronous, a call from a client is
-// answered within one loop step under the window's GUI lock, and a bus or client that goes away only ends
-// what it was part of. UI thread only.
+// without one, or without libdbus-1 (opened when the first window opens), the bridge stays off and costs
+// nothing. Every step is asynchronous, a call from a client is answered within one loop step under the
+// window's GUI lock, and a bus or client that goes away only ends what it was part of. UI thread only.
 
 #include <array>
 #include <cstdint>

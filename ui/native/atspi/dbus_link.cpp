@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/windowing/run_loop.h"
+#include "ui/native/atspi/dbus_api.h"
 
 namespace UI::Native::Atspi {
 
@@ -21,60 +22,68 @@ bool Writable(int fd) {
 
 }  // namespace
 
-MessagePtr Adopt(DBusMessage* message) { return MessagePtr(message, [](DBusMessage* m) { if (m) dbus_message_unref(m); }); }
+MessagePtr Adopt(DBusMessage* message) {
+    return MessagePtr(message, [](DBusMessage* m) {
+        if (m) Dbus().message_unref(m);
+    });
+}
 
 std::unique_ptr<DBusLink> DBusLink::Open(Windowing::RunLoop& loop, const std::string& address,
                                          std::function<void(const std::string&)> ready) {
+    if (!Dbus().loaded) return nullptr;
     // Once per process, for a host that also talks D-Bus from other threads.
     static std::once_flag threads;
-    std::call_once(threads, [] { dbus_threads_init_default(); });
+    std::call_once(threads, [] { Dbus().threads_init_default(); });
     DBusError error;
-    dbus_error_init(&error);
-    DBusConnection* connection = dbus_connection_open_private(address.c_str(), &error);
-    dbus_error_free(&error);
+    Dbus().error_init(&error);
+    DBusConnection* connection = Dbus().connection_open_private(address.c_str(), &error);
+    Dbus().error_free(&error);
     if (connection == nullptr) return nullptr;
     // A lost bus must never end the process it is loaded into.
-    dbus_connection_set_exit_on_disconnect(connection, FALSE);
+    Dbus().connection_set_exit_on_disconnect(connection, FALSE);
     std::unique_ptr<DBusLink> link(new DBusLink(loop, connection));
-    DBusMessage* hello = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "Hello");
+    DBusMessage* hello = Dbus().message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "Hello");
     DBusLink* raw = link.get();
     // The library's default time-out: a loaded bus can take seconds to greet a new connection.
     link->Call(hello, DBUS_TIMEOUT_USE_DEFAULT, [raw, ready = std::move(ready)](DBusMessage* reply) {
         const char* name = nullptr;
-        if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-            dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) && name != nullptr) {
+        if (Dbus().message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+            Dbus().message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) &&
+            name != nullptr) {
             raw->uniqueName = name;
-            dbus_bus_set_unique_name(raw->connection, name);
+            Dbus().bus_set_unique_name(raw->connection, name);
         }
         if (ready) ready(raw->uniqueName);
     });
-    dbus_message_unref(hello);
+    Dbus().message_unref(hello);
     return link;
 }
 
 DBusLink::DBusLink(Windowing::RunLoop& loop, DBusConnection* connection) : loop(loop), connection(connection) {
-    dbus_connection_set_watch_functions(connection, &DBusLink::AddWatch, &DBusLink::RemoveWatch, &DBusLink::ToggleWatch,
-                                        this, nullptr);
-    dbus_connection_set_timeout_functions(connection, &DBusLink::AddTimeout, &DBusLink::RemoveTimeout,
-                                          &DBusLink::ToggleTimeout, this, nullptr);
-    dbus_connection_set_dispatch_status_function(connection, &DBusLink::DispatchStatusChanged, this, nullptr);
-    dbus_connection_add_filter(connection, &DBusLink::Filter, this, nullptr);
+    Dbus().connection_set_watch_functions(connection, &DBusLink::AddWatch, &DBusLink::RemoveWatch,
+                                          &DBusLink::ToggleWatch, this, nullptr);
+    Dbus().connection_set_timeout_functions(connection, &DBusLink::AddTimeout, &DBusLink::RemoveTimeout,
+                                            &DBusLink::ToggleTimeout, this, nullptr);
+    Dbus().connection_set_dispatch_status_function(connection, &DBusLink::DispatchStatusChanged, this,
+                                                   nullptr);
+    Dbus().connection_add_filter(connection, &DBusLink::Filter, this, nullptr);
 }
 
 DBusLink::~DBusLink() {
     *self = nullptr;
-    for (const auto& [prefix, handler] : paths) dbus_connection_unregister_object_path(connection, prefix.c_str());
-    dbus_connection_remove_filter(connection, &DBusLink::Filter, this);
-    if (!broken) dbus_connection_close(connection);
+    for (const auto& [prefix, handler] : paths)
+        Dbus().connection_unregister_object_path(connection, prefix.c_str());
+    Dbus().connection_remove_filter(connection, &DBusLink::Filter, this);
+    if (!broken) Dbus().connection_close(connection);
     // Closing removes the watches and time-outs through the callbacks; none may reach this object after.
-    dbus_connection_set_watch_functions(connection, nullptr, nullptr, nullptr, nullptr, nullptr);
-    dbus_connection_set_timeout_functions(connection, nullptr, nullptr, nullptr, nullptr, nullptr);
-    dbus_connection_set_dispatch_status_function(connection, nullptr, nullptr, nullptr);
+    Dbus().connection_set_watch_functions(connection, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Dbus().connection_set_timeout_functions(connection, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Dbus().connection_set_dispatch_status_function(connection, nullptr, nullptr, nullptr);
     for (const auto& [watch, fd] : readWatches) loop.RemoveSource(fd);
     for (const auto& [watch, timer] : writeWatches) loop.RemoveTimer(timer);
     for (const auto& [timeout, timer] : timeouts) loop.RemoveTimer(timer);
-    dbus_connection_unref(connection);
+    Dbus().connection_unref(connection);
 }
 
 // ---- the loop's side ---------------------------------------------------------------------------------------
@@ -100,9 +109,9 @@ void DBusLink::ToggleWatch(DBusWatch* watch, void* data) { static_cast<DBusLink*
 
 void DBusLink::WatchChanged(DBusWatch* watch) {
     RemoveWatch(watch, this);
-    if (!dbus_watch_get_enabled(watch)) return;
-    const int fd = dbus_watch_get_unix_fd(watch);
-    const unsigned flags = dbus_watch_get_flags(watch);
+    if (!Dbus().watch_get_enabled(watch)) return;
+    const int fd = Dbus().watch_get_unix_fd(watch);
+    const unsigned flags = Dbus().watch_get_flags(watch);
     const std::weak_ptr<DBusLink*> weak = self;
     if (flags & DBUS_WATCH_READABLE) {
         readWatches[watch] = fd;
@@ -112,13 +121,14 @@ void DBusLink::WatchChanged(DBusWatch* watch) {
                 const auto alive = weak.lock();
                 if (!alive || *alive == nullptr) return;
                 DBusLink* link = *alive;
-                dbus_watch_handle(watch, DBUS_WATCH_READABLE);
+                Dbus().watch_handle(watch, DBUS_WATCH_READABLE);
                 if (*alive != nullptr) link->Dispatch();
             },
             [weak] {
                 const auto alive = weak.lock();
                 return alive && *alive != nullptr && !(*alive)->broken &&
-                       dbus_connection_get_dispatch_status((*alive)->connection) == DBUS_DISPATCH_DATA_REMAINS;
+                       Dbus().connection_get_dispatch_status((*alive)->connection) ==
+                           DBUS_DISPATCH_DATA_REMAINS;
             });
     }
     if (flags & DBUS_WATCH_WRITABLE) {
@@ -126,7 +136,7 @@ void DBusLink::WatchChanged(DBusWatch* watch) {
         writeWatches[watch] = loop.AddTimer(kWritePollMs, [weak, watch, fd] {
             const auto alive = weak.lock();
             if (!alive || *alive == nullptr || !Writable(fd)) return;
-            dbus_watch_handle(watch, DBUS_WATCH_WRITABLE);
+            Dbus().watch_handle(watch, DBUS_WATCH_WRITABLE);
         });
     }
 }
@@ -148,14 +158,14 @@ void DBusLink::ToggleTimeout(DBusTimeout* timeout, void* data) { static_cast<DBu
 
 void DBusLink::TimeoutChanged(DBusTimeout* timeout) {
     RemoveTimeout(timeout, this);
-    if (!dbus_timeout_get_enabled(timeout)) return;
+    if (!Dbus().timeout_get_enabled(timeout)) return;
     const std::weak_ptr<DBusLink*> weak = self;
-    const int interval = dbus_timeout_get_interval(timeout);
+    const int interval = Dbus().timeout_get_interval(timeout);
     timeouts[timeout] = loop.AddTimer(static_cast<uint32_t>(interval > 0 ? interval : 1), [weak, timeout] {
         const auto alive = weak.lock();
         if (!alive || *alive == nullptr) return;
         DBusLink* link = *alive;
-        dbus_timeout_handle(timeout);
+        Dbus().timeout_handle(timeout);
         if (*alive != nullptr) link->Dispatch();
     });
 }
@@ -178,7 +188,7 @@ void DBusLink::Dispatch() {
     // A batch per step, so a flood of calls cannot hold the UI thread; the rest waits for the next step.
     for (int i = 0; i < kDispatchBatch; ++i) {
         if (broken) return;
-        const DBusDispatchStatus status = dbus_connection_dispatch(connection);
+        const DBusDispatchStatus status = Dbus().connection_dispatch(connection);
         const auto alive = weak.lock();
         if (!alive || *alive == nullptr) return;  // a handler let go of the link
         if (status != DBUS_DISPATCH_DATA_REMAINS) return;
@@ -200,7 +210,7 @@ void DBusLink::Break() {
 
 DBusHandlerResult DBusLink::Filter(DBusConnection*, DBusMessage* message, void* data) {
     auto* link = static_cast<DBusLink*>(data);
-    if (dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+    if (Dbus().message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected")) {
         link->Break();
         return DBUS_HANDLER_RESULT_HANDLED;
     }
@@ -218,25 +228,27 @@ bool DBusLink::ServePath(const std::string& prefix, Handler handler) {
     if (!added) return false;
     static const DBusObjectPathVTable vtable{nullptr, &DBusLink::PathMessage, nullptr, nullptr, nullptr, nullptr};
     DBusError error;
-    dbus_error_init(&error);
-    const bool ok = dbus_connection_try_register_fallback(connection, prefix.c_str(), &vtable, &entry->second, &error);
-    dbus_error_free(&error);
+    Dbus().error_init(&error);
+    const bool ok =
+        Dbus().connection_try_register_fallback(connection, prefix.c_str(), &vtable, &entry->second, &error);
+    Dbus().error_free(&error);
     if (!ok) paths.erase(entry);
     return ok;
 }
 
 void DBusLink::Send(DBusMessage* message) {
     if (!IsConnected()) return;
-    dbus_connection_send(connection, message, nullptr);
+    Dbus().connection_send(connection, message, nullptr);
 }
 
 void DBusLink::Call(DBusMessage* call, int timeoutMs, Reply reply) {
     DBusPendingCall* pending = nullptr;
-    if (!IsConnected() || !dbus_connection_send_with_reply(connection, call, &pending, timeoutMs) || pending == nullptr) {
+    if (!IsConnected() || !Dbus().connection_send_with_reply(connection, call, &pending, timeoutMs) ||
+        pending == nullptr) {
         // No call could be made: answered at once with an error, as a lost peer would be.
-        DBusMessage* failure = dbus_message_new_error(call, DBUS_ERROR_DISCONNECTED, "not connected");
+        DBusMessage* failure = Dbus().message_new_error(call, DBUS_ERROR_DISCONNECTED, "not connected");
         if (reply) reply(failure);
-        if (failure != nullptr) dbus_message_unref(failure);
+        if (failure != nullptr) Dbus().message_unref(failure);
         return;
     }
     struct Context {
@@ -244,18 +256,18 @@ void DBusLink::Call(DBusMessage* call, int timeoutMs, Reply reply) {
         Reply reply;
     };
     auto* context = new Context{self, std::move(reply)};
-    dbus_pending_call_set_notify(
+    Dbus().pending_call_set_notify(
         pending,
         [](DBusPendingCall* done, void* data) {
             auto* ctx = static_cast<Context*>(data);
-            DBusMessage* answer = dbus_pending_call_steal_reply(done);
+            DBusMessage* answer = Dbus().pending_call_steal_reply(done);
             // A link being closed completes its calls: nobody is there to hear of them.
             const auto alive = ctx->link.lock();
             if (answer != nullptr && alive && *alive != nullptr && ctx->reply) ctx->reply(answer);
-            if (answer != nullptr) dbus_message_unref(answer);
+            if (answer != nullptr) Dbus().message_unref(answer);
         },
         context, [](void* data) { delete static_cast<Context*>(data); });
-    dbus_pending_call_unref(pending);
+    Dbus().pending_call_unref(pending);
 }
 
 }  // namespace UI::Native::Atspi

@@ -30,8 +30,8 @@ public:
     /// Runs for each method call or signal that reaches the connection; true when handled.
     using Handler = std::function<bool(DBusMessage* message)>;
 
-    /// Connects to the bus at `address` and says hello; null when the address cannot be reached. `ready`
-    /// runs with the unique name once the bus has answered (empty when it refused).
+    /// Connects to the bus at `address` and says hello; null when the address cannot be reached or libdbus-1
+    /// is not there. `ready` runs with the unique name once the bus has answered (empty when it refused).
     [[nodiscard]] static std::unique_ptr<DBusLink> Open(Windowing::RunLoop& loop, const std::string& address,
                                                         std::function<void(const std::string&)> ready);
     ~DBusLink();
