@@ -323,6 +323,43 @@ TEST_F(RegistryKey, KeptDamagedFileIsNeverReplaced) {
     EXPECT_EQ(found, keptBytes);
 }
 
+// Reads share one connection to a hive; what happens to the file after a read must reach the next one.
+TEST_F(RegistryKey, AReadSeesWhatHappenedToTheFileSinceTheLastRead) {
+    const auto read = [](std::string_view name) {
+        const auto key = Key::Open(Hive::CurrentUser, "SOFTWARE\\Velnora", Key::Mode::Read);
+        if (!key) return Result<Value>(std::unexpected(key.error()));
+        return key->Read(name);
+    };
+    WriteSomeSettings();
+    ASSERT_EQ(read("value3"), (Value{ValueType::Dword, Bytes{3, 0, 0, 0}}));
+
+    // A write committed through another connection.
+    {
+        auto writer = Create("SOFTWARE\\Velnora");
+        Put(writer, "value3", ValueType::Dword, {42, 0, 0, 0});
+    }
+    EXPECT_EQ(read("value3"), (Value{ValueType::Dword, Bytes{42, 0, 0, 0}}));
+
+    // The settings removed and a new store started in their place.
+    const std::filesystem::path file = hives.UserDatabase();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(file.string() + suffix);
+    EXPECT_EQ(read("value3").error().code, ErrorCode::NotFound);
+    {
+        auto key = Create("SOFTWARE\\Velnora");
+        Put(key, "value3", ValueType::Dword, {7, 0, 0, 0});
+    }
+    const auto fresh = read("value3");
+    ASSERT_TRUE(fresh.has_value()) << fresh.error().message;
+    EXPECT_EQ(*fresh, (Value{ValueType::Dword, Bytes{7, 0, 0, 0}}));
+
+    // The file cut short: the damage is found, not read past.
+    std::filesystem::resize_file(file, 1000);
+    const auto damaged = read("value3");
+    ASSERT_FALSE(damaged.has_value());
+    EXPECT_EQ(damaged.error().code, ErrorCode::StoreFailure) << damaged.error().message;
+}
+
 // Two processes create keys and write values into one hive at the same moment; neither write may be lost.
 TEST_F(RegistryKey, ConcurrentProcessesLoseNothing) {
     constexpr int kProcesses = 2;

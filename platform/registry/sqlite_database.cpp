@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace Platform::Registry::Detail {
 namespace {
@@ -146,11 +148,83 @@ std::vector<uint8_t> Statement::ColumnBlob(int column) const {
     return bytes == nullptr ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes, bytes + size);
 }
 
-void Database::Closer::operator()(sqlite3* db) const {
-    sqlite3_close_v2(db);
+namespace {
+
+// What identifies the file a shared read-only connection checked: a file put in its place, set aside,
+// rewritten or checkpointed differs in one of these, and is opened and checked anew.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+
+    [[nodiscard]] bool operator==(const FileIdentity& other) const noexcept {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file) {
+    struct stat now {};
+    if (::stat(file.c_str(), &now) != 0) return std::nullopt;
+    return FileIdentity{now.st_dev, now.st_ino, now.st_size, now.st_mtim};
 }
 
+// The read-only connections the process keeps, one per file (a process reads its two hives).
+class ReadConnections {
+public:
+    std::shared_ptr<sqlite3> Find(const std::filesystem::path& file, const FileIdentity& identity) {
+        const std::lock_guard lock(guard);
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+            if (entry->file != file) continue;
+            if (entry->identity == identity) return entry->db;
+            entries.erase(entry);
+            break;
+        }
+        return nullptr;
+    }
+
+    void Keep(const std::filesystem::path& file, const FileIdentity& identity, std::shared_ptr<sqlite3> db) {
+        const std::lock_guard lock(guard);
+        std::erase_if(entries, [&](const Entry& entry) { return entry.file == file; });
+        if (entries.size() == kMostFiles) entries.erase(entries.begin());
+        entries.push_back({file, identity, std::move(db)});
+    }
+
+private:
+    // More than the two hives only where tests make scratch ones; the oldest goes first.
+    static constexpr std::size_t kMostFiles = 4;
+    struct Entry {
+        std::filesystem::path file;
+        FileIdentity identity;
+        std::shared_ptr<sqlite3> db;
+    };
+    std::mutex guard;
+    std::vector<Entry> entries;
+};
+
+ReadConnections& SharedReadConnections() {
+    // Closed with the module's statics, so that a host that unloads the module keeps no file open.
+    static ReadConnections connections;
+    return connections;
+}
+
+}  // namespace
+
 Result<Database> Database::Open(const std::filesystem::path& file, Mode mode, bool useWal) {
+    if (mode != Mode::ReadOnly) return OpenConnection(file, mode, useWal);
+    const auto before = IdentityOf(file);
+    if (before) {
+        if (auto shared = SharedReadConnections().Find(file, *before)) return Database(std::move(shared));
+    }
+    auto opened = OpenConnection(file, mode, useWal);
+    // Kept only when the file checked is still the one seen before the open.
+    if (opened && before && IdentityOf(file) == before)
+        SharedReadConnections().Keep(file, *before, opened->db);
+    return opened;
+}
+
+Result<Database> Database::OpenConnection(const std::filesystem::path& file, Mode mode, bool useWal) {
     std::error_code ec;
     if (mode == Mode::Create) {
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -169,8 +243,10 @@ Result<Database> Database::Open(const std::filesystem::path& file, Mode mode, bo
     int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     if (mode == Mode::ReadOnly) flags = SQLITE_OPEN_READONLY;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-    Database database(raw);  // owns the handle even when the open failed
+    // Full mutex: a kept read-only connection serves every thread of the process.
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    Database database(
+        std::shared_ptr<sqlite3>(raw, sqlite3_close_v2));  // owns the handle even when the open failed
     if (rc != SQLITE_OK) return std::unexpected(SqliteError(raw, rc, "cannot open " + file.string()));
 
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);

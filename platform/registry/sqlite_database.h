@@ -66,6 +66,11 @@ public:
     /// fresh store is started in its place; the open itself still fails with StoreFailure, saying where the
     /// damaged file went, so the caller learns that the settings it had are gone. A read-only open only
     /// reports the damage.
+    ///
+    /// A read-only open shares the process's connection to the file from an earlier read-only open while
+    /// the file is the one that was checked then (the same file, size and modification time): reading
+    /// settings opens a hive many times, and each new connection parsed the schema and checked the file
+    /// again. The shared connection sees what writers commit, as a new one would.
     [[nodiscard]] static Result<Database> Open(const std::filesystem::path& file, Mode mode, bool useWal);
 
     [[nodiscard]] Result<Statement> Prepare(std::string_view sql) const;
@@ -74,18 +79,23 @@ public:
     /// Rows changed by the last statement.
     [[nodiscard]] int64_t Changes() const;
 
+    Database(Database&&) noexcept = default;
+    Database& operator=(Database&&) noexcept = default;
+    // A copy would share the connection without the open's checks having said it may.
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
 private:
-    struct Closer {
-        void operator()(sqlite3* db) const;
-    };
-    explicit Database(sqlite3* db) : db(db) {}
+    explicit Database(std::shared_ptr<sqlite3> db) : db(std::move(db)) {}
+    [[nodiscard]] static Result<Database> OpenConnection(const std::filesystem::path& file, Mode mode,
+                                                         bool useWal);
     [[nodiscard]] Result<void> PrepareSchema(Mode mode) const;
     /// The error for a damaged file, after setting it aside when mode writes. opened is the file as it was
     /// before the open (null when it did not exist), so that a file another process put in its place stays.
     [[nodiscard]] static Error RefuseDamaged(const std::filesystem::path& file, Mode mode, bool useWal,
                                              const std::string& finding, const struct stat* opened);
 
-    std::unique_ptr<sqlite3, Closer> db;
+    std::shared_ptr<sqlite3> db;  // SQLite serialises the calls of threads that share it
 };
 
 /// A write transaction taken at once (BEGIN IMMEDIATE), so two writers wait on the busy timeout instead of
