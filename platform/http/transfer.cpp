@@ -314,7 +314,8 @@ std::expected<Response, Error> Run(const Request& request, const std::atomic<boo
     if (!result) return fail(Failure::Setup, exchange.status, "curl multi loop");
     if (*result != CURLE_OK || exchange.stoppedBy) {
         const Failure failure = Classify(*result, exchange);
-        return fail(failure, exchange.status, errorText[0] != '\0' ? errorText : Curl().easy_strerror(*result));
+        return fail(failure, exchange.status,
+                    errorText[0] != '\0' ? errorText : Curl().easy_strerror(*result));
     }
     if (!exchange.headDone) return fail(Failure::NoResponse, exchange.status);
     if (exchange.contentLength && exchange.body.size() != *exchange.contentLength)

@@ -234,8 +234,8 @@ struct OutputLevels {
 // Copies one channel's `count` samples to every `stride`-th sample of `to`, and the peak so far (`peak`)
 // with this channel's. Kept out of line so that the running peak stays in a register: inlined into Process,
 // GCC kept it on the stack, a store and a load for every sample of the file.
-[[gnu::noinline]] OutputLevels CopyToInterleaved(const float* from, std::size_t count, float* to, std::size_t stride, bool clips,
-                               float peak) {
+[[gnu::noinline]] OutputLevels CopyToInterleaved(const float* from, std::size_t count, float* to,
+                                                 std::size_t stride, bool clips, float peak) {
     OutputLevels levels{peak, 0};
     for (std::size_t i = 0; i < count; ++i) {
         const float sample = from[i];
@@ -392,9 +392,9 @@ int Process(const Options& options) {
         if (outHeld + keep > fileRun && !flush()) return writeFailed();
         // The peak and the count of clipped samples do not depend on the order the samples are visited in.
         for (int c = 0; c < outChannels; ++c) {
-            const OutputLevels levels = CopyToInterleaved(channels[c].data() + skip, keep,
-                                                          fileOut.data() + outHeld * outStride + c, outStride,
-                                                          clips, peak);
+            const OutputLevels levels =
+                CopyToInterleaved(channels[c].data() + skip, keep, fileOut.data() + outHeld * outStride + c,
+                                  outStride, clips, peak);
             peak = levels.peak;
             clipped += levels.clipped;
         }

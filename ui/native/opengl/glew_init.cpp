@@ -18,8 +18,7 @@ std::optional<bool> GlewReportsVersionTwo() {
         !library.Find(versionTwo, "__GLEW_VERSION_2_0"))
         return std::nullopt;
     *experimental = GL_TRUE;
-    if (init() != GLEW_OK)
-        return std::nullopt;
+    if (init() != GLEW_OK) return std::nullopt;
     return *versionTwo != 0;
 }
 
