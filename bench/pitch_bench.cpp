@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dsp/engines/pitch/granular_synth.h"
 #include "dsp/engines/pitch/orvane.h"
 #include "dsp/engines/pitch/orvane_test_support.h"
 #include "dsp/engines/pitch/pitch_estimator.h"
@@ -79,6 +80,16 @@ void EstimatorBench(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(EstimatorBench)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The granular synthesizers' two shared resampler banks, as the first engine of a process makes them (the
+// last engine frees them, so each iteration designs both anew).
+void BM_ResamplerBanks(benchmark::State& state) {
+    for (auto _ : state) {
+        const DSP::Orvane::SharedResamplers banks = DSP::Orvane::MakeResamplers();
+        benchmark::DoNotOptimize(banks[1].get());
+    }
+}
+BENCHMARK(BM_ResamplerBanks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
