@@ -1,19 +1,17 @@
 #include "ui/native/opengl/egl_headless_window.h"
 
+#include <algorithm>
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <algorithm>
-
+#include "ui/native/opengl/gl_libraries.h"
 
 namespace Flarion {
-namespace {
-
-void* EglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
-
-}  // namespace
 
 struct EglHeadlessWindow::Egl {
+    /// Null when libEGL cannot be opened, and then no context is made.
+    const EglFunctions* api = EglLibrary();
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     GLuint framebuffer = 0;
@@ -40,11 +38,11 @@ struct EglHeadlessWindow::Egl {
 
     ~Egl() {
         if (context != EGL_NO_CONTEXT)
-            eglDestroyContext(display, context);
+            api->DestroyContext(display, context);
     }
     bool LoadFramebufferEntryPoints() {
         const auto load = [](auto& member, const char* name) {
-            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(EglProc(name));
+            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(EglProcAddress(name));
             return member != nullptr;
         };
         return load(genFramebuffers, "glGenFramebuffers") && load(deleteFramebuffers, "glDeleteFramebuffers") &&
@@ -57,10 +55,10 @@ struct EglHeadlessWindow::Egl {
     /// Up to 4 samples where the driver offers them; false leaves the plain framebuffer alone.
     bool SetUpMultisampling() {
         const auto load = [](auto& member, const char* name) {
-            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(EglProc(name));
+            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(EglProcAddress(name));
             return member != nullptr;
         };
-        const auto getIntegerv = reinterpret_cast<void (*)(GLenum, GLint*)>(EglProc("glGetIntegerv"));
+        const auto getIntegerv = reinterpret_cast<void (*)(GLenum, GLint*)>(EglProcAddress("glGetIntegerv"));
         if (getIntegerv == nullptr || !load(renderbufferStorageMultisample, "glRenderbufferStorageMultisample") ||
             !load(blitFramebuffer, "glBlitFramebuffer"))
             return false;
@@ -80,33 +78,36 @@ std::expected<std::unique_ptr<EglHeadlessWindow>, GLCheckResult> EglHeadlessWind
                                                                                           bool multisample) {
     const GLCheckResult noContext{};
     auto egl = std::make_unique<Egl>();
+    const EglFunctions* api = egl->api;
+    if (api == nullptr)
+        return std::unexpected(noContext);
     const auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(api->GetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr)
         return std::unexpected(noContext);
     egl->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0;
     EGLint minor = 0;
-    if (egl->display == EGL_NO_DISPLAY || eglInitialize(egl->display, &major, &minor) != EGL_TRUE ||
-        eglBindAPI(EGL_OPENGL_API) != EGL_TRUE)
+    if (egl->display == EGL_NO_DISPLAY || api->Initialize(egl->display, &major, &minor) != EGL_TRUE ||
+        api->BindAPI(EGL_OPENGL_API) != EGL_TRUE)
         return std::unexpected(noContext);
     const EGLint configAttributes[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
                                        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
-    if (eglChooseConfig(egl->display, configAttributes, &config, 1, &configs) != EGL_TRUE || configs < 1)
+    if (api->ChooseConfig(egl->display, configAttributes, &config, 1, &configs) != EGL_TRUE || configs < 1)
         config = nullptr;  // EGL_KHR_no_config_context: the framebuffer object gives the format
-    egl->context = eglCreateContext(egl->display, config, EGL_NO_CONTEXT, nullptr);
+    egl->context = api->CreateContext(egl->display, config, EGL_NO_CONTEXT, nullptr);
     if (egl->context == EGL_NO_CONTEXT ||
-        eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
+        api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
         return std::unexpected(noContext);
 
-    const std::optional<GLTable> table = LoadGLTable(&EglProc);
-    const auto getString = reinterpret_cast<const GLubyte* (*)(GLenum)>(EglProc("glGetString"));
+    const std::optional<GLTable> table = LoadGLTable(&EglProcAddress);
+    const auto getString = reinterpret_cast<const GLubyte* (*)(GLenum)>(EglProcAddress("glGetString"));
     const bool complete = table.has_value() && egl->LoadFramebufferEntryPoints();
     GLCheckResult check = CheckContext(getString, complete, refuseSoftware);
     if (check.check != GLCheck::Usable) {
-        eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         return std::unexpected(check);
     }
     egl->genFramebuffers(1, &egl->framebuffer);
@@ -115,7 +116,7 @@ std::expected<std::unique_ptr<EglHeadlessWindow>, GLCheckResult> EglHeadlessWind
         (void)egl->SetUpMultisampling();
     auto window = std::unique_ptr<EglHeadlessWindow>(new EglHeadlessWindow(std::move(egl), *table, size));
     window->ApplySize();
-    eglMakeCurrent(window->egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    api->MakeCurrent(window->egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     return window;
 }
 
@@ -127,14 +128,14 @@ EglHeadlessWindow::~EglHeadlessWindow() { DestroyContext(); }
 void EglHeadlessWindow::DestroyContext() {
     if (!egl)
         return;
-    if (eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) == EGL_TRUE) {
+    if (egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) == EGL_TRUE) {
         egl->deleteFramebuffers(1, &egl->framebuffer);
         egl->deleteRenderbuffers(1, &egl->colour);
         if (egl->multisampled != 0) {
             egl->deleteFramebuffers(1, &egl->multisampled);
             egl->deleteRenderbuffers(1, &egl->multisampledColour);
         }
-        eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     egl.reset();
 }
@@ -161,7 +162,7 @@ void EglHeadlessWindow::ApplySize() {
 }
 
 bool EglHeadlessWindow::MakeCurrent() {
-    if (!egl || gone || eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
+    if (!egl || gone || egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
         return false;
     bool resize = false;
     {
@@ -179,14 +180,14 @@ void EglHeadlessWindow::SwapAndRelease() {
         return;
     Present();
     egl->bindFramebuffer(GL_FRAMEBUFFER, 0);
-    eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 bool EglHeadlessWindow::Release() {
-    return egl && eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    return egl && egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
 }
 
-bool EglHeadlessWindow::IsCurrent() { return egl && eglGetCurrentContext() == egl->context; }
+bool EglHeadlessWindow::IsCurrent() { return egl && egl->api->GetCurrentContext() == egl->context; }
 
 void EglHeadlessWindow::Present() {
     if (!egl)
