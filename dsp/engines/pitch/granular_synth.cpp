@@ -28,8 +28,8 @@ SharedResamplers MakeResamplers() {
     SharedResamplers banks{pair[0].lock(), pair[1].lock()};
     for (std::size_t b = 0; b < banks.size(); ++b) {
         if (banks[b]) continue;
-        auto bank = std::make_shared<Resampler>(4096, instructions);
-        bank->Design(b == 0 ? 3.0f : 8.0f, 1.0f, 1.0f);
+        auto bank = std::make_shared<Resampler>(kSharedBankPhases, instructions);
+        bank->Design(kSharedBankHalfWidths[b], 1.0f, 1.0f);
         pair[b] = bank;
         banks[b] = std::move(bank);
     }

@@ -27,6 +27,10 @@ using VoiceOutputs = float* const* const*;
 
 using SharedResamplers = std::array<std::shared_ptr<const Resampler>, 2>;
 
+/// The shared banks' phases and half-widths in input samples, in SharedResamplers order.
+inline constexpr std::int32_t kSharedBankPhases = 4096;
+inline constexpr std::array<float, 2> kSharedBankHalfWidths{3.0f, 8.0f};
+
 /// The two banks every synthesizer reads through: 4096 phases, half-widths 3 and 8. Shared by every caller
 /// while any holds them (designed, and so allocating, only when none does). Any thread but the audio thread.
 [[nodiscard]] SharedResamplers MakeResamplers();

@@ -1,6 +1,7 @@
 #include "dsp/engines/pitch/resampler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -8,6 +9,7 @@
 
 #include <immintrin.h>  // SSE2 on every x86-64; AVX2 only in the functions compiled for it
 
+#include "dsp/engines/pitch/resampler_prototypes.h"
 #include "dsp/framework/kernels/windows.h"
 
 namespace DSP {
@@ -92,8 +94,26 @@ template <bool kWide>
 
 }  // namespace
 
-void Resampler::Design(float halfWidth, float outputRate, float inputRate) {
-    if (!(halfWidth > 0.0f) || !(outputRate > 0.0f) || !(inputRate > 0.0f) || phaseCount <= 0) return;
+namespace Detail {
+
+std::span<const float> BuiltInPrototype(const Resampler::DesignParameters& parameters) noexcept {
+    if (!parameters.useLength) return {};
+    for (const BuiltInResamplerPrototype& built : BuiltInResamplerPrototypes()) {
+        // Bit for bit: a cut-off or window that differs in its last bit is another design.
+        if (built.phases == parameters.phases && built.length == parameters.length &&
+            std::bit_cast<std::uint32_t>(built.cutoff) == std::bit_cast<std::uint32_t>(parameters.cutoff) &&
+            std::bit_cast<std::uint32_t>(built.beta) == std::bit_cast<std::uint32_t>(parameters.beta))
+            return built.firstHalf;
+    }
+    return {};
+}
+
+}  // namespace Detail
+
+std::optional<Resampler::DesignParameters> Resampler::ParametersFor(std::int32_t phaseCount, float halfWidth,
+                                                                    float outputRate, float inputRate) {
+    if (!(halfWidth > 0.0f) || !(outputRate > 0.0f) || !(inputRate > 0.0f) || phaseCount <= 0)
+        return std::nullopt;
     const float ratio = outputRate / inputRate;
     const float e = ratio >= 1.0f ? ratio : 1.0f;
     const float exact = static_cast<float>(phaseCount) * halfWidth * 2.0f * e;
@@ -105,9 +125,15 @@ void Resampler::Design(float halfWidth, float outputRate, float inputRate) {
     parameters.useLength = true;
     parameters.cutoff = std::min(1.0f, 1.0f / e);
     parameters.beta = 12.0f;
-    bank = DesignBank(parameters);
+    return parameters;
+}
+
+void Resampler::Design(float halfWidth, float outputRate, float inputRate) {
+    const auto parameters = ParametersFor(phaseCount, halfWidth, outputRate, inputRate);
+    if (!parameters) return;
+    bank = DesignBank(*parameters);
     halfPhase = 0.5 / bank.phases;
-    prototypeLength = length;
+    prototypeLength = parameters->length;
     LayRows();
 }
 
@@ -122,7 +148,7 @@ void Resampler::LayRows() {
     rows = bank.taps.data();
 }
 
-Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
+std::vector<float> Resampler::DesignPrototype(const DesignParameters& p) {
     const std::uint32_t phases = std::max(1u, p.phases);
     std::uint32_t length = p.useLength ? p.length : 16 * phases + 1;
     if (length % 2 == 0) ++length;
@@ -131,7 +157,6 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
     // sinc(x) with x = (n − Z)·d, the sines by the recurrence sin(x + d) = 2 cos d sin x − sin(x − d).
     // The prototype mirrors about Z bit for bit, so only its first half is kept.
     std::vector<float> h(centre + 1);
-    const auto at = [&](std::size_t n) { return h[n <= centre ? n : length - 1 - n]; };
     const double d = kPi * p.cutoff / phases;
     const double twoCos = 2.0 * std::cos(d);
     const double x0 = -static_cast<double>(centre) * d;
@@ -148,10 +173,27 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
     KaiserWindowSymmetric(h, length, p.beta, true);
     double sum = 0.0;
     for (std::size_t n = 0; n < length; ++n)
-        sum += at(n);
+        sum += h[n <= centre ? n : length - 1 - n];
     const auto scale = static_cast<float>(phases / sum);  // every phase then passes 0 Hz at unity
     for (float& v : h)
         v *= scale;
+    return h;
+}
+
+Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
+    const std::uint32_t phases = std::max(1u, p.phases);
+    std::uint32_t length = p.useLength ? p.length : 16 * phases + 1;
+    if (length % 2 == 0) ++length;
+    const std::uint32_t centre = length / 2;
+
+    // The prototypes of the shared banks were made when the engine was built; any other is made now.
+    std::vector<float> designed;
+    std::span<const float> h = Detail::BuiltInPrototype(p);
+    if (h.size() != centre + 1) {
+        designed = DesignPrototype(p);
+        h = designed;
+    }
+    const auto at = [&](std::size_t n) { return h[n <= centre ? n : length - 1 - n]; };
 
     Bank bank;
     bank.phases = phases;

@@ -8,6 +8,7 @@
 // s[⌊u⌋ − offset + i] for i < taps(m), wrapping around the ring's ends.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -59,8 +60,16 @@ public:
     /// ratio above 1 widens the filter and lowers its cut-off). A non-positive argument changes nothing.
     /// Allocates.
     void Design(float halfWidth, float outputRate, float inputRate);
-    /// The windowed-sinc prototype split into phases + 1 records. Allocates.
+    /// What Design asks of DesignBank for `phaseCount` phases; none for a non-positive argument.
+    [[nodiscard]] static std::optional<DesignParameters> ParametersFor(std::int32_t phaseCount,
+                                                                       float halfWidth, float outputRate,
+                                                                       float inputRate);
+    /// The windowed-sinc prototype split into phases + 1 records, from the prototype built into the engine
+    /// when there is one for these parameters (the same values). Allocates.
     [[nodiscard]] static Bank DesignBank(const DesignParameters& parameters);
+    /// The first half of the scaled, windowed-sinc prototype (its centre last): the prototype mirrors about
+    /// its centre bit for bit. Allocates.
+    [[nodiscard]] static std::vector<float> DesignPrototype(const DesignParameters& parameters);
 
     // audio thread
 

@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "dsp/engines/pitch/granular_synth.h"
+#include "dsp/engines/pitch/resampler_prototypes.h"
 
 namespace DSP {
 namespace {
@@ -44,6 +48,30 @@ TEST(Resampler, BankShapesOfBothQualities) {
             EXPECT_NEAR(sum, 1.0, c.phaseGainTolerance) << k;
         }
     }
+}
+
+// The shared banks take their prototypes from the build: they must be what the design makes, bit for bit,
+// or every engine's output would change with the build.
+TEST(Resampler, BuiltInPrototypesAreTheDesignsOfTheSharedBanks) {
+    for (const float halfWidth : Orvane::kSharedBankHalfWidths) {
+        SCOPED_TRACE(halfWidth);
+        const auto parameters = Resampler::ParametersFor(Orvane::kSharedBankPhases, halfWidth, 1.0f, 1.0f);
+        ASSERT_TRUE(parameters.has_value());
+        const std::span<const float> built = Detail::BuiltInPrototype(*parameters);
+        ASSERT_FALSE(built.empty()) << "the shared bank's prototype is built in";
+        const std::vector<float> designed = Resampler::DesignPrototype(*parameters);
+        ASSERT_EQ(built.size(), designed.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < built.size(); ++i)
+            differing += std::bit_cast<std::uint32_t>(built[i]) != std::bit_cast<std::uint32_t>(designed[i]);
+        EXPECT_EQ(differing, 0u);
+    }
+    // A design the build did not make is made when asked for.
+    auto other = *Resampler::ParametersFor(Orvane::kSharedBankPhases, 3.0f, 2.0f, 1.0f);
+    EXPECT_TRUE(Detail::BuiltInPrototype(other).empty());
+    other = *Resampler::ParametersFor(Orvane::kSharedBankPhases, 3.0f, 1.0f, 1.0f);
+    other.beta = std::nextafter(other.beta, 13.0f);
+    EXPECT_TRUE(Detail::BuiltInPrototype(other).empty()) << "a window that differs in its last bit";
 }
 
 TEST(Resampler, DesignKeepsTheBankOnBadArgumentsAndWidensForDownsampling) {
