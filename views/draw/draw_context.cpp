@@ -1,11 +1,13 @@
 #include "views/draw/draw_context.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 
 #include <cmath>
 #include <new>
+#include <string>
 
+#include "platform/kernel/loaded_library.h"
 #include "platform/raster2d/font.h"
 #include "ui/core/geometry/rect_conversions.h"
 #include "ui/native/draw/memory_draw_context.h"
@@ -45,19 +47,76 @@ uint32_t ToLibraryColor(const Color& color, float opacity) noexcept {
                                   Component(color.green), Component(color.blue));
 }
 
+namespace {
+
+// ICU's names carry its version (unorm2_normalize is unorm2_normalize_72): the name as the header spells it.
+#define VN_ICU_NAME_TEXT(name) #name
+#define VN_ICU_NAME(name) VN_ICU_NAME_TEXT(name)
+
+// ICU's common library is opened when a text first needs its composed form, not with the module: a render
+// never draws, and most texts have every glyph.
+struct IcuApi {
+    bool loaded = false;
+    decltype(&u_strFromUTF8WithSub) fromUtf8 = nullptr;
+    decltype(&u_strToUTF8WithSub) toUtf8 = nullptr;
+    decltype(&unorm2_getNFCInstance) nfcInstance = nullptr;
+    decltype(&unorm2_normalize) normalize = nullptr;
+};
+
+const IcuApi& Icu() noexcept {
+    static const IcuApi api = [] {
+        const auto library = Platform::LoadedLibrary::Open(VN_ICU_UC_SONAME);
+        IcuApi found;
+        found.loaded = library.Find(found.fromUtf8, VN_ICU_NAME(u_strFromUTF8WithSub)) &&
+                       library.Find(found.toUtf8, VN_ICU_NAME(u_strToUTF8WithSub)) &&
+                       library.Find(found.nfcInstance, VN_ICU_NAME(unorm2_getNFCInstance)) &&
+                       library.Find(found.normalize, VN_ICU_NAME(unorm2_normalize));
+        return found;
+    }();
+    return api;
+}
+
+// Ill-formed input comes out with U+FFFD in its place, as it is drawn.
+constexpr UChar32 kReplacement = 0xFFFD;
+
+// NFC of utf8 into buffer; false (buffer unspecified) when ICU is missing or refuses.
+bool ComposeUtf8(std::string_view utf8, std::string& buffer) {
+    const IcuApi& icu = Icu();
+    if (!icu.loaded) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = icu.nfcInstance(&status);
+    // UTF-16 never takes more units than UTF-8 takes bytes.
+    std::u16string wide(utf8.size(), u'\0');
+    int32_t wideLength = 0;
+    icu.fromUtf8(wide.data(), static_cast<int32_t>(wide.size()), &wideLength, utf8.data(),
+                 static_cast<int32_t>(utf8.size()), kReplacement, nullptr, &status);
+    if (U_FAILURE(status)) return false;
+    // Composing mostly shortens; the few characters whose canonical forms are longer ask for a second try.
+    std::u16string composed(static_cast<std::size_t>(wideLength) + 1, u'\0');
+    int32_t composedLength = icu.normalize(nfc, wide.data(), wideLength, composed.data(),
+                                           static_cast<int32_t>(composed.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        composed.assign(static_cast<std::size_t>(composedLength), u'\0');
+        composedLength = icu.normalize(nfc, wide.data(), wideLength, composed.data(),
+                                       static_cast<int32_t>(composed.size()), &status);
+    }
+    if (U_FAILURE(status)) return false;
+    int32_t bytes = 0;
+    buffer.assign(static_cast<std::size_t>(composedLength) * 3, '\0');
+    icu.toUtf8(buffer.data(), static_cast<int32_t>(buffer.size()), &bytes, composed.data(), composedLength,
+               kReplacement, nullptr, &status);
+    if (U_FAILURE(status)) return false;
+    buffer.resize(static_cast<std::size_t>(bytes));
+    return true;
+}
+
+}  // namespace
+
 std::string_view DisplayText(std::string_view utf8, bool italic, Raster2D::Paint& paint, std::string& buffer) {
     if (Raster2D::Font(paint.typeface, paint.textSize).HasAllGlyphs(utf8)) return utf8;
     // Composed forms have the best chance of a glyph in the fallback face.
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    const icu::UnicodeString wide =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    buffer.clear();
-    if (U_SUCCESS(status)) {
-        const icu::UnicodeString composed = nfc->normalize(wide, status);
-        if (U_SUCCESS(status)) composed.toUTF8String(buffer);
-    }
-    if (!U_SUCCESS(status)) buffer.assign(utf8);
+    if (!ComposeUtf8(utf8, buffer)) buffer.assign(utf8);
     paint.typeface = ResolveTypeface(
         Typeface(FontName{"Microsoft JhengHei"}, paint.textSize, FontWeight::Normal, italic ? FontStyle::Italic : FontStyle::Normal));
     return buffer;

@@ -228,6 +228,28 @@ TEST_F(TextFixture, MissingGlyphsSwitchToTheFallbackFaceWithoutBold) {
     }
 }
 
+// A text with a glyph the face lacks is drawn in its composed form, so that the fallback face finds the
+// accented letters it has as one glyph; ill-formed bytes become U+FFFD.
+TEST_F(TextFixture, TextForTheFallbackFaceIsComposed) {
+    struct Case {
+        const char* name;
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"has every glyph: as it is", "e\u0301", "e\u0301"},
+        {"decomposed with a missing glyph", "\u4e2de\u0301", "\u4e2d\u00e9"},
+        {"ill-formed with a missing glyph", "\u4e2d\xff", "\u4e2d\ufffd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Raster2D::Paint paint;
+        paint.textSize = 16;
+        paint.typeface = ResolveTypeface(Typeface(FontName{"Arial"}, 16));
+        std::string buffer;
+        EXPECT_EQ(DisplayText(c.text, false, paint, buffer), c.shown);
+    }
+}
+
 TEST_F(TextFixture, BadTextAndFamiliesStillDraw) {
     Surface s(80, 30, 1);
     Tamsel::DrawContext dc(s.classic);
