@@ -1,12 +1,14 @@
 #include "editor/visualization/circle_visualization.h"
 
+#include <EGL/egl.h>
+#include <GL/glx.h>
+
 #include <chrono>
 
 #include "controller/param_kinds.h"
 #include "ui/core/helpers/rect_ops.h"
 #include "ui/core/window/canvas.h"
 #include "ui/core/window/frame.h"
-#include "ui/native/opengl/gl_libraries.h"
 
 namespace UI {
 namespace {
@@ -18,6 +20,12 @@ template <class P>
 P* FindParam(Canvas* canvas, const char* key) {
     if (canvas == nullptr) return nullptr;
     return Controller::KeyValueCoding::GetObjectForKeyPath<P>(*canvas, String("dsp.Tessaly.") + key);
+}
+
+// The context is EGL's headless and GLX's under X11; each hands out its own entry points.
+void* ProcAddress(const char* name) {
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) return reinterpret_cast<void*>(eglGetProcAddress(name));
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
 double MonotonicSeconds() {
@@ -111,7 +119,7 @@ void CircleVisualization::ScaleChanged() {
 }
 
 void CircleVisualization::InitializeGL() {
-    gl = LoadCircleGL(&Flarion::CurrentContextProcAddress);
+    gl = LoadCircleGL(&ProcAddress);
     if (!gl) return;
     renderer.SetDisplayScale(GetDisplayScale());
     renderer.SetSmoothLines(GetSamples() < 2);

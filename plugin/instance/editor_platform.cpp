@@ -9,7 +9,7 @@
 #include "ui/native/opengl/native_opengl_window.h"
 
 // Last: Xlib defines Status and None as macros, which the headers above use as names.
-#include "ui/native/opengl/glx_functions.h"
+#include <GL/glx.h>
 
 #include "platform/windowing/x11/x11_window_system.h"
 
@@ -34,8 +34,7 @@ void KeepGLDriverLoaded() {
         if (display == nullptr) return display;
         // Choosing a visual initialises the screen, which loads the driver.
         int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, 0};
-        if (const Flarion::GlxFunctions* glx = Flarion::GlxLibrary())
-            if (XVisualInfo* visual = glx->ChooseVisual(display, DefaultScreen(display), attributes)) XFree(visual);
+        if (XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes)) XFree(visual);
         return display;
     }();
     (void)pinned;

@@ -1,17 +1,19 @@
 #include "ui/native/opengl/egl_headless_window.h"
 
-#include <algorithm>
-
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include "ui/native/opengl/gl_libraries.h"
+#include <algorithm>
+
 
 namespace Flarion {
+namespace {
+
+void* EglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+}  // namespace
 
 struct EglHeadlessWindow::Egl {
-    /// Null when libEGL cannot be opened, and then no context is made.
-    const EglFunctions* api = EglLibrary();
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     GLuint framebuffer = 0;
@@ -38,11 +40,11 @@ struct EglHeadlessWindow::Egl {
 
     ~Egl() {
         if (context != EGL_NO_CONTEXT)
-            api->DestroyContext(display, context);
+            eglDestroyContext(display, context);
     }
     bool LoadFramebufferEntryPoints() {
         const auto load = [](auto& member, const char* name) {
-            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(EglProcAddress(name));
+            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(EglProc(name));
             return member != nullptr;
         };
         return load(genFramebuffers, "glGenFramebuffers") && load(deleteFramebuffers, "glDeleteFramebuffers") &&
@@ -55,10 +57,10 @@ struct EglHeadlessWindow::Egl {
     /// Up to 4 samples where the driver offers them; false leaves the plain framebuffer alone.
     bool SetUpMultisampling() {
         const auto load = [](auto& member, const char* name) {
-            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(EglProcAddress(name));
+            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(EglProc(name));
             return member != nullptr;
         };
-        const auto getIntegerv = reinterpret_cast<void (*)(GLenum, GLint*)>(EglProcAddress("glGetIntegerv"));
+        const auto getIntegerv = reinterpret_cast<void (*)(GLenum, GLint*)>(EglProc("glGetIntegerv"));
         if (getIntegerv == nullptr || !load(renderbufferStorageMultisample, "glRenderbufferStorageMultisample") ||
             !load(blitFramebuffer, "glBlitFramebuffer"))
             return false;
@@ -78,36 +80,33 @@ std::expected<std::unique_ptr<EglHeadlessWindow>, GLCheckResult> EglHeadlessWind
                                                                                           bool multisample) {
     const GLCheckResult noContext{};
     auto egl = std::make_unique<Egl>();
-    const EglFunctions* api = egl->api;
-    if (api == nullptr)
-        return std::unexpected(noContext);
     const auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(api->GetProcAddress("eglGetPlatformDisplayEXT"));
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr)
         return std::unexpected(noContext);
     egl->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0;
     EGLint minor = 0;
-    if (egl->display == EGL_NO_DISPLAY || api->Initialize(egl->display, &major, &minor) != EGL_TRUE ||
-        api->BindAPI(EGL_OPENGL_API) != EGL_TRUE)
+    if (egl->display == EGL_NO_DISPLAY || eglInitialize(egl->display, &major, &minor) != EGL_TRUE ||
+        eglBindAPI(EGL_OPENGL_API) != EGL_TRUE)
         return std::unexpected(noContext);
     const EGLint configAttributes[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
                                        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
-    if (api->ChooseConfig(egl->display, configAttributes, &config, 1, &configs) != EGL_TRUE || configs < 1)
+    if (eglChooseConfig(egl->display, configAttributes, &config, 1, &configs) != EGL_TRUE || configs < 1)
         config = nullptr;  // EGL_KHR_no_config_context: the framebuffer object gives the format
-    egl->context = api->CreateContext(egl->display, config, EGL_NO_CONTEXT, nullptr);
+    egl->context = eglCreateContext(egl->display, config, EGL_NO_CONTEXT, nullptr);
     if (egl->context == EGL_NO_CONTEXT ||
-        api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
+        eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
         return std::unexpected(noContext);
 
-    const std::optional<GLTable> table = LoadGLTable(&EglProcAddress);
-    const auto getString = reinterpret_cast<const GLubyte* (*)(GLenum)>(EglProcAddress("glGetString"));
+    const std::optional<GLTable> table = LoadGLTable(&EglProc);
+    const auto getString = reinterpret_cast<const GLubyte* (*)(GLenum)>(EglProc("glGetString"));
     const bool complete = table.has_value() && egl->LoadFramebufferEntryPoints();
     GLCheckResult check = CheckContext(getString, complete, refuseSoftware);
     if (check.check != GLCheck::Usable) {
-        api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         return std::unexpected(check);
     }
     egl->genFramebuffers(1, &egl->framebuffer);
@@ -116,7 +115,7 @@ std::expected<std::unique_ptr<EglHeadlessWindow>, GLCheckResult> EglHeadlessWind
         (void)egl->SetUpMultisampling();
     auto window = std::unique_ptr<EglHeadlessWindow>(new EglHeadlessWindow(std::move(egl), *table, size));
     window->ApplySize();
-    api->MakeCurrent(window->egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglMakeCurrent(window->egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     return window;
 }
 
@@ -128,14 +127,14 @@ EglHeadlessWindow::~EglHeadlessWindow() { DestroyContext(); }
 void EglHeadlessWindow::DestroyContext() {
     if (!egl)
         return;
-    if (egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) == EGL_TRUE) {
+    if (eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) == EGL_TRUE) {
         egl->deleteFramebuffers(1, &egl->framebuffer);
         egl->deleteRenderbuffers(1, &egl->colour);
         if (egl->multisampled != 0) {
             egl->deleteFramebuffers(1, &egl->multisampled);
             egl->deleteRenderbuffers(1, &egl->multisampledColour);
         }
-        egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     egl.reset();
 }
@@ -162,7 +161,7 @@ void EglHeadlessWindow::ApplySize() {
 }
 
 bool EglHeadlessWindow::MakeCurrent() {
-    if (!egl || gone || egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
+    if (!egl || gone || eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context) != EGL_TRUE)
         return false;
     bool resize = false;
     {
@@ -180,14 +179,14 @@ void EglHeadlessWindow::SwapAndRelease() {
         return;
     Present();
     egl->bindFramebuffer(GL_FRAMEBUFFER, 0);
-    egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 bool EglHeadlessWindow::Release() {
-    return egl && egl->api->MakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    return egl && eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
 }
 
-bool EglHeadlessWindow::IsCurrent() { return egl && egl->api->GetCurrentContext() == egl->context; }
+bool EglHeadlessWindow::IsCurrent() { return egl && eglGetCurrentContext() == egl->context; }
 
 void EglHeadlessWindow::Present() {
     if (!egl)

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <GL/glu.h>
+
 #include "controller/config_file.h"
-#include "ui/native/opengl/gl_libraries.h"
 
 namespace Flarion {
 
@@ -13,14 +14,16 @@ std::optional<GLTable> LoadGLTable(ProcAddressGetter getter) {
     GLTable table;
     bool complete = true;
     const auto load = [&](auto& member, const char* name) {
-        const bool glu = std::strncmp(name, "glu", 3) == 0;  // GLU is a library of its own
-        member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(glu ? GluProcAddress(name)
-                                                                                 : getter(name));
+        if (std::strncmp(name, "glu", 3) == 0)
+            return;  // GLU is a library of its own, linked directly
+        member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(getter(name));
         complete = complete && member != nullptr;
     };
 #define VN_GL_LOAD(member, result, parameters, name) load(table.member, name);
     VN_GL_ENTRY_POINTS(VN_GL_LOAD)
 #undef VN_GL_LOAD
+    table.Perspective = &gluPerspective;
+    table.LookAt = &gluLookAt;
     if (!complete)
         return std::nullopt;
     return table;

@@ -18,7 +18,7 @@ namespace Flarion {
 /// The address of a GL function by name, or null (glXGetProcAddress, eglGetProcAddress).
 using ProcAddressGetter = void* (*)(const char* name);
 
-/// Every entry point, GLU's two from the GLU library; none when any is missing.
+/// Every entry point, GLU's two from the GLU library; none when any GL one is missing.
 [[nodiscard]] std::optional<GLTable> LoadGLTable(ProcAddressGetter getter);
 
 struct GLVersion {

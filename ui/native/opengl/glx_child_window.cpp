@@ -9,9 +9,15 @@
 
 #include "platform/windowing/x11/x11_error_trap.h"
 #include "ui/native/opengl/glew_init.h"
-#include "ui/native/opengl/glx_functions.h"
 
 namespace Flarion {
+namespace {
+
+void* GlxProc(const char* name) {
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+}  // namespace
 
 float RefreshRateOrDefault(int reported) noexcept { return reported > 1 ? static_cast<float>(reported) : 60.0f; }
 
@@ -27,8 +33,6 @@ void OnIoErrorExit(Display*, void* user) { static_cast<std::atomic<bool>*>(user)
 }  // namespace
 
 struct GlxChildWindow::Glx {
-    /// Null when libGLX cannot be opened, and then no display is opened.
-    const GlxFunctions* api = GlxLibrary();
     Display* display = nullptr;
     /// Set from any thread once the window is known to be gone; read before every use of the drawable.
     std::atomic<bool> gone{false};
@@ -45,8 +49,8 @@ struct GlxChildWindow::Glx {
         if (display == nullptr)
             return;
         if (context != nullptr) {
-            if (api->GetCurrentContext() == context) api->MakeCurrent(display, None, nullptr);
-            api->DestroyContext(display, context);
+            if (glXGetCurrentContext() == context) glXMakeCurrent(display, None, nullptr);
+            glXDestroyContext(display, context);
         }
         if (window != 0 && !gone)
             XDestroyWindow(display, window);
@@ -60,7 +64,7 @@ struct GlxChildWindow::Glx {
     void Watch() {
         XSetIOErrorExitHandler(display, OnIoErrorExit, &gone);
         int eventBase = 0;
-        if (!api->QueryExtension(display, &glxErrorBase, &eventBase)) glxErrorBase = -1;
+        if (!glXQueryExtension(display, &glxErrorBase, &eventBase)) glxErrorBase = -1;
         Windowing::RegisterErrorSink(display, [this](const XErrorEvent& error) {
             const int glx = glxErrorBase >= 0 ? error.error_code - glxErrorBase : -1;
             if (error.error_code == BadWindow || error.error_code == BadDrawable || glx == kGlxBadDrawable ||
@@ -94,9 +98,6 @@ std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Bu
                                                                                    bool multisample) {
     const GLCheckResult noContext{};
     auto glx = std::make_unique<Glx>();
-    const GlxFunctions* api = glx->api;
-    if (api == nullptr)
-        return std::unexpected(noContext);
     glx->display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (glx->display == nullptr)
         return std::unexpected(noContext);
@@ -109,13 +110,13 @@ std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Bu
     if (multisample) {
         int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
                             GLX_DEPTH_SIZE, 16, GLX_SAMPLE_BUFFERS_ARB, 1, GLX_SAMPLES_ARB, 4, None};
-        visual = api->ChooseVisual(display, screen, attributes);
+        visual = glXChooseVisual(display, screen, attributes);
         multisampled = visual != nullptr;
     }
     if (visual == nullptr) {
         int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
                             GLX_DEPTH_SIZE, 16, None};
-        visual = api->ChooseVisual(display, screen, attributes);
+        visual = glXChooseVisual(display, screen, attributes);
     }
     if (visual == nullptr)
         return std::unexpected(noContext);
@@ -138,32 +139,32 @@ std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Bu
     glx->window = XCreateWindow(display, parent, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
                                 CWColormap | CWBorderPixel, &attributes);
     glx->size = {static_cast<int32_t>(width), static_cast<int32_t>(height)};
-    glx->context = api->CreateContext(display, visual, nullptr, True);
+    glx->context = glXCreateContext(display, visual, nullptr, True);
     XFree(visual);
-    if (glx->window == 0 || glx->context == nullptr || api->MakeCurrent(display, glx->window, glx->context) != True)
+    if (glx->window == 0 || glx->context == nullptr || glXMakeCurrent(display, glx->window, glx->context) != True)
         return std::unexpected(noContext);
     // The child takes no input: the host's window below gets every event.
     XSelectInput(display, glx->window, 0);
     XMapWindow(display, glx->window);
 
     const std::optional<bool> glewVersionTwo = GlewReportsVersionTwo();
-    const std::optional<GLTable> table = LoadGLTable(&GlxProcAddress);
-    glx->readPixels = reinterpret_cast<decltype(glx->readPixels)>(GlxProcAddress("glReadPixels"));
-    glx->readBuffer = reinterpret_cast<decltype(glx->readBuffer)>(GlxProcAddress("glReadBuffer"));
+    const std::optional<GLTable> table = LoadGLTable(&GlxProc);
+    glx->readPixels = reinterpret_cast<decltype(glx->readPixels)>(GlxProc("glReadPixels"));
+    glx->readBuffer = reinterpret_cast<decltype(glx->readBuffer)>(GlxProc("glReadBuffer"));
     const bool complete = table.has_value() && glx->readPixels != nullptr && glx->readBuffer != nullptr &&
                           glewVersionTwo.value_or(true);
-    const auto getString = reinterpret_cast<const GLubyte* (*)(GLenum)>(GlxProcAddress("glGetString"));
+    const auto getString = reinterpret_cast<const GLubyte* (*)(GLenum)>(GlxProc("glGetString"));
     const GLCheckResult check = CheckContext(getString, complete, refuseSoftware);
     if (check.check != GLCheck::Usable)
         return std::unexpected(check);
     const bool software = IsSoftwareRenderer(reinterpret_cast<const char*>(getString(GL_RENDERER)));
 
-    const auto* extensions = api->QueryExtensionsString(display, screen);
+    const auto* extensions = glXQueryExtensionsString(display, screen);
     if (extensions != nullptr && std::strstr(extensions, "GLX_EXT_swap_control") != nullptr) {
-        if (auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALEXTPROC>(GlxProcAddress("glXSwapIntervalEXT")))
+        if (auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALEXTPROC>(GlxProc("glXSwapIntervalEXT")))
             swapInterval(display, glx->window, 1);
     } else if (extensions != nullptr && std::strstr(extensions, "GLX_MESA_swap_control") != nullptr) {
-        if (auto swapInterval = reinterpret_cast<int (*)(unsigned)>(GlxProcAddress("glXSwapIntervalMESA")))
+        if (auto swapInterval = reinterpret_cast<int (*)(unsigned)>(GlxProc("glXSwapIntervalMESA")))
             swapInterval(1);
     }
     float rate = 60.0f;
@@ -175,7 +176,7 @@ std::expected<std::unique_ptr<GlxChildWindow>, GLCheckResult> GlxChildWindow::Bu
             XRRFreeScreenConfigInfo(config);
         }
     }
-    api->MakeCurrent(display, None, nullptr);
+    glXMakeCurrent(display, None, nullptr);
     XSync(display, False);
 
     auto child = std::unique_ptr<GlxChildWindow>(new GlxChildWindow(std::move(glx), *table));
@@ -195,7 +196,7 @@ void GlxChildWindow::Destroy() { NotifyDestroyed(); }
 void GlxChildWindow::DestroyContext() { glx.reset(); }
 
 bool GlxChildWindow::MakeCurrent() {
-    return glx && glx->Usable() && glx->api->MakeCurrent(glx->display, glx->window, glx->context) == True;
+    return glx && glx->Usable() && glXMakeCurrent(glx->display, glx->window, glx->context) == True;
 }
 
 void GlxChildWindow::SwapAndRelease() {
@@ -205,22 +206,22 @@ void GlxChildWindow::SwapAndRelease() {
         glx->readBuffer(GL_BACK);
         gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
         capture.FrameEnded(glx->readPixels, GetSize());
-        glx->api->SwapBuffers(glx->display, glx->window);
+        glXSwapBuffers(glx->display, glx->window);
     }
-    glx->api->MakeCurrent(glx->display, None, nullptr);
+    glXMakeCurrent(glx->display, None, nullptr);
 }
 
 void GlxChildWindow::WindowGone() {
     if (glx) glx->gone = true;
 }
 
-bool GlxChildWindow::Release() { return glx && glx->api->MakeCurrent(glx->display, None, nullptr) == True; }
+bool GlxChildWindow::Release() { return glx && glXMakeCurrent(glx->display, None, nullptr) == True; }
 
-bool GlxChildWindow::IsCurrent() { return glx && glx->api->GetCurrentContext() == glx->context; }
+bool GlxChildWindow::IsCurrent() { return glx && glXGetCurrentContext() == glx->context; }
 
 void GlxChildWindow::Present() {
     if (glx && glx->Usable())
-        glx->api->SwapBuffers(glx->display, glx->window);
+        glXSwapBuffers(glx->display, glx->window);
 }
 
 void GlxChildWindow::Place(int32_t x, int32_t y, UI::Size size) {

@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/kernel/loaded_library.h"
 #include "platform/kernel/wait_test_support.h"
 #include "ui/native/opengl/egl_headless_window.h"
-#include "ui/native/opengl/gl_libraries.h"
 #include "ui/native/opengl/gl_loader.h"
 #include "ui/native/opengl/layer_scene_test_support.h"
 #include "ui/native/opengl/platform_flarion.h"
@@ -85,18 +83,6 @@ TEST(GLLoader, RefusesOldDriversMissingEntryPointsAndSoftwareOnlyWhenAsked) {
         EXPECT_EQ(result.versionText, c.shown);
     }
     EXPECT_EQ(CheckContext(nullptr, true, false).check, GLCheck::MissingEntryPoints) << "no context at all";
-}
-
-// ---- the libraries opened on first use ----
-
-TEST(GLLibraries, GiveATableWithEveryFunctionOrNone) {
-    // A table missing one function would crash its first caller, who never checks.
-    EXPECT_FALSE(FindEglFunctions(Platform::LoadedLibrary::Open("libc.so.6"))) << "opens, lacks EGL's functions";
-    EXPECT_FALSE(FindEglFunctions(Platform::LoadedLibrary::Open("libVnNoSuchLibrary.so.0"))) << "not there";
-    // The libraries the build found, by their sonames.
-    EXPECT_NE(EglLibrary(), nullptr);
-    for (const char* name : {"gluPerspective", "gluLookAt"})
-        EXPECT_NE(GluProcAddress(name), nullptr) << name;
 }
 
 // ---- real rendering on Mesa through EGL ----
