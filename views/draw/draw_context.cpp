@@ -76,6 +76,9 @@ const IcuApi& Icu() noexcept {
     return api;
 }
 
+#undef VN_ICU_NAME
+#undef VN_ICU_NAME_TEXT
+
 // Ill-formed input comes out with U+FFFD in its place, as it is drawn.
 constexpr UChar32 kReplacement = 0xFFFD;
 

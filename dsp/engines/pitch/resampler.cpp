@@ -148,11 +148,24 @@ void Resampler::LayRows() {
     rows = bank.taps.data();
 }
 
+namespace {
+
+// The prototype a design asks for: an odd length about its centre Z, of which the first half is kept.
+struct PrototypeShape {
+    std::uint32_t phases, length, centre;
+
+    explicit PrototypeShape(const Resampler::DesignParameters& p)
+        : phases(std::max(1u, p.phases)), length((p.useLength ? p.length : 16 * phases + 1) | 1u),
+          centre(length / 2) {}
+    // Where value n of the whole prototype is kept in its first half.
+    [[nodiscard]] std::size_t Kept(std::size_t n) const noexcept { return n <= centre ? n : length - 1 - n; }
+};
+
+}  // namespace
+
 std::vector<float> Resampler::DesignPrototype(const DesignParameters& p) {
-    const std::uint32_t phases = std::max(1u, p.phases);
-    std::uint32_t length = p.useLength ? p.length : 16 * phases + 1;
-    if (length % 2 == 0) ++length;
-    const std::uint32_t centre = length / 2;
+    const PrototypeShape shape(p);
+    const auto [phases, length, centre] = shape;
 
     // sinc(x) with x = (n − Z)·d, the sines by the recurrence sin(x + d) = 2 cos d sin x − sin(x − d).
     // The prototype mirrors about Z bit for bit, so only its first half is kept.
@@ -173,7 +186,7 @@ std::vector<float> Resampler::DesignPrototype(const DesignParameters& p) {
     KaiserWindowSymmetric(h, length, p.beta, true);
     double sum = 0.0;
     for (std::size_t n = 0; n < length; ++n)
-        sum += h[n <= centre ? n : length - 1 - n];
+        sum += h[shape.Kept(n)];
     const auto scale = static_cast<float>(phases / sum);  // every phase then passes 0 Hz at unity
     for (float& v : h)
         v *= scale;
@@ -181,10 +194,8 @@ std::vector<float> Resampler::DesignPrototype(const DesignParameters& p) {
 }
 
 Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
-    const std::uint32_t phases = std::max(1u, p.phases);
-    std::uint32_t length = p.useLength ? p.length : 16 * phases + 1;
-    if (length % 2 == 0) ++length;
-    const std::uint32_t centre = length / 2;
+    const PrototypeShape shape(p);
+    const auto [phases, length, centre] = shape;
 
     // The prototypes of the shared banks were made when the engine was built; any other is made now.
     std::vector<float> designed;
@@ -193,7 +204,7 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
         designed = DesignPrototype(p);
         h = designed;
     }
-    const auto at = [&](std::size_t n) { return h[n <= centre ? n : length - 1 - n]; };
+    const auto at = [&](std::size_t n) { return h[shape.Kept(n)]; };
 
     Bank bank;
     bank.phases = phases;
