@@ -155,7 +155,8 @@ struct PrototypeShape {
     std::uint32_t phases, length, centre;
 
     explicit PrototypeShape(const Resampler::DesignParameters& p)
-        : phases(std::max(1u, p.phases)), length((p.useLength ? p.length : 16 * phases + 1) | 1u),
+        : phases(std::max(1u, p.phases)),
+          length((p.useLength ? p.length : 16 * phases + 1) | 1u),  // an even length gets one more
           centre(length / 2) {}
     // Where value n of the whole prototype is kept in its first half.
     [[nodiscard]] std::size_t Kept(std::size_t n) const noexcept { return n <= centre ? n : length - 1 - n; }
