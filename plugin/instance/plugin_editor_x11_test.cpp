@@ -380,11 +380,13 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
     // The prompt: centred on (100, 10), 150 wide and 18 high, so columns 25 to 174 and rows 1 to 18.
     constexpr int kLeft = 25, kTop = 1, kWidth = 150, kHeight = 18;
     std::vector<uint32_t> shown;  // the editor with the prompt over it
-    bool opened = false;
-    std::atomic<bool> returned{false};
+    std::atomic<bool> opened{false}, typed{false}, captured{false}, returned{false};
     std::thread person([&] {
         Display* keyboard = XOpenDisplay(server->DisplayName().c_str());
-        if (keyboard == nullptr) return;
+        if (keyboard == nullptr) {
+            typed = returned = true;
+            return;
+        }
         // The edit takes the focus when it opens; nothing else here does.
         for (int i = 0; i < 1000 && !opened; ++i) {
             ::Window focus = 0;
@@ -409,20 +411,31 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
             if (upper) press(XK_Shift_L, false);
         }
         XSync(keyboard, False);
-        // The edit redraws after each key it takes: the picture is kept once it holds still.
-        for (int still = 0, i = 0; opened && still < 3 && i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            std::vector<uint32_t> now = Pixels(keyboard, DefaultRootWindow(keyboard), 0, 0, 500, 400);
-            still = now == shown ? still + 1 : 0;
-            shown = std::move(now);
-        }
+        typed = true;
+        while (!captured) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         press(XK_Return, true);
         press(XK_Return, false);
         XSync(keyboard, False);
         XCloseDisplay(keyboard);
         returned = true;
     });
-    // The editor is pumped while the person types; the line runs once Return reached it.
+    // The editor is pumped while the person types. The picture is read between pumps, so that it counts as
+    // still only when the editor had its turns to take the keys and redraw, however loaded the machine is.
+    while (!typed) pump();
+    const auto pixel = [&](int x, int y) {
+        return shown[static_cast<std::size_t>((kTop + y) * 500 + kLeft + x)] & 0xFFFFFFu;
+    };
+    int still = 0;
+    (void)Windowing::Testing::WaitUntil(
+        [&] { return opened && still >= 3 && shown.size() == 500u * 400u && pixel(0, 0) == 0x7A7A7Au; },
+        [&] {
+            pump();
+            std::vector<uint32_t> now = Pixels(display, DefaultRootWindow(display), 0, 0, 500, 400);
+            still = now == shown ? still + 1 : 0;
+            shown = std::move(now);
+        });
+    captured = true;
+    // The line runs once Return reached it.
     while (!returned) pump();
     const bool set = Windowing::Testing::WaitUntil([&] { return harness.GetValue(created.core, true, 1, 0) == 50.0f; },
                                                    [&] { pump(); });
@@ -434,19 +447,20 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
     EXPECT_TRUE(Windowing::Testing::WriteRgbPng(std::filesystem::path(VN_SCREENSHOT_DIR) / "editor_console_prompt_x11.png",
                                                 shown, 500, 400));
     // A grey frame around a white field with the typed line, dark, in it.
-    const auto pixel = [&](int x, int y) {
-        return shown[static_cast<std::size_t>((kTop + y) * 500 + kLeft + x)] & 0xFFFFFFu;
-    };
     for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}, {70, 0}})
         EXPECT_EQ(pixel(x, y), 0x7A7A7Au) << x << "," << y;
     EXPECT_EQ(pixel(2, 2), 0xFFFFFFu);
-    int dark = 0;
+    int dark = 0, white = 0;
     for (int y = 1; y < kHeight - 1; ++y)
         for (int x = 1; x < kWidth - 1; ++x) {
             const uint32_t p = pixel(x, y);
             dark += (p >> 16) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+            white += p == 0xFFFFFFu;
         }
-    EXPECT_GT(dark, 200);  // the glyphs of "dsp.Tessaly.AMOUNT 50" cover some 390; the caret alone 14
+    // The glyphs of "dsp.Tessaly.AMOUNT 50" cover some 390 pixels, the caret alone 14; the editor's own dark
+    // background would count too, so the field around them must be white.
+    EXPECT_GT(dark, 200);
+    EXPECT_GT(white, (kWidth - 2) * (kHeight - 2) / 2);
 }
 
 // The standard widgets reach the product: with live design on (Ctrl+Shift+Alt+D), the design aid's "Hotdraw"
