@@ -14,6 +14,7 @@
 #include "dsp/engines/pitch/pitch_estimator.h"
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/framework/elements/element_host_test_support.h"
+#include "platform/sigkit/stats.h"
 
 namespace {
 
@@ -90,6 +91,20 @@ void BM_ResamplerBanks(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResamplerBanks)->Unit(benchmark::kMicrosecond);
+
+// The estimator's peak search: the first largest of the smoothed lags, over a lag range of the given length.
+void BM_PeakSearch(benchmark::State& state) {
+    std::vector<float> lags(static_cast<std::size_t>(state.range(0)));
+    std::uint32_t seed = 1;
+    for (float& v : lags) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) * 0x1p-24f;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SigKit::MaxIndex(lags.data(), lags.size()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PeakSearch)->Arg(300)->Arg(1000);
 
 }  // namespace
 

@@ -79,27 +79,38 @@ std::optional<Extremum> MaxIndex(const float* values, std::size_t count) noexcep
     const auto greater = [](float candidate, float best) { return candidate > best; };
     // A NaN first is kept by the scan (nothing compares above it); short inputs gain nothing from lanes.
     if (count < 8 || std::isnan(values[0])) return Search(values, count, greater);
-    // Four lanes, each the scan over every fourth value from values[0]; of their winners the largest, the
-    // lower index on a tie (−0 and +0 tie as they do in the scan), is the first largest value.
-    __m128 best = _mm_set1_ps(values[0]);
-    __m128i bestIndex = _mm_setzero_si128();
-    __m128i index = _mm_setr_epi32(-4, -3, -2, -1);
-    const __m128i four = _mm_set1_epi32(4);
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        index = _mm_add_epi32(index, four);
-        const __m128 v = _mm_loadu_ps(values + i);
+    // Eight lanes in two chains of four, each lane the scan over every eighth value from values[0] (a last
+    // group of four goes to the first chain); of their winners the largest, the lower index on a tie (−0 and
+    // +0 tie as they do in the scan), is the first largest value. Two chains keep two compare-and-select
+    // steps in flight where one chain waits on its own result.
+    const auto step = [](__m128 v, __m128i at, __m128& best, __m128i& bestIndex) {
         const __m128 above = _mm_cmpgt_ps(v, best);
         const __m128i aboveBits = _mm_castps_si128(above);
         best = _mm_or_ps(_mm_and_ps(above, v), _mm_andnot_ps(above, best));
-        bestIndex = _mm_or_si128(_mm_and_si128(aboveBits, index), _mm_andnot_si128(aboveBits, bestIndex));
+        bestIndex = _mm_or_si128(_mm_and_si128(aboveBits, at), _mm_andnot_si128(aboveBits, bestIndex));
+    };
+    __m128 best[2] = {_mm_set1_ps(values[0]), _mm_set1_ps(values[0])};
+    __m128i bestIndex[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+    __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i four = _mm_set1_epi32(4), eight = _mm_set1_epi32(8);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        step(_mm_loadu_ps(values + i), index, best[0], bestIndex[0]);
+        step(_mm_loadu_ps(values + i + 4), _mm_add_epi32(index, four), best[1], bestIndex[1]);
+        index = _mm_add_epi32(index, eight);
     }
-    alignas(16) float laneValues[4];
-    alignas(16) std::int32_t laneIndices[4];
-    _mm_store_ps(laneValues, best);
-    _mm_store_si128(reinterpret_cast<__m128i*>(laneIndices), bestIndex);
+    if (i + 4 <= count) {
+        step(_mm_loadu_ps(values + i), index, best[0], bestIndex[0]);
+        i += 4;
+    }
+    alignas(16) float laneValues[8];
+    alignas(16) std::int32_t laneIndices[8];
+    for (int chain = 0; chain < 2; ++chain) {
+        _mm_store_ps(laneValues + 4 * chain, best[chain]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(laneIndices + 4 * chain), bestIndex[chain]);
+    }
     Extremum result{laneValues[0], static_cast<std::uint32_t>(laneIndices[0])};
-    for (int lane = 1; lane < 4; ++lane) {
+    for (int lane = 1; lane < 8; ++lane) {
         const auto at = static_cast<std::uint32_t>(laneIndices[lane]);
         if (laneValues[lane] > result.value || (laneValues[lane] == result.value && at < result.index))
             result = {laneValues[lane], at};

@@ -64,7 +64,8 @@ TEST(Stats, ExtremaReportTheFirstIndex) {
     EXPECT_EQ(*Min(wide.data(), wide.size()), -0.25);
 }
 
-// The search runs in four lanes from eight values on; it must still find what a scan from the front finds.
+// The search runs in eight lanes of two chains from eight values on, a last group of four in the first
+// chain; it must still find what a scan from the front finds.
 TEST(Stats, MaxIndexFindsWhatAScanFinds) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -81,6 +82,8 @@ TEST(Stats, MaxIndexFindsWhatAScanFinds) {
         {"NaN first wins", {nan, 1, 2, 3, 4, 5, 6, 7, 8}, nan, 0},
         {"NaN starting a lane is never chosen", {1, nan, 0, 0, 0, 3, 0, 0, 0}, 3, 5},
         {"all below the first", {9, 1, 2, 3, 4, 5, 6, 7}, 9, 0},
+        {"tie across chains, second chain first", {0, 0, 0, 0, 0, 5, 0, 0, 0, 5, 0, 0}, 5, 5},
+        {"largest in the last group of four", {0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 9, 0, 1}, 9, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +100,7 @@ TEST(Stats, MaxIndexFindsWhatAScanFinds) {
     // Small integers make ties common.
     std::mt19937 random(3);
     std::uniform_int_distribution<int> level(0, 6);
-    for (std::size_t n = 1; n < 40; ++n) {
+    for (std::size_t n = 1; n < 70; ++n) {
         std::vector<float> values(n);
         for (float& v : values)
             v = static_cast<float>(level(random));
