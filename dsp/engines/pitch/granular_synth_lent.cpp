@@ -443,17 +443,70 @@ void GranularSynthLent::RenderGrain(Grain& g, std::uint32_t frames, VoiceOutputs
     }
 }
 
+namespace {
+
+// What a grain's window weights come from (see RenderGrainBody).
+struct WindowWeighting {
+    double start, speed, origin;
+    float length, toRise, toFall, gain;
+    const float* table;
+    std::size_t tableSize;
+};
+
+// The weights of frames firstFrame … firstFrame + 8m − 1 (8m ≤ count), eight at a time, each step the
+// scalar one's: frame numbers below 2^53 are exact in doubles, so adding 0 … 7 to the first gives each
+// frame's own; both sides of the branch are made and one kept; j + 1 < size is index < size − 1 for an
+// index ≥ 0, and a lane beyond the table reads entry 0 and weighs 0. Answers 8m.
+[[gnu::target("avx2")]] std::uint32_t WindowWeightsAvx2(const WindowWeighting& w, std::uint64_t firstFrame,
+                                                        std::uint32_t count, float* weights) noexcept {
+    const __m256d start = _mm256_set1_pd(w.start), speed = _mm256_set1_pd(w.speed);
+    const __m256d origin = _mm256_set1_pd(w.origin);
+    const __m256 length = _mm256_set1_ps(w.length), toRise = _mm256_set1_ps(w.toRise);
+    const __m256 toFall = _mm256_set1_ps(w.toFall), gain = _mm256_set1_ps(w.gain);
+    const __m256 below = _mm256_set1_ps(static_cast<float>(w.tableSize - 1));
+    std::uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256d frame = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(firstFrame + k)),
+                                            _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+        const __m256d later = _mm256_add_pd(frame, _mm256_set1_pd(4.0));
+        const __m128 dLow =
+            _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(start, _mm256_mul_pd(frame, speed)), origin));
+        const __m128 dHigh =
+            _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(start, _mm256_mul_pd(later, speed)), origin));
+        const __m256 d = _mm256_set_m128(dHigh, dLow);
+        const __m256 fall =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(d, length), toFall), _mm256_set1_ps(1026.0f));
+        __m256 rise = _mm256_mul_ps(d, toRise);
+        rise = _mm256_blendv_ps(_mm256_set1_ps(1024.0f), rise,
+                                _mm256_cmp_ps(rise, _mm256_set1_ps(1023.0f), _CMP_LT_OQ));
+        __m256 index = _mm256_blendv_ps(rise, fall, _mm256_cmp_ps(d, length, _CMP_GE_OQ));
+        index = _mm256_max_ps(index, _mm256_setzero_ps());
+        const __m256 inside = _mm256_cmp_ps(index, below, _CMP_LT_OQ);
+        const __m256i j = _mm256_cvttps_epi32(_mm256_and_ps(index, inside));
+        const __m256 low = _mm256_i32gather_ps(w.table, j, 4);
+        const __m256 high = _mm256_i32gather_ps(w.table + 1, j, 4);
+        const __m256 fraction = _mm256_sub_ps(index, _mm256_cvtepi32_ps(j));
+        const __m256 weight = _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), fraction));
+        _mm256_storeu_ps(weights + k, _mm256_mul_ps(_mm256_and_ps(weight, inside), gain));
+    }
+    _mm256_zeroupper();
+    return k;
+}
+
+}  // namespace
+
 void GranularSynthLent::RenderGrainBaseline(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
-    RenderGrainBody(g, frames, outputs);
+    RenderGrainBody<false>(g, frames, outputs);
 }
 
 // The same source compiled for AVX2: the weights and the products and sums as in the baseline build, in
-// eight-lane vectors where they vectorise, none fused.
+// eight-lane vectors, none fused.
 void GranularSynthLent::RenderGrainAvx2(Grain& g, std::uint32_t frames, VoiceOutputs outputs) noexcept {
-    RenderGrainBody(g, frames, outputs);
+    RenderGrainBody<true>(g, frames, outputs);
     _mm256_zeroupper();  // clean upper halves for the SSE code after: GCC adds this only from -O2 on
 }
 
+template <bool kWide>
 inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
                                                VoiceOutputs outputs) noexcept {
     const std::int32_t end =
@@ -477,34 +530,40 @@ inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
     const float* const table = window.data();
     const std::size_t tableSize = window.size();
     float* const* out = outputs[g.voice];
+    const auto weightAt = [&](std::uint64_t frame) {
+        const double read = start + static_cast<double>(frame) * speed;
+        const auto d = static_cast<float>(read - origin);
+        float index = 0.0f;
+        if (d >= length) {
+            index = (d - length) * toFall + 1026.0f;
+        } else {
+            index = d * toRise;
+            if (!(index < 1023.0f)) index = 1024.0f;
+        }
+        index = std::max(0.0f, index);
+        const auto j = static_cast<std::size_t>(index);
+        float weight = 0.0f;
+        if (j + 1 < tableSize)
+            weight = table[j] + (table[j + 1] - table[j]) * (index - static_cast<float>(j));
+        return weight * gain;
+    };
     // The weights of a run of frames first, then each channel's products and sums over the run, which
     // vectorise; every weight and every sum is the one the sample-by-sample form makes.
     constexpr std::uint32_t kRun = 64;
     float weights[kRun];
     for (std::uint32_t first = 0; first < n; first += kRun) {
         const std::uint32_t run = std::min(kRun, n - first);
-        for (std::uint32_t k = 0; k < run; ++k) {
-            const double read = start + static_cast<double>(elapsed + first + k) * speed;
-            const auto d = static_cast<float>(read - origin);
-            float index = 0.0f;
-            if (d >= length) {
-                index = (d - length) * toFall + 1026.0f;
-            } else {
-                index = d * toRise;
-                if (!(index < 1023.0f)) index = 1024.0f;
-            }
-            index = std::max(0.0f, index);
-            const auto j = static_cast<std::size_t>(index);
-            float weight = 0.0f;
-            if (j + 1 < tableSize)
-                weight = table[j] + (table[j + 1] - table[j]) * (index - static_cast<float>(j));
-            weights[k] = weight * gain;
-        }
+        std::uint32_t k = 0;
+        if constexpr (kWide)
+            k = WindowWeightsAvx2({start, speed, origin, length, toRise, toFall, gain, table, tableSize},
+                                  elapsed + first, run, weights);
+        for (; k < run; ++k)
+            weights[k] = weightAt(elapsed + first + k);
         for (std::uint32_t c = 0; c < input.channelCount; ++c) {
             float* const to = out[c] + g.startFrame + first;
             const float* const from = scratchPointers[c] + first;
-            for (std::uint32_t k = 0; k < run; ++k)
-                to[k] += from[k] * weights[k];
+            for (std::uint32_t i = 0; i < run; ++i)
+                to[i] += from[i] * weights[i];
         }
     }
 }

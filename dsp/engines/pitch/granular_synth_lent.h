@@ -167,6 +167,7 @@ private:
     void FinishGrain(Voice& voice, Grain& grain, std::size_t index, double step, bool steady) noexcept;
     [[nodiscard]] std::uint32_t Age(std::uint32_t i, std::uint32_t sampleIndex) const noexcept;
     void RenderGrain(Grain& grain, std::uint32_t frames, VoiceOutputs outputs) noexcept;
+    template <bool kWide>
     [[gnu::always_inline]] void RenderGrainBody(Grain& grain, std::uint32_t frames,
                                                 VoiceOutputs outputs) noexcept;
     void RenderGrainBaseline(Grain& grain, std::uint32_t frames, VoiceOutputs outputs) noexcept;
