@@ -41,7 +41,7 @@ struct CurlApi {
 CurlApi LoadCurl() noexcept {
     CurlApi api;
     // Never closed: handles and libcurl's global state live until the process ends.
-    const auto library = Platform::LoadedLibrary::Open("libcurl.so.4");
+    const auto library = Platform::LoadedLibrary::Open(VN_CURL_SONAME);
     if (!library.IsOpen()) return api;
     bool all = true;
     const auto find = [&](auto& function, const char* name) { all = library.Find(function, name) && all; };
