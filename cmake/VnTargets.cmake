@@ -11,15 +11,12 @@ if(VN_SANITIZE)
   endif()
   add_compile_options(${VN_SANITIZER_FLAGS})
   add_link_options(${VN_SANITIZER_FLAGS})
-  # Sanitized executables each carry every library they link, with the sanitizers' data for every check
-  # site (over 150 MB in the largest) and their line tables. gold links them in about half the time of the
-  # default linker, and links are a fifth of the sanitized build; like it, gold takes an archive's objects in
-  # the order the libraries are named. lld and mold take them whatever the order, and so pull the host
-  # boundary's core, which calls a factory only the module defines, into test programs built without it.
-  # Compressed debug sections keep the build at about half its size on disk (stack traces still name
-  # files and lines); gold cannot pack relative relocations, which only the position-independent programs
-  # and the module have many of.
-  add_link_options(-fuse-ld=gold LINKER:--compress-debug-sections=zlib)
+  # Sanitized executables each carry every library they link, with the sanitizers' data for every check site
+  # (over 150 MB in the largest) and their line tables. lld on one thread links them in a little over half of
+  # gold's CPU time (the instance's threads test program 3.3 s against 6.4), and a two-core machine has no
+  # core to spare for its threads while ninja runs three jobs. Compressed debug sections keep the build at
+  # about half its size on disk (stack traces still name files and lines).
+  add_link_options(-fuse-ld=lld LINKER:--threads=1 LINKER:--compress-debug-sections=zlib)
   # Linked position-dependent, an AddressSanitizer test program starts without the dynamic loader writing
   # every one of those relocations into a copied page: that start was three quarters of the time the tests
   # took (over a second for the largest, run once per test). ThreadSanitizer's programs stay position-

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test tools
-  build-essential cmake ninja-build ccache pkg-config clang-format
+  build-essential cmake ninja-build ccache lld pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the system is built on
   libboost-dev libboost-graph-dev libfmt-dev libjsoncpp-dev libtinyxml-dev
