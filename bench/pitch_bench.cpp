@@ -94,12 +94,7 @@ BENCHMARK(BM_ResamplerBanks)->Unit(benchmark::kMicrosecond);
 
 // The estimator's peak search: the first largest of the smoothed lags, over a lag range of the given length.
 void BM_PeakSearch(benchmark::State& state) {
-    std::vector<float> lags(static_cast<std::size_t>(state.range(0)));
-    std::uint32_t seed = 1;
-    for (float& v : lags) {
-        seed = seed * 1664525u + 1013904223u;
-        v = static_cast<float>(seed >> 8) * 0x1p-24f;
-    }
+    const std::vector<float> lags = DSP::Testing::Noise(static_cast<std::size_t>(state.range(0)), 1);
     for (auto _ : state)
         benchmark::DoNotOptimize(SigKit::MaxIndex(lags.data(), lags.size()));
     state.SetItemsProcessed(state.iterations() * state.range(0));
