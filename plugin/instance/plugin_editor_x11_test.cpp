@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -421,19 +422,28 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
     });
     // The editor is pumped while the person types. The picture is read between pumps, so that it counts as
     // still only when the editor had its turns to take the keys and redraw, however loaded the machine is.
+    // Only the prompt must be still: the meters around it move on every frame.
     while (!typed) pump();
     const auto pixel = [&](int x, int y) {
         return shown[static_cast<std::size_t>((kTop + y) * 500 + kLeft + x)] & 0xFFFFFFu;
     };
+    const auto samePrompt = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        for (int y = kTop; y < kTop + kHeight; ++y) {
+            const auto row = a.begin() + y * 500 + kLeft;
+            if (!std::equal(row, row + kWidth, b.begin() + y * 500 + kLeft)) return false;
+        }
+        return true;
+    };
     int still = 0;
-    (void)Windowing::Testing::WaitUntil(
-        [&] { return opened && still >= 3 && shown.size() == 500u * 400u && pixel(0, 0) == 0x7A7A7Au; },
+    const bool settled = Windowing::Testing::WaitUntil(
+        [&] { return opened && still >= 3 && pixel(0, 0) == 0x7A7A7Au; },
         [&] {
             pump();
             std::vector<uint32_t> now = Pixels(display, DefaultRootWindow(display), 0, 0, 500, 400);
-            still = now == shown ? still + 1 : 0;
+            still = now.size() == 500u * 400u && shown.size() == now.size() && samePrompt(now, shown) ? still + 1 : 0;
             shown = std::move(now);
         });
+    EXPECT_TRUE(settled) << "the prompt never stood still with its frame drawn";
     captured = true;
     // The line runs once Return reached it.
     while (!returned) pump();
