@@ -30,20 +30,30 @@ std::vector<float> Noise(std::size_t count, unsigned seed) {
     return samples;
 }
 
-// Bins 0 … N/2 of the direct DFT with kernel e^(-2πi jk/N), in double precision.
+// Bins 0 … N/2 of the direct DFT with kernel e^(-2πi jk/N), in double precision. The inner loop works on
+// plain doubles through raw pointers: the same sums, but in an unoptimised build std::complex's operators
+// and the vectors' checked accesses are calls, and N²/2 of them took most of the test program's time.
 std::vector<std::complex<double>> DirectDft(const std::vector<float>& x) {
     const std::size_t n = x.size();
-    std::vector<std::complex<double>> twiddle(n);
+    std::vector<double> cosines(n), sines(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double angle = -2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-        twiddle[i] = {std::cos(angle), std::sin(angle)};
+        cosines[i] = std::cos(angle);
+        sines[i] = std::sin(angle);
     }
+    const float* samples = x.data();
+    const double* re = cosines.data();
+    const double* im = sines.data();
     std::vector<std::complex<double>> bins(n / 2 + 1);
     for (std::size_t k = 0; k <= n / 2; ++k) {
-        std::complex<double> sum = 0.0;
-        for (std::size_t j = 0; j < n; ++j)
-            sum += static_cast<double>(x[j]) * twiddle[(j * k) & (n - 1)];
-        bins[k] = sum;
+        double sumRe = 0.0, sumIm = 0.0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t t = (j * k) & (n - 1);
+            const double value = samples[j];
+            sumRe += value * re[t];
+            sumIm += value * im[t];
+        }
+        bins[k] = {sumRe, sumIm};
     }
     return bins;
 }
