@@ -440,7 +440,9 @@ TEST_F(EditorOnX11, TheHostLineAndTheLineTypedIntoTheCornerPromptBothSetTheHostP
         [&] {
             pump();
             std::vector<uint32_t> now = Pixels(display, DefaultRootWindow(display), 0, 0, 500, 400);
-            still = now.size() == 500u * 400u && shown.size() == now.size() && samePrompt(now, shown) ? still + 1 : 0;
+            still = now.size() == 500u * 400u && shown.size() == now.size() && samePrompt(now, shown)
+                        ? still + 1
+                        : 0;
             shown = std::move(now);
         });
     EXPECT_TRUE(settled) << "the prompt never stood still with its frame drawn";
