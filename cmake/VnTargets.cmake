@@ -24,6 +24,12 @@ if(VN_SANITIZE)
   if("address" IN_LIST VN_SANITIZE)
     add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   endif()
+  # Thin archives name their objects instead of holding a copy: the sanitized libraries' objects are not
+  # stored twice on a CI machine's disk (0.6 GB of the sanitized build's 9).
+  foreach(_vn_lang C CXX)
+    set(CMAKE_${_vn_lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${_vn_lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
 endif()
 
 # Test and benchmark sources check the code they drive, which its libraries compile with every check; the

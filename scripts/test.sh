@@ -12,8 +12,12 @@ jobs=$(nproc)
 # One compile more than cores: each waits on its assembler and the disk for part of its time.
 build_jobs=$((jobs + 1))
 status=0
-# The sanitized build needs about 4 GB; say how much room there is, for a run that fails on a full disk.
+# The two sanitized builds take about 9 GB; say how much room there is, for a run that fails on a full disk.
 df -h "$root" | tail -n 1
+free_kb=$(df --output=avail -k "$root" | tail -n 1)
+if ((free_kb < 10 * 1024 * 1024)); then
+  echo "test.sh: only $((free_kb / 1024 / 1024)) GB free here; the builds may stop on a full disk" >&2
+fi
 
 # Line tables only (-g1): sanitizer reports keep their files and lines, and the build takes a third less
 # time, which matters on a two-core CI machine. Unoptimised (-O0) it compiles in a third less time again;
