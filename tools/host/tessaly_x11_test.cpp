@@ -32,6 +32,8 @@ extern char** environ;
 namespace {
 
 using namespace TessalyTest;
+using Windowing::Testing::AskToClose;
+using Windowing::Testing::FindTopLevel;
 
 constexpr int kEditorWidth = 500, kEditorHeight = 400;
 // The circle visualization's GL square: its pixels come from two different GL back ends.
@@ -82,23 +84,6 @@ private:
     pid_t pid = -1;
 };
 
-Window FindTopLevel(Display* display, const char* name) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* title = nullptr;
-        if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
-            if (std::string(title) == name) found = children[i];
-            XFree(title);
-        }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-}
-
 /// What the window shows, 0x00RRGGBB rows.
 std::vector<uint32_t> Grab(Display* display, Window window) {
     XImage* image = XGetImage(display, window, 0, 0, kEditorWidth, kEditorHeight, AllPlanes, ZPixmap);
@@ -139,18 +124,6 @@ unsigned CountTopLevels(Display* display) {
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
     if (children != nullptr) XFree(children);
     return count;
-}
-
-void AskToClose(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
 }
 
 /// Polls until `done` holds. The child process starts a module, a GL context and an X connection of its own,

@@ -1,5 +1,6 @@
 #include "platform/windowing/x11/xvfb_test_support.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,13 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -130,10 +131,39 @@ bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& s
     return true;
 }
 
-bool WriteRgbPng(const std::filesystem::path& path, const std::vector<uint32_t>& argb, int width, int height) {
+unsigned long FindTopLevel(Display* display, const char* title) {
+    Window root = 0, parent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (std::string(name) == title) found = children[i];
+            XFree(name);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+void AskToClose(Display* display, unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+bool WriteRgbPng(const std::filesystem::path& path, const std::vector<uint32_t>& argb, int width,
+                 int height) {
     std::filesystem::create_directories(path.parent_path());
-    const auto png = Platform::Png::WriteArgb(argb, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                              false);
+    const auto png =
+        Platform::Png::WriteArgb(argb, static_cast<uint32_t>(width), static_cast<uint32_t>(height), false);
     if (!png) return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;

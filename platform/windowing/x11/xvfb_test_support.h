@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;  // Xlib's Display, without its macros in every test that includes this
+
 namespace Windowing::Testing {
 
 class XvfbServer {
@@ -44,9 +46,15 @@ private:
 /// that no event on a loaded machine needs (a minute).
 [[nodiscard]] bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step);
 
+/// The top-level window whose title (WM_NAME) is `title`, or 0 when none has it yet.
+[[nodiscard]] unsigned long FindTopLevel(_XDisplay* display, const char* title);
+
+/// Asks `window` to close as a window manager does (WM_DELETE_WINDOW), and waits for the server to have it.
+void AskToClose(_XDisplay* display, unsigned long window);
+
 /// Writes 0x??RRGGBB pixels, row by row, as an RGB PNG for a person to look at (the folder is made);
 /// false when the file could not be written.
-[[nodiscard]] bool WriteRgbPng(const std::filesystem::path& path, const std::vector<uint32_t>& argb, int width,
-                               int height);
+[[nodiscard]] bool WriteRgbPng(const std::filesystem::path& path, const std::vector<uint32_t>& argb,
+                               int width, int height);
 
 }  // namespace Windowing::Testing
