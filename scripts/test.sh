@@ -12,7 +12,7 @@ jobs=$(nproc)
 # One compile more than cores: each waits on its assembler and the disk for part of its time.
 build_jobs=$((jobs + 1))
 status=0
-# The two sanitized builds take about 9 GB; say how much room there is, for a run that fails on a full disk.
+# The two sanitized builds take about 8 GB; say how much room there is, for a run that fails on a full disk.
 df -h "$root" | tail -n 1
 free_kb=$(df --output=avail -k "$root" | tail -n 1)
 if ((free_kb < 10 * 1024 * 1024)); then

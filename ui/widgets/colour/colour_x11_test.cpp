@@ -15,6 +15,7 @@
 #include "ui/widgets/colour/colour_picker_window.h"
 // Xlib last: its macros (None, Bool, CursorShape) would break the window tree's headers.
 #include "platform/windowing/x11/x11_window_system.h"
+#include "platform/windowing/x11/xvfb_test_support.h"
 #include "ui/native/host/x11_host_session_test_support.h"
 
 #include <X11/Xlib.h>
@@ -34,15 +35,7 @@ protected:
     }
     // What the window manager's close box sends.
     void SendDelete(Windowing::WindowId id) {
-        Display* display = factory->X11().NativeDisplay();
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = static_cast<::Window>(id);
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        XSendEvent(display, static_cast<::Window>(id), False, NoEventMask, &event);
-        XFlush(display);
+        Windowing::Testing::AskToClose(factory->X11().NativeDisplay(), static_cast<::Window>(id));
     }
 
     bool scratchRegistry = Testing::FrameFixture::UseScratchRegistry();
