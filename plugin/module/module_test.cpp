@@ -248,6 +248,18 @@ TEST_F(ModuleInstance, NamesItsFiveHostParametersByTheMap) {
                   names[i]);
 }
 
+// A render opens no window, so the window system's libraries are not even loaded: they are opened on the
+// first call of one of their functions. Nothing in this program opens an editor.
+TEST_F(ModuleInstance, ARenderLoadsNoWindowSystemLibrary) {
+    (void)Run(core, StereoVoice(0.2), 3);
+    for (const char* soname :
+         {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libGLX.so.0", "libEGL.so.1", "libGLU.so.1"}) {
+        void* loaded = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(loaded, nullptr) << soname << " is loaded";
+        if (loaded != nullptr) dlclose(loaded);
+    }
+}
+
 // The dry path runs through delay lines set to the reported latency: bypassed, the module is a delay.
 TEST_F(ModuleInstance, BypassIsTheInputDelayedByTheReportedLatency) {
     Set(core, "Bypass", 1.0f);

@@ -1,0 +1,10 @@
+// The GLU functions of the circle's projection.
+// Opened on the first call of any of them (platform/kernel/first_call.h); kept out of unity builds, as its
+// functions are top-level assembly.
+
+#include "platform/kernel/first_call.h"
+
+#define VN_GLU_FUNCTIONS(X) \
+    X(gluLookAt) X(gluPerspective)
+
+VN_FIRST_CALL_LIBRARY(VN_GLU_SONAME, VN_GLU_FUNCTIONS)
