@@ -121,8 +121,15 @@ function(vn_add_module name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VN_WARNING_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${CMAKE_DL_LIBS})
+  # Relative relocations packed (DT_RELR, glibc 2.36 on): the module's twenty thousand take 3 KB instead
+  # of 480, which the loader reads and applies faster each time a host opens the module. Not with lld 14,
+  # which the sanitized builds link with: it packs them without the version need glibc then insists on.
+  set(packed_relocations "")
+  if(NOT VN_SANITIZE)
+    set(packed_relocations "LINKER:-z,pack-relative-relocs")
+  endif()
   target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}" "LINKER:--no-undefined"
-                      "LINKER:--exclude-libs,ALL")
+                      "LINKER:--exclude-libs,ALL" ${packed_relocations})
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
 endfunction()
 
