@@ -44,34 +44,36 @@ extern "C" [[gnu::visibility("hidden")]] void* VnFirstCallBind(Slot* slot) noexc
 
 }  // namespace Platform::FirstCall
 
+// clang-format off
 // The jump for `symbol`, named `symbol`, through `vn_first_call_slot_<symbol>`.
-#define VN_FIRST_CALL_JUMP(symbol)                                                                       \
-    asm(".text\n"                                                                                        \
-        ".p2align 4\n"                                                                                   \
-        ".globl " #symbol "\n"                                                                           \
-        ".hidden " #symbol "\n"                                                                          \
-        ".type " #symbol ", @function\n" #symbol ":\n"                                                   \
-        ".cfi_startproc\n"                                                                               \
-        "    movq vn_first_call_slot_" #symbol "(%rip), %r11\n"                                          \
-        "    testq %r11, %r11\n"                                                                         \
-        "    jz 1f\n"                                                                                    \
-        "    jmp *%r11\n"                                                                                \
-        "1:  leaq vn_first_call_slot_" #symbol "(%rip), %r11\n"                                          \
-        "    jmp vn_first_call_resolve\n"                                                                \
-        ".cfi_endproc\n"                                                                                 \
+#define VN_FIRST_CALL_JUMP(symbol)                                                  \
+    asm(".text\n"                                                                   \
+        ".p2align 4\n"                                                              \
+        ".globl " #symbol "\n"                                                      \
+        ".hidden " #symbol "\n"                                                     \
+        ".type " #symbol ", @function\n" #symbol ":\n"                              \
+        ".cfi_startproc\n"                                                          \
+        "    movq vn_first_call_slot_" #symbol "(%rip), %r11\n"                     \
+        "    testq %r11, %r11\n"                                                    \
+        "    jz 1f\n"                                                               \
+        "    jmp *%r11\n"                                                           \
+        "1:  leaq vn_first_call_slot_" #symbol "(%rip), %r11\n"                     \
+        "    jmp vn_first_call_resolve\n"                                           \
+        ".cfi_endproc\n"                                                            \
         ".size " #symbol ", .-" #symbol "\n");
 
-#define VN_FIRST_CALL_SLOT(symbol)                                                                       \
-    extern "C" {                                                                                         \
-    [[gnu::used, gnu::visibility("hidden")]] constinit ::Platform::FirstCall::Slot                       \
-        vn_first_call_slot_##symbol{nullptr, #symbol, &vnFirstCallLibrary};                              \
-    }                                                                                                    \
+#define VN_FIRST_CALL_SLOT(symbol)                                                  \
+    extern "C" {                                                                    \
+    [[gnu::used, gnu::visibility("hidden")]] constinit ::Platform::FirstCall::Slot  \
+        vn_first_call_slot_##symbol{nullptr, #symbol, &vnFirstCallLibrary};         \
+    }                                                                               \
     VN_FIRST_CALL_JUMP(symbol)
 
 /// Defines every function of `list` (an X-macro of names) as bound to `soname` on first call. Once per
 /// program or module for each library, in a file of its own (the jumps are top-level assembly).
-#define VN_FIRST_CALL_LIBRARY(soname, list)                                                         \
-    namespace {                                                                                          \
-    constinit ::Platform::FirstCall::Library vnFirstCallLibrary{soname, {}, false};                 \
-    }                                                                                                    \
+#define VN_FIRST_CALL_LIBRARY(soname, list)                                         \
+    namespace {                                                                     \
+    constinit ::Platform::FirstCall::Library vnFirstCallLibrary{soname, {}, false}; \
+    }                                                                               \
     list(VN_FIRST_CALL_SLOT)
+// clang-format on

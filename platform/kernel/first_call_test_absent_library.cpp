@@ -2,6 +2,8 @@
 
 #include "platform/kernel/first_call.h"
 
+// clang-format off
 #define VN_TEST_ABSENT_FUNCTIONS(X) X(vn_absent_library_function)
+// clang-format on
 
 VN_FIRST_CALL_LIBRARY("libvn-absent-library.so.0", VN_TEST_ABSENT_FUNCTIONS)

@@ -3,6 +3,8 @@
 
 #include "platform/kernel/first_call.h"
 
+// clang-format off
 #define VN_TEST_ZLIB_FUNCTIONS(X) X(crc32) X(deflateInit2_) X(deflateEnd) X(zlibNoSuchFunction)
+// clang-format on
 
 VN_FIRST_CALL_LIBRARY("libz.so.1", VN_TEST_ZLIB_FUNCTIONS)

@@ -9,7 +9,7 @@
 
 #include <immintrin.h>  // SSE2 on every x86-64; AVX2 only in the functions compiled for it
 
-#include "dsp/engines/pitch/resampler_prototypes.h"
+#include "dsp/engines/pitch/resampler_banks.h"
 #include "dsp/framework/kernels/windows.h"
 
 namespace DSP {
@@ -96,14 +96,14 @@ template <bool kWide>
 
 namespace Detail {
 
-std::span<const float> BuiltInPrototype(const Resampler::DesignParameters& parameters) noexcept {
+std::span<const float> BuiltInBankTaps(const Resampler::DesignParameters& parameters) noexcept {
     if (!parameters.useLength) return {};
-    for (const BuiltInResamplerPrototype& built : BuiltInResamplerPrototypes()) {
+    for (const BuiltInResamplerBank& built : BuiltInResamplerBanks()) {
         // Bit for bit: a cut-off or window that differs in its last bit is another design.
         if (built.phases == parameters.phases && built.length == parameters.length &&
             std::bit_cast<std::uint32_t>(built.cutoff) == std::bit_cast<std::uint32_t>(parameters.cutoff) &&
             std::bit_cast<std::uint32_t>(built.beta) == std::bit_cast<std::uint32_t>(parameters.beta))
-            return built.firstHalf;
+            return built.taps;
     }
     return {};
 }
@@ -195,17 +195,19 @@ std::vector<float> Resampler::DesignPrototype(const DesignParameters& p) {
 }
 
 Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
+    // The shared banks' taps were made when the engine was built; any other bank is designed now.
+    if (const std::span<const float> built = Detail::BuiltInBankTaps(p); !built.empty()) {
+        Bank bank = LayOutBank(p, {}, built);
+        if (!bank.taps.empty()) return bank;
+    }
+    return LayOutBank(p, DesignPrototype(p), {});
+}
+
+Resampler::Bank Resampler::LayOutBank(const DesignParameters& p, std::span<const float> firstHalf,
+                                      std::span<const float> laidOut) {
     const PrototypeShape shape(p);
     const auto [phases, length, centre] = shape;
-
-    // The prototypes of the shared banks were made when the engine was built; any other is made now.
-    std::vector<float> designed;
-    std::span<const float> h = Detail::BuiltInPrototype(p);
-    if (h.size() != centre + 1) {
-        designed = DesignPrototype(p);
-        h = designed;
-    }
-    const auto at = [&](std::size_t n) { return h[shape.Kept(n)]; };
+    const auto at = [&](std::size_t n) { return firstHalf[shape.Kept(n)]; };
 
     Bank bank;
     bank.phases = phases;
@@ -243,15 +245,25 @@ Resampler::Bank Resampler::DesignBank(const DesignParameters& p) {
     std::size_t total = 0;
     for (std::uint32_t k = 0; k <= phases; ++k)
         total = std::max(total, placeOf(k, total) + tapCount(firstIndex(k).second));
-    bank.taps.assign(total, 0.0f);
+    if (laidOut.empty()) {
+        if (firstHalf.size() != centre + 1) return Bank{};
+        bank.designedTaps.assign(total, 0.0f);
+        bank.taps = bank.designedTaps;
+    } else {
+        if (laidOut.size() != total) return Bank{};
+        bank.taps = laidOut;
+    }
     std::size_t packed = 0;
     for (std::uint32_t k = 0; k <= phases; ++k) {
         const auto [offset, r] = firstIndex(k);
         const std::size_t count = tapCount(r);
-        float* const to = bank.taps.data() + placeOf(k, packed);
-        for (std::size_t i = 0; i < count; ++i)
-            to[i] = at(static_cast<std::size_t>(r) + i * phases);
-        bank.records[k] = {static_cast<std::int32_t>(offset), {to, count}};
+        const std::size_t place = placeOf(k, packed);
+        if (laidOut.empty()) {
+            float* const to = bank.designedTaps.data() + place;
+            for (std::size_t i = 0; i < count; ++i)
+                to[i] = at(static_cast<std::size_t>(r) + i * phases);
+        }
+        bank.records[k] = {static_cast<std::int32_t>(offset), bank.taps.subspan(place, count)};
         packed += count;
     }
     bank.leftExtent = static_cast<std::int32_t>(centre / phases);

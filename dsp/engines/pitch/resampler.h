@@ -34,7 +34,7 @@ public:
 
     struct Bank {
         Bank() = default;
-        // The records point into taps, which a move keeps where it is and a copy would not.
+        // The records point into the taps, which a move keeps where they are and a copy would not.
         Bank(Bank&&) noexcept = default;
         Bank& operator=(Bank&&) noexcept = default;
         Bank(const Bank&) = delete;
@@ -43,8 +43,10 @@ public:
         std::uint32_t phases = 0;
         std::vector<Record> records;  // phases + 1
         // Every record's coefficients: in phase order, or with rowStride set, phase k of 1 … P − 1 at
-        // k × rowStride (64-byte aligned) and phases 0 and P after them.
-        std::vector<float, SigKit::AlignedAllocator<float>> taps;
+        // k × rowStride (64-byte aligned) and phases 0 and P after them. Built into the engine for the
+        // shared banks, else designedTaps.
+        std::span<const float> taps;
+        std::vector<float, SigKit::AlignedAllocator<float>> designedTaps;
         std::uint32_t rowStride = 0;
         std::int32_t leftExtent = 0;   // input samples the filter reaches before a read position
         std::int32_t rightExtent = 0;  // … and after it
@@ -64,9 +66,13 @@ public:
     [[nodiscard]] static std::optional<DesignParameters> ParametersFor(std::int32_t phaseCount,
                                                                        float halfWidth, float outputRate,
                                                                        float inputRate);
-    /// The windowed-sinc prototype split into phases + 1 records, from the prototype built into the engine
-    /// when there is one for these parameters (the same values). Allocates.
+    /// The windowed-sinc prototype split into phases + 1 records, on the taps built into the engine when
+    /// there are some for these parameters (the same values). Allocates.
     [[nodiscard]] static Bank DesignBank(const DesignParameters& parameters);
+    /// The bank of `firstHalf` (DesignPrototype's), or its records over `laidOut`, taps already laid out
+    /// as this lays them (then firstHalf is not read). An empty bank when either has the wrong size.
+    [[nodiscard]] static Bank LayOutBank(const DesignParameters& parameters, std::span<const float> firstHalf,
+                                         std::span<const float> laidOut);
     /// The first half of the scaled, windowed-sinc prototype (its centre last): the prototype mirrors about
     /// its centre bit for bit. Allocates.
     [[nodiscard]] static std::vector<float> DesignPrototype(const DesignParameters& parameters);

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/engines/pitch/granular_synth.h"
-#include "dsp/engines/pitch/resampler_prototypes.h"
+#include "dsp/engines/pitch/resampler_banks.h"
 
 namespace DSP {
 namespace {
@@ -50,28 +50,47 @@ TEST(Resampler, BankShapesOfBothQualities) {
     }
 }
 
-// The shared banks take their prototypes from the build: they must be what the design makes, bit for bit,
+// The shared banks take their taps from the build: they must be what the design lays out, bit for bit,
 // or every engine's output would change with the build.
-TEST(Resampler, BuiltInPrototypesAreTheDesignsOfTheSharedBanks) {
+TEST(Resampler, BuiltInBanksAreTheDesignsOfTheSharedBanks) {
     for (const float halfWidth : Orvane::kSharedBankHalfWidths) {
         SCOPED_TRACE(halfWidth);
         const auto parameters = Resampler::ParametersFor(Orvane::kSharedBankPhases, halfWidth, 1.0f, 1.0f);
         ASSERT_TRUE(parameters.has_value());
-        const std::span<const float> built = Detail::BuiltInPrototype(*parameters);
-        ASSERT_FALSE(built.empty()) << "the shared bank's prototype is built in";
-        const std::vector<float> designed = Resampler::DesignPrototype(*parameters);
-        ASSERT_EQ(built.size(), designed.size());
+        const std::span<const float> built = Detail::BuiltInBankTaps(*parameters);
+        ASSERT_FALSE(built.empty()) << "the shared bank's taps are built in";
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(built.data()) % 64, 0u) << "rows a cache line apart";
+        const Resampler::Bank designed =
+            Resampler::LayOutBank(*parameters, Resampler::DesignPrototype(*parameters), {});
+        ASSERT_EQ(built.size(), designed.taps.size());
         std::size_t differing = 0;
         for (std::size_t i = 0; i < built.size(); ++i)
-            differing += std::bit_cast<std::uint32_t>(built[i]) != std::bit_cast<std::uint32_t>(designed[i]);
+            differing +=
+                std::bit_cast<std::uint32_t>(built[i]) != std::bit_cast<std::uint32_t>(designed.taps[i]);
         EXPECT_EQ(differing, 0u);
+        // The shared bank reads them where they are, through the same records.
+        const Resampler::Bank shared = Resampler::DesignBank(*parameters);
+        EXPECT_EQ(shared.taps.data(), built.data());
+        EXPECT_TRUE(shared.designedTaps.empty());
+        ASSERT_EQ(shared.records.size(), designed.records.size());
+        for (std::size_t k = 0; k < shared.records.size(); ++k) {
+            ASSERT_EQ(shared.records[k].offset, designed.records[k].offset) << k;
+            ASSERT_EQ(shared.records[k].coefficients.data() - shared.taps.data(),
+                      designed.records[k].coefficients.data() - designed.taps.data())
+                << k;
+        }
     }
     // A design the build did not make is made when asked for.
     auto other = *Resampler::ParametersFor(Orvane::kSharedBankPhases, 3.0f, 2.0f, 1.0f);
-    EXPECT_TRUE(Detail::BuiltInPrototype(other).empty());
+    EXPECT_TRUE(Detail::BuiltInBankTaps(other).empty());
+    EXPECT_FALSE(Resampler::DesignBank(other).designedTaps.empty());
     other = *Resampler::ParametersFor(Orvane::kSharedBankPhases, 3.0f, 1.0f, 1.0f);
     other.beta = std::nextafter(other.beta, 13.0f);
-    EXPECT_TRUE(Detail::BuiltInPrototype(other).empty()) << "a window that differs in its last bit";
+    EXPECT_TRUE(Detail::BuiltInBankTaps(other).empty()) << "a window that differs in its last bit";
+    // Taps of another layout's size are no bank.
+    const auto shared = *Resampler::ParametersFor(Orvane::kSharedBankPhases, 3.0f, 1.0f, 1.0f);
+    const std::span<const float> built = Detail::BuiltInBankTaps(shared);
+    EXPECT_TRUE(Resampler::LayOutBank(shared, {}, built.first(built.size() - 1)).taps.empty());
 }
 
 TEST(Resampler, DesignKeepsTheBankOnBadArgumentsAndWidensForDownsampling) {

@@ -4,7 +4,9 @@
 
 #include "platform/kernel/first_call.h"
 
+// clang-format off
 #define VN_XEXT_FUNCTIONS(X) \
     X(XShmAttach) X(XShmCreateImage) X(XShmDetach) X(XShmPutImage) X(XShmQueryExtension)
+// clang-format on
 
 VN_FIRST_CALL_LIBRARY(VN_XEXT_SONAME, VN_XEXT_FUNCTIONS)

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/first_call.h"
 
+// clang-format off
 #define VN_X11_FUNCTIONS(X) \
     X(XAllocColor) X(XAllocSizeHints) X(XChangeProperty) X(XClearWindow) X(XCloseDisplay) \
     X(XConvertSelection) X(XCreateBitmapFromData) X(XCreateColormap) X(XCreateFontCursor) X(XCreateGC) \
@@ -20,5 +21,6 @@
     X(XSetSelectionOwner) X(XSetTransientForHint) X(XSetWMNormalHints) X(XSetWMProtocols) X(XStoreName) \
     X(XSync) X(XTranslateCoordinates) X(XUngrabKeyboard) X(XUngrabPointer) X(XUnmapWindow) X(XkbGetState) \
     X(XkbKeycodeToKeysym) X(XkbSetDetectableAutoRepeat)
+// clang-format on
 
 VN_FIRST_CALL_LIBRARY(VN_X11_SONAME, VN_X11_FUNCTIONS)

@@ -4,8 +4,10 @@
 
 #include "platform/kernel/first_call.h"
 
+// clang-format off
 #define VN_XRANDR_FUNCTIONS(X) \
     X(XRRConfigCurrentRate) X(XRRFreeMonitors) X(XRRFreeScreenConfigInfo) X(XRRGetMonitors) \
     X(XRRGetScreenInfo) X(XRRQueryExtension)
+// clang-format on
 
 VN_FIRST_CALL_LIBRARY(VN_XRANDR_SONAME, VN_XRANDR_FUNCTIONS)

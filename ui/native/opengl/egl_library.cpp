@@ -4,8 +4,10 @@
 
 #include "platform/kernel/first_call.h"
 
+// clang-format off
 #define VN_EGL_FUNCTIONS(X) \
     X(eglBindAPI) X(eglChooseConfig) X(eglCreateContext) X(eglDestroyContext) X(eglGetCurrentContext) \
     X(eglGetProcAddress) X(eglInitialize) X(eglMakeCurrent)
+// clang-format on
 
 VN_FIRST_CALL_LIBRARY(VN_EGL_SONAME, VN_EGL_FUNCTIONS)

@@ -4,7 +4,9 @@
 
 #include "platform/kernel/first_call.h"
 
+// clang-format off
 #define VN_GLU_FUNCTIONS(X) \
     X(gluLookAt) X(gluPerspective)
+// clang-format on
 
 VN_FIRST_CALL_LIBRARY(VN_GLU_SONAME, VN_GLU_FUNCTIONS)

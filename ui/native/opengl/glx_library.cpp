@@ -4,9 +4,11 @@
 
 #include "platform/kernel/first_call.h"
 
+// clang-format off
 #define VN_GLX_FUNCTIONS(X) \
     X(glXChooseVisual) X(glXCreateContext) X(glXDestroyContext) X(glXGetCurrentContext) \
     X(glXGetProcAddressARB) X(glXMakeCurrent) X(glXQueryExtension) X(glXQueryExtensionsString) \
     X(glXSwapBuffers)
+// clang-format on
 
 VN_FIRST_CALL_LIBRARY(VN_GLX_SONAME, VN_GLX_FUNCTIONS)
