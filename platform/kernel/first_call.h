@@ -8,8 +8,8 @@
 //
 // When the library or the function is missing, the slot gets a function that returns zero (a null
 // pointer, False, 0): callers meet what they already handle from the library's first call (no display,
-// no extension). Any thread; the first call of a function takes the dynamic loader's lock, later calls cost
-// one indirect jump.
+// no extension). Any thread but the audio thread: the first call of each function takes a lock of ours
+// and the dynamic loader's; later calls cost one indirect jump. A name is listed once per program or module.
 //
 // x86-64 System V only. A function that takes its arguments on the stack or in vector registers passes
 // them through unchanged; nothing here knows a signature.
