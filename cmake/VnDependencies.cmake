@@ -24,6 +24,15 @@ function(vn_library_soname variable file)
   set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
+# vn_first_call_library(<source> <library file>): <source> lists functions of the library bound on their
+# first call (platform/kernel/first_call.h); it gets the library's soname as VN_FIRST_CALL_SONAME and stays
+# out of unity builds, as its functions are top-level assembly. In the folder that builds <source>.
+function(vn_first_call_library source file)
+  vn_library_soname(soname "${file}")
+  set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+                              COMPILE_DEFINITIONS "VN_FIRST_CALL_SONAME=\"${soname}\"")
+endfunction()
+
 if(VN_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()

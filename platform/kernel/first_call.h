@@ -14,9 +14,10 @@
 // x86-64 System V only. A function that takes its arguments on the stack or in vector registers passes
 // them through unchanged; nothing here knows a signature.
 //
-//     // one .cpp per library, kept out of unity builds:
+//     // one .cpp per library, kept out of unity builds; vn_first_call_library (CMake) does that and
+//     // gives it the soname of the library found as VN_FIRST_CALL_SONAME:
 //     #define VN_ZLIB_FUNCTIONS(X) X(crc32) X(zlibVersion)
-//     VN_FIRST_CALL_LIBRARY("libz.so.1", VN_ZLIB_FUNCTIONS)
+//     VN_FIRST_CALL_LIBRARY(VN_FIRST_CALL_SONAME, VN_ZLIB_FUNCTIONS)
 
 #include "platform/kernel/loaded_library.h"
 

@@ -9,4 +9,4 @@
     X(XShmAttach) X(XShmCreateImage) X(XShmDetach) X(XShmPutImage) X(XShmQueryExtension)
 // clang-format on
 
-VN_FIRST_CALL_LIBRARY(VN_XEXT_SONAME, VN_XEXT_FUNCTIONS)
+VN_FIRST_CALL_LIBRARY(VN_FIRST_CALL_SONAME, VN_XEXT_FUNCTIONS)

@@ -10,4 +10,4 @@
     X(eglGetProcAddress) X(eglInitialize) X(eglMakeCurrent)
 // clang-format on
 
-VN_FIRST_CALL_LIBRARY(VN_EGL_SONAME, VN_EGL_FUNCTIONS)
+VN_FIRST_CALL_LIBRARY(VN_FIRST_CALL_SONAME, VN_EGL_FUNCTIONS)
