@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/batch_heap.h"
 #include "tools/host/editor_commands.h"
 #include "tools/host/host_common.h"
 #include "tools/host/module_client.h"
@@ -460,6 +461,7 @@ int main(int argc, char** argv) {
     }
     const auto options = ParseOptions(argc, argv);
     if (!options) return Usage(options.error());
+    if (command == "process" || command == "screenshot") PrepareBatchHeap();
     if (command == "process") return Process(*options);
     if (command == "params") return Params(*options);
     if (command == "describe") return Describe(*options);
