@@ -248,12 +248,13 @@ TEST_F(ModuleInstance, NamesItsFiveHostParametersByTheMap) {
                   names[i]);
 }
 
-// A render opens no window, so the window system's libraries are not even loaded: they are opened on the
-// first call of one of their functions. Nothing in this program opens an editor.
-TEST_F(ModuleInstance, ARenderLoadsNoWindowSystemLibrary) {
+// A render opens no window and draws no text, so the window system's and the fonts' libraries are not even
+// loaded: they are opened on the first call of one of their functions. Nothing in this program opens an
+// editor.
+TEST_F(ModuleInstance, ARenderLoadsNoWindowSystemOrFontLibrary) {
     (void)Run(core, StereoVoice(0.2), 3);
-    for (const char* soname :
-         {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libGLX.so.0", "libEGL.so.1", "libGLU.so.1"}) {
+    for (const char* soname : {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libGLX.so.0", "libEGL.so.1",
+                               "libGLU.so.1", "libfontconfig.so.1", "libfreetype.so.6", "libgif.so.7"}) {
         void* loaded = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
         EXPECT_EQ(loaded, nullptr) << soname << " is loaded";
         if (loaded != nullptr) dlclose(loaded);
