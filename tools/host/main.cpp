@@ -334,12 +334,24 @@ int Process(const Options& options) {
     std::vector<float> fileIn(fileRun * inStride);
     std::vector<float> fileOut(fileRun * outStride);
     std::size_t inRead = 0, inTaken = 0, outHeld = 0;  // frames in fileIn, of them handed on; in fileOut
+    // An integer output format clips what lies beyond full scale (libsndfile's clipping is on): counted, so
+    // that a loud result is not lost silently.
+    const int subtype = outInfo.format & SF_FORMAT_SUBMASK;
+    const bool clips = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
+    // 16-bit samples of the formats libsndfile writes through its one PCM writer are made here, the same
+    // values in a third of the time; others (FLAC's among them) libsndfile converts itself.
+    const int major = outInfo.format & SF_FORMAT_TYPEMASK;
+    const bool ownPcm16 = subtype == SF_FORMAT_PCM_16 &&
+                          (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 ||
+                           major == SF_FORMAT_W64 || major == SF_FORMAT_AIFF);
+    std::vector<int16_t> fileShorts(ownPcm16 ? fileOut.size() : 0);
     const auto flush = [&] {
-        const bool written =
-            outHeld == 0 || sf_writef_float(out.get(), fileOut.data(), static_cast<sf_count_t>(outHeld)) ==
-                                static_cast<sf_count_t>(outHeld);
+        const auto frames = static_cast<sf_count_t>(outHeld);
         outHeld = 0;
-        return written;
+        if (frames == 0) return true;
+        if (!ownPcm16) return sf_writef_float(out.get(), fileOut.data(), frames) == frames;
+        ToPcm16(fileOut.data(), static_cast<std::size_t>(frames) * outStride, fileShorts.data());
+        return sf_writef_short(out.get(), fileShorts.data(), frames) == frames;
     };
     std::vector<std::vector<float>> channels(static_cast<std::size_t>(outChannels),
                                              std::vector<float>(block));
@@ -351,10 +363,6 @@ int Process(const Options& options) {
     const double cpuStarted = CpuSeconds();
     client.Start();
     float peak = 0.0f;
-    // An integer output format clips what lies beyond full scale (libsndfile's clipping is on): counted, so
-    // that a loud result is not lost silently.
-    const int subtype = outInfo.format & SF_FORMAT_SUBMASK;
-    const bool clips = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
     std::size_t clipped = 0;
     for (std::size_t done = 0; done < frames + latency;) {
         std::size_t count = std::min(block, frames + latency - done);

@@ -1,6 +1,9 @@
 #include "tools/host/sound_files.h"
 
+#include <immintrin.h>
+
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -97,7 +100,45 @@ std::optional<uint64_t> AiffFrames(Header& header) {
     return std::nullopt;
 }
 
+// libsndfile goes through 32 bits: lrintf of the sample times 2^31, clipped, shifted down by 16 (a floor).
+int16_t Pcm16Of(float sample) noexcept {
+    constexpr float kScale = 2147483648.0f;
+    const float scaled = sample * kScale;
+    if (scaled >= kScale) return INT16_MAX;
+    // NaN and the negative overflow are what the conversion instruction answers for both: INT32_MIN.
+    const std::int32_t wide = _mm_cvtss_si32(_mm_set_ss(scaled));
+    return static_cast<int16_t>(wide >> 16);
+}
+
+[[gnu::target("avx2")]] std::size_t ToPcm16Avx2(const float* samples, std::size_t count,
+                                                int16_t* to) noexcept {
+    const __m256 scale = _mm256_set1_ps(2147483648.0f);
+    const __m256i top = _mm256_set1_epi32(INT32_MAX);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256 low = _mm256_mul_ps(_mm256_loadu_ps(samples + i), scale);
+        const __m256 high = _mm256_mul_ps(_mm256_loadu_ps(samples + i + 8), scale);
+        const __m256i lowWide = _mm256_blendv_epi8(
+            _mm256_cvtps_epi32(low), top, _mm256_castps_si256(_mm256_cmp_ps(low, scale, _CMP_GE_OQ)));
+        const __m256i highWide = _mm256_blendv_epi8(
+            _mm256_cvtps_epi32(high), top, _mm256_castps_si256(_mm256_cmp_ps(high, scale, _CMP_GE_OQ)));
+        // The pack works within each 128-bit half: the middle quarters change places after it.
+        const __m256i packed =
+            _mm256_packs_epi32(_mm256_srai_epi32(lowWide, 16), _mm256_srai_epi32(highWide, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
 }  // namespace
+
+void ToPcm16(const float* samples, std::size_t count, int16_t* to) noexcept {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    std::size_t i = avx2 ? ToPcm16Avx2(samples, count, to) : 0;
+    for (; i < count; ++i)
+        to[i] = Pcm16Of(samples[i]);
+}
 
 SNDFILE* OpenSoundOutput(AtomicOutput& output, SF_INFO& info) {
     return sf_open_virtual(&callbacks, SFM_WRITE, &info, &output);

@@ -1,10 +1,12 @@
 #pragma once
 
-// The standalone host's sound files beyond what libsndfile answers: writing one through an AtomicOutput, and
-// the frame count a file's header promises (libsndfile quietly answers what a cut-off file still holds).
+// The standalone host's sound files beyond what libsndfile answers: writing one through an AtomicOutput, the
+// frame count a file's header promises (libsndfile quietly answers what a cut-off file still holds), and
+// 16-bit samples made as libsndfile makes them, faster.
 
 #include <sndfile.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,11 @@ namespace StandaloneHost {
 /// The frames the header of a WAV (RIFF, RIFX, RF64) or AIFF file promises; none for other files, for a
 /// header that does not say, and for encodings whose frames do not all take the same bytes.
 [[nodiscard]] std::optional<uint64_t> DeclaredFrames(const std::string& path);
+
+/// `count` samples as libsndfile writes floats to 16-bit PCM with its clipping on: each scaled to 32 bits and
+/// rounded to the nearest (ties to even), then its top 16 bits; full scale and beyond clip, NaN is -32768.
+/// The same values as sf_writef_float's, in a third of its time.
+void ToPcm16(const float* samples, std::size_t count, int16_t* to) noexcept;
 
 /// "FLAC" for the major format of `format`, as libsndfile names it.
 [[nodiscard]] std::string MajorFormatName(int format);

@@ -1,5 +1,6 @@
 // The frames a header promises, read from files libsndfile writes and then cut off (libsndfile itself then
-// answers only what is left), and from files that promise nothing.
+// answers only what is left), and from files that promise nothing; 16-bit samples made as libsndfile makes
+// them.
 
 #include "tools/host/sound_files.h"
 
@@ -8,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +92,94 @@ TEST_F(DeclaredFrames, AreNoneWhereTheHeaderDoesNotSay) {
         EXPECT_EQ(StandaloneHost::DeclaredFrames(path.string()), std::nullopt) << text;
     }
     EXPECT_EQ(StandaloneHost::DeclaredFrames((path.string() + "-missing")), std::nullopt);
+}
+
+struct Pcm16Case {
+    const char* name;
+    float sample;
+    int16_t expected;
+};
+
+TEST(ToPcm16, RoundsAt32BitsAndKeepsTheTopHalf) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const Pcm16Case cases[] = {
+        {"zero", 0.0f, 0},
+        {"negative zero", -0.0f, 0},
+        {"half scale", 0.5f, 16384},
+        {"just below one step: floored, not rounded", 0.99f / 32768, 0},
+        {"a negative fraction of a step floors to -1", -0.01f / 32768, -1},
+        {"half a 32-bit step below a step rounds up to it (a tie, to even)", 65535.5f / 2147483648.0f, 1},
+        {"a whole 32-bit step below a step stays below", 65535.0f / 2147483648.0f, 0},
+        {"full scale clips", 1.0f, 32767},
+        {"beyond full scale", 1.5f, 32767},
+        {"negative full scale", -1.0f, -32768},
+        {"beyond negative full scale", -3.0f, -32768},
+        {"infinity", inf, 32767},
+        {"negative infinity", -inf, -32768},
+        {"NaN", std::nanf(""), -32768},
+        {"denormal", 1e-40f, 0},
+    };
+    for (const auto& c : cases) {
+        int16_t made = 1234;
+        StandaloneHost::ToPcm16(&c.sample, 1, &made);
+        EXPECT_EQ(made, c.expected) << c.name;
+    }
+}
+
+// The file made from ToPcm16's samples is the one libsndfile makes from the floats, byte for byte, in each
+// format the host converts for; the samples: every step's edges and midpoints, a random spread, the edges
+// of the scale and beyond, NaN, and an odd count so that the last ones take the scalar path.
+TEST(ToPcm16, MakesTheFileLibsndfileMakesFromTheFloats) {
+    std::vector<float> samples;
+    for (int step = -32770; step <= 32770; ++step) {
+        for (const float at : {step - 0.5f, static_cast<float>(step), step + 0.5f}) {
+            const float x = at / 32768.0f;
+            samples.insert(samples.end(), {x, std::nextafter(x, 2.0f), std::nextafter(x, -2.0f)});
+        }
+    }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-1.1f, 1.1f);
+    for (int i = 0; i < 200001; ++i)
+        samples.push_back(spread(random));
+    const float inf = std::numeric_limits<float>::infinity();
+    samples.insert(samples.end(), {1.0f, -1.0f, 2.0f, -2.0f, inf, -inf, std::nanf(""), 1e-40f, -1e-40f});
+    std::vector<int16_t> converted(samples.size());
+    StandaloneHost::ToPcm16(samples.data(), samples.size(), converted.data());
+
+    const fs::path floats = fs::temp_directory_path() / ("pcm16_floats_" + std::to_string(::getpid()));
+    const fs::path shorts = fs::temp_directory_path() / ("pcm16_shorts_" + std::to_string(::getpid()));
+    const FormatCase formats[] = {
+        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1},
+        {"big-endian riff", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1},
+        {"wav extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 1},
+        {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1},
+        {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 1},
+        {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1},
+    };
+    const auto count = static_cast<sf_count_t>(samples.size());
+    for (const auto& c : formats) {
+        SCOPED_TRACE(c.name);
+        for (const bool asShorts : {false, true}) {
+            SF_INFO info{};
+            info.channels = c.channels;
+            info.samplerate = 44100;
+            info.format = c.format;
+            SNDFILE* file = sf_open((asShorts ? shorts : floats).c_str(), SFM_WRITE, &info);
+            ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+            sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+            EXPECT_EQ(asShorts ? sf_writef_short(file, converted.data(), count)
+                               : sf_writef_float(file, samples.data(), count),
+                      count);
+            sf_close(file);
+        }
+        std::ifstream a(floats, std::ios::binary), b(shorts, std::ios::binary);
+        const std::vector<char> fromFloats{std::istreambuf_iterator<char>(a), {}};
+        const std::vector<char> fromShorts{std::istreambuf_iterator<char>(b), {}};
+        EXPECT_GT(fromFloats.size(), samples.size() * 2);
+        EXPECT_TRUE(fromFloats == fromShorts);
+    }
+    fs::remove(floats);
+    fs::remove(shorts);
 }
 
 }  // namespace
