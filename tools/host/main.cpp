@@ -339,7 +339,7 @@ int Process(const Options& options) {
     const int subtype = outInfo.format & SF_FORMAT_SUBMASK;
     const bool clips = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
     // 16-bit samples of the formats libsndfile writes through its one PCM writer are made here, the same
-    // values in a third of the time; others (FLAC's among them) libsndfile converts itself.
+    // values in two fifths of the time; others (FLAC's among them) libsndfile converts itself.
     const int major = outInfo.format & SF_FORMAT_TYPEMASK;
     const bool ownPcm16 = subtype == SF_FORMAT_PCM_16 &&
                           (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 ||

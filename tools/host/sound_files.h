@@ -25,7 +25,7 @@ namespace StandaloneHost {
 
 /// `count` samples as libsndfile writes floats to 16-bit PCM with its clipping on: each scaled to 32 bits and
 /// rounded to the nearest (ties to even), then its top 16 bits; full scale and beyond clip, NaN is -32768.
-/// The same values as sf_writef_float's, in a third of its time.
+/// The same values as sf_writef_float's, in two fifths of its time (writing included).
 void ToPcm16(const float* samples, std::size_t count, int16_t* to) noexcept;
 
 /// "FLAC" for the major format of `format`, as libsndfile names it.
