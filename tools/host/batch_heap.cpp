@@ -7,10 +7,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace StandaloneHost {
 
+namespace {
+
+// Whether advised memory can get huge pages: "always [madvise] never" names the mode in force in brackets.
+bool HugePagesOnAdvice() noexcept {
+    try {
+        std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+        std::string modes;
+        std::getline(file, modes);
+        return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void PrepareBatchHeap() noexcept {
+    // Without huge pages a heap grown ahead is slower than the usual one: calloc then clears the blocks
+    // that would otherwise come freshly mapped, page fault by page fault.
+    if (!HugePagesOnAdvice()) return;
     constexpr int kGrowth = 64 << 20;  // the editor's first picture stays within it
     constexpr std::uintptr_t kHugePage = 2 << 20;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the C library takes
