@@ -338,12 +338,8 @@ int Process(const Options& options) {
     // that a loud result is not lost silently.
     const int subtype = outInfo.format & SF_FORMAT_SUBMASK;
     const bool clips = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
-    // 16-bit samples of the formats libsndfile writes through its one PCM writer are made here, the same
-    // values in two fifths of the time; others (FLAC's among them) libsndfile converts itself.
-    const int major = outInfo.format & SF_FORMAT_TYPEMASK;
-    const bool ownPcm16 = subtype == SF_FORMAT_PCM_16 &&
-                          (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 ||
-                           major == SF_FORMAT_W64 || major == SF_FORMAT_AIFF);
+    // 16-bit samples made here where they are the ones libsndfile makes, in two fifths of its time.
+    const bool ownPcm16 = TakesPcm16FromHost(outInfo.format);
     std::vector<int16_t> fileShorts(ownPcm16 ? fileOut.size() : 0);
     const auto flush = [&] {
         const auto frames = static_cast<sf_count_t>(outHeld);

@@ -3,9 +3,10 @@
 #include <immintrin.h>
 
 #include <array>
-#include <cmath>
 #include <fstream>
 #include <string>
+
+#include "dsp/framework/kernels/instruction_set.h"
 
 namespace StandaloneHost {
 
@@ -134,10 +135,17 @@ int16_t Pcm16Of(float sample) noexcept {
 }  // namespace
 
 void ToPcm16(const float* samples, std::size_t count, int16_t* to) noexcept {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    std::size_t i = avx2 ? ToPcm16Avx2(samples, count, to) : 0;
+    std::size_t i =
+        DSP::FastestInstructionSet() == DSP::InstructionSet::kAvx2 ? ToPcm16Avx2(samples, count, to) : 0;
     for (; i < count; ++i)
         to[i] = Pcm16Of(samples[i]);
+}
+
+bool TakesPcm16FromHost(int format) noexcept {
+    const int major = format & SF_FORMAT_TYPEMASK;
+    return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 &&
+           (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 ||
+            major == SF_FORMAT_W64 || major == SF_FORMAT_AIFF);
 }
 
 SNDFILE* OpenSoundOutput(AtomicOutput& output, SF_INFO& info) {

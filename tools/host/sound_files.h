@@ -28,6 +28,11 @@ namespace StandaloneHost {
 /// The same values as sf_writef_float's, in two fifths of its time (writing included).
 void ToPcm16(const float* samples, std::size_t count, int16_t* to) noexcept;
 
+/// Whether a file of `format` (an SF_INFO format) takes ToPcm16's samples: 16-bit PCM in the formats that
+/// libsndfile writes through its one PCM writer (WAV, WAVEX, RF64, W64, AIFF). Others, FLAC's among them,
+/// get libsndfile's own conversion.
+[[nodiscard]] bool TakesPcm16FromHost(int format) noexcept;
+
 /// "FLAC" for the major format of `format`, as libsndfile names it.
 [[nodiscard]] std::string MajorFormatName(int format);
 

@@ -119,10 +119,15 @@ TEST(ToPcm16, RoundsAt32BitsAndKeepsTheTopHalf) {
         {"NaN", std::nanf(""), -32768},
         {"denormal", 1e-40f, 0},
     };
+    // Each value alone, on the scalar path, and as a run of 17, on the vector one where there is one.
     for (const auto& c : cases) {
         int16_t made = 1234;
         StandaloneHost::ToPcm16(&c.sample, 1, &made);
         EXPECT_EQ(made, c.expected) << c.name;
+        const std::vector<float> run(17, c.sample);
+        std::vector<int16_t> runMade(run.size(), 1234);
+        StandaloneHost::ToPcm16(run.data(), run.size(), runMade.data());
+        EXPECT_EQ(runMade, std::vector<int16_t>(run.size(), c.expected)) << c.name << ", a run";
     }
 }
 
@@ -159,6 +164,7 @@ TEST(ToPcm16, MakesTheFileLibsndfileMakesFromTheFloats) {
     const auto count = static_cast<sf_count_t>(samples.size());
     for (const auto& c : formats) {
         SCOPED_TRACE(c.name);
+        EXPECT_TRUE(StandaloneHost::TakesPcm16FromHost(c.format));
         for (const bool asShorts : {false, true}) {
             SF_INFO info{};
             info.channels = c.channels;
@@ -180,6 +186,9 @@ TEST(ToPcm16, MakesTheFileLibsndfileMakesFromTheFloats) {
     }
     fs::remove(floats);
     fs::remove(shorts);
+    // Formats with a conversion of their own, and other widths, stay libsndfile's.
+    EXPECT_FALSE(StandaloneHost::TakesPcm16FromHost(SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    EXPECT_FALSE(StandaloneHost::TakesPcm16FromHost(SF_FORMAT_WAV | SF_FORMAT_PCM_24));
 }
 
 }  // namespace
