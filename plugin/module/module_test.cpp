@@ -248,13 +248,14 @@ TEST_F(ModuleInstance, NamesItsFiveHostParametersByTheMap) {
                   names[i]);
 }
 
-// A render opens no window and draws no text, so the window system's and the fonts' libraries are not even
-// loaded: they are opened on the first call of one of their functions. Nothing in this program opens an
-// editor.
-TEST_F(ModuleInstance, ARenderLoadsNoWindowSystemOrFontLibrary) {
+// A render opens no window and draws no text or picture, so the window system's, the fonts' and the
+// pictures' libraries are not even loaded: they are opened on the first call of one of their functions.
+// Nothing in this program opens an editor.
+TEST_F(ModuleInstance, ARenderLoadsNoWindowSystemFontOrPictureLibrary) {
     (void)Run(core, StereoVoice(0.2), 3);
-    for (const char* soname : {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libGLX.so.0", "libEGL.so.1",
-                               "libGLU.so.1", "libfontconfig.so.1", "libfreetype.so.6", "libgif.so.7"}) {
+    for (const char* soname :
+         {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libGLX.so.0", "libEGL.so.1", "libGLU.so.1",
+          "libfontconfig.so.1", "libfreetype.so.6", "libgif.so.7", "libpng16.so.16"}) {
         void* loaded = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
         EXPECT_EQ(loaded, nullptr) << soname << " is loaded";
         if (loaded != nullptr) dlclose(loaded);
