@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/kernel/mapped_pages.h"
+
 namespace Util {
 
 template <class T>
@@ -163,7 +165,10 @@ public:
 
 private:
     struct Block {
-        explicit Block(size_t slotCount) : slots(new Slot[slotCount]), mask(slotCount - 1) {}
+        explicit Block(size_t slotCount)
+            : slots(static_cast<Slot*>(Platform::MapPages(slotCount * sizeof(Slot))),
+                    SlotPages{slotCount * sizeof(Slot)}),
+              mask(slotCount - 1) {}
         ~Block() {
             for (size_t i = readIndex.load(std::memory_order_relaxed);
                  i != writeIndex.load(std::memory_order_relaxed); i = (i + 1) & mask)
@@ -181,7 +186,12 @@ private:
         struct Slot {
             alignas(T) std::byte bytes[sizeof(T)];
         };
-        std::unique_ptr<Slot[]> slots;
+        // The slots are pages of their own: the room a queue keeps for bursts costs no memory until used.
+        struct SlotPages {
+            size_t bytes;
+            void operator()(Slot* pages) const noexcept { Platform::UnmapPages(pages, bytes); }
+        };
+        std::unique_ptr<Slot[], SlotPages> slots;
         size_t mask;
     };
 
