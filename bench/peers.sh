@@ -91,11 +91,13 @@ runs = [
 if baseline:
     runs[1:1] = [("baseline process (stereo)", [[baseline, "process", voice, out]]),
                  ("baseline process --mono", [[baseline, "process", voice, out, "--mono"]])]
-# Round by round, so that load from elsewhere falls on every command alike.
+# Round by round, so that load from elsewhere falls on every command alike; each round starts one command
+# further on, so that none always follows the same one (on this machine the run right after the Rubber Band
+# passes took up to a fifth longer).
 times = {name: [] for name, _ in runs}
 load_before = os.getloadavg()[0]
-for _ in range(rounds):
-    for name, commands in runs:
+for r in range(rounds):
+    for name, commands in runs[r % len(runs):] + runs[:r % len(runs)]:
         times[name].append(sum(cpu_seconds(c) for c in commands))
 medians = {name: statistics.median(t) for name, t in times.items()}
 ours = medians[runs[0][0]]
