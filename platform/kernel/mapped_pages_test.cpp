@@ -20,13 +20,14 @@ std::vector<bool> Resident(void* pages, std::size_t count) {
     return resident;
 }
 
-// 64 pages stay under a huge page's size, so the system backs them one by one.
 TEST(MappedPages, ArePageAlignedZeroedAndBackedOnlyWhereWritten) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     constexpr std::size_t kPages = 64;
     auto* bytes = static_cast<unsigned char*>(Platform::MapPages(kPages * page));
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % page, 0u);
+    // Page by page whatever the machine's huge-page settings: a larger page would back its neighbours too.
+    ASSERT_EQ(madvise(bytes, kPages * page, MADV_NOHUGEPAGE), 0);
     EXPECT_EQ(Resident(bytes, kPages), std::vector<bool>(kPages, false));
 
     bytes[3 * page + 17] = 0x5A;
