@@ -11,7 +11,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -166,13 +165,12 @@ public:
 private:
     struct Block {
         explicit Block(size_t slotCount)
-            : slots(static_cast<Slot*>(Platform::MapPages(slotCount * sizeof(Slot))),
-                    SlotPages{slotCount * sizeof(Slot)}),
-              mask(slotCount - 1) {}
+            : slots(static_cast<Slot*>(Platform::MapPages(slotCount * sizeof(Slot)))), mask(slotCount - 1) {}
         ~Block() {
             for (size_t i = readIndex.load(std::memory_order_relaxed);
                  i != writeIndex.load(std::memory_order_relaxed); i = (i + 1) & mask)
                 At(i).~T();
+            Platform::UnmapPages(slots, (mask + 1) * sizeof(Slot));
         }
         T& At(size_t index) noexcept { return *std::launder(reinterpret_cast<T*>(slots[index].bytes)); }
 
@@ -187,12 +185,8 @@ private:
             alignas(T) std::byte bytes[sizeof(T)];
         };
         // The slots are pages of their own: the room a queue keeps for bursts costs no memory until used.
-        struct SlotPages {
-            size_t bytes;
-            void operator()(Slot* pages) const noexcept { Platform::UnmapPages(pages, bytes); }
-        };
-        std::unique_ptr<Slot[], SlotPages> slots;
-        size_t mask;
+        Slot* const slots;
+        const size_t mask;
     };
 
     // Sequentially consistent stores end the construction in place of a full fence (which ThreadSanitizer
