@@ -13,6 +13,7 @@
 #include "dsp/engines/pitch/orvane_test_support.h"
 #include "dsp/engines/pitch/pitch_estimator.h"
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
+#include "dsp/engines/pitch/resampler.h"
 #include "dsp/framework/elements/element_host_test_support.h"
 #include "platform/sigkit/stats.h"
 
@@ -91,6 +92,32 @@ void BM_ResamplerBanks(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResamplerBanks)->Unit(benchmark::kMicrosecond);
+
+// Grain reads as the synthesizer makes them: one channel of a 46560-sample ring, runs of 256 outputs at a
+// speed just off 1 from scattered starts. Arguments: the bank's half width, AVX2 (1) or SSE2 (0).
+void BM_ResamplerRun(benchmark::State& state) {
+    const auto instructions = state.range(1) != 0 ? DSP::InstructionSet::kAvx2 : DSP::InstructionSet::kSse2;
+    if (!DSP::IsSupported(instructions)) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
+    DSP::Resampler resampler(DSP::Orvane::kSharedBankPhases, instructions);
+    resampler.Design(static_cast<float>(state.range(0)), 1.0f, 1.0f);
+    constexpr std::uint32_t kRing = 46560, kRun = 256;
+    const std::vector<float> ring = DSP::Testing::Noise(kRing, 3);
+    const float* input = ring.data();
+    std::vector<float> out(kRun);
+    float* output = out.data();
+    double start = 100.37;
+    for (auto _ : state) {
+        resampler.ReadRun(&input, 1, kRing, start, &output, kRun, 1.00028884, 0);
+        benchmark::DoNotOptimize(out.data());
+        start += 7919.61;
+        if (start > kRing - 2 * kRun) start -= kRing - 3 * kRun;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRun);
+}
+BENCHMARK(BM_ResamplerRun)->Args({8, 1})->Args({3, 1})->Args({8, 0})->Args({3, 0});
 
 // The estimator's peak search: the first largest of the smoothed lags, over a lag range of the given length.
 void BM_PeakSearch(benchmark::State& state) {

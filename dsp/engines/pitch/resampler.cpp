@@ -323,51 +323,179 @@ void Resampler::ReadRun(const float* const* input, std::uint32_t channels, std::
 void Resampler::ReadRunBaseline(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
                                 double start, float* const* output, std::uint32_t count, double speed,
                                 std::uint64_t firstIndex) const noexcept {
-    ReadRunBody<false>(input, channels, ringLength, start, output, count, speed, firstIndex);
+    if (count == 0 || bank.records.empty() || ringLength == 0) return;
+    if (!RunInside(ringLength, start, count, speed, firstIndex)) {
+        ReadWrapped(input, channels, ringLength, start, output, count, speed, firstIndex);
+        return;
+    }
+    const auto first = static_cast<double>(firstIndex);
+    for (std::uint32_t k = 0; k < count; ++k)
+        ReadInside<false>(Locate(start + (first + k) * speed), input, channels, output, k);
 }
+
+namespace {
+
+// Locate's operations for the eight outputs first + k … first + k + 7, each rounded as there, giving for
+// each its first ring sample (`at`, which fits in 32 bits inside a ring of at most 2^31 samples) and its row
+// (`row`, in floats from the first row); true when all read inner phases, the only ones with rows.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool LocateRows8(double k, double first, double start,
+                                                                    double speed, double halfPhase,
+                                                                    std::uint32_t phases, std::int32_t offset,
+                                                                    std::uint32_t stride, std::int32_t* at,
+                                                                    std::int32_t* row) noexcept {
+    const __m256d count = _mm256_set1_pd(static_cast<double>(phases));
+    __m128i integers[2], phaseOf[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m256d offsets =
+            half == 0 ? _mm256_setr_pd(0.0, 1.0, 2.0, 3.0) : _mm256_setr_pd(4.0, 5.0, 6.0, 7.0);
+        const __m256d index = _mm256_add_pd(_mm256_set1_pd(first), _mm256_add_pd(_mm256_set1_pd(k), offsets));
+        const __m256d position =
+            _mm256_add_pd(_mm256_set1_pd(start), _mm256_mul_pd(index, _mm256_set1_pd(speed)));
+        const __m256d u = _mm256_add_pd(position, _mm256_set1_pd(halfPhase));
+        const __m256d integer = _mm256_round_pd(u, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        integers[half] = _mm256_cvttpd_epi32(integer);
+        phaseOf[half] = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(u, integer), count));
+    }
+    const __m256i phase = _mm256_min_epu32(_mm256_set_m128i(phaseOf[1], phaseOf[0]),
+                                           _mm256_set1_epi32(static_cast<std::int32_t>(phases)));
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(at),
+        _mm256_sub_epi32(_mm256_set_m128i(integers[1], integers[0]), _mm256_set1_epi32(offset)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row),
+                       _mm256_mullo_epi32(phase, _mm256_set1_epi32(static_cast<std::int32_t>(stride))));
+    // Phases 1 … P − 1 are those below P − 1 once one less, in unsigned arithmetic.
+    const __m256i below = _mm256_sub_epi32(phase, _mm256_set1_epi32(1));
+    const __m256i last = _mm256_set1_epi32(static_cast<std::int32_t>(phases - 2));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(below, last), below)) == -1;
+}
+
+// Lanes 0 + 1 and 2 + 3 of each four, of x then of y, in each half: the last two sums of Dot's reduction,
+// for two outputs' quads per half of each argument.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 SumPairs(__m256 x, __m256 y) noexcept {
+    return _mm256_add_ps(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)),
+                         _mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Dot16Wide for the eight outputs j whose ring samples start at ring[at[j]] and whose taps at rows[row[j]]:
+// the same products and sums, each output's quads gathered into one half of a vector with another's (j and
+// j + 4), then the pairs of four outputs at once.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 Dot16Times8(const float* ring, const float* rows,
+                                                                      const std::int32_t* at,
+                                                                      const std::int32_t* row) noexcept {
+    const __m256 zero = _mm256_setzero_ps();
+    __m256 quads[4];
+    for (int j = 0; j < 4; ++j) {
+        const float* a = ring + at[j];
+        const float* b = ring + at[j + 4];
+        const float* taps = rows + row[j];
+        const float* otherTaps = rows + row[j + 4];
+        const __m256 low = _mm256_add_ps(zero, _mm256_mul_ps(_mm256_loadu_ps(a), _mm256_loadu_ps(taps)));
+        const __m256 high =
+            _mm256_add_ps(zero, _mm256_mul_ps(_mm256_loadu_ps(a + 8), _mm256_loadu_ps(taps + 8)));
+        const __m256 otherLow =
+            _mm256_add_ps(zero, _mm256_mul_ps(_mm256_loadu_ps(b), _mm256_loadu_ps(otherTaps)));
+        const __m256 otherHigh =
+            _mm256_add_ps(zero, _mm256_mul_ps(_mm256_loadu_ps(b + 8), _mm256_loadu_ps(otherTaps + 8)));
+        const __m256 first = _mm256_permute2f128_ps(low, otherLow, 0x20);
+        const __m256 second = _mm256_permute2f128_ps(low, otherLow, 0x31);
+        const __m256 third = _mm256_permute2f128_ps(high, otherHigh, 0x20);
+        const __m256 fourth = _mm256_permute2f128_ps(high, otherHigh, 0x31);
+        quads[j] = _mm256_add_ps(_mm256_add_ps(first, second), _mm256_add_ps(third, fourth));
+    }
+    return SumPairs(SumPairs(quads[0], quads[1]), SumPairs(quads[2], quads[3]));
+}
+
+}  // namespace
 
 // The same source compiled for AVX2: the sixteen-tap dot products in two eight-lane vectors with Dot's sums
 // in Dot's order, the floor in one rounding instruction, and without FMA in the target nothing fused.
+// Inside the ring, outputs are located eight at a time, and reads of inner phases' sixteen-tap rows summed
+// eight at a time.
 void Resampler::ReadRunAvx2(const float* const* input, std::uint32_t channels, std::uint32_t ringLength,
                             double start, float* const* output, std::uint32_t count, double speed,
                             std::uint64_t firstIndex) const noexcept {
-    ReadRunBody<true>(input, channels, ringLength, start, output, count, speed, firstIndex);
+    if (count == 0 || bank.records.empty() || ringLength == 0) return;
+    if (!RunInside(ringLength, start, count, speed, firstIndex)) {
+        ReadWrapped(input, channels, ringLength, start, output, count, speed, firstIndex);
+        _mm256_zeroupper();  // clean upper halves for the SSE code after: GCC adds this only from -O2 on
+        return;
+    }
+    const auto first = static_cast<double>(firstIndex);
+    std::uint32_t k = 0;
+    // A rising run lies between its first and last positions, which RunInside has checked.
+    if (rowStride != 0 && ringLength <= static_cast<std::uint32_t>(INT32_MAX) && speed >= 0.0) {
+        // A chunk's places are located first and read back from memory for each channel: kept in registers
+        // across the channels, they would be spilled.
+        constexpr std::uint32_t kBatch = 8, kChunk = 64;
+        alignas(32) std::int32_t at[kChunk];
+        alignas(32) std::int32_t row[kChunk];
+        bool inner[kChunk / kBatch];
+        while (count - k >= kBatch) {
+            const std::uint32_t n = std::min(kChunk, (count - k) / kBatch * kBatch);
+            for (std::uint32_t b = 0; b < n; b += kBatch)
+                inner[b / kBatch] = LocateRows8(k + b, first, start, speed, halfPhase, bank.phases, rowOffset,
+                                                rowStride, at + b, row + b);
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                for (std::uint32_t b = 0; b < n; b += kBatch) {
+                    if (!inner[b / kBatch]) continue;
+                    if (rowTaps == 16) {
+                        _mm256_storeu_ps(output[c] + k + b, Dot16Times8(input[c], rows, at + b, row + b));
+                    } else {
+                        for (std::uint32_t j = b; j < b + kBatch; ++j)
+                            output[c][k + j] = DotOfBank<true>(rowTaps, input[c] + at[j], rows + row[j]);
+                    }
+                }
+            }
+            for (std::uint32_t b = 0; b < n; b += kBatch) {
+                if (inner[b / kBatch]) continue;
+                for (std::uint32_t j = k + b; j < k + b + kBatch; ++j)
+                    ReadInside<true>(Locate(start + (first + j) * speed), input, channels, output, j);
+            }
+            k += n;
+        }
+    }
+    for (; k < count; ++k)
+        ReadInside<true>(Locate(start + (first + k) * speed), input, channels, output, k);
     _mm256_zeroupper();  // clean upper halves for the SSE code after: GCC adds this only from -O2 on
 }
 
+bool Resampler::RunInside(std::uint32_t ringLength, double start, std::uint32_t count, double speed,
+                          std::uint64_t firstIndex) const noexcept {
+    const auto first = static_cast<double>(firstIndex);
+    const double from = start + first * speed;
+    const double end = start + (first + count) * speed;
+    return static_cast<std::int64_t>(from) - bank.leftExtent > 0 &&
+           static_cast<std::int64_t>(end) + bank.rightExtent + 1 < static_cast<std::int64_t>(ringLength);
+}
+
 template <bool kWide>
-[[gnu::always_inline]] inline void Resampler::ReadRunBody(const float* const* input, std::uint32_t channels,
+[[gnu::always_inline]] inline void Resampler::ReadInside(Split s, const float* const* input,
+                                                         std::uint32_t channels, float* const* output,
+                                                         std::uint32_t k) const noexcept {
+    const float* taps = nullptr;
+    std::uint32_t n = 0;
+    std::int64_t at = 0;
+    if (s.phase - 1 < bank.phases - 1 && rowStride != 0) {  // an inner phase: its row
+        taps = rows + std::size_t{s.phase} * rowStride;
+        n = rowTaps;
+        at = s.integer - rowOffset;
+    } else {
+        const Record& record = bank.records[s.phase];
+        taps = record.coefficients.data();
+        n = static_cast<std::uint32_t>(record.coefficients.size());
+        at = s.integer - record.offset;
+    }
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        output[c][k] = DotOfBank<kWide>(n, input[c] + at, taps);
+    }
+}
+
+[[gnu::always_inline]] inline void Resampler::ReadWrapped(const float* const* input, std::uint32_t channels,
                                                           std::uint32_t ringLength, double start,
                                                           float* const* output, std::uint32_t count,
                                                           double speed,
                                                           std::uint64_t firstIndex) const noexcept {
-    if (count == 0 || bank.records.empty() || ringLength == 0) return;
     const auto first = static_cast<double>(firstIndex);
-    const double from = start + first * speed;
-    const double end = start + (first + count) * speed;
-    if (static_cast<std::int64_t>(from) - bank.leftExtent > 0 &&
-        static_cast<std::int64_t>(end) + bank.rightExtent + 1 < static_cast<std::int64_t>(ringLength)) {
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const Split s = Locate(start + (first + k) * speed);
-            const float* taps = nullptr;
-            std::uint32_t n = 0;
-            std::int64_t at = 0;
-            if (s.phase - 1 < bank.phases - 1 && rowStride != 0) {  // an inner phase: its row
-                taps = rows + std::size_t{s.phase} * rowStride;
-                n = rowTaps;
-                at = s.integer - rowOffset;
-            } else {
-                const Record& record = bank.records[s.phase];
-                taps = record.coefficients.data();
-                n = static_cast<std::uint32_t>(record.coefficients.size());
-                at = s.integer - record.offset;
-            }
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                output[c][k] = DotOfBank<kWide>(n, input[c] + at, taps);
-            }
-        }
-        return;
-    }
     const auto length = static_cast<double>(ringLength);
     for (std::uint32_t k = 0; k < count; ++k) {
         double position = start + (first + k) * speed;

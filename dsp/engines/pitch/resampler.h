@@ -110,8 +110,15 @@ private:
     [[nodiscard]] Split Locate(double position) const noexcept;
     /// Reads the inner phases from the bank's rows when it has laid them out so.
     void LayRows();
+    /// Whether every read of the run lies inside the ring, unwrapped.
+    [[nodiscard]] bool RunInside(std::uint32_t ringLength, double start, std::uint32_t count, double speed,
+                                 std::uint64_t firstIndex) const noexcept;
+    /// Output k of every channel at `s`, which RunInside has found unwrapped.
     template <bool kWide>
-    [[gnu::always_inline]] void ReadRunBody(const float* const* input, std::uint32_t channelCount,
+    [[gnu::always_inline]] void ReadInside(Split s, const float* const* input, std::uint32_t channelCount,
+                                           float* const* output, std::uint32_t k) const noexcept;
+    /// The run position by position, each wrapped into the ring.
+    [[gnu::always_inline]] void ReadWrapped(const float* const* input, std::uint32_t channelCount,
                                             std::uint32_t ringLength, double start, float* const* output,
                                             std::uint32_t count, double speed,
                                             std::uint64_t firstIndex) const noexcept;

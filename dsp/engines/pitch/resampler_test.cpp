@@ -208,8 +208,34 @@ TEST(Resampler, DotProductRoundsInTheStatedOrder) {
     }
 }
 
-// The AVX2 runs must give the SSE2 runs' bits, for both banks, inside the ring and across its ends, at
-// speeds below, at and above 1, from a later first index too.
+struct RunCase {
+    const char* name;
+    double start, speed;
+    std::uint64_t first;
+    std::uint32_t count;
+};
+
+// Runs that the AVX2 path cuts into batches of eight outputs and chunks of eight batches.
+constexpr RunCase kRunCases[] = {
+    {"one output", 100.3, 1.0003, 0, 1},
+    {"short of a batch", 100.3, 0.9997, 5, 7},
+    {"a batch and one", 200.7, 1.3, 0, 9},
+    {"a chunk and one", 300.1, 0.7, 3, 65},
+    {"chunks and a part batch", 50.45, 1.0003, 11, 203},
+    // Every output reads phase 0, which has no row: no batch reads rows.
+    {"centre phase throughout", 40.0, 1.0, 0, 100},
+    {"centre phase at twice the speed", 40.0, 2.0, 7, 100},
+    // Outputs 10 to 13 read phase 0, in the second batch.
+    {"centre phase in one batch", 21.0 - 3.0 / 4096, 1.0 + 0.25 / 4096, 0, 40},
+    {"from a later index", 10.25, 0.5, 1000, 150},
+    {"still", 77.7, 0.0, 0, 40},
+    // Reads past the ring's end wrap, which no batch does.
+    {"across the end", 900.5, 1.1, 0, 150},
+    {"from before the start", -3.2, 1.0, 0, 30},
+};
+
+// The AVX2 runs must give the SSE2 runs' bits for both banks and a downsampling one (twelve taps), in the
+// table's runs and in random ones inside the ring and across its ends, at speeds below, at and above 1.
 TEST(Resampler, AvxRunsGiveTheSseBits) {
     if (!IsSupported(InstructionSet::kAvx2)) GTEST_SKIP() << "this processor has no AVX2";
     std::mt19937 random(54);
@@ -221,24 +247,29 @@ TEST(Resampler, AvxRunsGiveTheSseBits) {
         b[i] = noise(random);
     }
     const float* input[2] = {a.data(), b.data()};
-    for (const float halfWidth : {3.0f, 8.0f}) {
+    std::vector<RunCase> runs(std::begin(kRunCases), std::end(kRunCases));
+    std::uniform_real_distribution<double> where(0.0, n), speed(0.3, 2.5);
+    for (int run = 0; run < 200; ++run) {
+        const double start = where(random), step = run % 7 == 0 ? 1.0 : speed(random);
+        const std::uint64_t first = run % 3 == 0 ? 0 : random() % 500;
+        runs.push_back({"random", start, step, first, 64 + static_cast<std::uint32_t>(random() % 9)});
+    }
+    for (const auto& [halfWidth, outputRate] : {std::pair{3.0f, 1.0f}, {8.0f, 1.0f}, {3.0f, 2.0f}}) {
+        SCOPED_TRACE(halfWidth * outputRate);
         Resampler narrow(4096, InstructionSet::kSse2), wide(4096, InstructionSet::kAvx2);
-        narrow.Design(halfWidth, 1.0f, 1.0f);
-        wide.Design(halfWidth, 1.0f, 1.0f);
-        std::uniform_real_distribution<double> where(0.0, n), speed(0.3, 2.5);
-        for (int run = 0; run < 200; ++run) {
-            const double start = where(random), step = run % 7 == 0 ? 1.0 : speed(random);
-            const std::uint64_t first = run % 3 == 0 ? 0 : random() % 500;
-            std::vector<float> x0(64), x1(64), y0(64), y1(64);
+        narrow.Design(halfWidth, outputRate, 1.0f);
+        wide.Design(halfWidth, outputRate, 1.0f);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const RunCase& c = runs[r];
+            SCOPED_TRACE(testing::Message() << c.name << " " << r);
+            std::vector<float> x0(c.count), x1(c.count), y0(c.count), y1(c.count);
             float* narrowOut[2] = {x0.data(), x1.data()};
             float* wideOut[2] = {y0.data(), y1.data()};
-            narrow.ReadRun(input, 2, n, start, narrowOut, 64, step, first);
-            wide.ReadRun(input, 2, n, start, wideOut, 64, step, first);
-            for (std::uint32_t k = 0; k < 64; ++k) {
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(x0[k]), std::bit_cast<std::uint32_t>(y0[k]))
-                    << run << " " << k;
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(x1[k]), std::bit_cast<std::uint32_t>(y1[k]))
-                    << run << " " << k;
+            narrow.ReadRun(input, 2, n, c.start, narrowOut, c.count, c.speed, c.first);
+            wide.ReadRun(input, 2, n, c.start, wideOut, c.count, c.speed, c.first);
+            for (std::uint32_t k = 0; k < c.count; ++k) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(x0[k]), std::bit_cast<std::uint32_t>(y0[k])) << k;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(x1[k]), std::bit_cast<std::uint32_t>(y1[k])) << k;
             }
         }
     }
