@@ -2,12 +2,16 @@
 // synthesizers, and its estimator alone, one analysis frame per iteration. Items are input samples
 // (frames for the estimator), so items per second over the rate is the real-time factor on one core.
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "dsp/engines/pitch/dyn_prog_cached.h"
 #include "dsp/engines/pitch/granular_synth.h"
 #include "dsp/engines/pitch/orvane.h"
 #include "dsp/engines/pitch/orvane_test_support.h"
@@ -15,6 +19,7 @@
 #include "dsp/engines/pitch/pitch_test_signals_test_support.h"
 #include "dsp/engines/pitch/resampler.h"
 #include "dsp/framework/elements/element_host_test_support.h"
+#include "dsp/framework/kernels/instruction_set.h"
 #include "platform/sigkit/stats.h"
 
 namespace {
@@ -82,6 +87,41 @@ void EstimatorBench(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(EstimatorBench)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The estimator's path search alone, one frame per iteration, as the estimator drives it: four candidates
+// (a vibrato's pitch, two other peaks, the octave above), 65 frames, re-patched every `patches` frames.
+void PathSearchBench(benchmark::State& state) {
+    const bool wide = state.range(1) != 0;
+    if (!wide) DSP::LimitInstructionSet(DSP::InstructionSet::kSse2);
+    DP::DynProgCached search;
+    DSP::LimitInstructionSet(DSP::InstructionSet::kAvx2);
+    search.Reserve(4, 65);
+    search.SetPatchPeriod(static_cast<std::uint32_t>(state.range(0)));
+    search.Reset();
+    constexpr float kOctave = 22.18071f;  // 32 ln 2
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<std::array<DP::Candidate, 4>> frames(4096);
+    for (std::size_t t = 0; t < frames.size(); ++t) {
+        const float truth = 160.0f + 1.5f * std::sin(0.02f * static_cast<float>(t));
+        const float o = 0.5f + 0.5f * unit(random);
+        frames[t][0] = {truth, 1.0f - o, o};
+        for (std::size_t k = 1; k < 3; ++k) {
+            const float other = 0.6f * unit(random);
+            frames[t][k] = {truth + 60.0f * (unit(random) - 0.5f), 1.0f - other, other};
+        }
+        frames[t][3] = {truth + kOctave, 1.0f - 0.5f * o, 0.5f * o};
+        if (unit(random) < 0.2f) std::swap(frames[t][0], frames[t][1]);  // now and then a stronger peak
+    }
+    std::size_t t = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(search.Step(frames[t], {9.6f, 0.25f}));
+        t = (t + 1) & (frames.size() - 1);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+// Arguments: patch period (the engine's default is 4), AVX2 (1) or the baseline (0).
+BENCHMARK(PathSearchBench)->Args({4, 1})->Args({4, 0})->Args({1, 1})->Args({64, 1});
 
 // The granular synthesizers' two shared resampler banks, as the first engine of a process makes them (the
 // last engine frees them, so each iteration designs both anew).
