@@ -4,11 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace DP {
 namespace {
 
 constexpr float kUnreached = 1e30f;
+constexpr float kNoSource = std::numeric_limits<float>::quiet_NaN();  // its sums are never taken
+
+// With four states: the sums from one source to the four targets, its cost broadcast from `costs`.
+template <int source>
+[[gnu::always_inline]] inline __m128 SumsFrom(const float* transition, __m128 costs) noexcept {
+    return _mm_add_ps(_mm_loadu_ps(transition + source * 4),
+                      _mm_shuffle_ps(costs, costs, _MM_SHUFFLE(source, source, source, source)));
+}
 
 }  // namespace
 
@@ -19,6 +28,7 @@ void DynProgCached::Reserve(std::uint32_t candidates, std::uint32_t frameTotal) 
     if (cells.size() < slots) cells.resize(slots);
     if (accumulated.size() < slots) accumulated.resize(slots, 0.0f);
     if (sizes.size() < frameTotal) sizes.resize(frameTotal, 0);
+    if (links.size() < frameTotal) links.resize(frameTotal, 0);
     if (transitions.size() < slots * candidates) transitions.resize(slots * candidates, 0.0f);
     path.reserve(frameTotal);
     frameCount = 0;
@@ -61,8 +71,12 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
         origin = origin + 1 == capacity ? 0 : origin + 1;
         frameCount = capacity - 1;
         if (patchCountdown == patchPeriod) {
-            for (std::uint32_t f = 1; f < frameCount; ++f)
-                UpdateRow(f);
+            if (states == 4) {
+                UpdateRowsOfFour(1, frameCount);
+            } else {
+                for (std::uint32_t f = 1; f < frameCount; ++f)
+                    UpdateRow(f);
+            }
         }
     }
     if (--patchCountdown == 0) patchCountdown = patchPeriod;
@@ -77,10 +91,24 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
     }
     bestCost = newestSize == 0 ? 0.0f : newest[state];
     path.resize(frameCount);  // within the reserved capacity
-    for (std::uint32_t f = frameCount; f-- > 0;) {
-        path[f] = state;
-        const std::uint32_t slot = Slot(f);
-        state = sizes[slot] == 0 ? 0 : cells[std::size_t{slot} * states + state].back;
+    if (states == 4) {
+        // A row's backs in one word: from row to row the chain is a shift, not a load.
+        std::uint32_t at = 8 * state;
+        std::uint32_t* out = path.data();
+        const std::uint32_t* link = links.data();
+        const std::uint32_t last = capacity - 1;
+        std::uint32_t slot = Slot(frameCount - 1);
+        for (std::uint32_t f = frameCount; f-- > 0;) {
+            out[f] = at / 8;
+            at = (link[slot] >> at) & 0xFFu;
+            slot = slot == 0 ? last : slot - 1;
+        }
+    } else {
+        for (std::uint32_t f = frameCount; f-- > 0;) {
+            path[f] = state;
+            const std::uint32_t slot = Slot(f);
+            state = sizes[slot] == 0 ? 0 : cells[std::size_t{slot} * states + state].back;
+        }
     }
 
     if (frameCount == capacity && capacity > 1) {
@@ -111,7 +139,7 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
         for (std::uint32_t j = 0; j < states; ++j) {
             float& transition = into[std::size_t{j} * states + i];
             if (j >= previousSize) {
-                transition = row[i].cost;
+                transition = states == 4 ? kNoSource : row[i].cost;
                 continue;
             }
             float distance = std::fabs(previous[j].position - row[i].position);
@@ -132,33 +160,13 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
             costs[i] = row[i].cost;
         return;
     }
+    if (states == 4) {
+        UpdateRowsOfFour(f, f + 1);
+        return;
+    }
     const float* previous = Accumulated(f - 1);
     const std::uint32_t previousSize = sizes[Slot(f - 1)];
     const float* transition = Transitions(f);
-    if (states == 4) {
-        // The four target states side by side, one source state per step: lane i keeps the first
-        // cheapest sum, as the loop below does, and unfilled lanes are computed but never stored.
-        __m128 best = _mm_set1_ps(kUnreached);
-        __m128i back = _mm_setzero_si128();
-        for (std::uint32_t j = 0; j < previousSize; ++j) {
-            const __m128 v =
-                _mm_add_ps(_mm_loadu_ps(transition + std::size_t{j} * 4), _mm_set1_ps(previous[j]));
-            const __m128 cheaper = _mm_cmplt_ps(v, best);
-            best = _mm_or_ps(_mm_and_ps(cheaper, v), _mm_andnot_ps(cheaper, best));
-            const __m128i source = _mm_set1_epi32(static_cast<int>(j));
-            const __m128i take = _mm_castps_si128(cheaper);
-            back = _mm_or_si128(_mm_and_si128(take, source), _mm_andnot_si128(take, back));
-        }
-        alignas(16) float bests[4];
-        alignas(16) std::uint32_t backs[4];
-        _mm_store_ps(bests, best);
-        _mm_store_si128(reinterpret_cast<__m128i*>(backs), back);
-        for (std::uint32_t i = 0; i < size; ++i) {
-            costs[i] = bests[i];
-            row[i].back = backs[i];
-        }
-        return;
-    }
     for (std::uint32_t i = 0; i < size; ++i) {
         float best = kUnreached;
         std::uint32_t back = 0;
@@ -171,6 +179,49 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
         }
         costs[i] = best;
         row[i].back = back;
+    }
+}
+
+[[gnu::always_inline]] inline void DynProgCached::UpdateRowsOfFour(std::uint32_t first,
+                                                                   std::uint32_t end) noexcept {
+    // The four target states side by side. Per lane, the loop above is a chain of minima from 1e30,
+    // m = min(v_j, m) (v_j < m ? v_j : m): NaN, ties and sums ≥ 1e30 never win. So is the tournament
+    // min(min(v3, min(v2, 1e30)), min(v1, min(v0, 1e30))): each half is NaN-free and at most 1e30, and
+    // the upper half wins only when strictly below the lower. Sources past the previous row's size have
+    // NaN transitions.
+    // Each row's costs stay in a register for the next one, so the chain of rows waits on no store.
+    const __m128 unreached = _mm_set1_ps(kUnreached);
+    __m128 previous = _mm_loadu_ps(Accumulated(first - 1));
+    // The ring's arrays, read through locals: the stores below could otherwise be taken for members.
+    float* const costs = accumulated.data();
+    const float* const transitionsOf = transitions.data();
+    std::uint32_t* const linksOf = links.data();
+    const std::uint32_t* const sizesOf = sizes.data();
+    const std::uint32_t last = capacity - 1;
+    std::uint32_t slot = Slot(first);
+    for (std::uint32_t f = first; f < end; ++f) {
+        const float* transition = transitionsOf + std::size_t{slot} * 16;
+        const __m128 v0 = _mm_min_ps(SumsFrom<0>(transition, previous), unreached);
+        const __m128 v1 = SumsFrom<1>(transition, previous);
+        const __m128 v2 = _mm_min_ps(SumsFrom<2>(transition, previous), unreached);
+        const __m128 v3 = SumsFrom<3>(transition, previous);
+        const __m128 low = _mm_min_ps(v1, v0);
+        const __m128 high = _mm_min_ps(v3, v2);
+        const __m128 best = _mm_min_ps(high, low);
+        const __m128i lowTakesOne = _mm_castps_si128(_mm_cmplt_ps(v1, v0));
+        const __m128i highTakesThree = _mm_castps_si128(_mm_cmplt_ps(v3, v2));
+        const __m128i takesHigh = _mm_castps_si128(_mm_cmplt_ps(high, low));
+        const __m128i odd =
+            _mm_or_si128(_mm_and_si128(takesHigh, highTakesThree), _mm_andnot_si128(takesHigh, lowTakesOne));
+        const __m128i back = _mm_or_si128(_mm_and_si128(takesHigh, _mm_set1_epi32(2 * 8)),
+                                          _mm_and_si128(odd, _mm_set1_epi32(8)));
+        const __m128i words = _mm_packs_epi32(back, back);
+        const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        // Lanes past the size are never read; an empty row leads every path to state 0.
+        _mm_storeu_ps(costs + std::size_t{slot} * 4, best);
+        linksOf[slot] = sizesOf[slot] == 0 ? 0 : word;
+        previous = best;
+        slot = slot == last ? 0 : slot + 1;
     }
 }
 

@@ -34,7 +34,7 @@ public:
         float position = 0.0f;
         float cost = 0.0f;
         float confidence = 0.0f;
-        std::uint32_t back = 0;  // state index in the previous frame
+        std::uint32_t back = 0;  // state index in the previous frame; with four states, `links` holds it
     };
 
     virtual ~DynProgCached() = default;
@@ -62,6 +62,8 @@ private:
                                                JumpParameters jump) noexcept;
     void AddFrame(std::span<const Candidate> candidates, JumpParameters jump) noexcept;
     void UpdateRow(std::uint32_t frame) noexcept;
+    /// Rows first … end − 1 with four states, each from the one before.
+    void UpdateRowsOfFour(std::uint32_t first, std::uint32_t end) noexcept;
     [[nodiscard]] std::uint32_t Slot(std::uint32_t frame) const noexcept {
         const std::uint32_t slot = origin + frame;
         return slot >= capacity ? slot - capacity : slot;
@@ -85,6 +87,7 @@ private:
     std::vector<Cell> cells;     // F × K
     std::vector<float> accumulated;
     std::vector<std::uint32_t> sizes;  // states filled per slot
+    std::vector<std::uint32_t> links;  // with four states, per slot: byte i is 8 × the back of state i
     std::uint32_t frameCount = 0;
     std::vector<std::uint32_t> path;
     float bestCost = 0.0f;
