@@ -135,11 +135,40 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
     const std::uint32_t previousSize = f == 0 ? 0 : sizes[Slot(f - 1)];
     const Cell* previous = f == 0 ? nullptr : Row(f - 1);
     float* into = Transitions(f);
+    if (states == 4) {
+        // The loop below, four targets at a time (missing ones at position 0 and cost 0, never read).
+        // Sources past the previous size get NaN, which the row update never takes.
+        alignas(16) float positions[4] = {};
+        alignas(16) float costs[4] = {};
+        for (std::uint32_t i = 0; i < count; ++i) {
+            positions[i] = candidates[i].position;
+            costs[i] = candidates[i].cost;
+        }
+        const __m128 position = _mm_load_ps(positions);
+        const __m128 cost = _mm_load_ps(costs);
+        const __m128 limit = _mm_set1_ps(jump.softLimit);
+        const __m128 slope = _mm_set1_ps(jump.slopeBeyond);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            if (j >= previousSize) {
+                _mm_storeu_ps(into + j * 4, _mm_set1_ps(kNoSource));
+                continue;
+            }
+            const __m128 distance =
+                _mm_and_ps(_mm_sub_ps(_mm_set1_ps(previous[j].position), position), magnitude);
+            const __m128 beyond = _mm_add_ps(limit, _mm_mul_ps(_mm_sub_ps(distance, limit), slope));
+            const __m128 far = _mm_cmpgt_ps(distance, limit);
+            const __m128 softened = _mm_or_ps(_mm_and_ps(far, beyond), _mm_andnot_ps(far, distance));
+            _mm_storeu_ps(into + j * 4, _mm_add_ps(softened, cost));
+        }
+        UpdateRow(f);
+        return;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         for (std::uint32_t j = 0; j < states; ++j) {
             float& transition = into[std::size_t{j} * states + i];
             if (j >= previousSize) {
-                transition = states == 4 ? kNoSource : row[i].cost;
+                transition = row[i].cost;
                 continue;
             }
             float distance = std::fabs(previous[j].position - row[i].position);
