@@ -66,6 +66,7 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
 [[gnu::always_inline]] inline Candidate DynProgCached::StepBody(std::span<const Candidate> candidates,
                                                                 JumpParameters jump) noexcept {
     if (capacity == 0 || states == 0) return candidates.empty() ? Candidate{} : candidates.front();
+    std::uint32_t kept = 0;  // frames whose path, as the last step chose it, still holds
     if (frameCount == capacity) {
         // The dropped frame's slot becomes the last one.
         origin = origin + 1 == capacity ? 0 : origin + 1;
@@ -77,6 +78,11 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
                 for (std::uint32_t f = 1; f < frameCount; ++f)
                     UpdateRow(f);
             }
+        } else if (states == 4) {
+            // No back changes but the newest row's: where the new path meets the last one, the rest of
+            // it is the last one, a frame on.
+            std::copy(path.begin() + 1, path.end(), path.begin());
+            kept = frameCount;
         }
     }
     if (--patchCountdown == 0) patchCountdown = patchPeriod;
@@ -99,6 +105,7 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
         const std::uint32_t last = capacity - 1;
         std::uint32_t slot = Slot(frameCount - 1);
         for (std::uint32_t f = frameCount; f-- > 0;) {
+            if (f < kept && out[f] == at / 8) break;
             out[f] = at / 8;
             at = (link[slot] >> at) & 0xFFu;
             slot = slot == 0 ? last : slot - 1;
