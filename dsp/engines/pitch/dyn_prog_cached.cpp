@@ -145,14 +145,22 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
     if (states == 4) {
         // The loop below, four targets at a time (missing ones at position 0 and cost 0, never read).
         // Sources past the previous size get NaN, which the row update never takes.
-        alignas(16) float positions[4] = {};
-        alignas(16) float costs[4] = {};
-        for (std::uint32_t i = 0; i < count; ++i) {
-            positions[i] = candidates[i].position;
-            costs[i] = candidates[i].cost;
+        const Candidate* c = candidates.data();
+        __m128 position;
+        __m128 cost;
+        if (count == 4) {  // lane by lane: a vector load of scalar stores would wait for them
+            position = _mm_setr_ps(c[0].position, c[1].position, c[2].position, c[3].position);
+            cost = _mm_setr_ps(c[0].cost, c[1].cost, c[2].cost, c[3].cost);
+        } else {
+            alignas(16) float positions[4] = {};
+            alignas(16) float costs[4] = {};
+            for (std::uint32_t i = 0; i < count; ++i) {
+                positions[i] = c[i].position;
+                costs[i] = c[i].cost;
+            }
+            position = _mm_load_ps(positions);
+            cost = _mm_load_ps(costs);
         }
-        const __m128 position = _mm_load_ps(positions);
-        const __m128 cost = _mm_load_ps(costs);
         const __m128 limit = _mm_set1_ps(jump.softLimit);
         const __m128 slope = _mm_set1_ps(jump.slopeBeyond);
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
