@@ -71,18 +71,15 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
         // The dropped frame's slot becomes the last one.
         origin = origin + 1 == capacity ? 0 : origin + 1;
         frameCount = capacity - 1;
-        if (patchCountdown == patchPeriod) {
-            if (states == 4) {
-                UpdateRowsOfFour(1, frameCount);
-            } else {
-                for (std::uint32_t f = 1; f < frameCount; ++f)
-                    UpdateRow(f);
-            }
-        } else if (states == 4) {
-            // No back changes but the newest row's: where the new path meets the last one, the rest of
-            // it is the last one, a frame on.
+        const bool patch = patchCountdown == patchPeriod;
+        if (states == 4) {
+            // Below the first row whose backs change (the newest one between patches), where the new path
+            // meets the last one, the rest of it is the last one, a frame on.
+            kept = patch ? UpdateRowsOfFour(1, frameCount) : frameCount;
             std::copy(path.begin() + 1, path.end(), path.begin());
-            kept = frameCount;
+        } else if (patch) {
+            for (std::uint32_t f = 1; f < frameCount; ++f)
+                UpdateRow(f);
         }
     }
     if (--patchCountdown == 0) patchCountdown = patchPeriod;
@@ -226,8 +223,8 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
     }
 }
 
-[[gnu::always_inline]] inline void DynProgCached::UpdateRowsOfFour(std::uint32_t first,
-                                                                   std::uint32_t end) noexcept {
+[[gnu::always_inline]] inline std::uint32_t DynProgCached::UpdateRowsOfFour(std::uint32_t first,
+                                                                            std::uint32_t end) noexcept {
     // The four target states side by side. Per lane, the loop above is a chain of minima from 1e30,
     // m = min(v_j, m) (v_j < m ? v_j : m): NaN, ties and sums ≥ 1e30 never win. So is the tournament
     // min(min(v3, min(v2, 1e30)), min(v1, min(v0, 1e30))): each half is NaN-free and at most 1e30, and
@@ -243,6 +240,7 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
     const std::uint32_t* const sizesOf = sizes.data();
     const std::uint32_t last = capacity - 1;
     std::uint32_t slot = Slot(first);
+    std::uint32_t firstChanged = end;
     for (std::uint32_t f = first; f < end; ++f) {
         const float* transition = transitionsOf + std::size_t{slot} * 16;
         const __m128 v0 = _mm_min_ps(SumsFrom<0>(transition, previous), unreached);
@@ -263,10 +261,13 @@ Candidate DynProgCached::StepAvx2(std::span<const Candidate> candidates, JumpPar
         const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
         // Lanes past the size are never read; an empty row leads every path to state 0.
         _mm_storeu_ps(costs + std::size_t{slot} * 4, best);
-        linksOf[slot] = sizesOf[slot] == 0 ? 0 : word;
+        const std::uint32_t link = sizesOf[slot] == 0 ? 0 : word;
+        if (linksOf[slot] != link && firstChanged == end) firstChanged = f;
+        linksOf[slot] = link;
         previous = best;
         slot = slot == last ? 0 : slot + 1;
     }
+    return firstChanged;
 }
 
 }  // namespace DP

@@ -62,8 +62,9 @@ private:
                                                JumpParameters jump) noexcept;
     void AddFrame(std::span<const Candidate> candidates, JumpParameters jump) noexcept;
     void UpdateRow(std::uint32_t frame) noexcept;
-    /// Rows first … end − 1 with four states, each from the one before.
-    void UpdateRowsOfFour(std::uint32_t first, std::uint32_t end) noexcept;
+    /// Rows first … end − 1 with four states, each from the one before; answers the first row whose backs
+    /// changed, or `end`.
+    std::uint32_t UpdateRowsOfFour(std::uint32_t first, std::uint32_t end) noexcept;
     [[nodiscard]] std::uint32_t Slot(std::uint32_t frame) const noexcept {
         const std::uint32_t slot = origin + frame;
         return slot >= capacity ? slot - capacity : slot;
