@@ -63,13 +63,18 @@ GranularSynthLent::GranularSynthLent(InputRing ring, std::uint32_t voiceTotal, s
     for (std::uint32_t i = 0; i < kFadeLength; ++i) {
         fade[i] = static_cast<float>(0.5 * std::cos(kPi * (i + 0.5) / kFadeLength) + 0.5);
     }
+    std::vector<float> levels;
     for (std::uint32_t i = 0; i < kFadeLength; ++i)
-        window.push_back(1.0f - fade[i]);
-    window.push_back(1.0f);
-    window.push_back(1.0f);
-    window.insert(window.end(), fade.begin(), fade.end());
+        levels.push_back(1.0f - fade[i]);
+    levels.push_back(1.0f);
+    levels.push_back(1.0f);
+    levels.insert(levels.end(), fade.begin(), fade.end());
     for (std::uint32_t zeros = 0; zeros < kFadeLength * 0.7f + 2.0f; ++zeros)
-        window.push_back(0.0f);
+        levels.push_back(0.0f);
+    for (std::size_t j = 0; j + 1 < levels.size(); ++j) {
+        window.push_back(levels[j]);
+        window.push_back(levels[j + 1] - levels[j]);
+    }
     Reset();
 }
 
@@ -449,21 +454,23 @@ namespace {
 struct WindowWeighting {
     double start, speed, origin;
     float length, toRise, toFall, gain;
-    const float* table;
-    std::size_t tableSize;
+    const float* table;  // steps × (level, difference to the next level)
+    std::size_t steps;
 };
 
 // The weights of frames firstFrame … firstFrame + 8m − 1 (8m ≤ count), eight at a time, each step the
 // scalar one's: frame numbers below 2^53 are exact in doubles, so adding 0 … 7 to the first gives each
-// frame's own; both sides of the branch are made and one kept; j + 1 < size is index < size − 1 for an
-// index ≥ 0, and a lane beyond the table reads entry 0 and weighs 0. Answers 8m.
+// frame's own; both sides of the branch are made and one kept; a lane beyond the table reads step 0 and
+// weighs 0. A step's level and difference are one 8-byte load: four lanes to a gather. Answers 8m.
 [[gnu::target("avx2")]] std::uint32_t WindowWeightsAvx2(const WindowWeighting& w, std::uint64_t firstFrame,
                                                         std::uint32_t count, float* weights) noexcept {
     const __m256d start = _mm256_set1_pd(w.start), speed = _mm256_set1_pd(w.speed);
     const __m256d origin = _mm256_set1_pd(w.origin);
     const __m256 length = _mm256_set1_ps(w.length), toRise = _mm256_set1_ps(w.toRise);
     const __m256 toFall = _mm256_set1_ps(w.toFall), gain = _mm256_set1_ps(w.gain);
-    const __m256 below = _mm256_set1_ps(static_cast<float>(w.tableSize - 1));
+    const __m256 below = _mm256_set1_ps(static_cast<float>(w.steps));
+    const auto* const steps = reinterpret_cast<const double*>(w.table);
+    const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     std::uint32_t k = 0;
     for (; k + 8 <= count; k += 8) {
         const __m256d frame = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(firstFrame + k)),
@@ -483,10 +490,18 @@ struct WindowWeighting {
         index = _mm256_max_ps(index, _mm256_setzero_ps());
         const __m256 inside = _mm256_cmp_ps(index, below, _CMP_LT_OQ);
         const __m256i j = _mm256_cvttps_epi32(_mm256_and_ps(index, inside));
-        const __m256 low = _mm256_i32gather_ps(w.table, j, 4);
-        const __m256 high = _mm256_i32gather_ps(w.table + 1, j, 4);
+        // Lanes 0 1 | 2 3 and 4 5 | 6 7 as (level, difference) pairs; the shuffles gather the levels and
+        // the differences as 0 1 4 5 | 2 3 6 7, and the permutes put them back in order.
+        const __m256 first = _mm256_castpd_ps(
+            _mm256_mask_i32gather_pd(_mm256_setzero_pd(), steps, _mm256_castsi256_si128(j), every, 8));
+        const __m256 second = _mm256_castpd_ps(
+            _mm256_mask_i32gather_pd(_mm256_setzero_pd(), steps, _mm256_extracti128_si256(j, 1), every, 8));
+        const __m256 level = _mm256_castpd_ps(
+            _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(first, second, 0x88)), 0xD8));
+        const __m256 difference = _mm256_castpd_ps(
+            _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(first, second, 0xDD)), 0xD8));
         const __m256 fraction = _mm256_sub_ps(index, _mm256_cvtepi32_ps(j));
-        const __m256 weight = _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), fraction));
+        const __m256 weight = _mm256_add_ps(level, _mm256_mul_ps(difference, fraction));
         _mm256_storeu_ps(weights + k, _mm256_mul_ps(_mm256_and_ps(weight, inside), gain));
     }
     _mm256_zeroupper();
@@ -519,7 +534,7 @@ inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
     ReadResampled(n, scratchPointers.data(), g.readPosition, g.speed, elapsed);
 
     // The window table serves every output alike, so a grain rendered across any split of blocks gets the
-    // same weights: rise 1 − fade, a plateau of 1, fall fade, then zeros.
+    // same weights.
     const float toRise = 1023.0f / g.rise;
     const float toFall = 1023.0f / g.fall;
     const double start = g.readPosition;
@@ -528,7 +543,7 @@ inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
     const float length = g.length;
     const float gain = g.gain;
     const float* const table = window.data();
-    const std::size_t tableSize = window.size();
+    const std::size_t steps = window.size() / 2;
     float* const* out = outputs[g.voice];
     const auto weightAt = [&](std::uint64_t frame) {
         const double read = start + static_cast<double>(frame) * speed;
@@ -543,8 +558,7 @@ inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
         index = std::max(0.0f, index);
         const auto j = static_cast<std::size_t>(index);
         float weight = 0.0f;
-        if (j + 1 < tableSize)
-            weight = table[j] + (table[j + 1] - table[j]) * (index - static_cast<float>(j));
+        if (j < steps) weight = table[2 * j] + table[2 * j + 1] * (index - static_cast<float>(j));
         return weight * gain;
     };
     // The weights of a run of frames first, then each channel's products and sums over the run, which
@@ -555,7 +569,7 @@ inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
         const std::uint32_t run = std::min(kRun, n - first);
         std::uint32_t k = 0;
         if constexpr (kWide)
-            k = WindowWeightsAvx2({start, speed, origin, length, toRise, toFall, gain, table, tableSize},
+            k = WindowWeightsAvx2({start, speed, origin, length, toRise, toFall, gain, table, steps},
                                   elapsed + first, run, weights);
         for (; k < run; ++k)
             weights[k] = weightAt(elapsed + first + k);

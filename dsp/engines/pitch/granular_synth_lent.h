@@ -199,6 +199,8 @@ private:
     // Bit v set while voice v (of the first 64) is enabled, so that each sample visits only those.
     std::uint64_t enabledVoices = 0;
     std::vector<float> fade;
+    // The grain window in steps of (level, the next level − level): rise 1 − fade, a plateau of 1, fall
+    // fade, then zeros.
     std::vector<float> window;
     // Sized for the longest block; a host's usual blocks touch a few of its pages.
     ZeroedBlock<float> scratch;  // [channel][kScratchFrames]
