@@ -151,15 +151,17 @@ std::uint32_t GranularSynthLent::Age(std::uint32_t i, std::uint32_t sampleIndex)
     return i >= sampleIndex ? i - sampleIndex : i + input.frames - sampleIndex;
 }
 
-float GranularSynthLent::PeakWeight(std::int64_t j) const noexcept {
-    const auto n = static_cast<std::int64_t>(input.frames);
-    // Every caller asks within the ring: the divisions only for an index outside it.
-    const std::int64_t index = j >= 0 && j < n ? j : ((j % n) + n) % n;
-    const float magnitude = std::fabs(mono[static_cast<std::size_t>(index)]);
+[[gnu::always_inline]] inline float GranularSynthLent::PeakWeight(std::uint32_t index) const noexcept {
+    const float magnitude = std::fabs(mono[index]);
     if (peaks.searchPeriod == 0.0f) return magnitude;
-    const std::int64_t raised = index <= static_cast<std::int64_t>(peaks.lastPeakIndex) ? index + n : index;
+    const std::int64_t raised =
+        index <= peaks.lastPeakIndex ? std::int64_t{index} + std::int64_t{input.frames} : std::int64_t{index};
     const float d = static_cast<float>(raised) - peaks.lastPeak - peaks.searchPeriod;
-    const float q = d * d / (0.0003f * peaks.searchPeriod * peaks.searchPeriod);
+    const float squared = d * d;
+    // Where d² ≥ 40 spread (exact: 40 times a float fits a double) the quotient rounds to 40 or more, and
+    // the weight is 0 without the division, as over most of the search window.
+    if (static_cast<double>(squared) >= peaks.zeroFrom) return 0.0f;
+    const float q = squared / peaks.spread;
     return q < 40.0f ? magnitude * std::exp(-q) : 0.0f;
 }
 
@@ -169,6 +171,8 @@ float GranularSynthLent::PeakWeight(std::int64_t j) const noexcept {
     if (!peaks.searching) {
         peaks.searchPeriod = peaks.period;
         if (u - peaks.lastPeakIndex >= minPeriod) {
+            peaks.spread = 0.0003f * peaks.searchPeriod * peaks.searchPeriod;
+            peaks.zeroFrom = 40.0 * static_cast<double>(peaks.spread);
             peaks.bestValue = PeakWeight(i);
             peaks.bestIndex = i;
             peaks.searching = true;
@@ -176,13 +180,21 @@ float GranularSynthLent::PeakWeight(std::int64_t j) const noexcept {
         return;
     }
     if (static_cast<float>(u - peaks.lastPeakIndex) <= 1.2f * peaks.searchPeriod) {
+        // A weight is at most its sample's magnitude (exp of −q ≤ 0 is at most 1): a sample no larger than
+        // the best so far cannot beat it.
+        if (!(std::fabs(mono[i]) > peaks.bestValue)) return;
         if (const float w = PeakWeight(i); w > peaks.bestValue) {
             peaks.bestValue = w;
             peaks.bestIndex = i;
         }
         return;
     }
-    // The search window has passed: refine the best sample parabolically and place the mark before it.
+    PlacePeak();
+}
+
+// The search window has passed: refine the best sample parabolically and place the mark before it.
+void GranularSynthLent::PlacePeak() noexcept {
+    const std::uint32_t n = input.frames;
     const std::uint32_t f = peaks.bestIndex;
     const float a = PeakWeight(f == 0 ? n - 1 : f - 1);
     const float b = PeakWeight(f);

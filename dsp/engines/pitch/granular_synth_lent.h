@@ -138,6 +138,8 @@ private:
         std::uint32_t bestIndex = 0;
         bool searching = false;
         float searchPeriod = 0.0f;
+        float spread = 0.0f;    // 0.0003 searchPeriod²: the weight is |x| exp(−d² / spread)
+        double zeroFrom = 0.0;  // 40 spread: from this d² on the weight is 0
         float lastPeak = 0.0f;
         float bestValue = 0.0f;
         float mark = 0.0f;
@@ -148,7 +150,9 @@ private:
     void ResetTracker() noexcept;
     void ResetPeaks() noexcept;
     void StepPeaks(std::uint32_t i) noexcept;
-    [[nodiscard]] float PeakWeight(std::int64_t j) const noexcept;
+    void PlacePeak() noexcept;
+    /// Ring index `index` (below N) weighted by its distance from where the search expects the peak.
+    [[nodiscard]] float PeakWeight(std::uint32_t index) const noexcept;
     void TrackMark(std::uint32_t i) noexcept;
     /// Starts voice v's grain that is due at `now` (samples since the last reset) from ring index i.
     void ScheduleVoice(std::uint32_t v, std::uint32_t i, double now) noexcept;
