@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include <immintrin.h>  // _mm256_zeroupper, only in the AVX2 build
 
@@ -26,6 +27,14 @@ std::uint32_t RoundHalfAway(float x) {
     if (voice.nextTime && *voice.nextTime >= now) return false;
     if (!voice.nextTime) voice.nextTime = now - 1.0;  // a voice just (re)started is due at once
     return true;
+}
+
+// The earlier of `bound` and the time the voice is next due; one without a time (or with NaN) is due at
+// once.
+[[gnu::always_inline]] inline double EarliestDue(double bound, const GranularSynthLent::Voice& voice) {
+    if (!voice.enabled) return bound;
+    if (!voice.nextTime || std::isnan(*voice.nextTime)) return -std::numeric_limits<double>::infinity();
+    return std::min(bound, *voice.nextTime);
 }
 
 }  // namespace
@@ -110,6 +119,7 @@ void GranularSynthLent::ChangeVoiceEnabled(std::uint32_t v, bool enabled) noexce
     if (enabled) {
         voice.nextTime.reset();
         voice.followsPrevious = false;
+        dueFrom = -std::numeric_limits<double>::infinity();
     }
     voice.enabled = enabled;
     if (v < 64) {
@@ -133,6 +143,7 @@ void GranularSynthLent::Reset() noexcept {
     sampleCount = blockFrame = 0;
     blockStart = 0;
     ResetPeaks();
+    dueFrom = -std::numeric_limits<double>::infinity();
     for (Voice& v : voices) {  // the unshifted hop survives a reset
         v.nextTime.reset();
         v.previous.reset();
@@ -268,18 +279,23 @@ void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
     }
     ++sampleCount;
     // Times are absolute sample counts, so that a schedule does not depend on how the input was split.
-    // Most samples start no grain: the due test stays here, out of the scheduler's call.
+    // Most samples start no grain: until the earliest enabled voice is due, none is visited.
     const auto now = static_cast<double>(blockStart + sampleCount);
-    if (voiceCount <= 64) {
-        // The enabled voices in voice order, as the loop below visits them.
-        for (std::uint64_t left = enabledVoices; left != 0; left &= left - 1) {
-            const auto v = static_cast<std::uint32_t>(std::countr_zero(left));
+    if (now > dueFrom) {
+        double earliest = std::numeric_limits<double>::infinity();
+        const auto visit = [&](std::uint32_t v) {
             if (IsGrainDue(voices[v], now)) ScheduleVoice(v, i, now);
+            earliest = EarliestDue(earliest, voices[v]);
+        };
+        if (voiceCount <= 64) {
+            // The enabled voices in voice order, as the loop below visits them.
+            for (std::uint64_t left = enabledVoices; left != 0; left &= left - 1)
+                visit(static_cast<std::uint32_t>(std::countr_zero(left)));
+        } else {
+            for (std::uint32_t v = 0; v < voiceCount; ++v)
+                visit(v);
         }
-    } else {
-        for (std::uint32_t v = 0; v < voiceCount; ++v) {
-            if (IsGrainDue(voices[v], now)) ScheduleVoice(v, i, now);
-        }
+        dueFrom = earliest;
     }
     ++blockFrame;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -102,7 +103,8 @@ public:
     }
     void Reset() noexcept override;
 
-    /// The engine writes the formant exponent and factor directly; enabling goes through SetVoiceEnabled.
+    /// The engine writes the formant exponent and factor directly; enabling goes through SetVoiceEnabled,
+    /// and the schedule (times, previous grain) is the synthesizer's own.
     [[nodiscard]] Voice& GetVoice(std::uint32_t voice) noexcept { return voices[voice]; }
     /// Marks come from the peak detector (true) or at period spacing; false also forgets the last mark.
     void SetUsePeaks(bool on) noexcept;
@@ -202,6 +204,9 @@ private:
     std::vector<Voice> voices;
     // Bit v set while voice v (of the first 64) is enabled, so that each sample visits only those.
     std::uint64_t enabledVoices = 0;
+    // No enabled voice is due at or before this time: the voices' due times only grow, except when a
+    // voice is enabled or the synthesizer reset, which lower it to −∞.
+    double dueFrom = -std::numeric_limits<double>::infinity();
     std::vector<float> fade;
     // The grain window in steps of (level, the next level − level): rise 1 − fade, a plateau of 1, fall
     // fade, then zeros.

@@ -33,9 +33,10 @@ struct Rig {
 
     InputRing Input() { return {&channel, 1, static_cast<std::uint32_t>(ring.size())}; }
 
-    /// Runs `x` through `synth`; `perSample` sets the voices before each Analyze. Answers voice 0.
+    /// Runs `x` through `synth`; `perSample` sets the voices before each Analyze. Answers voice `voice`.
     template <typename PerSample>
-    std::vector<float> Run(GranularSynth& synth, const std::vector<float>& x, PerSample&& perSample) {
+    std::vector<float> Run(GranularSynth& synth, const std::vector<float>& x, PerSample&& perSample,
+                           std::uint32_t voice = 0) {
         std::vector<std::vector<float>> buffers(kVoices, std::vector<float>(kBlock));
         std::vector<float*> channels(kVoices);
         std::vector<float* const*> voices(kVoices);
@@ -54,7 +55,7 @@ struct Rig {
                 write = (write + 1) % ring.size();
             }
             synth.Synthesize(frames, voices.data());
-            out.insert(out.end(), buffers[0].begin(), buffers[0].begin() + frames);
+            out.insert(out.end(), buffers[voice].begin(), buffers[voice].begin() + frames);
         }
         return out;
     }
@@ -160,6 +161,55 @@ TEST(GranularSynthLent, FormantSpeedLeavesThePitch) {
         const std::size_t skip = 16384;
         const double measured = Testing::MeasureFrequency(y.data() + skip, y.size() - skip, kRate, hz, 10.0);
         EXPECT_NEAR(Cents(measured, hz), 0.0, 1.0);
+    }
+}
+
+struct CompanyCase {
+    const char* name;
+    std::size_t enableAt;           // voice 1 is enabled from here on
+    std::size_t pauseAt, resumeAt;  // but disabled in between (equal: never)
+    float ratio;
+};
+
+// Each voice keeps its own schedule: beside a playing voice 0, voice 1 sounds as it does alone.
+TEST(GranularSynthLent, AVoiceSoundsAsItDoesAlone) {
+    const CompanyCase cases[] = {
+        {"from the start", 0, 0, 0, 0.8f},
+        // Its first grain is due on the sample it is enabled, not when voice 0's next one is.
+        {"enabled while the other plays", 5003, 0, 0, 1.25f},
+        {"re-enabled", 0, 4000, 9001, 0.8f},
+        {"unshifted", 3001, 0, 0, 1.0f},
+    };
+    const auto voice = Testing::MakeVoice({kRate, 0.5, 220.0, 260.0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> outputs[2];
+        for (const bool company : {false, true}) {
+            Rig rig(46560);
+            GranularSynthLent synth(rig.Input(), kVoices, kMinPeriod, kMaxPeriod, 9261.0f, 4.0f, Banks());
+            synth.SetPeriod(static_cast<float>(kRate / 220.0));
+            synth.SetVoicing(1.0f);
+            std::size_t t = 0;
+            outputs[company] = rig.Run(
+                synth, voice.samples,
+                [&](GranularSynth& s) {
+                    s.SetVoiceGain(0, 1.0f);
+                    s.SetVoiceRatio(0, 1.1f);
+                    s.SetVoiceEnabled(0, company);
+                    s.SetVoiceGain(1, 1.0f);
+                    s.SetVoiceRatio(1, c.ratio);
+                    s.SetVoiceEnabled(1, t >= c.enableAt && !(t >= c.pauseAt && t < c.resumeAt));
+                    ++t;
+                },
+                1);
+        }
+        double energy = 0.0;
+        for (std::size_t t = 0; t < outputs[0].size(); ++t) {
+            energy += double{outputs[0][t]} * outputs[0][t];
+            // Only the order of the grains' sums may differ.
+            ASSERT_NEAR(outputs[1][t], outputs[0][t], 1e-5f) << t;
+        }
+        EXPECT_GT(energy, 1.0);
     }
 }
 
