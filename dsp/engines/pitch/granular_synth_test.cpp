@@ -2,6 +2,7 @@
 #include "dsp/engines/pitch/granular_synth_psola.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -210,6 +211,45 @@ TEST(GranularSynthLent, AVoiceSoundsAsItDoesAlone) {
             ASSERT_NEAR(outputs[1][t], outputs[0][t], 1e-5f) << t;
         }
         EXPECT_GT(energy, 1.0);
+    }
+}
+
+struct PathCase {
+    const char* name;
+    float ratio;
+    float formantFactor;  // the grains' read speed
+    float delay;
+};
+
+// The AVX2 grain renderer gives the baseline's bits. Both read through the same banks, so only the
+// windowing and the sums differ in instructions.
+TEST(GranularSynthLent, RendersTheBaselineBitsWithAvx2) {
+    if (!IsSupported(InstructionSet::kAvx2)) GTEST_SKIP() << "no AVX2 on this processor";
+    const PathCase cases[] = {
+        {"unshifted", 1.0f, 1.0f, 300.0f},
+        {"up a fifth", 1.5f, 1.0f, 0.0f},
+        {"down an octave", 0.5f, 1.0f, 0.0f},
+        {"formants down", 1.0f, 0.6f, 0.0f},
+        // Read at 3.5 times real time, the last frames of a run lie past the window's end.
+        {"formants up", 1.2f, 3.5f, 100.0f},
+    };
+    const auto voice = Testing::MakeVoice({kRate, 0.5, 180.0, 300.0, 5.0, 50.0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> outputs[2];
+        for (const InstructionSet set : {InstructionSet::kSse2, InstructionSet::kAvx2}) {
+            Rig rig(46560);
+            LimitInstructionSet(set);  // the synthesizer chooses its renderer when it is made
+            GranularSynthLent synth(rig.Input(), kVoices, kMinPeriod, kMaxPeriod, 9261.0f, 4.0f, Banks());
+            LimitInstructionSet(InstructionSet::kAvx2);
+            synth.SetPeriod(static_cast<float>(kRate / 220.0));
+            synth.SetVoicing(0.7f);
+            synth.GetVoice(0).formantFactor = c.formantFactor;
+            outputs[set == InstructionSet::kAvx2] =
+                rig.Run(synth, voice.samples, [&](GranularSynth& s) { EnableVoice(s, c.ratio, c.delay); });
+        }
+        ASSERT_EQ(outputs[0].size(), outputs[1].size());
+        EXPECT_EQ(std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)), 0);
     }
 }
 
