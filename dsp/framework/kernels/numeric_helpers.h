@@ -11,7 +11,8 @@ namespace DSP {
 /// ln x, guarded: −1e35 for −1e-36 < x < 1e-36, where the logarithm would be −inf or meaningless.
 [[nodiscard]] float SafeLog(float x) noexcept;
 
-/// out[k] = √(re² + im²) of the k-th of `count` interleaved complex values (re, im).
+/// out[k] = √(re² + im²) of the k-th of `count` interleaved complex values (re, im); the same bits on
+/// every instruction set.
 void ComplexMagnitudes(std::size_t count, const float* spectrum, float* out) noexcept;
 
 /// destination = source × gain over `frames` samples; destination may be source.
