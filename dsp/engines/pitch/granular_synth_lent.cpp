@@ -486,12 +486,13 @@ struct WindowWeighting {
     std::size_t steps;
 };
 
-// The weights of frames firstFrame … firstFrame + 8m − 1 (8m ≤ count), eight at a time, each step the
-// scalar one's: frame numbers below 2^53 are exact in doubles, so adding 0 … 7 to the first gives each
-// frame's own; both sides of the branch are made and one kept; a lane beyond the table reads step 0 and
-// weighs 0. A step's level and difference are one 8-byte load: four lanes to a gather. Answers 8m.
-[[gnu::target("avx2")]] std::uint32_t WindowWeightsAvx2(const WindowWeighting& w, std::uint64_t firstFrame,
-                                                        std::uint32_t count, float* weights) noexcept {
+// The weights of frames firstFrame … firstFrame + count − 1, eight at a time (the last few past the count
+// are made too: `weights` holds count rounded up to 8), each step the scalar one's: frame numbers below
+// 2^53 are exact in doubles, so adding 0 … 7 to the first gives each frame's own; both sides of the branch
+// are made and one kept; a lane beyond the table reads step 0 and weighs 0. A step's level and difference
+// are one 8-byte load: four lanes to a gather.
+[[gnu::target("avx2")]] void WindowWeightsAvx2(const WindowWeighting& w, std::uint64_t firstFrame,
+                                               std::uint32_t count, float* weights) noexcept {
     const __m256d start = _mm256_set1_pd(w.start), speed = _mm256_set1_pd(w.speed);
     const __m256d origin = _mm256_set1_pd(w.origin);
     const __m256 length = _mm256_set1_ps(w.length), toRise = _mm256_set1_ps(w.toRise);
@@ -499,8 +500,7 @@ struct WindowWeighting {
     const __m256 below = _mm256_set1_ps(static_cast<float>(w.steps));
     const auto* const steps = reinterpret_cast<const double*>(w.table);
     const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    std::uint32_t k = 0;
-    for (; k + 8 <= count; k += 8) {
+    for (std::uint32_t k = 0; k < count; k += 8) {
         const __m256d frame = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(firstFrame + k)),
                                             _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
         const __m256d later = _mm256_add_pd(frame, _mm256_set1_pd(4.0));
@@ -533,7 +533,6 @@ struct WindowWeighting {
         _mm256_storeu_ps(weights + k, _mm256_mul_ps(_mm256_and_ps(weight, inside), gain));
     }
     _mm256_zeroupper();
-    return k;
 }
 
 }  // namespace
@@ -591,16 +590,17 @@ inline void GranularSynthLent::RenderGrainBody(Grain& g, std::uint32_t frames,
     };
     // The weights of a run of frames first, then each channel's products and sums over the run, which
     // vectorise; every weight and every sum is the one the sample-by-sample form makes.
-    constexpr std::uint32_t kRun = 64;
+    constexpr std::uint32_t kRun = 256;  // a multiple of 8
     float weights[kRun];
     for (std::uint32_t first = 0; first < n; first += kRun) {
         const std::uint32_t run = std::min(kRun, n - first);
-        std::uint32_t k = 0;
-        if constexpr (kWide)
-            k = WindowWeightsAvx2({start, speed, origin, length, toRise, toFall, gain, table, steps},
-                                  elapsed + first, run, weights);
-        for (; k < run; ++k)
-            weights[k] = weightAt(elapsed + first + k);
+        if constexpr (kWide) {
+            WindowWeightsAvx2({start, speed, origin, length, toRise, toFall, gain, table, steps},
+                              elapsed + first, run, weights);
+        } else {
+            for (std::uint32_t k = 0; k < run; ++k)
+                weights[k] = weightAt(elapsed + first + k);
+        }
         for (std::uint32_t c = 0; c < input.channelCount; ++c) {
             float* const to = out[c] + g.startFrame + first;
             const float* const from = scratchPointers[c] + first;

@@ -38,7 +38,7 @@ struct Rig {
     template <typename PerSample>
     std::vector<float> Run(GranularSynth& synth, const std::vector<float>& x, PerSample&& perSample,
                            std::uint32_t voice = 0) {
-        std::vector<std::vector<float>> buffers(kVoices, std::vector<float>(kBlock));
+        std::vector<std::vector<float>> buffers(kVoices, std::vector<float>(block));
         std::vector<float*> channels(kVoices);
         std::vector<float* const*> voices(kVoices);
         for (std::uint32_t v = 0; v < kVoices; ++v) {
@@ -47,8 +47,8 @@ struct Rig {
         }
         std::vector<float> out;
         out.reserve(x.size());
-        for (std::size_t start = 0; start < x.size(); start += kBlock) {
-            const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(kBlock, x.size() - start));
+        for (std::size_t start = 0; start < x.size(); start += block) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(block, x.size() - start));
             for (std::uint32_t k = 0; k < frames; ++k) {
                 ring[write] = x[start + k];
                 perSample(synth);
@@ -64,6 +64,7 @@ struct Rig {
     std::vector<float> ring;
     float* channel;
     std::uint32_t write = 0;
+    std::uint32_t block = kBlock;  // frames a Synthesize call renders
 };
 
 std::unique_ptr<GranularSynth> Make(bool lent, Rig& rig) {
@@ -219,6 +220,7 @@ struct PathCase {
     float ratio;
     float formantFactor;  // the grains' read speed
     float delay;
+    std::uint32_t block = kBlock;
 };
 
 // The AVX2 grain renderer gives the baseline's bits. Both read through the same banks, so only the
@@ -232,6 +234,9 @@ TEST(GranularSynthLent, RendersTheBaselineBitsWithAvx2) {
         {"formants down", 1.0f, 0.6f, 0.0f},
         // Read at 3.5 times real time, the last frames of a run lie past the window's end.
         {"formants up", 1.2f, 3.5f, 100.0f},
+        // A grain's part of a long block is windowed in several runs, the last one rarely a multiple of 8.
+        {"long blocks", 1.5f, 1.0f, 0.0f, 1000},
+        {"long blocks, formants up", 1.2f, 2.0f, 0.0f, 777},
     };
     const auto voice = Testing::MakeVoice({kRate, 0.5, 180.0, 300.0, 5.0, 50.0});
     for (const auto& c : cases) {
@@ -239,6 +244,7 @@ TEST(GranularSynthLent, RendersTheBaselineBitsWithAvx2) {
         std::vector<float> outputs[2];
         for (const InstructionSet set : {InstructionSet::kSse2, InstructionSet::kAvx2}) {
             Rig rig(46560);
+            rig.block = c.block;
             LimitInstructionSet(set);  // the synthesizer chooses its renderer when it is made
             GranularSynthLent synth(rig.Input(), kVoices, kMinPeriod, kMaxPeriod, 9261.0f, 4.0f, Banks());
             LimitInstructionSet(InstructionSet::kAvx2);
