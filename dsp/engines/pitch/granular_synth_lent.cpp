@@ -248,13 +248,20 @@ void GranularSynthLent::PlacePeak() noexcept {
         }
         m = static_cast<float>(lastMark);
     }
-    if (marks.empty() || marks.back().position != m) {
-        if (marks.size() == marks.capacity()) {
-            marks.erase(marks.begin());  // full: the oldest gives way
-            ++droppedMarks;
-        }
-        marks.push_back({i, m});
+    if (marks.empty() || marks.back().position != m) AddMark(i, m);
+    if (static_cast<std::int64_t>(Age(i, marks.front().sampleIndex)) >= windowLength) ForgetOldMarks(i);
+}
+
+void GranularSynthLent::AddMark(std::uint32_t i, float position) noexcept {
+    if (marks.size() == marks.capacity()) {
+        marks.erase(marks.begin());  // full: the oldest gives way
+        ++droppedMarks;
     }
+    marks.push_back({i, position});
+}
+
+void GranularSynthLent::ForgetOldMarks(std::uint32_t i) noexcept {
+    // Those older than the window, but always the newest.
     std::size_t keep = marks.size() - 1;
     for (std::size_t k = 0; k < marks.size(); ++k) {
         if (static_cast<std::int64_t>(Age(i, marks[k].sampleIndex)) < windowLength) {
@@ -262,7 +269,7 @@ void GranularSynthLent::PlacePeak() noexcept {
             break;
         }
     }
-    if (keep > 0) marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(keep));
+    marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(keep));
 }
 
 void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
@@ -281,23 +288,25 @@ void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
     // Times are absolute sample counts, so that a schedule does not depend on how the input was split.
     // Most samples start no grain: until the earliest enabled voice is due, none is visited.
     const auto now = static_cast<double>(blockStart + sampleCount);
-    if (now > dueFrom) {
-        double earliest = std::numeric_limits<double>::infinity();
-        const auto visit = [&](std::uint32_t v) {
-            if (IsGrainDue(voices[v], now)) ScheduleVoice(v, i, now);
-            earliest = EarliestDue(earliest, voices[v]);
-        };
-        if (voiceCount <= 64) {
-            // The enabled voices in voice order, as the loop below visits them.
-            for (std::uint64_t left = enabledVoices; left != 0; left &= left - 1)
-                visit(static_cast<std::uint32_t>(std::countr_zero(left)));
-        } else {
-            for (std::uint32_t v = 0; v < voiceCount; ++v)
-                visit(v);
-        }
-        dueFrom = earliest;
-    }
+    if (now > dueFrom) StartDueGrains(i, now);
     ++blockFrame;
+}
+
+void GranularSynthLent::StartDueGrains(std::uint32_t i, double now) noexcept {
+    double earliest = std::numeric_limits<double>::infinity();
+    const auto visit = [&](std::uint32_t v) {
+        if (IsGrainDue(voices[v], now)) ScheduleVoice(v, i, now);
+        earliest = EarliestDue(earliest, voices[v]);
+    };
+    if (voiceCount <= 64) {
+        // The enabled voices in voice order, as the loop below visits them.
+        for (std::uint64_t left = enabledVoices; left != 0; left &= left - 1)
+            visit(static_cast<std::uint32_t>(std::countr_zero(left)));
+    } else {
+        for (std::uint32_t v = 0; v < voiceCount; ++v)
+            visit(v);
+    }
+    dueFrom = earliest;
 }
 
 void GranularSynthLent::ScheduleVoice(std::uint32_t v, std::uint32_t i, double now) noexcept {

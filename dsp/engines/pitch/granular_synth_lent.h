@@ -156,6 +156,10 @@ private:
     /// Ring index `index` (below N) weighted by its distance from where the search expects the peak.
     [[nodiscard]] float PeakWeight(std::uint32_t index) const noexcept;
     void TrackMark(std::uint32_t i) noexcept;
+    void AddMark(std::uint32_t i, float position) noexcept;
+    void ForgetOldMarks(std::uint32_t i) noexcept;
+    /// Starts the grains of the voices due at `now`, and finds when the next one is.
+    void StartDueGrains(std::uint32_t i, double now) noexcept;
     /// Starts voice v's grain that is due at `now` (samples since the last reset) from ring index i.
     void ScheduleVoice(std::uint32_t v, std::uint32_t i, double now) noexcept;
     [[nodiscard]] std::optional<std::size_t> AcquireGrain() noexcept;
