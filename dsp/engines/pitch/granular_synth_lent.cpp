@@ -68,7 +68,7 @@ GranularSynthLent::GranularSynthLent(InputRing ring, std::uint32_t voiceTotal, s
     scratch = ZeroedBlock<float>(std::size_t{ring.channelCount} * kScratchFrames);
     for (std::uint32_t c = 0; c < ring.channelCount; ++c)
         scratchPointers.push_back(scratch.Data() + std::size_t{c} * kScratchFrames);
-    fade.resize(kFadeLength);
+    std::vector<float> fade(kFadeLength);
     for (std::uint32_t i = 0; i < kFadeLength; ++i) {
         fade[i] = static_cast<float>(0.5 * std::cos(kPi * (i + 0.5) / kFadeLength) + 0.5);
     }

@@ -211,7 +211,6 @@ private:
     // No enabled voice is due at or before this time: the voices' due times only grow, except when a
     // voice is enabled or the synthesizer reset, which lower it to −∞.
     double dueFrom = -std::numeric_limits<double>::infinity();
-    std::vector<float> fade;
     // The grain window in steps of (level, the next level − level): rise 1 − fade, a plateau of 1, fall
     // fade, then zeros.
     std::vector<float> window;
