@@ -13,6 +13,7 @@
 #include "dsp/engines/features/key_detector.h"
 #include "dsp/engines/features/mfcc.h"
 #include "dsp/engines/harmony/auto_harmonize.h"
+#include "dsp/engines/harmony/harmony_delegate.h"
 #include "dsp/engines/harmony/harmony_table.h"
 #include "dsp/engines/harmony/harmony_voice_mixer.h"
 #include "dsp/engines/harmony/scale_holder.h"
@@ -94,6 +95,38 @@ void BM_HarmonyVoices(benchmark::State& state) {
     Report(state, kBlock);
 }
 BENCHMARK(BM_HarmonyVoices)->Arg(2)->Arg(12);
+
+// The pitch engine's questions for runs of 64 input samples, as it asks them: range(0) audible voices, each
+// with its own delay and time LFO, on a lead that moves every 32 samples.
+void BM_HarmonyAnswers(benchmark::State& state) {
+    using DSP::AutoHarmonize::HarmonyDelegate;
+    using Answers = DSP::Orvane::CorrectionAmountDelegate::VoiceAnswers;
+    constexpr std::uint32_t kRun = 64;
+    const auto audible = static_cast<std::uint32_t>(state.range(0));
+    DSP::TestElementHost host;
+    HarmonyDelegate delegate(&host, kRate, 0, {});
+    delegate.RebuildScale();
+    DSP::AutoHarmonize::HarmonyTable& table = delegate.GetTable();
+    std::vector<std::uint32_t> voices;
+    for (std::uint32_t v = 0; v < audible; ++v) {
+        voices.push_back(v);
+        table.SetInterval(v, 8 + v);
+        table.SetDelay(v, 2.0f * static_cast<float>(v));
+        table.SetTimeLfoAmount(v, 5.0f);
+        table.SetPitchLfoAmount(v, 10.0f);
+    }
+    std::vector<float> frequencies(kRun), confidences(kRun, 1.0f);
+    std::vector<Answers> answers(std::size_t{audible} * kRun);
+    std::uint32_t sample = 0;
+    for (auto _ : state) {
+        for (float& f : frequencies)
+            f = 220.0f + static_cast<float>((sample++ >> 5) & 15);
+        delegate.AnswerBlock(frequencies, confidences, voices, answers.data(), kRun);
+        benchmark::DoNotOptimize(answers.data());
+    }
+    Report(state, kRun);
+}
+BENCHMARK(BM_HarmonyAnswers)->Arg(2)->Arg(12);
 
 // The module-feature meter's frame: a 256-point power spectrum, 33 mel bands and their cosine transform.
 void BM_MfccGraph(benchmark::State& state) {

@@ -33,16 +33,7 @@ void HarmonyDelegate::Reset() noexcept {
 void HarmonyDelegate::AnswerBlock(std::span<const float> frequencies, std::span<const float> /*confidences*/,
                                   std::span<const uint32_t> voices, VoiceAnswers* answers,
                                   std::size_t stride) noexcept {
-    for (std::size_t i = 0; i < frequencies.size(); ++i) {
-        table.SetDetectedPitch(frequencies[i]);
-        for (std::size_t a = 0; a < voices.size(); ++a) {
-            const uint32_t v = voices[a];
-            assert(v < kVoiceCount);
-            const float delay = table.GetVoiceDelay(v);
-            answers[a * stride + i] = {table.GetVoiceRatioAtDelay(v, delay), table.GetVoiceFormant(v), delay,
-                                       true};
-        }
-    }
+    table.AnswerRun(frequencies, voices, answers, stride);
 }
 
 void HarmonyDelegate::RebuildScale() noexcept {

@@ -77,8 +77,7 @@ public:
     }
     /// The voices' ratio rings and oscillators; the mixer is reset by the pitch engine after.
     void Reset() noexcept override;
-    /// The table's step and answers in one loop: each voice's delay is computed once for its ratio and its
-    /// own answer.
+    /// The table's AnswerRun.
     void AnswerBlock(std::span<const float> frequencies, std::span<const float> confidences,
                      std::span<const uint32_t> voices, VoiceAnswers* answers,
                      std::size_t stride) noexcept override;

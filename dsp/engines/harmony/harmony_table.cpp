@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <immintrin.h>  // SSE2 on every x86-64; AVX2 only in the functions compiled for it
 
@@ -43,53 +44,11 @@ HarmonyTable::HarmonyTable(float sampleRate, InstructionSet instructions)
           static_cast<uint32_t>(std::max(0, RoundToNearestInt(MaxVoiceDelaySamples(sampleRate) +
                                                               kMaxTimeLfoAmountMs * 0.001f * sampleRate))) +
           1),
-      ratioRing(std::size_t{GetRingSize()} * kVoiceCount) {
+      ringSlots(GetRingSize() + kMaxRun),
+      ratioRing((std::size_t{ringSlots} + 1) * kVoiceCount) {
+    std::fill_n(ratioRing.Data() + std::size_t{ringSlots} * kVoiceCount, kVoiceCount, 1.0f);
     intervals.fill(kUnison);
     pitchOverrides.fill(440.0f);
-}
-
-namespace {
-
-using Float4 = float [[gnu::vector_size(16)]];
-using Float8 = float [[gnu::vector_size(32)]];
-
-// Oscillators first … first + lanes − 1: x += ω y; y −= ω x; output = y cos φ + x (−sin φ). Eight lanes
-// only from code compiled for AVX2; without FMA in either target nothing fuses the multiply-adds. The
-// vectors stay local (copied in and out), so no vector crosses a call.
-template <typename V>
-[[gnu::always_inline]] inline void AdvanceLanes(const float* step, float* x, float* y, const float* cosPhase,
-                                                const float* minusSinPhase, float* output) noexcept {
-    V w, xs, ys, c, ms;
-    std::memcpy(&w, step, sizeof(V));
-    std::memcpy(&xs, x, sizeof(V));
-    std::memcpy(&ys, y, sizeof(V));
-    std::memcpy(&c, cosPhase, sizeof(V));
-    std::memcpy(&ms, minusSinPhase, sizeof(V));
-    xs = xs + w * ys;
-    ys = ys - w * xs;
-    const V out = ys * c + xs * ms;
-    std::memcpy(x, &xs, sizeof(V));
-    std::memcpy(y, &ys, sizeof(V));
-    std::memcpy(output, &out, sizeof(V));
-}
-
-}  // namespace
-
-void HarmonyTable::Oscillators::Advance() noexcept {
-    static_assert(kVoiceCount % 4 == 0);
-    for (uint32_t e = 0; e < kVoiceCount; e += 4) {
-        AdvanceLanes<Float4>(&step[e], &x[e], &y[e], &cosPhase[e], &minusSinPhase[e], &output[e]);
-    }
-}
-
-// Lanes 0-7 in one eight-lane step and 8-11 in a four-lane one.
-void HarmonyTable::Oscillators::AdvanceAvx2() noexcept {
-    static_assert(kVoiceCount == 12);
-    AdvanceLanes<Float8>(&step[0], &x[0], &y[0], &cosPhase[0], &minusSinPhase[0], &output[0]);
-    AdvanceLanes<Float4>(&step[8], &x[8], &y[8], &cosPhase[8], &minusSinPhase[8], &output[8]);
-    // Clean upper halves before any SSE code runs: GCC adds this only from -O2 on, and without it every
-    // later SSE instruction (ours, libm's) pays a transition penalty.
-    _mm256_zeroupper();
 }
 
 void HarmonyTable::Oscillators::SetPhase(uint32_t e, float degrees) noexcept {
@@ -155,83 +114,248 @@ void HarmonyTable::ComputeTargets(float frequency) noexcept {
     }
 }
 
-void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
-    if (scale != nullptr && (!valid || frequency != cachedFrequency)) {
-        valid = true;
-        cachedFrequency = frequency;
-        ComputeTargets(frequency);
-    }
-    if (restartPending) {
-        restartPending = false;
-        for (uint32_t e = 0; e < kVoiceCount; ++e) {
-            if (voices[e].smootherRestart) {
-                lanes.smoothedLogRatio[e] = targetLogRatios[e];
-                voices[e].smootherRestart = false;
-            }
-        }
-    }
-    // The pitch LFOs advance before the trajectories read them; a restart touches neither.
-    float* const slot = ratioRing.Data() + std::size_t{ringWrite} * kVoiceCount;
-    if (wide) {
-        pitchLfos.AdvanceAvx2();
-        StepTrajectoriesAvx2(slot);
-        timeLfos.AdvanceAvx2();
-    } else {
-        pitchLfos.Advance();
-        StepTrajectories(slot);
-        timeLfos.Advance();
-    }
-    if (++ringWrite == GetRingSize()) {
-        ringWrite = 0;
-        ringWrapped = true;
-    }
-}
-
 namespace {
 
-// One trajectory step of four lanes: s = (target − s) c + s, flushed to 0 below 1e-18 in magnitude;
-// ratio = FastExp(s + LFO × depth) × detune.
-[[gnu::always_inline]] inline void StepFour(const float* target, float* smoothed, const float* coefficient,
-                                            const float* lfo, const float* depth, const float* detune,
-                                            float* ratios) noexcept {
-    const __m128 previous = _mm_load_ps(smoothed);
-    __m128 s =
-        _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(target), previous), _mm_load_ps(coefficient)), previous);
-    s = _mm_andnot_ps(
-        _mm_cmplt_ps(_mm_and_ps(s, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))), _mm_set1_ps(1e-18f)), s);
-    _mm_store_ps(smoothed, s);
-    const __m128 y = _mm_add_ps(s, _mm_mul_ps(_mm_load_ps(lfo), _mm_load_ps(depth)));
-    const __m128 exp = _mm_castsi128_ps(_mm_cvttps_epi32(
-        _mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(kFastExpScale)), _mm_set1_ps(Detail::kLogOffset))));
-    _mm_storeu_ps(ratios, _mm_mul_ps(exp, _mm_load_ps(detune)));
+using Float4 = float [[gnu::vector_size(16)]];
+using Float8 = float [[gnu::vector_size(32)]];
+using Int4 = int32_t [[gnu::vector_size(16)]];
+using Int8 = int32_t [[gnu::vector_size(32)]];
+
+// Vectors pass by reference only: an eight-lane vector by value would change the calling convention
+// outside the AVX2 functions.
+template <typename V>
+[[gnu::always_inline]] inline void LoadLanes(V& to, const void* from) noexcept {
+    std::memcpy(&to, from, sizeof(V));
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void StoreLanes(void* to, const V& from) noexcept {
+    std::memcpy(to, &from, sizeof(V));
 }
 
 }  // namespace
 
-void HarmonyTable::StepTrajectories(float* slot) noexcept {
-    for (uint32_t e = 0; e < kVoiceCount; e += 4) {
-        StepFour(&targetLogRatios[e], &lanes.smoothedLogRatio[e], &lanes.smoothingCoefficient[e],
-                 &pitchLfos.output[e], &lanes.pitchLfoDepth[e], &lanes.detuneRatio[e], slot + e);
+// Lanes first … first + width − 1. Eight lanes only in code compiled for AVX2; without FMA in either target
+// nothing fuses the multiply-adds, and each lane takes the operations of the scalar queries in their order.
+template <typename V>
+struct HarmonyTable::Lanes {
+    using Int = std::conditional_t<sizeof(V) == sizeof(Float4), Int4, Int8>;
+
+    uint32_t first;
+    V pitchX, pitchY, pitchOutput, timeX, timeY, timeOutput, smoothed;
+
+    [[gnu::always_inline]] Lanes(const HarmonyTable& table, uint32_t firstLane) noexcept : first(firstLane) {
+        LoadLanes(pitchX, &table.pitchLfos.x[first]);
+        LoadLanes(pitchY, &table.pitchLfos.y[first]);
+        LoadLanes(pitchOutput, &table.pitchLfos.output[first]);
+        LoadLanes(timeX, &table.timeLfos.x[first]);
+        LoadLanes(timeY, &table.timeLfos.y[first]);
+        LoadLanes(timeOutput, &table.timeLfos.output[first]);
+        TakeSmoothed(table);
+    }
+
+    [[gnu::always_inline]] void TakeSmoothed(const HarmonyTable& table) noexcept {
+        LoadLanes(smoothed, &table.lanes.smoothedLogRatio[first]);
+    }
+
+    [[gnu::always_inline]] void KeepSmoothed(HarmonyTable& table) const noexcept {
+        StoreLanes(&table.lanes.smoothedLogRatio[first], smoothed);
+    }
+
+    [[gnu::always_inline]] void Keep(HarmonyTable& table) const noexcept {
+        StoreLanes(&table.pitchLfos.x[first], pitchX);
+        StoreLanes(&table.pitchLfos.y[first], pitchY);
+        StoreLanes(&table.pitchLfos.output[first], pitchOutput);
+        StoreLanes(&table.timeLfos.x[first], timeX);
+        StoreLanes(&table.timeLfos.y[first], timeY);
+        StoreLanes(&table.timeLfos.output[first], timeOutput);
+        KeepSmoothed(table);
+    }
+
+    // x += ω y; y −= ω x; output = y cos φ + x (−sin φ).
+    [[gnu::always_inline]] void Advance(const Oscillators& lfos, V& x, V& y, V& output) const noexcept {
+        V w, c, ms;
+        LoadLanes(w, &lfos.step[first]);
+        LoadLanes(c, &lfos.cosPhase[first]);
+        LoadLanes(ms, &lfos.minusSinPhase[first]);
+        x = x + w * y;
+        y = y - w * x;
+        output = y * c + x * ms;
+    }
+
+    /// One sample: the pitch LFOs, the trajectories into the ring's `slot`, then the time LFOs, whose
+    /// outputs go to `timeOutputs`.
+    [[gnu::always_inline]] void Step(const HarmonyTable& table, float* slot, float* timeOutputs) noexcept {
+        Advance(table.pitchLfos, pitchX, pitchY, pitchOutput);
+
+        // s = (target − s) c + s, flushed to 0 below 1e-18 in magnitude; ratio = FastExp(s + LFO × depth) ×
+        // detune.
+        V target, coefficient, depth, detune;
+        LoadLanes(target, &table.targetLogRatios[first]);
+        LoadLanes(coefficient, &table.lanes.smoothingCoefficient[first]);
+        LoadLanes(depth, &table.lanes.pitchLfoDepth[first]);
+        LoadLanes(detune, &table.lanes.detuneRatio[first]);
+        V s = (target - smoothed) * coefficient + smoothed;
+        s = (V)((Int)s & ~((V)((Int)s & 0x7fffffff) < 1e-18f));
+        smoothed = s;
+        const V y = s + pitchOutput * depth;
+        const V exp = (V) __builtin_convertvector(y * kFastExpScale + Detail::kLogOffset, Int);
+        StoreLanes(slot + first, exp * detune);
+
+        Advance(table.timeLfos, timeX, timeY, timeOutput);
+        StoreLanes(timeOutputs + first, timeOutput);
+    }
+
+    /// The run's GetVoiceDelay from each sample's time LFO outputs, in place in `delays` (kVoiceCount a
+    /// sample), and the ring slot GetVoiceRatio reads into `indices`. `firstWrite` is the
+    /// ring's write place before the run and `firstFilled` the samples written since the reset by then.
+    [[gnu::always_inline]] void Locate(const HarmonyTable& table, int32_t count, float* delays,
+                                       int32_t* indices, int32_t firstWrite,
+                                       int32_t firstFilled) const noexcept {
+        V timeDepth, base;
+        LoadLanes(timeDepth, &table.lanes.timeLfoDepth[first]);
+        LoadLanes(base, &table.lanes.delay[first]);
+        const auto size = static_cast<int32_t>(table.GetRingSize());
+        const auto slots = static_cast<int32_t>(table.ringSlots);
+        const int32_t wrapAt = slots - firstWrite;  // the sample that writes slot 0
+        const bool full = firstFilled == size;
+        Int written = Int{} + firstWrite;
+        for (int32_t i = 0; i < count; ++i) {
+            float* const to = delays + static_cast<std::size_t>(i) * kVoiceCount + first;
+            V timeOutputs;
+            LoadLanes(timeOutputs, to);
+            const V delay = (timeOutputs + 1.0f) * 0.5f * timeDepth + base;
+            StoreLanes(to, delay);
+
+            // NearestEven and GetVoiceRatio's clamp of it as an int64_t to 0 … S − 1, where NaN and values
+            // from 2^63 on convert to INT64_MIN, so to 0. From 2^23 on a float is whole already; a ring never
+            // has 2^30 slots (48 GiB).
+            constexpr float kNoFraction = 8388608.0f, kTwoTo63 = 9223372036854775808.0f,
+                            kTwoTo30 = 1073741824.0f;
+            V positive = (V)((Int)delay & (delay < kTwoTo63));
+            positive = positive > 0.0f ? positive : 0.0f;
+            const V rounded = positive < kNoFraction ? (positive + kNoFraction) - kNoFraction : positive;
+            Int steps = __builtin_convertvector(rounded < kTwoTo30 ? rounded : kTwoTo30, Int);
+            steps = steps > size - 1 ? size - 1 : steps;
+
+            // The slot the sample wrote, less the delay, wrapped into the ring; the slot of ratios 1 where
+            // fewer samples have been written since the reset.
+            if (i == wrapAt) written -= slots;
+            Int index = written - steps;
+            index = index < 0 ? index + slots : index;
+            if (!full) index = steps <= firstFilled + i ? index : slots;
+            StoreLanes(indices + static_cast<std::size_t>(i) * kVoiceCount + first, index);
+            written += 1;
+        }
+    }
+};
+
+void HarmonyTable::SetDetectedPitch(float frequency) noexcept {
+    AnswerRun({&frequency, 1}, {}, nullptr, 0);
+}
+
+void HarmonyTable::AnswerRun(std::span<const float> frequencies, std::span<const uint32_t> voiceList,
+                             VoiceAnswers* answers, std::size_t stride) noexcept {
+    if (wide) {
+        AnswerRunAvx2(frequencies, voiceList, answers, stride);
+    } else {
+        AnswerRunSse2(frequencies, voiceList, answers, stride);
     }
 }
 
-// Lanes 0-7 in one eight-lane step, 8-11 as in StepTrajectories.
-void HarmonyTable::StepTrajectoriesAvx2(float* slot) noexcept {
-    const __m256 previous = _mm256_loadu_ps(&lanes.smoothedLogRatio[0]);
-    __m256 s = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(&targetLogRatios[0]), previous),
-                                           _mm256_loadu_ps(&lanes.smoothingCoefficient[0])),
-                             previous);
-    const __m256 magnitude = _mm256_and_ps(s, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
-    s = _mm256_andnot_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(1e-18f), _CMP_LT_OS), s);
-    _mm256_storeu_ps(&lanes.smoothedLogRatio[0], s);
-    const __m256 y = _mm256_add_ps(
-        s, _mm256_mul_ps(_mm256_loadu_ps(&pitchLfos.output[0]), _mm256_loadu_ps(&lanes.pitchLfoDepth[0])));
-    const __m256 exp = _mm256_castsi256_ps(_mm256_cvttps_epi32(
-        _mm256_add_ps(_mm256_mul_ps(y, _mm256_set1_ps(kFastExpScale)), _mm256_set1_ps(Detail::kLogOffset))));
-    _mm256_storeu_ps(slot, _mm256_mul_ps(exp, _mm256_loadu_ps(&lanes.detuneRatio[0])));
-    StepFour(&targetLogRatios[8], &lanes.smoothedLogRatio[8], &lanes.smoothingCoefficient[8],
-             &pitchLfos.output[8], &lanes.pitchLfoDepth[8], &lanes.detuneRatio[8], slot + 8);
-    _mm256_zeroupper();  // as in AdvanceAvx2
+void HarmonyTable::RestartSmoothers() noexcept {
+    restartPending = false;
+    for (uint32_t e = 0; e < kVoiceCount; ++e) {
+        if (voices[e].smootherRestart) {
+            lanes.smoothedLogRatio[e] = targetLogRatios[e];
+            voices[e].smootherRestart = false;
+        }
+    }
+}
+
+// Inlined into each path's function, so that its vectors are that path's registers. The oscillators and
+// smoothers stay in them from sample to sample; the answers follow a run's steps, reading back what those
+// stored, which is in the cache by then and no longer waiting in the store queue.
+template <typename... Groups>
+[[gnu::always_inline]] inline void HarmonyTable::AnswerRunOn(std::span<const float> frequencies,
+                                                             std::span<const uint32_t> voiceList,
+                                                             VoiceAnswers* answers, std::size_t stride,
+                                                             Groups&... groups) noexcept {
+    float* const ring = ratioRing.Data();
+    const auto size = static_cast<int32_t>(GetRingSize());
+    alignas(32) std::array<float, std::size_t{kMaxRun} * kVoiceCount> delays;
+    alignas(32) std::array<int32_t, std::size_t{kMaxRun} * kVoiceCount> indices;
+    uint32_t lanesAsked = 0;
+    for (const uint32_t e : voiceList) {
+        if (IsVoice(e)) lanesAsked = std::max(lanesAsked, e + 1);
+    }
+    bool restart = restartPending;
+    for (std::size_t done = 0; done < frequencies.size(); done += kMaxRun) {
+        const auto count = static_cast<int32_t>(std::min<std::size_t>(frequencies.size() - done, kMaxRun));
+        const auto firstWrite = static_cast<int32_t>(ringWrite);
+        const auto firstFilled = static_cast<int32_t>(ringFilled);
+        float* slot = ring + std::size_t{ringWrite} * kVoiceCount;
+        float* const end = ring + std::size_t{ringSlots} * kVoiceCount;
+        for (int32_t i = 0; i < count; ++i) {
+            const float frequency = frequencies[done + static_cast<std::size_t>(i)];
+            if (scale != nullptr && (!valid || frequency != cachedFrequency)) {
+                valid = true;
+                cachedFrequency = frequency;
+                ComputeTargets(frequency);
+            }
+            if (restart) {  // only a reset sets it, so only at a run's start
+                (groups.KeepSmoothed(*this), ...);
+                RestartSmoothers();
+                (groups.TakeSmoothed(*this), ...);
+                restart = false;
+            }
+            (groups.Step(*this, slot, &delays[static_cast<std::size_t>(i) * kVoiceCount]), ...);
+            slot += kVoiceCount;
+            if (slot == end) slot = ring;
+        }
+        ringWrite = static_cast<uint32_t>((slot - ring) / kVoiceCount);
+        ringFilled = static_cast<uint32_t>(std::min(firstFilled + count, size));
+        if (voiceList.empty()) continue;
+
+        // Only the groups that hold an asked voice.
+        ((groups.first < lanesAsked
+              ? groups.Locate(*this, count, delays.data(), indices.data(), firstWrite, firstFilled)
+              : void()),
+         ...);
+        for (std::size_t a = 0; a < voiceList.size(); ++a) {
+            const uint32_t e = voiceList[a];
+            VoiceAnswers* const to = answers + a * stride + done;
+            if (!IsVoice(e)) {
+                std::fill_n(to, count, VoiceAnswers{1.0f, 1.0f, 0.0f, true});
+                continue;
+            }
+            const float formant = voices[e].formantFactor;
+            for (int32_t i = 0; i < count; ++i) {
+                const std::size_t at = static_cast<std::size_t>(i) * kVoiceCount + e;
+                const auto read = static_cast<std::size_t>(indices[at]);
+                to[i] = {ring[read * kVoiceCount + e], formant, delays[at], true};
+            }
+        }
+    }
+    (groups.Keep(*this), ...);
+}
+
+void HarmonyTable::AnswerRunSse2(std::span<const float> frequencies, std::span<const uint32_t> voiceList,
+                                 VoiceAnswers* answers, std::size_t stride) noexcept {
+    static_assert(kVoiceCount == 12);
+    Lanes<Float4> low(*this, 0), middle(*this, 4), high(*this, 8);
+    AnswerRunOn(frequencies, voiceList, answers, stride, low, middle, high);
+}
+
+// Lanes 0-7 in eight-lane vectors, 8-11 in four-lane ones.
+void HarmonyTable::AnswerRunAvx2(std::span<const float> frequencies, std::span<const uint32_t> voiceList,
+                                 VoiceAnswers* answers, std::size_t stride) noexcept {
+    Lanes<Float8> low(*this, 0);
+    Lanes<Float4> high(*this, 8);
+    AnswerRunOn(frequencies, voiceList, answers, stride, low, high);
+    // Clean upper halves before any SSE code runs: GCC adds this only from -O2 on, and without it every
+    // later SSE instruction (ours, libm's) pays a transition penalty.
+    _mm256_zeroupper();
 }
 
 float HarmonyTable::GetTargetFrequency(uint32_t e) const noexcept {
@@ -240,7 +364,7 @@ float HarmonyTable::GetTargetFrequency(uint32_t e) const noexcept {
 
 void HarmonyTable::Reset() noexcept {
     ringWrite = 0;
-    ringWrapped = false;
+    ringFilled = 0;
     for (uint32_t e = 0; e < kVoiceCount; ++e) {
         voices[e].smootherRestart = true;
         pitchLfos.Restart(e);
@@ -286,7 +410,7 @@ void HarmonyTable::SetEnableOverride(uint32_t e, bool on) noexcept {
 }
 
 void HarmonyTable::SetDelay(uint32_t e, float ms) noexcept {
-    if (IsVoice(e)) voices[e].delay = ms * sampleRate * 0.001f;
+    if (IsVoice(e)) lanes.delay[e] = ms * sampleRate * 0.001f;
 }
 
 void HarmonyTable::SetSmoothing(uint32_t e, float ms) noexcept {
@@ -321,7 +445,7 @@ void HarmonyTable::SetTimeLfoRate(uint32_t e, float hz) noexcept {
 }
 
 void HarmonyTable::SetTimeLfoAmount(uint32_t e, float ms) noexcept {
-    if (IsVoice(e)) voices[e].timeLfoDepth = ms * 0.001f * sampleRate;
+    if (IsVoice(e)) lanes.timeLfoDepth[e] = ms * 0.001f * sampleRate;
 }
 
 void HarmonyTable::SetTimeLfoPhase(uint32_t e, float degrees) noexcept {

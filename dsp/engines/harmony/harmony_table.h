@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "dsp/engines/harmony/fast_math.h"
 #include "dsp/engines/harmony/musical_scale.h"
+#include "dsp/engines/pitch/orvane_delegates.h"
 #include "dsp/framework/buffers/zeroed_block.h"
 #include "dsp/framework/kernels/instruction_set.h"
 
@@ -31,6 +33,9 @@ public:
         7;  // the interval values: 0 "Down Oct." … 7 "Unison" … 14 "Up Oct." …
     static constexpr float kMaxDelayMs = 100.0f;          // top of "Voice %1 Delay"
     static constexpr float kMaxTimeLfoAmountMs = 100.0f;  // top of "Voice %1 Time LFO Amount"
+    static constexpr uint32_t kMaxRun = 64;  // AnswerRun steps this many samples before it answers them
+
+    using VoiceAnswers = Orvane::CorrectionAmountDelegate::VoiceAnswers;
 
     /// The pitch engine's voice-delay budget in samples: both maxima with 5 % headroom, 0.21 × rate.
     [[nodiscard]] static float MaxVoiceDelaySamples(float sampleRate) noexcept;
@@ -44,10 +49,13 @@ public:
 
     /// The lead's detected frequency, once per input sample.
     void SetDetectedPitch(float frequency) noexcept;
+    /// For each of `frequencies` in turn, SetDetectedPitch and then each of `voices`' ratio, formant and
+    /// delay (enabled) into answers[a × stride + i], a being its place in `voices`: the values those calls
+    /// give sample by sample, with the voices' state kept in registers over the run.
+    void AnswerRun(std::span<const float> frequencies, std::span<const uint32_t> voices,
+                   VoiceAnswers* answers, std::size_t stride) noexcept;
     /// The pitch ratio of `voice` as it was GetVoiceDelay samples ago.
     [[nodiscard]] float GetVoiceRatio(uint32_t voice) const noexcept;
-    /// The same, for the voice's GetVoiceDelay already at hand.
-    [[nodiscard]] float GetVoiceRatioAtDelay(uint32_t voice, float delay) const noexcept;
     [[nodiscard]] float GetVoiceFormant(uint32_t voice) const noexcept;
     /// Base delay plus the time LFO, in samples: between the delay and the delay plus the LFO depth.
     [[nodiscard]] float GetVoiceDelay(uint32_t voice) const noexcept;
@@ -83,7 +91,7 @@ public:
 
 private:
     /// Twelve coupled-form sine oscillators, one per voice, each with a phase offset mixed into its
-    /// output; kept lane by lane so that one sample of all twelve runs in three four-lane steps.
+    /// output; kept lane by lane so that one sample of all twelve runs in a few vector steps.
     struct Oscillators {
         alignas(16) std::array<float, kVoiceCount> step{};  // ω, radians per sample
         alignas(16) std::array<float, kVoiceCount> x{};
@@ -95,25 +103,23 @@ private:
             y.fill(1.0f);
             cosPhase.fill(1.0f);
         }
-        void Advance() noexcept;
-        [[gnu::target("avx2")]] void AdvanceAvx2() noexcept;
         void SetPhase(uint32_t voice, float degrees) noexcept;
         void Restart(uint32_t voice) noexcept;
     };
 
     struct Voice {
-        float delay = 0.0f;  // samples
         bool smootherRestart = true;
         float formantFactor = 1.0f;
-        float timeLfoDepth = 0.0f;  // samples
     };
 
-    /// What every sample updates, lane by lane per voice.
+    /// What every sample reads and updates, lane by lane per voice.
     struct Trajectories {
         alignas(16) std::array<float, kVoiceCount> smoothedLogRatio{};
         alignas(16) std::array<float, kVoiceCount> smoothingCoefficient{};
         alignas(16) std::array<float, kVoiceCount> pitchLfoDepth{};  // natural-log ratio
         alignas(16) std::array<float, kVoiceCount> detuneRatio{};
+        alignas(16) std::array<float, kVoiceCount> delay{};         // samples
+        alignas(16) std::array<float, kVoiceCount> timeLfoDepth{};  // samples
         Trajectories() noexcept {
             smoothingCoefficient.fill(1.0f);
             detuneRatio.fill(1.0f);
@@ -126,16 +132,29 @@ private:
         bool operator==(const Override&) const = default;
     };
 
+    /// One group of lanes' oscillators and smoother, held in vectors of type V over a run.
+    template <typename V>
+    struct Lanes;
+
     void ComputeTargets(float frequency) noexcept;
-    /// One sample of every voice's trajectory into the ratio ring's `slot`.
-    void StepTrajectories(float* slot) noexcept;
-    [[gnu::target("avx2")]] void StepTrajectoriesAvx2(float* slot) noexcept;
+    /// The smoothers marked for a restart start at their targets.
+    void RestartSmoothers() noexcept;
+    /// AnswerRun over `groups`, which cover the twelve lanes.
+    template <typename... Groups>
+    void AnswerRunOn(std::span<const float> frequencies, std::span<const uint32_t> voices,
+                     VoiceAnswers* answers, std::size_t stride, Groups&... groups) noexcept;
+    void AnswerRunSse2(std::span<const float> frequencies, std::span<const uint32_t> voices,
+                       VoiceAnswers* answers, std::size_t stride) noexcept;
+    [[gnu::target("avx2")]] void AnswerRunAvx2(std::span<const float> frequencies,
+                                               std::span<const uint32_t> voices, VoiceAnswers* answers,
+                                               std::size_t stride) noexcept;
     [[nodiscard]] MIDI::Note StepThroughScale(MIDI::Note note, int32_t steps) const noexcept;
     [[nodiscard]] bool IsVoice(uint32_t voice) const noexcept { return voice < kVoiceCount; }
 
     float sampleRate;
-    bool wide;            // AVX2 steps
+    bool wide;            // AVX2 runs
     uint32_t ringLength;  // L
+    uint32_t ringSlots;   // S + kMaxRun
     const MIDI::MusicalScale* scale = nullptr;
     std::array<uint32_t, kVoiceCount> intervals{};
     std::array<float, kVoiceCount> corrections{};  // −1 … 1
@@ -148,11 +167,13 @@ private:
     Oscillators timeLfos;
     Trajectories lanes;
     // The voices' rings side by side: slot k holds every voice's ratio of one input sample, so a sample's
-    // twelve ratios go in with three stores. S slots; all voices write the same slot. A slot not written
-    // since the reset reads as ratio 1 without being stored, so a short render touches only its pages.
+    // twelve ratios go in with a few stores; all voices write the same slot. A read reaches at most S − 1
+    // back, so that the kMaxRun more slots keep what a run's reads need until its steps have all stored.
+    // A slot not written since the reset reads as ratio 1 without being stored, so a short render touches
+    // only its pages; AnswerRun reads that 1 from one more slot past the ring.
     ZeroedBlock<float> ratioRing;
     uint32_t ringWrite = 0;
-    bool ringWrapped = false;  // every slot written since the reset
+    uint32_t ringFilled = 0;  // samples written since the reset, up to S
     bool valid = false;
     float cachedFrequency = 0.0f;
     float leadNoteFrequency = 0.0f;  // q
@@ -166,24 +187,17 @@ private:
 
 inline float HarmonyTable::GetVoiceDelay(uint32_t e) const noexcept {
     if (!IsVoice(e)) return 0.0f;
-    const Voice& voice = voices[e];
-    return (timeLfos.output[e] + 1.0f) * 0.5f * voice.timeLfoDepth + voice.delay;
+    return (timeLfos.output[e] + 1.0f) * 0.5f * lanes.timeLfoDepth[e] + lanes.delay[e];
 }
 
 inline float HarmonyTable::GetVoiceRatio(uint32_t e) const noexcept {
-    return GetVoiceRatioAtDelay(e, GetVoiceDelay(e));
-}
-
-inline float HarmonyTable::GetVoiceRatioAtDelay(uint32_t e, float samples) const noexcept {
     if (!IsVoice(e)) return 1.0f;
     const auto size = static_cast<int64_t>(GetRingSize());
-    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(samples)), 0, size - 1);
-    // write < size and delay < size put the index within one ring length below 0: one wrap, no division.
+    const auto delay = std::clamp<int64_t>(static_cast<int64_t>(NearestEven(GetVoiceDelay(e))), 0, size - 1);
+    if (delay >= ringFilled) return 1.0f;  // not written that deep since the reset
+    // write < slots and delay < slots put the index within one ring length below 0: one wrap, no division.
     int64_t index = static_cast<int64_t>(ringWrite) - 1 - delay;
-    if (index < 0) {
-        if (!ringWrapped) return 1.0f;
-        index += size;
-    }
+    if (index < 0) index += ringSlots;
     return ratioRing.Data()[static_cast<std::size_t>(index) * kVoiceCount + e];
 }
 

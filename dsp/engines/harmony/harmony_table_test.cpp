@@ -335,5 +335,109 @@ TEST(HarmonyTableInstructionSets, AvxStepGivesTheSseBits) {
     }
 }
 
+// AnswerRun answers what SetDetectedPitch and the per-voice queries answer sample by sample, bit for bit and
+// with no heap call, on either instruction set. At 1 kHz a ring holds S = 312 samples and a delay in ms is
+// one in samples, so each row runs through the ring's wrap several times and through a reset.
+struct AnswerRunCase {
+    const char* name;
+    std::vector<uint32_t> voices;
+    float delayMs;                  // voice e's delay is this plus e ms
+    float timeLfoMs;                // every voice's time LFO depth
+    std::vector<std::size_t> runs;  // run lengths, taken in turn
+};
+
+TEST(HarmonyTableAnswerRun, AnswersAsTheQueriesDoSampleBySample) {
+    constexpr float kRate = 1000.0f;
+    constexpr std::size_t kSamples = 1100, kResetAt = 500;
+    constexpr uint32_t kAll[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const std::vector<uint32_t> all(std::begin(kAll), std::end(kAll));
+    const AnswerRunCase cases[] = {
+        {"two voices in full runs", {0, 1}, 3.0f, 0.0f, {HarmonyTable::kMaxRun}},
+        {"all voices in runs around the longest", all, 3.0f, 0.0f, {1, 63, 64, 65, 200, 7}},
+        {"voices out of order, repeated and past the last", {11, 3, 3, 12}, 2.0f, 0.0f, {17}},
+        {"no voices", {}, 3.0f, 0.0f, {64, 5}},
+        {"half-sample delays round to even", {0, 1, 2, 3}, 2.5f, 0.0f, {64}},
+        // a run's later steps overwrite what an earlier sample's read S - 1 back needs, unless the ring
+        // keeps kMaxRun more slots than a read reaches
+        {"delays to the ring's end and past it", all, 300.0f, 0.0f, {64, 200, 3}},
+        {"delays far past the ring", {0, 5}, 1e6f, 0.0f, {64}},
+        {"negative delays", {0, 1, 2}, -5.5f, 0.0f, {64}},
+        {"time LFO across the whole ring", all, 0.0f, 311.0f, {64, 1, 100}},
+    };
+    std::vector<InstructionSet> sets{InstructionSet::kSse2};
+    if (IsSupported(InstructionSet::kAvx2)) sets.push_back(InstructionSet::kAvx2);
+    ScaleHolder holder;
+    const MIDI::MusicalScale* scale =
+        holder.Rebuild(static_cast<uint32_t>(MIDI::ScaleType::kMajor), 4, 440.0f, nullptr);
+    for (const InstructionSet set : sets) {
+        for (const AnswerRunCase& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (set == InstructionSet::kAvx2 ? ", AVX2" : ", SSE2"));
+            HarmonyTable run(kRate, set), queried(kRate, InstructionSet::kSse2);
+            ASSERT_EQ(run.GetRingSize(), 312u);
+            for (HarmonyTable* table : {&run, &queried}) {
+                table->SetScale(scale);
+                for (uint32_t e = 0; e < HarmonyTable::kVoiceCount; ++e) {
+                    const auto f = static_cast<float>(e);
+                    table->SetInterval(e, (e * 3) % 25);
+                    table->SetSmoothing(e, 5.0f + f);
+                    table->SetDelay(e, c.delayMs + f);
+                    table->SetTimeLfoAmount(e, c.timeLfoMs);
+                    table->SetTimeLfoRate(e, 20.0f + 3.0f * f);
+                    table->SetTimeLfoPhase(e, 30.0f * f);
+                    table->SetPitchLfoAmount(e, 20.0f);
+                    table->SetPitchLfoRate(e, 3.0f + f);
+                    table->SetFormantShift(e, f - 6.0f);
+                }
+            }
+            std::mt19937 random(7);
+            std::uniform_real_distribution<float> step(-0.01f, 0.01f);
+            std::vector<float> leads(kSamples);
+            float lead = 200.0f;
+            for (std::size_t i = 0; i < kSamples; ++i) {
+                lead *= std::exp2(step(random));
+                leads[i] = (i / 150) % 3 == 2 ? 0.0f : lead;  // unvoiced stretches
+            }
+            std::vector<HarmonyTable::VoiceAnswers> answers(c.voices.size() * HarmonyTable::kMaxRun * 4);
+            std::size_t done = 0;
+            bool reset = false;
+            for (std::size_t k = 0; done < kSamples; ++k) {
+                if (!reset && done >= kResetAt) {
+                    run.Reset();
+                    queried.Reset();
+                    reset = true;
+                }
+                const std::size_t count = std::min(c.runs[k % c.runs.size()], kSamples - done);
+                const std::size_t stride = count + 3;
+                ASSERT_LE(c.voices.size() * stride, answers.size());
+                DSP::Testing::StartCountingAllocations();
+                run.AnswerRun({leads.data() + done, count}, c.voices, answers.data(), stride);
+                ASSERT_EQ(DSP::Testing::StopCountingAllocations(), 0u);
+                for (std::size_t i = 0; i < count; ++i) {
+                    queried.SetDetectedPitch(leads[done + i]);
+                    for (std::size_t a = 0; a < c.voices.size(); ++a) {
+                        const uint32_t v = c.voices[a];
+                        const HarmonyTable::VoiceAnswers& answer = answers[a * stride + i];
+                        ASSERT_EQ(std::bit_cast<uint32_t>(answer.ratio),
+                                  std::bit_cast<uint32_t>(queried.GetVoiceRatio(v)))
+                            << "sample " << done + i << " voice " << v;
+                        ASSERT_EQ(std::bit_cast<uint32_t>(answer.formant),
+                                  std::bit_cast<uint32_t>(queried.GetVoiceFormant(v)));
+                        ASSERT_EQ(std::bit_cast<uint32_t>(answer.delay),
+                                  std::bit_cast<uint32_t>(queried.GetVoiceDelay(v)));
+                        ASSERT_TRUE(answer.enabled);
+                    }
+                }
+                done += count;
+                for (uint32_t v = 0; v < HarmonyTable::kVoiceCount; ++v) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(run.GetVoiceRatio(v)),
+                              std::bit_cast<uint32_t>(queried.GetVoiceRatio(v)))
+                        << "after sample " << done << " voice " << v;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace DSP::AutoHarmonize
