@@ -69,7 +69,8 @@ void BM_HarmonyVoices(benchmark::State& state) {
         table.SetCorrection(v, 100.0f);
         table.SetSmoothing(v, 40.0f);
         table.SetPitchLfoAmount(v, 10.0f);
-        table.SetTimeLfoAmount(v, 5.0f);
+        table.SetTimeLfoAmount(v, state.range(1) != 0 ? 5.0f : 0.0f);
+        table.SetTimeLfoRate(v, 0.3f + 0.1f * static_cast<float>(v));
         mixer.SetVoiceGain(v, 0.25f);
     }
     mixer.SetActiveVoiceCount(audible);
@@ -97,7 +98,7 @@ void BM_HarmonyVoices(benchmark::State& state) {
 BENCHMARK(BM_HarmonyVoices)->Arg(2)->Arg(12);
 
 // The pitch engine's questions for runs of 64 input samples, as it asks them: range(0) audible voices, each
-// with its own delay and time LFO, on a lead that moves every 32 samples.
+// with its own delay, and with a time LFO when range(1) is 1, on a lead that moves every 32 samples.
 void BM_HarmonyAnswers(benchmark::State& state) {
     using DSP::AutoHarmonize::HarmonyDelegate;
     using Answers = DSP::Orvane::CorrectionAmountDelegate::VoiceAnswers;
@@ -112,7 +113,8 @@ void BM_HarmonyAnswers(benchmark::State& state) {
         voices.push_back(v);
         table.SetInterval(v, 8 + v);
         table.SetDelay(v, 2.0f * static_cast<float>(v));
-        table.SetTimeLfoAmount(v, 5.0f);
+        table.SetTimeLfoAmount(v, state.range(1) != 0 ? 5.0f : 0.0f);
+        table.SetTimeLfoRate(v, 0.3f + 0.1f * static_cast<float>(v));
         table.SetPitchLfoAmount(v, 10.0f);
     }
     std::vector<float> frequencies(kRun), confidences(kRun, 1.0f);
@@ -126,7 +128,12 @@ void BM_HarmonyAnswers(benchmark::State& state) {
     }
     Report(state, kRun);
 }
-BENCHMARK(BM_HarmonyAnswers)->Arg(2)->Arg(12);
+BENCHMARK(BM_HarmonyAnswers)
+    ->ArgNames({"voices", "timeLfo"})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({12, 0})
+    ->Args({12, 1});
 
 // The module-feature meter's frame: a 256-point power spectrum, 33 mel bands and their cosine transform.
 void BM_MfccGraph(benchmark::State& state) {

@@ -206,38 +206,57 @@ struct HarmonyTable::Lanes {
         StoreLanes(timeOutputs + first, timeOutput);
     }
 
+    /// NearestEven of `delay` and GetVoiceRatio's clamp of it as an int64_t to 0 … `last`, where NaN and
+    /// values from 2^63 on convert to INT64_MIN, so to 0. From 2^23 on a float is whole already; a ring
+    /// never has 2^30 slots (48 GiB).
+    [[gnu::always_inline]] static void RoundDelay(const V& delay, int32_t last, Int& steps) noexcept {
+        constexpr float kNoFraction = 8388608.0f, kTwoTo63 = 9223372036854775808.0f, kTwoTo30 = 1073741824.0f;
+        V positive = (V)((Int)delay & (delay < kTwoTo63));
+        positive = positive > 0.0f ? positive : 0.0f;
+        const V rounded = positive < kNoFraction ? (positive + kNoFraction) - kNoFraction : positive;
+        steps = __builtin_convertvector(rounded < kTwoTo30 ? rounded : kTwoTo30, Int);
+        steps = steps > last ? last : steps;
+    }
+
     /// The run's GetVoiceDelay from each sample's time LFO outputs, in place in `delays` (kVoiceCount a
-    /// sample), and the ring slot GetVoiceRatio reads into `indices`. `firstWrite` is the
-    /// ring's write place before the run and `firstFilled` the samples written since the reset by then.
+    /// sample), and the ring slot GetVoiceRatio reads into `indices`. `firstWrite` is the ring's write
+    /// place before the run and `firstFilled` the samples written since the reset by then.
     [[gnu::always_inline]] void Locate(const HarmonyTable& table, int32_t count, float* delays,
                                        int32_t* indices, int32_t firstWrite,
                                        int32_t firstFilled) const noexcept {
         V timeDepth, base;
         LoadLanes(timeDepth, &table.lanes.timeLfoDepth[first]);
         LoadLanes(base, &table.lanes.delay[first]);
+        Int same = Int{} == 0;
+        V firstDelay = base;
+        for (int32_t i = 0; i < count; ++i) {
+            float* const at = delays + static_cast<std::size_t>(i) * kVoiceCount + first;
+            V timeOutputs;
+            LoadLanes(timeOutputs, at);
+            const V delay = (timeOutputs + 1.0f) * 0.5f * timeDepth + base;
+            StoreLanes(at, delay);
+            if (i == 0) firstDelay = delay;
+            same &= delay == firstDelay;
+        }
+        // Without a time LFO every delay of the run equals the first (±0 and +0 round alike): rounded once.
+        alignas(32) std::array<int32_t, sizeof(V) / sizeof(float)> lanesSame;
+        StoreLanes(lanesSame.data(), same);
+        const bool constant = std::ranges::all_of(lanesSame, [](int32_t lane) { return lane != 0; });
         const auto size = static_cast<int32_t>(table.GetRingSize());
+        Int constantSteps;
+        RoundDelay(firstDelay, size - 1, constantSteps);
+
         const auto slots = static_cast<int32_t>(table.ringSlots);
         const int32_t wrapAt = slots - firstWrite;  // the sample that writes slot 0
         const bool full = firstFilled == size;
         Int written = Int{} + firstWrite;
         for (int32_t i = 0; i < count; ++i) {
-            float* const to = delays + static_cast<std::size_t>(i) * kVoiceCount + first;
-            V timeOutputs;
-            LoadLanes(timeOutputs, to);
-            const V delay = (timeOutputs + 1.0f) * 0.5f * timeDepth + base;
-            StoreLanes(to, delay);
-
-            // NearestEven and GetVoiceRatio's clamp of it as an int64_t to 0 … S − 1, where NaN and values
-            // from 2^63 on convert to INT64_MIN, so to 0. From 2^23 on a float is whole already; a ring never
-            // has 2^30 slots (48 GiB).
-            constexpr float kNoFraction = 8388608.0f, kTwoTo63 = 9223372036854775808.0f,
-                            kTwoTo30 = 1073741824.0f;
-            V positive = (V)((Int)delay & (delay < kTwoTo63));
-            positive = positive > 0.0f ? positive : 0.0f;
-            const V rounded = positive < kNoFraction ? (positive + kNoFraction) - kNoFraction : positive;
-            Int steps = __builtin_convertvector(rounded < kTwoTo30 ? rounded : kTwoTo30, Int);
-            steps = steps > size - 1 ? size - 1 : steps;
-
+            Int steps = constantSteps;
+            if (!constant) {
+                V delay;
+                LoadLanes(delay, delays + static_cast<std::size_t>(i) * kVoiceCount + first);
+                RoundDelay(delay, size - 1, steps);
+            }
             // The slot the sample wrote, less the delay, wrapped into the ring; the slot of ratios 1 where
             // fewer samples have been written since the reset.
             if (i == wrapAt) written -= slots;
