@@ -88,29 +88,38 @@ MIDI::Note HarmonyTable::StepThroughScale(MIDI::Note note, int32_t steps) const 
 
 void HarmonyTable::ComputeTargets(float frequency) noexcept {
     if (const auto note = scale->FrequencyToNote(frequency)) leadNote = *note;
-    leadNoteFrequency = scale->NoteFrequency(leadNote.pitchClass, leadNote.octave);
+    // The lead moves within its note far more often than to another one.
+    if (!notesValid || leadNote != notesLead) {
+        notesValid = true;
+        notesLead = leadNote;
+        ComputeNotes();
+    }
     // A frequency that is no pitch (0 while unvoiced, or not finite) gets no correction.
     correctionRatio = frequency > 0.0f && std::isfinite(frequency) ? leadNoteFrequency / frequency : 1.0f;
-
+    // Correction 1 sets the voice on its note; 0 keeps the lead's own deviation from its nearest note.
     for (uint32_t e = 0; e < kVoiceCount; ++e) {
-        float target = 0.0f;
-        if (overrides[e].on) {
-            target = overrides[e].frequency;
-        } else {
-            MIDI::Note note = leadNote;
-            if (intervals[e] == kDownOctave)
-                --note.octave;
-            else if (intervals[e] == kUpOctave)
-                ++note.octave;
-            else
-                note = StepThroughScale(note, StepsOfInterval(intervals[e]));
-            target = scale->NoteFrequency(note.pitchClass, note.octave);  // below octave 0: halved per octave
-        }
-        targetFrequencies[e] = target;
-        // Correction 1 sets the voice on its note; 0 keeps the lead's own deviation from its nearest note.
         const float c = corrections[e];
         const float k = std::fabs(c) < 1e-6f ? 1.0f : FastPow(correctionRatio, c);
-        targetLogRatios[e] = FastLog(k * target / leadNoteFrequency);
+        targetLogRatios[e] = FastLog(k * targetFrequencies[e] / leadNoteFrequency);
+    }
+}
+
+void HarmonyTable::ComputeNotes() noexcept {
+    leadNoteFrequency = scale->NoteFrequency(leadNote.pitchClass, leadNote.octave);
+    for (uint32_t e = 0; e < kVoiceCount; ++e) {
+        if (overrides[e].on) {
+            targetFrequencies[e] = overrides[e].frequency;
+            continue;
+        }
+        MIDI::Note note = leadNote;
+        if (intervals[e] == kDownOctave)
+            --note.octave;
+        else if (intervals[e] == kUpOctave)
+            ++note.octave;
+        else
+            note = StepThroughScale(note, StepsOfInterval(intervals[e]));
+        // below octave 0: halved per octave
+        targetFrequencies[e] = scale->NoteFrequency(note.pitchClass, note.octave);
     }
 }
 
@@ -395,13 +404,13 @@ void HarmonyTable::Reset() noexcept {
 
 void HarmonyTable::SetScale(const MIDI::MusicalScale* newScale) noexcept {
     scale = newScale;
-    valid = false;
+    valid = notesValid = false;
 }
 
 void HarmonyTable::SetInterval(uint32_t e, uint32_t interval) noexcept {
     if (!IsVoice(e)) return;
     intervals[e] = std::min(interval, 24u);
-    valid = false;
+    valid = notesValid = false;
 }
 
 void HarmonyTable::SetCorrection(uint32_t e, float percent) noexcept {
@@ -416,7 +425,7 @@ void HarmonyTable::SetPitchOverride(uint32_t e, float hz) noexcept {
     const Override next = overrideEnabled[e] ? Override{hz, true} : Override{};
     if (next == overrides[e]) return;
     overrides[e] = next;
-    valid = false;
+    valid = notesValid = false;
 }
 
 void HarmonyTable::SetEnableOverride(uint32_t e, bool on) noexcept {
@@ -425,7 +434,7 @@ void HarmonyTable::SetEnableOverride(uint32_t e, bool on) noexcept {
     const Override next = on ? Override{pitchOverrides[e], true} : Override{};
     if (next == overrides[e]) return;
     overrides[e] = next;
-    valid = false;
+    valid = notesValid = false;
 }
 
 void HarmonyTable::SetDelay(uint32_t e, float ms) noexcept {

@@ -137,6 +137,8 @@ private:
     struct Lanes;
 
     void ComputeTargets(float frequency) noexcept;
+    /// The lead note's and each voice's target frequency.
+    void ComputeNotes() noexcept;
     /// The smoothers marked for a restart start at their targets.
     void RestartSmoothers() noexcept;
     /// AnswerRun over `groups`, which cover the twelve lanes.
@@ -175,6 +177,8 @@ private:
     uint32_t ringWrite = 0;
     uint32_t ringFilled = 0;  // samples written since the reset, up to S
     bool valid = false;
+    bool notesValid = false;  // the target frequencies are notesLead's under the scale and the settings
+    MIDI::Note notesLead;
     float cachedFrequency = 0.0f;
     float leadNoteFrequency = 0.0f;  // q
     MIDI::Note leadNote;

@@ -85,6 +85,52 @@ TEST_F(HarmonyTableTest, IntervalsCountStepsOfTheScale) {
     }
 }
 
+// One setting changes at a time while the lead stays on E4: each change must reach the voice's target.
+enum class Change { kInterval, kMajorKey, kOverrideOn, kOverrideHz };
+
+struct FollowCase {
+    const char* name;
+    Change change;
+    float value;
+    float targetHz;
+};
+
+TEST_F(HarmonyTableTest, TargetsFollowEachSettingWhileTheLeadKeepsItsNote) {
+    const FollowCase cases[] = {
+        {"C major Up 3 is G4", Change::kInterval, kUp3, Hz(67)},
+        {"Up 2 is F4", Change::kInterval, kUp2, Hz(65)},
+        {"in E major Up 2 is F#4", Change::kMajorKey, 4, Hz(66)},
+        {"override on", Change::kOverrideOn, 1, 300.0f},
+        {"override moved", Change::kOverrideHz, 500, 500.0f},
+        {"override off", Change::kOverrideOn, 0, Hz(66)},
+        {"Down Oct. is E3", Change::kInterval, kDownOct, Hz(52)},
+    };
+    UseScale(MIDI::ScaleType::kMajor, 0);
+    table.SetPitchOverride(0, 300.0f);
+    float detune = 1.0f;
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        switch (c.change) {
+            case Change::kInterval:
+                table.SetInterval(0, static_cast<uint32_t>(c.value));
+                break;
+            case Change::kMajorKey:
+                UseScale(MIDI::ScaleType::kMajor, static_cast<uint32_t>(c.value));
+                break;
+            case Change::kOverrideOn:
+                table.SetEnableOverride(0, c.value != 0.0f);
+                break;
+            case Change::kOverrideHz:
+                table.SetPitchOverride(0, c.value);
+                break;
+        }
+        detune += 0.001f;  // another frequency, the same note
+        table.SetDetectedPitch(Hz(64) * detune);
+        ASSERT_EQ(table.GetLeadNote(), (MIDI::Note{4, 4}));
+        EXPECT_NEAR(table.GetTargetFrequency(0), c.targetHz, c.targetHz * 1e-5f);
+    }
+}
+
 // A downward interval from octave 0 goes below octave 0: the octave-0 note, halved.
 TEST_F(HarmonyTableTest, NegativeOctavesHalveTheNote) {
     UseScale(MIDI::ScaleType::kChromatic, 0);
