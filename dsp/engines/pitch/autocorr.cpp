@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 
-#include "dsp/framework/kernels/numeric_helpers.h"
 #include "platform/sigkit/vector.h"
 
 namespace DSP {
@@ -58,7 +57,7 @@ void Autocorr::PowerAutocorrelation(const float* frame, float* out) noexcept {
         const float im = spectrum[2 * j + 1];
         work[j] = re * re + im * im;
     }
-    CosineTransform(out, true);
+    CosineTransform(out);
     SigKit::MulInPlace(table.data() + n, out, n);
 }
 
@@ -67,24 +66,22 @@ void Autocorr::MagnitudeAutocorrelation(const float* frame, float* out) noexcept
     SigKit::Copy(frame, work.data(), n);
     SigKit::Zero(work.data() + n, fftLength - n);
     fftFull.Forward(work.data(), spectrum.data());
-    ComplexMagnitudes(bins, spectrum.data(), work.data());
-    CosineTransform(out, false);
+    // The cosine transform takes the magnitudes as it folds them, and writes only the meaningful lags.
+    const std::uint32_t meaningful = std::min(n, fftLength / 2 + 1);
+    cosine.TransformMagnitudes(spectrum.data(), out, meaningful);
+    SigKit::Zero(out + meaningful, n - meaningful);
 }
 
 // The spectrum of the zero-padded frame is real and even: its inverse is the type-I cosine transform of
 // bins 0 … L/2. Lags past L/2 (present only when N > L/2 + 1) carry no meaning and read 0.
-void Autocorr::CosineTransform(float* out, bool flushTiny) noexcept {
+void Autocorr::CosineTransform(float* out) noexcept {
     const std::uint32_t h = fftLength / 2;
     cosine.Transform(work.data(), work.data());
     const std::uint32_t meaningful = std::min(frameLength, h + 1);
-    if (!flushTiny) {
-        SigKit::Copy(work.data(), out, meaningful);
-    } else {
-        for (std::uint32_t k = 0; k < meaningful; ++k) {
-            // The odd lags come out of a running sum, whose underflow is flushed rather than kept denormal.
-            const bool tiny = (k & 1) != 0 && std::fabs(work[k]) <= kSmallestNormal;
-            out[k] = tiny ? 0.0f : work[k];
-        }
+    for (std::uint32_t k = 0; k < meaningful; ++k) {
+        // The odd lags come out of a running sum, whose underflow is flushed rather than kept denormal.
+        const bool tiny = (k & 1) != 0 && std::fabs(work[k]) <= kSmallestNormal;
+        out[k] = tiny ? 0.0f : work[k];
     }
     SigKit::Zero(out + meaningful, frameLength - meaningful);
 }

@@ -35,7 +35,7 @@ public:
     [[nodiscard]] std::uint32_t GetFftLength() const noexcept { return fftLength; }
 
 private:
-    void CosineTransform(float* out, bool flushTiny) noexcept;
+    void CosineTransform(float* out) noexcept;
 
     std::uint32_t frameLength = 0;
     std::uint32_t fftLength = 0;

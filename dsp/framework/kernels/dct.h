@@ -28,21 +28,32 @@ public:
     /// Transforms n + 1 floats of `source` into n + 1 floats of `destination`, which may be the same
     /// buffer. Does nothing before a successful Setup.
     void Transform(const float* source, float* destination) noexcept;
+    /// The transform of the magnitudes of n + 1 complex values (re, im interleaved, as in the packed
+    /// spectrum of a real FFT of 2n points), with the bits of SigKit::Magnitude followed by Transform, of
+    /// which only the first `count` (at most n + 1) outputs are written. `destination` may overlap the
+    /// source. Does nothing before a successful Setup.
+    void TransformMagnitudes(const float* complexPoints, float* destination, std::uint32_t count) noexcept;
 
     [[nodiscard]] std::uint32_t GetPointCount() const noexcept { return pointCount; }
 
 private:
     using AlignedFloats = std::vector<float, SigKit::AlignedAllocator<float>>;
 
-    void TransformBody(const float* source, float* destination) noexcept;
+    template <class Points>
+    void TransformBody(Points points, float* destination, std::uint32_t count) noexcept;
     void TransformBaseline(const float* source, float* destination) noexcept;
     [[gnu::target("avx2")]] void TransformAvx2(const float* source, float* destination) noexcept;
+    void TransformMagnitudesBaseline(const float* complexPoints, float* destination,
+                                     std::uint32_t count) noexcept;
+    [[gnu::target("avx2")]] void TransformMagnitudesAvx2(const float* complexPoints, float* destination,
+                                                         std::uint32_t count) noexcept;
 
     bool wide = DSP::FastestInstructionSet() == DSP::InstructionSet::kAvx2;  // the AVX2 build of the folds
 
     std::uint32_t pointCount = 0;
     std::uint32_t n = 0;
     IPP::FFTHolder fft;
+    AlignedFloats folded;  // n: the FFT's input, aligned so that it needs no copy
     AlignedFloats spectrum;
     AlignedFloats sineTable;    // sin(π j / n), j < n/2
     AlignedFloats cosineTable;  // cos(π j / n), j < n/2

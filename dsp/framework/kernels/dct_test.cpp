@@ -1,5 +1,6 @@
 #include "dsp/framework/kernels/dct.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/sigkit/complex.h"
 
 namespace {
 
@@ -129,6 +132,50 @@ TEST(DCT, AvxPathGivesTheSseBits) {
         for (std::uint32_t k = 0; k < points; ++k) {
             ASSERT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(b[k])) << k;
             ASSERT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(inPlace[k])) << k;
+        }
+    }
+}
+
+// The magnitudes folded in must give the bits of taking them first, on either path, for any number of
+// outputs, and with the outputs written over the complex values themselves.
+TEST(DCT, MagnitudesGiveTheBitsOfTransformingTheirValues) {
+    struct CountCase {
+        const char* name;
+        std::uint32_t less;  // outputs left out
+    };
+    constexpr CountCase kCounts[] = {
+        {"all", 0}, {"all but the last", 1}, {"an even count", 2}, {"an odd count", 3}, {"none", 1025},
+    };
+    std::vector<DSP::InstructionSet> sets{DSP::InstructionSet::kSse2};
+    if (DSP::IsSupported(DSP::InstructionSet::kAvx2)) sets.push_back(DSP::InstructionSet::kAvx2);
+    for (const DSP::InstructionSet set : sets) {
+        DSP::LimitInstructionSet(set);
+        DCT dct;
+        DSP::LimitInstructionSet(DSP::InstructionSet::kAvx2);
+        for (const std::uint32_t points : {3u, 9u, 33u, 257u, 1025u}) {
+            ASSERT_TRUE(dct.Setup(points));
+            const Points complex = Random(2 * points, points + 1);
+            Points magnitudes(points);
+            SigKit::Magnitude(complex.data(), magnitudes.data(), points);
+            const Points expected = Transformed(dct, magnitudes);
+            for (const auto& c : kCounts) {
+                SCOPED_TRACE(testing::Message() << points << " points, " << c.name);
+                const std::uint32_t count = points - std::min(points, c.less);
+                Points out(points, -99.0f);
+                dct.TransformMagnitudes(complex.data(), out.data(), count);
+                Points inPlace = complex;
+                dct.TransformMagnitudes(inPlace.data(), inPlace.data(), count);
+                for (std::uint32_t k = 0; k < points; ++k) {
+                    const float wanted = k < count ? expected[k] : -99.0f;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(wanted))
+                        << k;
+                    if (k < count) {
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(inPlace[k]),
+                                  std::bit_cast<std::uint32_t>(wanted))
+                            << k;
+                    }
+                }
+            }
         }
     }
 }
