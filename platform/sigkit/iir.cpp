@@ -1,6 +1,7 @@
 #include "platform/sigkit/iir.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <new>
 
@@ -83,41 +84,32 @@ IirState* Init(IirKind kind, std::uint32_t order, const Tap* taps, const double*
     return state;
 }
 
-// One biquad (b0 b1 b2 a0 a1 a2, a0 already divided out), its two delays in registers while it runs.
-struct Section {
-    double b0, b1, b2, a1, a2;
-    double z0, z1;
+// One biquad from its taps (b0 b1 b2 a0 a1 a2, a0 already divided out) and two delays.
+IirSection LoadSection(const double* c, const double* delay) noexcept {
+    return {c[0], c[1], c[2], c[4], c[5], delay[0], delay[1]};
+}
 
-    Section(const double* c, const double* delay) noexcept
-        : b0(c[0]), b1(c[1]), b2(c[2]), a1(c[4]), a2(c[5]), z0(delay[0]), z1(delay[1]) {}
-    [[gnu::always_inline]] double Step(double x) noexcept {
-        const double y = b0 * x + z0;
-        z0 = b1 * x - a1 * y + z1;
-        z1 = b2 * x - a2 * y;
-        return y;
-    }
-    void Store(double* delay) const noexcept {
-        delay[0] = z0;
-        delay[1] = z1;
-    }
-};
+void StoreDelays(const IirSection& section, double* delay) noexcept {
+    delay[0] = section.z0;
+    delay[1] = section.z1;
+}
 
 void FilterSection(double* samples, std::size_t count, const double* c, double* delay) noexcept {
-    Section section(c, delay);
+    IirSection section = LoadSection(c, delay);
     for (std::size_t t = 0; t < count; ++t)
         samples[t] = section.Step(samples[t]);
-    section.Store(delay);
+    StoreDelays(section, delay);
 }
 
 // Two biquads in turn, each sample through the first and then the second: the operations of two
 // FilterSection passes, value for value, but the second section's chain of dependent multiply-adds runs
 // beside the first one's instead of after the whole block.
 void FilterSectionPair(double* samples, std::size_t count, const double* c, double* delay) noexcept {
-    Section first(c, delay), second(c + 6, delay + 2);
+    IirSection first = LoadSection(c, delay), second = LoadSection(c + 6, delay + 2);
     for (std::size_t t = 0; t < count; ++t)
         samples[t] = second.Step(first.Step(samples[t]));
-    first.Store(delay);
-    second.Store(delay + 2);
+    StoreDelays(first, delay);
+    StoreDelays(second, delay + 2);
 }
 
 void FilterDirectForm(double* samples, std::size_t count, IirState& state) noexcept {
@@ -179,6 +171,26 @@ void IirSetDelayLine(IirState& state, const double* values) noexcept {
     } else {
         std::fill_n(state.delay, count, 0.0);
     }
+}
+
+std::uint32_t IirSectionCount(const IirState& state) noexcept {
+    switch (state.kind) {
+        case IirKind::kDirectForm:
+            return state.order == 2 ? 1 : 0;
+        case IirKind::kBiquadCascade:
+            return state.order;
+    }
+    return 0;
+}
+
+IirSection IirGetSection(const IirState& state, std::uint32_t index) noexcept {
+    assert(index < IirSectionCount(state));
+    return LoadSection(state.taps + 6 * std::size_t{index}, state.delay + 2 * std::size_t{index});
+}
+
+void IirSetSectionDelays(IirState& state, std::uint32_t index, const IirSection& section) noexcept {
+    assert(index < IirSectionCount(state));
+    StoreDelays(section, state.delay + 2 * std::size_t{index});
 }
 
 void IirFilterInPlace(double* samples, std::size_t count, IirState& state) noexcept {

@@ -44,4 +44,27 @@ void IirSetDelayLine(IirState& state, const double* values) noexcept;
 /// Filters `count` samples in place, carrying the delay line over from the previous call.
 void IirFilterInPlace(double* samples, std::size_t count, IirState& state) noexcept;
 
+/// One second-order section (taps divided by a0) with its two delays: the operations IirFilterInPlace
+/// performs per sample and section, for a loop of the caller's own that runs several filters side by side
+/// with their delays in registers. None of them may be fused into a multiply-add.
+struct IirSection {
+    double b0, b1, b2, a1, a2;
+    double z0, z1;
+
+    [[gnu::always_inline]] double Step(double x) noexcept {
+        const double y = b0 * x + z0;
+        z0 = b1 * x - a1 * y + z1;
+        z1 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+/// The second-order sections the state runs: its order for a cascade, 1 for a direct form of order 2 (the
+/// same taps and delays in the same places), 0 for any other direct form.
+[[nodiscard]] std::uint32_t IirSectionCount(const IirState& state) noexcept;
+/// Section `index` (below IirSectionCount) with its delays.
+[[nodiscard]] IirSection IirGetSection(const IirState& state, std::uint32_t index) noexcept;
+/// Stores the delays of `section` as those of section `index`, as filtering through it would have left them.
+void IirSetSectionDelays(IirState& state, std::uint32_t index, const IirSection& section) noexcept;
+
 }  // namespace SigKit

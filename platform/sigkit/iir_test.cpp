@@ -104,6 +104,52 @@ TEST(Iir, DelayLineCanBeLoadedAndCleared) {
     EXPECT_EQ(Filtered(*filter.state, {0}), (std::vector<double>{1.0}));
 }
 
+// A caller's loop over the sections (their delays taken out, stepped, stored back) continues the state
+// exactly as IirFilterInPlace would, whether it comes first, last or between two calls.
+TEST(Iir, SectionsSteppedOutsideGiveTheFilterBits) {
+    const double sections[3][6] = {
+        {0.2, 0.4, 0.2, 1.0, -0.5, 0.3}, {1.0, -1.8, 0.9, 1.2, -0.6, 0.12}, {0.5, 0.1, -0.2, 1.0, 0.3, 0.2}};
+    struct SectionCase {
+        const char* name;
+        IirKind kind;
+        std::uint32_t order, sections;
+    };
+    constexpr SectionCase kCases[] = {
+        {"direct form of order 2", IirKind::kDirectForm, 2, 1},
+        {"one section", IirKind::kBiquadCascade, 1, 1},
+        {"two sections", IirKind::kBiquadCascade, 2, 2},
+        {"three sections", IirKind::kBiquadCascade, 3, 3},  // a pair, then a single one
+    };
+    std::mt19937 random(8);
+    std::normal_distribution<double> normal;
+    std::vector<double> x(120);
+    for (auto& s : x)
+        s = normal(random);
+
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Filter reference(c.kind, c.order, &sections[0][0]);
+        Filter stepped(c.kind, c.order, &sections[0][0]);
+        ASSERT_EQ(IirSectionCount(*stepped.state), c.sections);
+        const std::vector<double> expected = Filtered(*reference.state, x);
+        std::vector<double> y = x;
+        IirFilterInPlace(y.data(), 30, *stepped.state);
+        std::vector<IirSection> taken;
+        for (std::uint32_t s = 0; s < c.sections; ++s)
+            taken.push_back(IirGetSection(*stepped.state, s));
+        for (std::size_t t = 30; t < 70; ++t) {
+            for (auto& section : taken)
+                y[t] = section.Step(y[t]);
+        }
+        for (std::uint32_t s = 0; s < c.sections; ++s)
+            IirSetSectionDelays(*stepped.state, s, taken[s]);
+        IirFilterInPlace(y.data() + 70, y.size() - 70, *stepped.state);
+        EXPECT_EQ(y, expected);
+    }
+    const double fourth[] = {0.1, 0.2, 0.3, 0.4, 1.0, -0.9, 0.2, -0.05, 0.01, 0.0};
+    EXPECT_EQ(IirSectionCount(*Filter(IirKind::kDirectForm, 4, fourth).state), 0u) << "not made of sections";
+}
+
 TEST(Iir, FloatTapsGiveTheSameFilter) {
     const float narrow[] = {0.25f, 0.5f, 0.25f, 1.0f, -0.75f, 0.125f};
     const double wide[] = {0.25, 0.5, 0.25, 1.0, -0.75, 0.125};

@@ -94,6 +94,18 @@ double IIRFilter::ProcessSample(double x) noexcept {
     return x;
 }
 
+SigKit::IirSection IIRFilter::GetSection(std::uint32_t s) const noexcept {
+    return states.front().GetSection(s);
+}
+
+void IIRFilter::SetSectionDelays(std::uint32_t s, const SigKit::IirSection& section) noexcept {
+    states.front().SetSectionDelays(s, section);
+}
+
+bool IIRFilter::IsLoaded() const noexcept {
+    return !states.empty() && states.front().GetSectionCount() == sections;
+}
+
 BiquadSection DesignPrefilterLowpass(double sampleRate, double frequency) noexcept {
     if (frequency > sampleRate / 2.0) return kIdentitySection;
     const auto [c, alpha] = Angle(sampleRate, frequency);

@@ -38,6 +38,13 @@ public:
     void Process(std::size_t frames, double* buffer) noexcept;
     /// One sample through the same state.
     [[nodiscard]] double ProcessSample(double x) noexcept;
+    /// Section `s` with its delays, for a loop that runs it beside other filters; SetSectionDelays stores
+    /// the delays back after it. Only while IsLoaded.
+    [[nodiscard]] SigKit::IirSection GetSection(std::uint32_t s) const noexcept;
+    void SetSectionDelays(std::uint32_t s, const SigKit::IirSection& section) noexcept;
+
+    /// False when a section's a0 is 0: the kit refuses such taps and Process leaves samples as they are.
+    [[nodiscard]] bool IsLoaded() const noexcept;
 
     [[nodiscard]] std::uint32_t GetSectionCount() const noexcept { return sections; }
     [[nodiscard]] const double* GetTaps() const noexcept { return taps.data(); }

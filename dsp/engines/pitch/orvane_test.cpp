@@ -1,5 +1,6 @@
 #include "dsp/engines/pitch/orvane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -179,6 +180,66 @@ TEST(Orvane, AnySplitOfTheInputGivesTheSameOutput) {
         const auto out = render(false);
         for (std::size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(out[i], reference[i]) << i;
+    }
+}
+
+// Without a per-sample callback the prefilters run ahead over each block (the decimation lowpass beside
+// the input highpass); with one, each run lowpasses its own samples. Both must give the same bits, also
+// where a block ends inside a group of d samples and a new lowpass design then clears its memory.
+TEST(Orvane, PrefilteringAheadGivesTheBitsOfPrefilteringEachRun) {
+    struct PrefilterCase {
+        const char* name;
+        float rate;
+        std::uint32_t maxCall;  // call sizes are drawn from 1 … maxCall
+        bool lowLatency, redesign;
+    };
+    constexpr PrefilterCase kCases[] = {
+        {"44.1 kHz", 44100.0f, 700, false, false},
+        {"44.1 kHz, short calls, new designs", 44100.0f, 7, false, true},
+        {"44.1 kHz, low latency, new designs", 44100.0f, 300, true, true},
+        {"22.05 kHz, no decimation", 22050.0f, 300, false, true},
+        {"96 kHz", 96000.0f, 900, false, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto input = DSP::Testing::MakeVoice({c.rate, 0.4, 180.0, 300.0, 5.0, 40.0, 30.0}).samples;
+        struct Render {
+            std::vector<float> out;
+            std::vector<float> frequencies;
+        };
+        const auto render = [&](bool callback) {
+            TestElementHost host;
+            FixedVoices voices;
+            ConfigureTwoVoices(voices);
+            Probe element(&host, c.rate, 0, &voices, DefaultMaxVoiceDelay(c.rate),
+                          callback ? Orvane::SampleCallback([](unsigned) {}) : nullptr);
+            element.SetBoolParamValue(kAudioSide, Orvane::kLowLatency, c.lowLatency);
+            std::mt19937 rng(3);
+            std::uniform_int_distribution<std::uint32_t> sizes(1, c.maxCall);
+            Render r{input, {}};
+            for (std::size_t start = 0, call = 0; start < r.out.size(); ++call) {
+                const auto frames =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(sizes(rng), r.out.size() - start));
+                if (c.redesign && call % 16 == 15) {
+                    const auto k = static_cast<float>(call % 5);
+                    element.SetFloatParamValue(kAudioSide, Orvane::kLowpassPrefilterFrequency,
+                                               250.0f + 40.0f * k);
+                    element.SetFloatParamValue(kAudioSide, Orvane::kHighpassPrefilterFrequency,
+                                               90.0f + 5.0f * k);
+                }
+                float* channel = r.out.data() + start;
+                element.ProcessBlock(frames, &channel);
+                r.frequencies.push_back(element.GetFrequency());
+                start += frames;
+            }
+            return r;
+        };
+        const Render reference = render(true);
+        const Render ahead = render(false);
+        ASSERT_GT(*std::max_element(reference.frequencies.begin(), reference.frequencies.end()), 100.0f);
+        EXPECT_EQ(ahead.frequencies, reference.frequencies);
+        for (std::size_t i = 0; i < ahead.out.size(); ++i)
+            ASSERT_EQ(ahead.out[i], reference.out[i]) << i;
     }
 }
 

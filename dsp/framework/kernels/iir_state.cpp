@@ -1,5 +1,6 @@
 #include "dsp/framework/kernels/iir_state.h"
 
+#include <cassert>
 #include <new>
 #include <utility>
 
@@ -42,6 +43,20 @@ void IIRState::Clear() noexcept {
 
 void IIRState::Process(double* samples, std::size_t count) noexcept {
     if (state != nullptr) SigKit::IirFilterInPlace(samples, count, *state);
+}
+
+std::uint32_t IIRState::GetSectionCount() const noexcept {
+    return state != nullptr ? SigKit::IirSectionCount(*state) : 0;
+}
+
+SigKit::IirSection IIRState::GetSection(std::uint32_t index) const noexcept {
+    assert(index < GetSectionCount());
+    return SigKit::IirGetSection(*state, index);
+}
+
+void IIRState::SetSectionDelays(std::uint32_t index, const SigKit::IirSection& section) noexcept {
+    assert(index < GetSectionCount());
+    SigKit::IirSetSectionDelays(*state, index, section);
 }
 
 }  // namespace Util

@@ -39,6 +39,12 @@ public:
     void Clear() noexcept;
     /// Filters `count` samples in place; leaves them unchanged while no filter is loaded.
     void Process(double* samples, std::size_t count) noexcept;
+    /// The loaded filter's sections (see SigKit::IirSectionCount), 0 while none is loaded.
+    [[nodiscard]] std::uint32_t GetSectionCount() const noexcept;
+    /// Section `index` (below GetSectionCount) with its delays, for a loop that runs it beside other
+    /// filters; SetSectionDelays stores the delays back after it.
+    [[nodiscard]] SigKit::IirSection GetSection(std::uint32_t index) const noexcept;
+    void SetSectionDelays(std::uint32_t index, const SigKit::IirSection& section) noexcept;
 
     [[nodiscard]] Kind GetKind() const noexcept { return kind; }
     [[nodiscard]] std::uint32_t GetOrder() const noexcept { return order; }
