@@ -98,7 +98,7 @@ SigKit::IirSection IIRFilter::GetSection(std::uint32_t s) const noexcept {
     return states.front().GetSection(s);
 }
 
-void IIRFilter::SetSectionDelays(std::uint32_t s, const SigKit::IirSection& section) noexcept {
+void IIRFilter::SetSectionDelays(std::uint32_t s, SigKit::IirSection section) noexcept {
     states.front().SetSectionDelays(s, section);
 }
 

@@ -39,9 +39,10 @@ public:
     /// One sample through the same state.
     [[nodiscard]] double ProcessSample(double x) noexcept;
     /// Section `s` with its delays, for a loop that runs it beside other filters; SetSectionDelays stores
-    /// the delays back after it. Only while IsLoaded.
+    /// the delays back after it (by value, so that the loop's copy never has to live in memory). Only
+    /// while IsLoaded.
     [[nodiscard]] SigKit::IirSection GetSection(std::uint32_t s) const noexcept;
-    void SetSectionDelays(std::uint32_t s, const SigKit::IirSection& section) noexcept;
+    void SetSectionDelays(std::uint32_t s, SigKit::IirSection section) noexcept;
 
     /// False when a section's a0 is 0: the kit refuses such taps and Process leaves samples as they are.
     [[nodiscard]] bool IsLoaded() const noexcept;

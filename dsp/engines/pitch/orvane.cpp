@@ -115,7 +115,6 @@ struct Orvane::Core {
             firstChannels[v] = VoiceBuffer(v, 0);
         }
         mono.assign(blockCapacity, 0.0f);
-        lowpassed.assign(blockCapacity + sizes.decimation - 1, 0.0f);
         outputPointers.assign(channels, nullptr);
     }
 
@@ -216,7 +215,7 @@ struct Orvane::Core {
                 ring[c].Data()[p] = multichannel ? buffers[c][first + k] : x;
         }
         framesWritten = std::min(length, framesWritten + count);
-        DecimateRun(start, count);
+        if (!decimatedAhead) DecimateRun(start, count);
         const std::uint32_t d = sizes.decimation;
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t p = wrap(start + k);
@@ -241,53 +240,50 @@ struct Orvane::Core {
     }
 
     // One decimated sample for every position of the run that is a multiple of d: the d history samples
-    // ending there through the lowpass (a copy; the history stays), summed, through the highpass, then the
-    // level average and the centre clipping. The positions' samples follow one another, so the lowpass runs
-    // over the run's samples in their order, as it would position by position; PrefilterChunk may have run
-    // it already (lowpassedNext). The decimation is 1 or 4: a mask and a shift do the % d and / d.
+    // ending there through the lowpass (a copy; the history stays), summed, through the highpass, then
+    // StoreDecimated. The positions' samples follow one another, so each prefilter runs once over the run's
+    // samples in their order, as it would position by position. The decimation is 1 or 4: a mask and a
+    // shift do the % d and / d.
     void DecimateRun(std::uint32_t start, std::uint32_t count) {
         const std::uint32_t length = sizes.historyLength;
         const std::uint32_t d = sizes.decimation;
         std::array<std::uint32_t, kRun> points;
-        std::uint32_t pointCount = 0;
+        std::array<float, kRun + 3> samples;  // count + d − 1 at most
+        std::uint32_t pointCount = 0, sampleCount = 0;
+        const float* const source = History();
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t p = start + k >= length ? start + k - length : start + k;
-            if ((p & (d - 1)) == 0) points[pointCount++] = p;
-        }
-        std::array<float, kRun + 3> samples;  // count + d − 1 at most
-        const float* lowpassedSamples = samples.data();
-        if (lowpassedNext != nullptr) {
-            lowpassedSamples = lowpassedNext;
-            lowpassedNext += pointCount * d;
-        } else {
-            const float* const source = History();
-            std::uint32_t sampleCount = 0;
-            for (std::uint32_t j = 0; j < pointCount; ++j) {
-                // p < length: the index lies below 2 × length, so one subtraction wraps it.
-                for (std::uint32_t i = 0; i < d; ++i) {
-                    const std::uint32_t index = points[j] + length - (d - 1) + i;
-                    samples[sampleCount++] = source[index >= length ? index - length : index];
-                }
+            if ((p & (d - 1)) != 0) continue;
+            points[pointCount++] = p;
+            // p < length: the index lies below 2 × length, so one subtraction wraps it.
+            for (std::uint32_t j = 0; j < d; ++j) {
+                const std::uint32_t index = p + length - (d - 1) + j;
+                samples[sampleCount++] = source[index >= length ? index - length : index];
             }
-            decimationLowpass.Process(sampleCount, samples.data());
         }
+        decimationLowpass.Process(sampleCount, samples.data());
         std::array<double, kRun> sums;
         for (std::uint32_t j = 0; j < pointCount; ++j) {
             double sum = 0.0;
             for (std::uint32_t k = 0; k < d; ++k)
-                sum += lowpassedSamples[j * d + k];
+                sum += samples[j * d + k];
             sums[j] = sum;
         }
         decimationHighpass.Process(pointCount, sums.data());
-        for (std::uint32_t j = 0; j < pointCount; ++j) {
-            float y = static_cast<float>(sums[j]);
-            levelAverage = (std::fabs(y) - levelAverage) * levelCoefficient + levelAverage;
-            if (levelAverage < 1e-12f) levelAverage = 0.0f;
-            // Centre clipping: the part of the signal within the threshold carries no period.
-            const float t = levelAverage * params.clippingThreshold;
-            y = y >= t ? y - t : y <= -t ? y + t : 0.0f;
-            decimated.Data()[points[j] >> decimationShift] = y;
-        }
+        for (std::uint32_t j = 0; j < pointCount; ++j)
+            StoreDecimated(points[j], sums[j]);
+    }
+
+    // The decimated sample at history position p (a multiple of d) from its highpassed sum: the level
+    // average, then the centre clipping.
+    void StoreDecimated(std::uint32_t p, double highpassed) noexcept {
+        float y = static_cast<float>(highpassed);
+        levelAverage = (std::fabs(y) - levelAverage) * levelCoefficient + levelAverage;
+        if (levelAverage < 1e-12f) levelAverage = 0.0f;
+        // Centre clipping: the part of the signal within the threshold carries no period.
+        const float t = levelAverage * params.clippingThreshold;
+        y = y >= t ? y - t : y <= -t ? y + t : 0.0f;
+        decimated.Data()[p >> decimationShift] = y;
     }
 
     // A run of `count` analysed samples through the active synthesizer, named by its own (final) type so
@@ -348,16 +344,17 @@ struct Orvane::Core {
     }
 
     // ±1e-10, flipping every 128 samples, keeps the filters and smoothers out of denormal numbers.
-    [[nodiscard]] float NextDenormalOffset() noexcept {
-        return (denormalCounter++ & 0x80) == 0 ? 1e-10f : -1e-10f;
+    [[nodiscard]] static float NextDenormalOffset(std::uint8_t& counter) noexcept {
+        return (counter++ & 0x80) == 0 ? 1e-10f : -1e-10f;
     }
 
-    // The input highpass, the denormal offset and the decimation lowpass of DecimateRun in one pass over
-    // the chunk, so that the three filters' chains of dependent operations run side by side. The lowpass
+    // The input highpass, the denormal offset and the decimation of DecimateRun in one pass over the
+    // chunk, so that the four filters' chains of dependent operations run side by side. The decimation
     // takes each sample as the history will hold it, and only whole groups of d ending at a multiple of d,
     // as DecimateRun takes them: first the samples the last chunk left after its last group, from the
-    // history, then the chunk's samples up to its last multiple of d. The runs then read the lowpassed
-    // groups in order from lowpassedNext.
+    // history, then the chunk's samples up to its last multiple of d. Its samples go to the decimated ring
+    // ahead of the runs' estimates, which read only a frame behind their own position (the ring holds far
+    // more than a frame and a chunk).
     void PrefilterChunk(std::uint32_t frames) {
         const std::uint32_t length = sizes.historyLength;
         const std::uint32_t d = sizes.decimation;
@@ -367,26 +364,38 @@ struct Orvane::Core {
         const std::uint32_t grouped = frames > after ? frames - after : 0;
         SigKit::IirSection first = inputHighpass.GetSection(0), second = inputHighpass.GetSection(1);
         SigKit::IirSection lowpass = decimationLowpass.GetSection(0);
+        SigKit::IirSection highpass = decimationHighpass.GetSection(0);
+        double sum = 0.0;
         if (grouped != 0) {
             const float* const source = History();
             for (std::uint32_t j = 0; j < left; ++j) {
                 const std::uint32_t index = writePosition + length - left + j;
-                lowpassed[j] =
-                    static_cast<float>(lowpass.Step(source[index >= length ? index - length : index]));
+                sum += static_cast<float>(lowpass.Step(source[index >= length ? index - length : index]));
             }
         }
-        float* const low = lowpassed.data() + left;
+        // In locals, so that the stores to the buffers cannot be taken to change them.
+        std::uint8_t counter = denormalCounter;
+        float* const samples = mono.data();
+        std::uint32_t p = writePosition;
         for (std::uint32_t i = 0; i < grouped; ++i) {
-            const float x = static_cast<float>(second.Step(first.Step(mono[i]))) + NextDenormalOffset();
-            mono[i] = x;
-            low[i] = static_cast<float>(lowpass.Step(x));
+            const float x =
+                static_cast<float>(second.Step(first.Step(samples[i]))) + NextDenormalOffset(counter);
+            samples[i] = x;
+            sum += static_cast<float>(lowpass.Step(x));
+            if ((p & (d - 1)) == 0) {
+                StoreDecimated(p, highpass.Step(sum));
+                sum = 0.0;
+            }
+            if (++p == length) p = 0;
         }
         for (std::uint32_t i = grouped; i < frames; ++i)
-            mono[i] = static_cast<float>(second.Step(first.Step(mono[i]))) + NextDenormalOffset();
+            samples[i] =
+                static_cast<float>(second.Step(first.Step(samples[i]))) + NextDenormalOffset(counter);
+        denormalCounter = counter;
         inputHighpass.SetSectionDelays(0, first);
         inputHighpass.SetSectionDelays(1, second);
         decimationLowpass.SetSectionDelays(0, lowpass);
-        lowpassedNext = lowpassed.data();
+        decimationHighpass.SetSectionDelays(0, highpass);
     }
 
     void ProcessChunk(std::uint32_t frames, float** buffers) {
@@ -399,14 +408,15 @@ struct Orvane::Core {
         } else {
             std::copy_n(buffers[0], frames, mono.data());
         }
-        // A per-sample callback may change the filters between samples: then each run lowpasses its own.
-        if (!perSample && inputHighpass.IsLoaded() && decimationLowpass.IsLoaded()) {
+        // A per-sample callback may change the filters between samples: then each run decimates its own.
+        decimatedAhead = !perSample && inputHighpass.IsLoaded() && decimationLowpass.IsLoaded() &&
+                         decimationHighpass.IsLoaded();
+        if (decimatedAhead) {
             PrefilterChunk(frames);
         } else {
             inputHighpass.Process(frames, mono.data());
             for (std::uint32_t i = 0; i < frames; ++i)
-                mono[i] += NextDenormalOffset();
-            lowpassedNext = nullptr;
+                mono[i] += NextDenormalOffset(denormalCounter);
         }
         // The mixer's audibility changes only while it mixes, so once per block is enough, unless a
         // per-sample callback may change the voices.
@@ -495,8 +505,7 @@ struct Orvane::Core {
     std::uint32_t framesWritten = 0;  // positions written since the reset, at most the ring's length
     IIRFilter inputHighpass{2};
     std::vector<float> mono;
-    std::vector<float> lowpassed;  // d − 1 + blockCapacity: the chunk's lowpassed groups, see PrefilterChunk
-    const float* lowpassedNext = nullptr;  // the next run's first group there, or null: each run lowpasses
+    bool decimatedAhead = false;  // by PrefilterChunk for the whole chunk, else by each run
     Params params;
     bool multichannel;
     std::uint32_t minLag;

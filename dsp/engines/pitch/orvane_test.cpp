@@ -183,9 +183,9 @@ TEST(Orvane, AnySplitOfTheInputGivesTheSameOutput) {
     }
 }
 
-// Without a per-sample callback the prefilters run ahead over each block (the decimation lowpass beside
-// the input highpass); with one, each run lowpasses its own samples. Both must give the same bits, also
-// where a block ends inside a group of d samples and a new lowpass design then clears its memory.
+// Without a per-sample callback the decimation runs ahead over each block, beside the input highpass;
+// with one, each run decimates its own samples. Both must give the same bits, also where a block ends
+// inside a group of d samples and new prefilter designs then clear their memories.
 TEST(Orvane, PrefilteringAheadGivesTheBitsOfPrefilteringEachRun) {
     struct PrefilterCase {
         const char* name;
