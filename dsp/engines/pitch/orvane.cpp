@@ -207,35 +207,41 @@ struct Orvane::Core {
         const std::uint32_t length = sizes.historyLength;
         const std::uint32_t start = writePosition;
         const auto wrap = [length](std::uint32_t p) { return p >= length ? p - length : p; };
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const std::uint32_t p = wrap(start + k);
-            const float x = mono[first + k];
-            if (multichannel) history.Data()[p] = x;
-            for (std::uint32_t c = 0; c < ringChannels; ++c)
-                ring[c].Data()[p] = multichannel ? buffers[c][first + k] : x;
-        }
+        // The run lands in at most two stretches, either side of the wrap.
+        const std::uint32_t beforeWrap = std::min(count, length - start);
+        const auto write = [&](const float* from, float* to) {
+            std::copy_n(from, beforeWrap, to + start);
+            std::copy_n(from + beforeWrap, count - beforeWrap, to);
+        };
+        if (multichannel) write(mono.data() + first, history.Data());
+        for (std::uint32_t c = 0; c < ringChannels; ++c)
+            write(multichannel ? buffers[c] + first : mono.data() + first, ring[c].Data());
         framesWritten = std::min(length, framesWritten + count);
         if (!decimatedAhead) DecimateRun(start, count);
+        // The places before each hop hear the estimate before it. The length is a whole number of hops,
+        // so the hops fall on the same places across the wrap.
         const std::uint32_t d = sizes.decimation;
-        for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint32_t place = 0;
+        for (std::uint32_t k = (0u - start) & (sizes.hop - 1); k < count; k += sizes.hop) {
+            std::fill(runFrequencies.begin() + place, runFrequencies.begin() + k, frequency);
+            std::fill(runConfidences.begin() + place, runConfidences.begin() + k, confidence);
+            place = k;
             const std::uint32_t p = wrap(start + k);
-            if ((p & (sizes.hop - 1)) == 0) {
-                const auto decimatedLength = static_cast<std::uint32_t>(decimated.Size());
-                estimator.Estimate(decimated.Data(), decimatedLength, (p / d + 1) % decimatedLength);
-                const float period = static_cast<float>(d) * estimator.GetPeriod();
-                frequency = sampleRate / period;
-                confidence = estimator.GetConfidence();
-                hops[hopCount++] = {k, period, confidence};
-                if (params.analyze) {
-                    noteConfidence = estimator.GetNoteConfidence();
-                    noteValid = estimator.IsNoteValid();
-                    noteFrequency =
-                        noteValid ? sampleRate / (static_cast<float>(d) * estimator.GetNotePeriod()) : 0.0f;
-                }
+            const auto decimatedLength = static_cast<std::uint32_t>(decimated.Size());
+            estimator.Estimate(decimated.Data(), decimatedLength, (p / d + 1) % decimatedLength);
+            const float period = static_cast<float>(d) * estimator.GetPeriod();
+            frequency = sampleRate / period;
+            confidence = estimator.GetConfidence();
+            hops[hopCount++] = {k, period, confidence};
+            if (params.analyze) {
+                noteConfidence = estimator.GetNoteConfidence();
+                noteValid = estimator.IsNoteValid();
+                noteFrequency =
+                    noteValid ? sampleRate / (static_cast<float>(d) * estimator.GetNotePeriod()) : 0.0f;
             }
-            runFrequencies[k] = frequency;
-            runConfidences[k] = confidence;
         }
+        std::fill(runFrequencies.begin() + place, runFrequencies.begin() + count, frequency);
+        std::fill(runConfidences.begin() + place, runConfidences.begin() + count, confidence);
         writePosition = wrap(start + count);
     }
 
