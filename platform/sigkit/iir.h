@@ -9,6 +9,8 @@
 //   biquad cascade of n:   6n taps, per section b0, b1, b2, a0, a1, a2.
 // Both run as transposed direct form II; the delay line holds n values (direct form) or 2 per section.
 
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +59,63 @@ struct IirSection {
         z1 = b2 * x - a2 * y;
         return y;
     }
+};
+
+/// Two sections in cascade in one register pair, the second a sample behind the first: per section and
+/// sample the operations of IirSection, in half the instructions, for a loop limited by how many it can
+/// issue rather than by the sections' own chains. Prime takes the first sample, Step each further one,
+/// Drain finishes the last.
+class IirSectionPair {
+public:
+    IirSectionPair(const IirSection& first, const IirSection& second) noexcept
+        : b0(_mm_set_pd(second.b0, first.b0)),
+          b1(_mm_set_pd(second.b1, first.b1)),
+          b2(_mm_set_pd(second.b2, first.b2)),
+          a1(_mm_set_pd(second.a1, first.a1)),
+          a2(_mm_set_pd(second.a2, first.a2)),
+          z0(_mm_set_pd(second.z0, first.z0)),
+          z1(_mm_set_pd(second.z1, first.z1)) {}
+
+    /// The first section alone on the first sample x.
+    [[gnu::always_inline]] void Prime(double x) noexcept {
+        IirSection section = First();
+        waiting = section.Step(x);
+        z0 = _mm_move_sd(z0, _mm_set_sd(section.z0));
+        z1 = _mm_move_sd(z1, _mm_set_sd(section.z1));
+    }
+    /// The first section on x beside the second on the sample before: the cascade's output for that one.
+    [[gnu::always_inline]] double Step(double x) noexcept {
+        const __m128d in = _mm_set_pd(waiting, x);
+        const __m128d y = _mm_add_pd(_mm_mul_pd(b0, in), z0);
+        z0 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, in), _mm_mul_pd(a1, y)), z1);
+        z1 = _mm_sub_pd(_mm_mul_pd(b2, in), _mm_mul_pd(a2, y));
+        waiting = _mm_cvtsd_f64(y);
+        return _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
+    }
+    /// The second section alone: the cascade's output for the last sample; both sections are then level.
+    [[gnu::always_inline]] double Drain() noexcept {
+        IirSection section = Second();
+        const double y = section.Step(waiting);
+        z0 = _mm_unpacklo_pd(z0, _mm_set_sd(section.z0));
+        z1 = _mm_unpacklo_pd(z1, _mm_set_sd(section.z1));
+        return y;
+    }
+
+    /// The sections with their delays (while level, as a cascade of the two would have left them).
+    [[nodiscard]] IirSection First() const noexcept {
+        return {Low(b0), Low(b1), Low(b2), Low(a1), Low(a2), Low(z0), Low(z1)};
+    }
+    [[nodiscard]] IirSection Second() const noexcept {
+        return {High(b0), High(b1), High(b2), High(a1), High(a2), High(z0), High(z1)};
+    }
+
+private:
+    static double Low(__m128d v) noexcept { return _mm_cvtsd_f64(v); }
+    static double High(__m128d v) noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+
+    __m128d b0, b1, b2, a1, a2;
+    __m128d z0, z1;
+    double waiting = 0.0;  // the first section's output for the second to take next
 };
 
 /// The second-order sections the state runs: its order for a cascade, 1 for a direct form of order 2 (the

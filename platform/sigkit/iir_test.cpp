@@ -150,6 +150,37 @@ TEST(Iir, SectionsSteppedOutsideGiveTheFilterBits) {
     EXPECT_EQ(IirSectionCount(*Filter(IirKind::kDirectForm, 4, fourth).state), 0u) << "not made of sections";
 }
 
+// The pair, its second section a sample behind, gives the two sections' bits in cascade for any length
+// of run, and leaves both with the delays the cascade leaves, so that runs can follow one another.
+TEST(Iir, SectionPairGivesTheCascadeBits) {
+    const IirSection first{0.2, 0.4, 0.2, -0.5, 0.3, 0.0, 0.0}, second{0.9, -1.8, 0.9, -1.7, 0.75, 0.0, 0.0};
+    std::mt19937 random(4);
+    std::normal_distribution<double> normal;
+    for (const std::size_t length : {1u, 2u, 3u, 64u}) {
+        SCOPED_TRACE(length);
+        IirSection a = first, b = second;
+        IirSection pairedFirst = first, pairedSecond = second;
+        for (int run = 0; run < 3; ++run) {
+            std::vector<double> x(length);
+            for (auto& v : x)
+                v = normal(random);
+            std::vector<double> expected, paired;
+            for (const double v : x)
+                expected.push_back(b.Step(a.Step(v)));
+            IirSectionPair pair(pairedFirst, pairedSecond);
+            pair.Prime(x[0]);
+            for (std::size_t t = 1; t < length; ++t)
+                paired.push_back(pair.Step(x[t]));
+            paired.push_back(pair.Drain());
+            EXPECT_EQ(paired, expected) << "run " << run;
+            pairedFirst = pair.First();
+            pairedSecond = pair.Second();
+            EXPECT_EQ(std::vector<double>({pairedFirst.z0, pairedFirst.z1, pairedSecond.z0, pairedSecond.z1}),
+                      std::vector<double>({a.z0, a.z1, b.z0, b.z1}));
+        }
+    }
+}
+
 TEST(Iir, FloatTapsGiveTheSameFilter) {
     const float narrow[] = {0.25f, 0.5f, 0.25f, 1.0f, -0.75f, 0.125f};
     const double wide[] = {0.25, 0.5, 0.25, 1.0, -0.75, 0.125};

@@ -368,7 +368,6 @@ struct Orvane::Core {
         const std::uint32_t left = (writePosition - 1u) & (d - 1);
         const std::uint32_t after = (writePosition + frames - 1u) & (d - 1);
         const std::uint32_t grouped = frames > after ? frames - after : 0;
-        SigKit::IirSection first = inputHighpass.GetSection(0), second = inputHighpass.GetSection(1);
         SigKit::IirSection lowpass = decimationLowpass.GetSection(0);
         SigKit::IirSection highpass = decimationHighpass.GetSection(0);
         double sum = 0.0;
@@ -383,23 +382,30 @@ struct Orvane::Core {
         std::uint8_t counter = denormalCounter;
         float* const samples = mono.data();
         std::uint32_t p = writePosition;
-        for (std::uint32_t i = 0; i < grouped; ++i) {
-            const float x =
-                static_cast<float>(second.Step(first.Step(samples[i]))) + NextDenormalOffset(counter);
+        // Sample i from its highpassed value: the offset, then (up to the last group) the decimation.
+        const auto take = [&](std::uint32_t i, double highpassed) {
+            const float x = static_cast<float>(highpassed) + NextDenormalOffset(counter);
             samples[i] = x;
+            if (i >= grouped) return;
             sum += static_cast<float>(lowpass.Step(x));
             if ((p & (d - 1)) == 0) {
                 StoreDecimated(p, highpass.Step(sum));
                 sum = 0.0;
             }
             if (++p == length) p = 0;
+        };
+        // The input highpass's second section runs a sample behind its first, beside it in one register
+        // pair: the chunk's loop is limited by the instructions it issues, not by the filters' chains.
+        SigKit::IirSectionPair input(inputHighpass.GetSection(0), inputHighpass.GetSection(1));
+        if (frames != 0) {
+            input.Prime(samples[0]);
+            for (std::uint32_t i = 0; i + 1 < frames; ++i)
+                take(i, input.Step(samples[i + 1]));
+            take(frames - 1, input.Drain());
         }
-        for (std::uint32_t i = grouped; i < frames; ++i)
-            samples[i] =
-                static_cast<float>(second.Step(first.Step(samples[i]))) + NextDenormalOffset(counter);
         denormalCounter = counter;
-        inputHighpass.SetSectionDelays(0, first);
-        inputHighpass.SetSectionDelays(1, second);
+        inputHighpass.SetSectionDelays(0, input.First());
+        inputHighpass.SetSectionDelays(1, input.Second());
         decimationLowpass.SetSectionDelays(0, lowpass);
         decimationHighpass.SetSectionDelays(0, highpass);
     }
