@@ -50,7 +50,6 @@ void Autocorr::Prepare(std::uint32_t n, std::uint32_t maxLag, std::uint32_t flag
 void Autocorr::PowerAutocorrelation(const float* frame, float* out) noexcept {
     const std::uint32_t n = frameLength;
     SigKit::Mul(frame, window.data(), work.data(), n);
-    SigKit::Zero(work.data() + n, fftLength - n);
     fftFull.Forward(work.data(), spectrum.data());
     for (std::uint32_t j = 0; j < bins; ++j) {
         const float re = spectrum[2 * j];
@@ -59,12 +58,12 @@ void Autocorr::PowerAutocorrelation(const float* frame, float* out) noexcept {
     }
     CosineTransform(out);
     SigKit::MulInPlace(table.data() + n, out, n);
+    SigKit::Zero(work.data() + n, fftLength - n);  // the powers and their transform ran past the frame
 }
 
 void Autocorr::MagnitudeAutocorrelation(const float* frame, float* out) noexcept {
     const std::uint32_t n = frameLength;
     SigKit::Copy(frame, work.data(), n);
-    SigKit::Zero(work.data() + n, fftLength - n);
     fftFull.Forward(work.data(), spectrum.data());
     // The cosine transform takes the magnitudes as it folds them, and writes only the meaningful lags.
     const std::uint32_t meaningful = std::min(n, fftLength / 2 + 1);

@@ -44,7 +44,7 @@ private:
     IPP::FFTHolder fftFull;
     DCT cosine;  // L/2 + 1 points through an FFT of L/2
     std::vector<float> window;
-    std::vector<float> work;      // L floats
+    std::vector<float> work;      // L floats, those past N zero between calls: the frame's padding
     std::vector<float> table;     // 2N: 1 / window autocorrelation, mirrored around N
     std::vector<float> spectrum;  // L + 2 floats of the full FFT
 };

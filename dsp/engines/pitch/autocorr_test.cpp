@@ -91,6 +91,29 @@ TEST(Autocorr, PowerIsTheLinearAutocorrelationOfTheWindowedFrame) {
     }
 }
 
+// Each call leaves the padding past the frame as it found it: a used object gives a fresh one's bits,
+// whatever it transformed before, also where the lags past L/2 read 0.
+TEST(Autocorr, EarlierCallsLeaveNoTrace) {
+    struct SizeCase {
+        std::uint32_t n, lag;
+    };
+    for (const SizeCase c : {SizeCase{198, 110}, SizeCase{198, 10}, SizeCase{5, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.n << " " << c.lag);
+        Autocorr fresh, used;
+        fresh.Prepare(c.n, c.lag, 0);
+        used.Prepare(c.n, c.lag, 0);
+        const auto frame = Noise(c.n, 3);
+        std::vector<float> expected(c.n), out(c.n), scratch(c.n);
+        fresh.MagnitudeAutocorrelation(frame.data(), expected.data());
+        used.PowerAutocorrelation(Noise(c.n, 4).data(), scratch.data());
+        used.MagnitudeAutocorrelation(frame.data(), out.data());
+        EXPECT_EQ(out, expected) << "after the power autocorrelation";
+        used.MagnitudeAutocorrelation(Noise(c.n, 5).data(), scratch.data());
+        used.MagnitudeAutocorrelation(frame.data(), out.data());
+        EXPECT_EQ(out, expected) << "after another frame";
+    }
+}
+
 TEST(Autocorr, SilenceGivesZeros) {
     Autocorr a;
     a.Prepare(198, 110, 0);
