@@ -8,6 +8,8 @@
 //   direct form, order n:  2n + 2 taps b0 … bn, a0 … an;
 //   biquad cascade of n:   6n taps, per section b0, b1, b2, a0, a1, a2.
 // Both run as transposed direct form II; the delay line holds n values (direct form) or 2 per section.
+// IirSection and IirSectionPair run a state's sections, with the same operations, in a loop of the
+// caller's own beside other work.
 
 #include <emmintrin.h>
 
