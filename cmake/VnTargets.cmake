@@ -32,6 +32,25 @@ if(VN_SANITIZE)
   endforeach()
 endif()
 
+# Outside the sanitized builds the module's code that a render runs is laid out together, in the order of
+# plugin/module/render_order.txt (scripts/module-order.sh writes it): a process maps the code it first runs
+# 64 KB at a time, and on a virtual machine each page so mapped costs about 2 µs. Spread over the module's
+# 8 MB, a render's 0.9 MB took 80 such faults, mapping 5 MB. Each function needs a section of its own and the
+# ordering needs lld 15 or later: lld 14, the sanitized builds' linker, packs relative relocations without
+# the version need glibc insists on. Without one (Debian's lld-16) the module links as before.
+set(VN_ORDERING_LLD_DIR "")
+if(NOT VN_SANITIZE)
+  find_program(VN_ORDERING_LLD ld.lld
+    PATHS /usr/lib/llvm-19/bin /usr/lib/llvm-18/bin /usr/lib/llvm-17/bin /usr/lib/llvm-16/bin /usr/lib/llvm-15/bin
+    NO_DEFAULT_PATH)
+  if(VN_ORDERING_LLD)
+    get_filename_component(VN_ORDERING_LLD_DIR "${VN_ORDERING_LLD}" DIRECTORY)
+    add_compile_options(-ffunction-sections)
+  else()
+    message(STATUS "No lld 15 or later: the module's code is linked in its usual order")
+  endif()
+endif()
+
 # Test and benchmark sources check the code they drive, which its libraries compile with every check; the
 # undefined-behaviour checks on their own statements nearly double their compile time on a two-core CI
 # machine, so those files are built with the address checks only. Their address checks are calls into the
@@ -131,6 +150,13 @@ function(vn_add_module name)
   target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}" "LINKER:--no-undefined"
                       "LINKER:--exclude-libs,ALL" ${packed_relocations})
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
+  if(VN_ORDERING_LLD_DIR AND NOT ARG_TESTONLY)
+    # Names the order file no longer holds, or that this build lacks, are skipped.
+    set(order "${PROJECT_SOURCE_DIR}/plugin/module/render_order.txt")
+    target_link_options(${name} PRIVATE -fuse-ld=lld "-B${VN_ORDERING_LLD_DIR}/"
+                        "LINKER:--symbol-ordering-file=${order}" "LINKER:--no-warn-symbol-ordering")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
 endfunction()
 
 # vn_add_concurrency_target()

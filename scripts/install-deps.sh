@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and test tools
   build-essential cmake ninja-build ccache lld pkg-config clang-format
+  # the optimised module's linker: lld 16 lays out the code a render runs together (cmake/VnTargets.cmake)
+  lld-16
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the system is built on
   libboost-dev libboost-graph-dev libfmt-dev libjsoncpp-dev libtinyxml-dev
