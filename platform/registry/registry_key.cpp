@@ -1,6 +1,7 @@
 #include "platform/registry/registry_key.h"
 
 #include <climits>
+#include <optional>
 
 #include "platform/registry/hive_location.h"
 
@@ -38,8 +39,8 @@ Result<int64_t> Walk(const Database& database, int64_t from, const std::vector<s
                      bool create) {
     auto find = database.Prepare("SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
     if (!find) return std::unexpected(find.error());
-    auto insert = database.Prepare("INSERT INTO keys(parent, name) VALUES(?1, ?2) RETURNING id");
-    if (!insert) return std::unexpected(insert.error());
+    // Prepared at the first missing key: a read, which most walks are, never compiles it.
+    std::optional<Detail::Statement> insert;
     int64_t id = from;
     for (const auto segment : segments) {
         find->Reset();
@@ -52,6 +53,11 @@ Result<int64_t> Walk(const Database& database, int64_t from, const std::vector<s
             continue;
         }
         if (!create) return std::unexpected(Failure(ErrorCode::NotFound, "no key " + std::string(segment)));
+        if (!insert) {
+            auto prepared = database.Prepare("INSERT INTO keys(parent, name) VALUES(?1, ?2) RETURNING id");
+            if (!prepared) return std::unexpected(prepared.error());
+            insert.emplace(std::move(*prepared));
+        }
         insert->Reset();
         insert->Bind(1, id);
         insert->Bind(2, segment);
