@@ -1,6 +1,6 @@
 #include "dsp/engines/pitch/pitch_estimator.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>  // SSE2 in both builds, AVX2 only in its helpers
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +32,6 @@ float Position(float frequency) {
     return 32.0f * SafeLog(frequency);
 }
 
-// Zeroes the peak of `v` at `peak`: downwards while within 5 lags or still descending away from it, then
-// upwards (below `end`) while within 5 lags or still descending.
 // Half-width in lags of the prior's bumps around a candidate.
 std::uint32_t BumpWidth(float decimatedRate) {
     return static_cast<std::uint32_t>(std::max(8, RoundHalfAway(decimatedRate * 1e-4f)));
@@ -43,6 +41,8 @@ float BumpShape(float offset, std::uint32_t width) {
     return 0.5f * std::cos(offset * kPiF / static_cast<float>(width)) + 0.5f;
 }
 
+// Zeroes the peak of `v` at `peak`: downwards while within 5 lags or still descending away from it, then
+// upwards (below `end`) while within 5 lags or still descending.
 void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) {
     for (std::uint32_t k = peak; k >= 1; --k) {
         if (k + 5 > peak || v[k] > v[k - 1]) {
@@ -57,6 +57,38 @@ void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) {
         } else {
             break;
         }
+    }
+}
+
+// A lag's prior p bent by a bump of the given shape: raised to at least 1 + amount × shape, or lowered to at
+// most 1 − amount × shape.
+template <bool kRaise>
+float Bent(float p, float shape, float amount) {
+    return kRaise ? std::max(p, shape * amount + 1.0f) : std::min(p, 1.0f - shape * amount);
+}
+
+std::int32_t WholeOffset(std::int64_t lag, float at) {
+    return static_cast<std::int32_t>(static_cast<float>(lag) - at);
+}
+
+// Bent over lags begin … end − 1, eight at a time and the last group masked, each shape gathered from
+// `shapes` at the lag's whole offset (the caller has checked that the table covers them all).
+// std::max(p, x) is _mm256_max_ps(x, p) and std::min(p, x) is _mm256_min_ps(x, p), NaN and zeros included.
+template <bool kRaise>
+[[gnu::target("avx2")]] void BendAvx2(float* prior, std::int64_t begin, std::int64_t end, float at,
+                                      float amount, const float* shapes) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 atv = _mm256_set1_ps(at), amountv = _mm256_set1_ps(amount), one = _mm256_set1_ps(1.0f);
+    for (std::int64_t q = begin; q < end; q += 8) {
+        const __m256i lag = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(q)), lanes);
+        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(end)), lag);
+        const __m256i whole = _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_cvtepi32_ps(lag), atv));
+        const __m256 shape =
+            _mm256_mask_i32gather_ps(_mm256_setzero_ps(), shapes, whole, _mm256_castsi256_ps(inside), 4);
+        const __m256 p = _mm256_maskload_ps(prior + q, inside);
+        const __m256 bent = kRaise ? _mm256_max_ps(_mm256_add_ps(_mm256_mul_ps(shape, amountv), one), p)
+                                   : _mm256_min_ps(_mm256_sub_ps(one, _mm256_mul_ps(shape, amountv)), p);
+        _mm256_maskstore_ps(prior + q, inside, bent);
     }
 }
 
@@ -200,17 +232,19 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
 
 void PitchEstimator::EstimateBaseline(const float* ring, std::uint32_t length,
                                       std::uint32_t position) noexcept {
-    EstimateBody(ring, length, position);
+    EstimateBody<false>(ring, length, position);
 }
 
-// The same source compiled for AVX2, the lag passes inlined into it: the same operations in the same order,
-// none fused.
+// The same source compiled for AVX2, the lag passes inlined into it and the prior's bumps in eight lanes:
+// the same operations in the same order, none fused.
 void PitchEstimator::EstimateAvx2(const float* ring, std::uint32_t length, std::uint32_t position) noexcept {
-    EstimateBody(ring, length, position);
+    EstimateBody<true>(ring, length, position);
+    _mm256_zeroupper();  // clean upper halves for the SSE code after: GCC adds this only from -O2 on
 }
 
-[[gnu::always_inline]] inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length,
-                                                                std::uint32_t position) noexcept {
+template <bool kWide>
+inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length,
+                                         std::uint32_t position) noexcept {
     if (autocorr == nullptr || length == 0) return;
     const std::uint32_t w = frameLength;
     float* r = frame.data();
@@ -251,13 +285,12 @@ void PitchEstimator::EstimateAvx2(const float* ring, std::uint32_t length, std::
 
     SmoothLags(r);
 
-    const std::uint32_t width = BumpWidth(decimatedRate);
     for (float& p : lagPrior)
         p = (1.0f - p) * priorRelax + p;
 
     const float previousPeriod = period;
     candidates.resize(candidateCount);
-    PickCandidates(first, width);
+    PickCandidates<kWide>(first);
 
     if (dynamicProgramming) {
         const PitchCandidate chosen = pathSearch.Step(candidates, kJump);
@@ -341,12 +374,13 @@ void PitchEstimator::EstimateAvx2(const float* ring, std::uint32_t length, std::
     }
 }
 
-[[gnu::always_inline]] inline void PitchEstimator::PickCandidates(std::uint32_t first,
-                                                                  std::uint32_t width) noexcept {
+template <bool kWide>
+inline void PitchEstimator::PickCandidates(std::uint32_t first) noexcept {
     float* r = frame.data();
     float* s = smoothed.data();
     const std::uint32_t k = candidateCount;
     const std::uint32_t peaks = dynamicProgramming ? k - 1 : 1;
+    const std::uint32_t width = bumpWidth;
     const float r0 = r[0];
     float current = 0.0f;
     for (std::uint32_t j = 0; j < peaks; ++j) {
@@ -393,23 +427,38 @@ void PitchEstimator::EstimateAvx2(const float* ring, std::uint32_t length, std::
 
         // Raise the prior around the peak, lower it around its half and double lag.
         const float rank = 1.0f / static_cast<float>(1u << j);
-        const auto d = static_cast<std::int64_t>(width);
-        const auto n = static_cast<std::int64_t>(lagCount);
-        const auto bump = [&](std::int64_t centre, float at, auto&& apply) {
-            for (std::int64_t q = std::max<std::int64_t>(0, centre - d + 1); q < std::min(centre + d, n);
-                 ++q) {
-                const auto whole = static_cast<std::int32_t>(static_cast<float>(q) - at);
-                const float shape = width == bumpWidth && whole >= -kBumpSpan && whole <= kBumpSpan
-                                        ? bumpShapes[static_cast<std::size_t>(whole + kBumpSpan)]
-                                        : BumpShape(static_cast<float>(whole), width);
-                apply(lagPrior[q], shape);
-            }
-        };
         const auto i = static_cast<std::int64_t>(peak);
-        bump(i, t, [&](float& p, float shape) { p = std::max(p, shape * ((current + 0.5f) * rank) + 1.0f); });
+        BendPrior<kWide, true>(i, t, (current + 0.5f) * rank);
         const float cut = std::sqrt(current) * 0.9f * rank;
-        bump(i / 2, 0.5f * t, [&](float& p, float shape) { p = std::min(p, 1.0f - shape * cut); });
-        bump(2 * i, 2.0f * t, [&](float& p, float shape) { p = std::min(p, 1.0f - shape * cut); });
+        BendPrior<kWide, false>(i / 2, 0.5f * t, cut);
+        BendPrior<kWide, false>(2 * i, 2.0f * t, cut);
+    }
+}
+
+template <bool kWide, bool kRaise>
+inline void PitchEstimator::BendPrior(std::int64_t centre, float at, float amount) noexcept {
+    const auto d = static_cast<std::int64_t>(bumpWidth);
+    const std::int64_t begin = std::max<std::int64_t>(0, centre - d + 1);
+    const std::int64_t end = std::min<std::int64_t>(centre + d, lagCount);
+    if (begin >= end) return;
+    float* prior = lagPrior.data();
+    const float* shapes = bumpShapes.data() + kBumpSpan;
+    // The whole offset never falls as the lag rises, so its ends say whether the table covers every lag.
+    if (WholeOffset(begin, at) < -kBumpSpan || WholeOffset(end - 1, at) > kBumpSpan) {
+        for (std::int64_t q = begin; q < end; ++q) {
+            const std::int32_t whole = WholeOffset(q, at);
+            const float shape = whole >= -kBumpSpan && whole <= kBumpSpan
+                                    ? shapes[whole]
+                                    : BumpShape(static_cast<float>(whole), bumpWidth);
+            prior[q] = Bent<kRaise>(prior[q], shape, amount);
+        }
+        return;
+    }
+    if constexpr (kWide) {
+        BendAvx2<kRaise>(prior, begin, end, at, amount, shapes);
+    } else {
+        for (std::int64_t q = begin; q < end; ++q)
+            prior[q] = Bent<kRaise>(prior[q], shapes[WholeOffset(q, at)], amount);
     }
 }
 

@@ -72,13 +72,20 @@ private:
     static constexpr std::uint32_t kMaxCandidates = 4;
 
     [[nodiscard]] Autocorr& PreparedAutocorr(std::uint32_t frame, std::uint32_t maxLag);
-    void EstimateBody(const float* ring, std::uint32_t length, std::uint32_t position) noexcept;
+    template <bool kWide>
+    [[gnu::always_inline]] void EstimateBody(const float* ring, std::uint32_t length,
+                                             std::uint32_t position) noexcept;
     void EstimateBaseline(const float* ring, std::uint32_t length, std::uint32_t position) noexcept;
     [[gnu::target("avx2")]] void EstimateAvx2(const float* ring, std::uint32_t length,
                                               std::uint32_t position) noexcept;
     void SuppressSubharmonics(float* r, std::uint32_t firstLag) const noexcept;
     void SmoothLags(const float* r) noexcept;
-    void PickCandidates(std::uint32_t firstLag, std::uint32_t width) noexcept;
+    template <bool kWide>
+    [[gnu::always_inline]] void PickCandidates(std::uint32_t firstLag) noexcept;
+    /// The bump of the prior around `centre` (lags centre ± (width − 1) within 0 … M), its shape taken at the
+    /// whole offsets from `at`: raised by `amount` or lowered by it.
+    template <bool kWide, bool kRaise>
+    [[gnu::always_inline]] void BendPrior(std::int64_t centre, float at, float amount) noexcept;
     void UpdateNote() noexcept;
 
     bool wide = FastestInstructionSet() == InstructionSet::kAvx2;  // the AVX2 build of the estimate
