@@ -60,6 +60,38 @@ void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) {
     }
 }
 
+// One frame's pass over the lags. Each lag's level steps toward max(r, 0), rising at `rise` while below it
+// and falling at `fall`, and flushes to 0 under kFlush; the smoothed lag is the level times the prior,
+// which then relaxes toward 1 by `relax`.
+struct LagPass {
+    const float* r;
+    float* levels;
+    float* prior;
+    float* smoothed;
+    float rise, fall, relax;
+};
+
+// The pass over lags 0 … 8⌊count / 8⌋ − 1, eight at a time, in the SSE2 form's operations; returns where it
+// stopped.
+[[gnu::target("avx2")]] std::uint32_t SmoothLagsAvx2(const LagPass& pass, std::uint32_t count) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 rise = _mm256_set1_ps(pass.rise), fall = _mm256_set1_ps(pass.fall);
+    const __m256 flush = _mm256_set1_ps(kFlush), relax = _mm256_set1_ps(pass.relax);
+    std::uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 x = _mm256_max_ps(zero, _mm256_loadu_ps(pass.r + k));
+        __m256 level = _mm256_loadu_ps(pass.levels + k);
+        const __m256 c = _mm256_blendv_ps(fall, rise, _mm256_cmp_ps(x, level, _CMP_GT_OQ));
+        level = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(x, level), c), level);
+        level = _mm256_andnot_ps(_mm256_cmp_ps(level, flush, _CMP_LT_OQ), level);
+        _mm256_storeu_ps(pass.levels + k, level);
+        const __m256 p = _mm256_loadu_ps(pass.prior + k);
+        _mm256_storeu_ps(pass.smoothed + k, _mm256_mul_ps(level, p));
+        _mm256_storeu_ps(pass.prior + k, _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, p), relax), p));
+    }
+    return k;
+}
+
 // A lag's prior p bent by a bump of the given shape: raised to at least 1 + amount × shape, or lowered to at
 // most 1 − amount × shape.
 template <bool kRaise>
@@ -148,9 +180,7 @@ void PitchEstimator::ConfigureLags(std::uint32_t m, std::uint32_t big, std::uint
     const double c = static_cast<double>(decimatedRate) / hop;
     const auto rise = static_cast<float>(1.0 - std::exp(-1.0 / (c * 0.001)));
     const auto fall = static_cast<float>(1.0 - std::exp(-1.0 / (c * 0.015)));
-    lagSmoothers.resize(lagCount);
-    for (auto& s : lagSmoothers)
-        s.Init(0.0f, rise, fall);
+    lagLevels.assign(lagCount, 0.0f);
     lagRise = rise;
     lagFall = fall;
     priorRelax = static_cast<float>(1.0 - std::exp(-1.0 / (c * 0.06)));
@@ -215,7 +245,7 @@ void PitchEstimator::Reset() noexcept {
     costIndex = 0;
     pathSearch.Reset();
     std::fill(lagPrior.begin(), lagPrior.end(), 1.0f);
-    lagSmoothers.Reset();
+    std::fill(lagLevels.begin(), lagLevels.end(), 0.0f);
     confidenceSmoother.Reset();
     noteCountdown = analysisOn ? (dynamicProgramming ? lookahead : 0) + 2 * costHalfLength + 1 : 0;
     std::fill(frame.begin(), frame.end(), 0.0f);
@@ -283,10 +313,7 @@ inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length
 
     SuppressSubharmonics(r, first);
 
-    SmoothLags(r);
-
-    for (float& p : lagPrior)
-        p = (1.0f - p) * priorRelax + p;
+    SmoothLags<kWide>(r);
 
     const float previousPeriod = period;
     candidates.resize(candidateCount);
@@ -344,33 +371,39 @@ inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length
     }
 }
 
-[[gnu::always_inline]] inline void PitchEstimator::SmoothLags(const float* r) noexcept {
-    // Four lags at a time with the smoothers' own step (every lag rises and falls at the same rates):
-    // max with 0 keeps a NaN or −0 input as std::max does, and the flush leaves NaN alone.
+template <bool kWide>
+inline void PitchEstimator::SmoothLags(const float* r) noexcept {
+    const LagPass pass{r, lagLevels.data(), lagPrior.data(), smoothed.data(), lagRise, lagFall, priorRelax};
+    std::uint32_t k = 0;
+    if constexpr (kWide) k = SmoothLagsAvx2(pass, lagCount);
+    // Max with 0 keeps a NaN or −0 input as std::max does, and the flush leaves NaN alone.
     const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
     const __m128 rise = _mm_set1_ps(lagRise);
     const __m128 fall = _mm_set1_ps(lagFall);
     const __m128 flush = _mm_set1_ps(kFlush);
-    std::uint32_t k = 0;
+    const __m128 relax = _mm_set1_ps(priorRelax);
     for (; k + 4 <= lagCount; k += 4) {
-        RunningExp2<float>* s = &lagSmoothers[k];
         const __m128 x = _mm_max_ps(zero, _mm_loadu_ps(r + k));
-        __m128 value = _mm_setr_ps(s[0].GetValue(), s[1].GetValue(), s[2].GetValue(), s[3].GetValue());
-        const __m128 up = _mm_cmpgt_ps(x, value);
+        __m128 level = _mm_loadu_ps(pass.levels + k);
+        const __m128 up = _mm_cmpgt_ps(x, level);
         const __m128 c = _mm_or_ps(_mm_and_ps(up, rise), _mm_andnot_ps(up, fall));
-        value = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, value), c), value);
-        value = _mm_andnot_ps(_mm_cmplt_ps(value, flush), value);
-        alignas(16) float values[4];
-        _mm_store_ps(values, value);
-        for (std::uint32_t i = 0; i < 4; ++i)
-            s[i].SetValue(values[i]);
-        _mm_storeu_ps(smoothed.data() + k, _mm_mul_ps(value, _mm_loadu_ps(lagPrior.data() + k)));
+        level = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, level), c), level);
+        level = _mm_andnot_ps(_mm_cmplt_ps(level, flush), level);
+        _mm_storeu_ps(pass.levels + k, level);
+        const __m128 p = _mm_loadu_ps(pass.prior + k);
+        _mm_storeu_ps(pass.smoothed + k, _mm_mul_ps(level, p));
+        _mm_storeu_ps(pass.prior + k, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, p), relax), p));
     }
     for (; k < lagCount; ++k) {
-        auto& smoother = lagSmoothers[k];
-        smoother.Step(std::max(r[k], 0.0f));
-        if (smoother.GetValue() < kFlush) smoother.SetValue(0.0f);
-        smoothed[k] = smoother.GetValue() * lagPrior[k];
+        const float x = std::max(r[k], 0.0f);
+        float level = pass.levels[k];
+        level = (x - level) * (x > level ? lagRise : lagFall) + level;
+        if (level < kFlush) level = 0.0f;
+        pass.levels[k] = level;
+        const float p = pass.prior[k];
+        pass.smoothed[k] = level * p;
+        pass.prior[k] = (1.0f - p) * priorRelax + p;
     }
 }
 

@@ -79,7 +79,9 @@ private:
     [[gnu::target("avx2")]] void EstimateAvx2(const float* ring, std::uint32_t length,
                                               std::uint32_t position) noexcept;
     void SuppressSubharmonics(float* r, std::uint32_t firstLag) const noexcept;
-    void SmoothLags(const float* r) noexcept;
+    /// Steps the lag smoothers on r, weights them with the prior into `smoothed` and relaxes the prior.
+    template <bool kWide>
+    [[gnu::always_inline]] void SmoothLags(const float* r) noexcept;
     template <bool kWide>
     [[gnu::always_inline]] void PickCandidates(std::uint32_t firstLag) noexcept;
     /// The bump of the prior around `centre` (lags centre ± (width − 1) within 0 … M), its shape taken at the
@@ -114,8 +116,8 @@ private:
     std::vector<float> interpolationScale;  // 1 / (weight × window envelope), lags 0 … M + 1
     std::vector<float> lagPrior;
     std::vector<float> smoothed;
-    RunningExps2<float> lagSmoothers;
-    float lagRise = 1.0f;  // the coefficients every lag smoother was given
+    std::vector<float> lagLevels;  // each lag's smoother, contiguous so that lanes step them together
+    float lagRise = 1.0f;          // the coefficients of every lag's smoother
     float lagFall = 1.0f;
     float priorRelax = 0.0f;  // per-frame pull of the prior back to 1
     // The prior's raised-cosine bump 0.5 cos(o π / width) + 0.5 at whole offsets o = −kBumpSpan … kBumpSpan,
