@@ -60,6 +60,31 @@ void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) {
     }
 }
 
+// The sub-harmonic suppression of PitchEstimator::SuppressSubharmonics on lags k, k − 1, … eight at a time
+// while the lowest of the eight is at least `lowest` (≥ 9); returns the next lag. From m = low / 2, lags
+// low … low + 7 read (r[k/2], r[(k+1)/2]) at offsets (0, 0)(0, 1)(1, 1)(1, 2)(2, 2)(2, 3)(3, 3)(3, 4) when
+// low is even, (0, 1)(1, 1)(1, 2)(2, 2)(2, 3)(3, 3)(3, 4)(4, 4) when it is odd.
+[[gnu::target("avx2")]] std::uint32_t SuppressSubharmonicsAvx2(float* r, std::uint32_t k,
+                                                               std::uint32_t lowest) {
+    const __m256 eighth = _mm256_set1_ps(0.125f), half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps();
+    const __m256i evenA = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i evenB = _mm256_setr_epi32(0, 1, 1, 2, 2, 3, 3, 4);  // also the odd case's a
+    const __m256i oddB = _mm256_setr_epi32(1, 1, 2, 2, 3, 3, 4, 4);
+    for (; k >= lowest + 7; k -= 8) {
+        const std::uint32_t low = k - 7;
+        const __m256 halves = _mm256_loadu_ps(r + low / 2);
+        const bool even = (low & 1) == 0;
+        const __m256 a = _mm256_permutevar8x32_ps(halves, even ? evenA : evenB);
+        const __m256 b = _mm256_permutevar8x32_ps(halves, even ? evenB : oddB);
+        const __m256 value = _mm256_loadu_ps(r + low);
+        const __m256 q =
+            _mm256_min_ps(_mm256_mul_ps(half, value), _mm256_mul_ps(eighth, _mm256_add_ps(a, b)));
+        const __m256 cut = _mm256_cmp_ps(q, zero, _CMP_GT_OQ);
+        _mm256_storeu_ps(r + low, _mm256_blendv_ps(value, _mm256_sub_ps(value, q), cut));
+    }
+    return k;
+}
+
 // One frame's pass over the lags. Each lag's level steps toward max(r, 0), rising at `rise` while below it
 // and falling at `fall`, and flushes to 0 under kFlush; the smoothed lag is the level times the prior,
 // which then relaxes toward 1 by `relax`.
@@ -311,7 +336,7 @@ inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length
     }
     const std::uint32_t first = std::max(descent, minLag);
 
-    SuppressSubharmonics(r, first);
+    SuppressSubharmonics<kWide>(r, first);
 
     SmoothLags<kWide>(r);
 
@@ -339,13 +364,15 @@ inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length
     UpdateNote();
 }
 
-[[gnu::always_inline]] inline void PitchEstimator::SuppressSubharmonics(float* r,
-                                                                        std::uint32_t first) const noexcept {
+template <bool kWide>
+inline void PitchEstimator::SuppressSubharmonics(float* r, std::uint32_t first) const noexcept {
     // A peak at 2T also answers a period T: take part of the half-lag correlation off it. Lag k reads lags
     // k/2 and (k+1)/2, below it, which the descending loop has not changed yet: every lag's new value comes
-    // from the old values. Four lags at a time while the lags read lie below the four (from lag 5 on);
-    // std::min(a, b) is _mm_min_ps(b, a), NaN and signed zeros included.
+    // from the old values. Eight lags at a time (AVX2) while the lags read lie below the eight (from lag 9
+    // on), then four while they lie below the four (from lag 5 on); std::min(a, b) is _mm_min_ps(b, a), NaN
+    // and signed zeros included.
     std::uint32_t k = maxLag;
+    if constexpr (kWide) k = SuppressSubharmonicsAvx2(r, k, std::max(first, 9u));
     const std::uint32_t lowest = std::max(first, 5u);
     const __m128 eighth = _mm_set1_ps(0.125f);
     const __m128 half = _mm_set1_ps(0.5f);

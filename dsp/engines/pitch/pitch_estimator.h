@@ -78,7 +78,8 @@ private:
     void EstimateBaseline(const float* ring, std::uint32_t length, std::uint32_t position) noexcept;
     [[gnu::target("avx2")]] void EstimateAvx2(const float* ring, std::uint32_t length,
                                               std::uint32_t position) noexcept;
-    void SuppressSubharmonics(float* r, std::uint32_t firstLag) const noexcept;
+    template <bool kWide>
+    [[gnu::always_inline]] void SuppressSubharmonics(float* r, std::uint32_t firstLag) const noexcept;
     /// Steps the lag smoothers on r, weights them with the prior into `smoothed` and relaxes the prior.
     template <bool kWide>
     [[gnu::always_inline]] void SmoothLags(const float* r) noexcept;

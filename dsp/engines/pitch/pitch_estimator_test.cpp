@@ -163,22 +163,34 @@ TEST(PitchEstimator, ConfiguringTheSameLagsChangesNothing) {
 // bit for bit, with and without the path search, on a gliding voice with vibrato.
 TEST(PitchEstimator, AvxPathGivesTheSseBits) {
     if (!IsSupported(InstructionSet::kAvx2)) GTEST_SKIP() << "this processor has no AVX2";
+    struct RangeCase {
+        const char* name;
+        Range range;
+    };
+    // The sub-harmonic lanes start from the top lag M down, so its parity picks which lags they pair.
+    const RangeCase ranges[] = {
+        {"tenor, M = 110", {100.0f, 900.0f}},
+        {"bass, M = 245", {45.0f, 650.0f}},
+    };
     const auto voice = MakeVoice({44100.0, 1.0, 150.0, 400.0, 5.5, 40.0});
     const auto signal = Decimate(voice.samples);
-    for (const bool dp : {true, false}) {
-        SCOPED_TRACE(dp ? "dp" : "no dp");
-        LimitInstructionSet(InstructionSet::kSse2);
-        auto narrow = MakeEstimator({100.0f, 900.0f}, dp);
-        LimitInstructionSet(InstructionSet::kAvx2);
-        auto wide = MakeEstimator({100.0f, 900.0f}, dp);
-        const Track a = RunFrames(narrow, signal), b = RunFrames(wide, signal);
-        ASSERT_EQ(a.periods.size(), b.periods.size());
-        for (std::size_t f = 0; f < a.periods.size(); ++f) {
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(a.periods[f]), std::bit_cast<std::uint32_t>(b.periods[f]))
-                << f;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(a.confidences[f]),
-                      std::bit_cast<std::uint32_t>(b.confidences[f]))
-                << f;
+    for (const auto& [name, range] : ranges) {
+        for (const bool dp : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (dp ? " dp" : " no dp"));
+            LimitInstructionSet(InstructionSet::kSse2);
+            auto narrow = MakeEstimator(range, dp);
+            LimitInstructionSet(InstructionSet::kAvx2);
+            auto wide = MakeEstimator(range, dp);
+            const Track a = RunFrames(narrow, signal), b = RunFrames(wide, signal);
+            ASSERT_EQ(a.periods.size(), b.periods.size());
+            for (std::size_t f = 0; f < a.periods.size(); ++f) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(a.periods[f]),
+                          std::bit_cast<std::uint32_t>(b.periods[f]))
+                    << f;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(a.confidences[f]),
+                          std::bit_cast<std::uint32_t>(b.confidences[f]))
+                    << f;
+            }
         }
     }
 }
