@@ -159,14 +159,22 @@ void BM_ResamplerRun(benchmark::State& state) {
 }
 BENCHMARK(BM_ResamplerRun)->Args({8, 1})->Args({3, 1})->Args({8, 0})->Args({3, 0});
 
-// The estimator's peak search: the first largest of the smoothed lags, over a lag range of the given length.
+// The estimator's peak search: the first largest of the smoothed lags, over a lag range of the given length
+// (98 is the engine's "Tenor/Alto" range above its first lag), in the SSE2 (0) or the AVX2 (1) form.
 void BM_PeakSearch(benchmark::State& state) {
     const std::vector<float> lags = DSP::Testing::Noise(static_cast<std::size_t>(state.range(0)), 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SigKit::MaxIndex(lags.data(), lags.size()));
+    const bool avx2 = state.range(1) != 0;
+    if (avx2 && !DSP::IsSupported(DSP::InstructionSet::kAvx2)) {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(avx2 ? SigKit::MaxIndexAvx2(lags.data(), lags.size())
+                                      : SigKit::MaxIndex(lags.data(), lags.size()));
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PeakSearch)->Arg(300)->Arg(1000);
+BENCHMARK(BM_PeakSearch)->ArgsProduct({{98, 300, 1000}, {0, 1}});
 
 }  // namespace
 

@@ -35,6 +35,10 @@ struct Extremum {
 /// The largest value and where it first occurs. NaN values are never chosen unless values[0] is one.
 [[nodiscard]] std::optional<Extremum> MaxIndex(const float* values, std::size_t count) noexcept;
 
+/// MaxIndex in AVX2 vectors: the same result. Only where the processor has AVX2.
+[[gnu::target("avx2")]] [[nodiscard]] std::optional<Extremum> MaxIndexAvx2(const float* values,
+                                                                           std::size_t count) noexcept;
+
 /// The smallest value and where it first occurs, with MaxIndex's NaN rule.
 [[nodiscard]] std::optional<Extremum> MinIndex(const float* values, std::size_t count) noexcept;
 

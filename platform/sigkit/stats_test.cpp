@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,8 +66,22 @@ TEST(Stats, ExtremaReportTheFirstIndex) {
     EXPECT_EQ(*Min(wide.data(), wide.size()), -0.25);
 }
 
-// The search runs in eight lanes of two chains from eight values on, a last group of four in the first
-// chain; it must still find what a scan from the front finds.
+struct MaxIndexForm {
+    const char* name;
+    std::optional<Extremum> (*search)(const float*, std::size_t) noexcept;
+};
+
+// Each form that this processor can run.
+std::vector<MaxIndexForm> MaxIndexForms() {
+    std::vector<MaxIndexForm> forms = {{"SSE2", MaxIndex}};
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) forms.push_back({"AVX2", MaxIndexAvx2});
+    return forms;
+}
+
+// The SSE2 search runs in eight lanes of two chains from eight values on, a last group of four in the first
+// chain; the AVX2 search in sixteen lanes of two chains from sixteen on, a last group of eight in the first.
+// Both must still find what a scan from the front finds.
 TEST(Stats, MaxIndexFindsWhatAScanFinds) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -84,31 +100,72 @@ TEST(Stats, MaxIndexFindsWhatAScanFinds) {
         {"all below the first", {9, 1, 2, 3, 4, 5, 6, 7}, 9, 0},
         {"tie across chains, second chain first", {0, 0, 0, 0, 0, 5, 0, 0, 0, 5, 0, 0}, 5, 5},
         {"largest in the last group of four", {0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 9, 0, 1}, 9, 10},
+        // From here on long enough for the AVX2 lanes.
+        {"wide: tie across chains, second chain first",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0},
+         5,
+         11},
+        {"wide: tie across lanes of one chain, later lane first",
+         {0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         7,
+         6},
+        {"wide: largest in the last group of eight",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 99, 0, 0, 1},
+         99,
+         21},
+        {"wide: largest in the tail after the groups",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 0, 50, 2},
+         50,
+         25},
+        {"wide: tie between the lanes and the tail",
+         {0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+         4,
+         3},
+        {"wide: -0 before +0",
+         {-0.0f, -1, -1, -1, -1, -1, -1, -1, -1, -1, +0.0f, -1, -1, -1, -1, -1, -1, +0.0f},
+         -0.0f,
+         0},
+        {"wide: -0 before +0 in a later lane",
+         {-1, -1, -1, -0.0f, -1, -1, -1, -1, -1, -1, -1, -1, +0.0f, -1, -1, -1, -1, -1, -1},
+         -0.0f,
+         3},
+        {"wide: +0 before -0 in a later lane",
+         {-1, -1, +0.0f, -1, -1, -1, -1, -1, -1, -0.0f, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         +0.0f,
+         2},
+        {"wide: NaN first wins", {nan, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, nan, 0},
+        {"wide: NaNs in the lanes are never chosen",
+         {1, nan, nan, nan, nan, nan, nan, nan, nan, 2, nan, nan, nan, nan, nan, nan, nan, nan},
+         2,
+         9},
+        {"wide: all below the first", {9, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}, 9, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto found = MaxIndex(c.values.data(), c.values.size());
-        ASSERT_TRUE(found);
-        EXPECT_EQ(found->index, c.index);
-        if (std::isnan(c.value)) {
-            EXPECT_TRUE(std::isnan(found->value));
-        } else {
-            EXPECT_EQ(std::signbit(found->value), std::signbit(c.value));
-            EXPECT_EQ(found->value, c.value);
+    for (const MaxIndexForm& form : MaxIndexForms()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form.name) + ": " + c.name);
+            const auto found = form.search(c.values.data(), c.values.size());
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->index, c.index);
+            if (std::isnan(c.value)) {
+                EXPECT_TRUE(std::isnan(found->value));
+            } else {
+                EXPECT_EQ(std::signbit(found->value), std::signbit(c.value));
+                EXPECT_EQ(found->value, c.value);
+            }
         }
-    }
-    // Small integers make ties common.
-    std::mt19937 random(3);
-    std::uniform_int_distribution<int> level(0, 6);
-    for (std::size_t n = 1; n < 70; ++n) {
-        std::vector<float> values(n);
-        for (float& v : values)
-            v = static_cast<float>(level(random));
-        std::uint32_t first = 0;
-        for (std::uint32_t i = 1; i < n; ++i) {
-            if (values[i] > values[first]) first = i;
+        // Small integers make ties common; the lengths cover every remainder of both lane widths.
+        std::mt19937 random(3);
+        std::uniform_int_distribution<int> level(0, 6);
+        for (std::size_t n = 1; n < 70; ++n) {
+            std::vector<float> values(n);
+            for (float& v : values)
+                v = static_cast<float>(level(random));
+            std::uint32_t first = 0;
+            for (std::uint32_t i = 1; i < n; ++i) {
+                if (values[i] > values[first]) first = i;
+            }
+            EXPECT_EQ(form.search(values.data(), n)->index, first) << form.name << " " << n;
         }
-        EXPECT_EQ(MaxIndex(values.data(), n)->index, first) << n;
     }
 }
 

@@ -446,7 +446,9 @@ inline void PitchEstimator::PickCandidates(std::uint32_t first) noexcept {
     for (std::uint32_t j = 0; j < peaks; ++j) {
         std::uint32_t peak = first;
         if (first < lagCount) {
-            if (const auto best = SigKit::MaxIndex(s + first, lagCount - first)) peak = first + best->index;
+            const auto best = kWide ? SigKit::MaxIndexAvx2(s + first, lagCount - first)
+                                    : SigKit::MaxIndex(s + first, lagCount - first);
+            if (best) peak = first + best->index;
         }
         // Refine on r: down while r keeps rising to the left (within the width), then up likewise.
         std::uint32_t lag = peak;
