@@ -1,7 +1,5 @@
 #include "dsp/engines/pitch/pitch_estimator.h"
 
-#include <immintrin.h>  // SSE2 in both builds, AVX2 only in its helpers
-
 #include <algorithm>
 #include <cmath>
 
@@ -37,10 +35,6 @@ std::uint32_t BumpWidth(float decimatedRate) {
     return static_cast<std::uint32_t>(std::max(8, RoundHalfAway(decimatedRate * 1e-4f)));
 }
 
-float BumpShape(float offset, std::uint32_t width) {
-    return 0.5f * std::cos(offset * kPiF / static_cast<float>(width)) + 0.5f;
-}
-
 // Zeroes the peak of `v` at `peak`: downwards while within 5 lags or still descending away from it, then
 // upwards (below `end`) while within 5 lags or still descending.
 void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) {
@@ -60,100 +54,15 @@ void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) {
     }
 }
 
-// The sub-harmonic suppression of PitchEstimator::SuppressSubharmonics on lags k, k − 1, … eight at a time
-// while the lowest of the eight is at least `lowest` (≥ 9); returns the next lag. From m = low / 2, lags
-// low … low + 7 read (r[k/2], r[(k+1)/2]) at offsets (0, 0)(0, 1)(1, 1)(1, 2)(2, 2)(2, 3)(3, 3)(3, 4) when
-// low is even, (0, 1)(1, 1)(1, 2)(2, 2)(2, 3)(3, 3)(3, 4)(4, 4) when it is odd.
-[[gnu::target("avx2")]] std::uint32_t SuppressSubharmonicsAvx2(float* r, std::uint32_t k,
-                                                               std::uint32_t lowest) {
-    const __m256 eighth = _mm256_set1_ps(0.125f), half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps();
-    const __m256i evenA = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i evenB = _mm256_setr_epi32(0, 1, 1, 2, 2, 3, 3, 4);  // also the odd case's a
-    const __m256i oddB = _mm256_setr_epi32(1, 1, 2, 2, 3, 3, 4, 4);
-    for (; k >= lowest + 7; k -= 8) {
-        const std::uint32_t low = k - 7;
-        const __m256 halves = _mm256_loadu_ps(r + low / 2);
-        const bool even = (low & 1) == 0;
-        const __m256 a = _mm256_permutevar8x32_ps(halves, even ? evenA : evenB);
-        const __m256 b = _mm256_permutevar8x32_ps(halves, even ? evenB : oddB);
-        const __m256 value = _mm256_loadu_ps(r + low);
-        const __m256 q =
-            _mm256_min_ps(_mm256_mul_ps(half, value), _mm256_mul_ps(eighth, _mm256_add_ps(a, b)));
-        const __m256 cut = _mm256_cmp_ps(q, zero, _CMP_GT_OQ);
-        _mm256_storeu_ps(r + low, _mm256_blendv_ps(value, _mm256_sub_ps(value, q), cut));
-    }
-    return k;
-}
-
-// One frame's pass over the lags. Each lag's level steps toward max(r, 0), rising at `rise` while below it
-// and falling at `fall`, and flushes to 0 under kFlush; the smoothed lag is the level times the prior,
-// which then relaxes toward 1 by `relax`.
-struct LagPass {
-    const float* r;
-    float* levels;
-    float* prior;
-    float* smoothed;
-    float rise, fall, relax;
-};
-
-// The pass over lags 0 … 8⌊count / 8⌋ − 1, eight at a time, in the SSE2 form's operations; returns where it
-// stopped.
-[[gnu::target("avx2")]] std::uint32_t SmoothLagsAvx2(const LagPass& pass, std::uint32_t count) {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-    const __m256 rise = _mm256_set1_ps(pass.rise), fall = _mm256_set1_ps(pass.fall);
-    const __m256 flush = _mm256_set1_ps(kFlush), relax = _mm256_set1_ps(pass.relax);
-    std::uint32_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const __m256 x = _mm256_max_ps(zero, _mm256_loadu_ps(pass.r + k));
-        __m256 level = _mm256_loadu_ps(pass.levels + k);
-        const __m256 c = _mm256_blendv_ps(fall, rise, _mm256_cmp_ps(x, level, _CMP_GT_OQ));
-        level = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(x, level), c), level);
-        level = _mm256_andnot_ps(_mm256_cmp_ps(level, flush, _CMP_LT_OQ), level);
-        _mm256_storeu_ps(pass.levels + k, level);
-        const __m256 p = _mm256_loadu_ps(pass.prior + k);
-        _mm256_storeu_ps(pass.smoothed + k, _mm256_mul_ps(level, p));
-        _mm256_storeu_ps(pass.prior + k, _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, p), relax), p));
-    }
-    return k;
-}
-
-// A lag's prior p bent by a bump of the given shape: raised to at least 1 + amount × shape, or lowered to at
-// most 1 − amount × shape.
-template <bool kRaise>
-float Bent(float p, float shape, float amount) {
-    return kRaise ? std::max(p, shape * amount + 1.0f) : std::min(p, 1.0f - shape * amount);
-}
-
-std::int32_t WholeOffset(std::int64_t lag, float at) {
-    return static_cast<std::int32_t>(static_cast<float>(lag) - at);
-}
-
-// Bent over lags begin … end − 1, eight at a time and the last group masked, each shape gathered from
-// `shapes` at the lag's whole offset (the caller has checked that the table covers them all).
-// std::max(p, x) is _mm256_max_ps(x, p) and std::min(p, x) is _mm256_min_ps(x, p), NaN and zeros included.
-template <bool kRaise>
-[[gnu::target("avx2")]] void BendAvx2(float* prior, std::int64_t begin, std::int64_t end, float at,
-                                      float amount, const float* shapes) {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 atv = _mm256_set1_ps(at), amountv = _mm256_set1_ps(amount), one = _mm256_set1_ps(1.0f);
-    for (std::int64_t q = begin; q < end; q += 8) {
-        const __m256i lag = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(q)), lanes);
-        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(end)), lag);
-        const __m256i whole = _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_cvtepi32_ps(lag), atv));
-        const __m256 shape =
-            _mm256_mask_i32gather_ps(_mm256_setzero_ps(), shapes, whole, _mm256_castsi256_ps(inside), 4);
-        const __m256 p = _mm256_maskload_ps(prior + q, inside);
-        const __m256 bent = kRaise ? _mm256_max_ps(_mm256_add_ps(_mm256_mul_ps(shape, amountv), one), p)
-                                   : _mm256_min_ps(_mm256_sub_ps(one, _mm256_mul_ps(shape, amountv)), p);
-        _mm256_maskstore_ps(prior + q, inside, bent);
-    }
-}
-
 }  // namespace
 
 PitchEstimator::PitchEstimator(std::uint32_t minimum, std::uint32_t maximum, float rate, bool dp,
                                std::uint32_t patchPeriod)
-    : minLag(minimum), maxLag(maximum), period(static_cast<float>(minimum)), decimatedRate(rate) {
+    : minLag(minimum),
+      maxLag(maximum),
+      period(static_cast<float>(minimum)),
+      decimatedRate(rate),
+      bump(BumpWidth(rate)) {
     lookahead = kDefaultLookahead;
     dynamicProgramming = dp;
     candidateCount = dp ? kMaxCandidates : 1;
@@ -169,9 +78,6 @@ PitchEstimator::PitchEstimator(std::uint32_t minimum, std::uint32_t maximum, flo
     // The search keeps room for the largest window it may be given.
     pathSearch.Reserve(kMaxCandidates, kDefaultLookahead + 1);
     ConfigureLags(minimum, maximum, 1);
-    bumpWidth = BumpWidth(decimatedRate);
-    for (std::int32_t o = -kBumpSpan; o <= kBumpSpan; ++o)
-        bumpShapes[static_cast<std::size_t>(o + kBumpSpan)] = BumpShape(static_cast<float>(o), bumpWidth);
 }
 
 Autocorr& PitchEstimator::PreparedAutocorr(std::uint32_t w, std::uint32_t m) {
@@ -287,19 +193,18 @@ void PitchEstimator::Estimate(const float* ring, std::uint32_t length, std::uint
 
 void PitchEstimator::EstimateBaseline(const float* ring, std::uint32_t length,
                                       std::uint32_t position) noexcept {
-    EstimateBody<false>(ring, length, position);
+    EstimateBody(ring, length, position, InstructionSet::kSse2);
 }
 
-// The same source compiled for AVX2, the lag passes inlined into it and the prior's bumps in eight lanes:
-// the same operations in the same order, none fused.
+// The same source compiled for AVX2, its loops inlined into it, with the AVX2 forms of the lag passes and
+// of the peak search: the same operations in the same order, none fused.
 void PitchEstimator::EstimateAvx2(const float* ring, std::uint32_t length, std::uint32_t position) noexcept {
-    EstimateBody<true>(ring, length, position);
-    _mm256_zeroupper();  // clean upper halves for the SSE code after: GCC adds this only from -O2 on
+    EstimateBody(ring, length, position, InstructionSet::kAvx2);
 }
 
-template <bool kWide>
-inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length,
-                                         std::uint32_t position) noexcept {
+[[gnu::always_inline]] inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length,
+                                                                std::uint32_t position,
+                                                                InstructionSet set) noexcept {
     if (autocorr == nullptr || length == 0) return;
     const std::uint32_t w = frameLength;
     float* r = frame.data();
@@ -336,13 +241,14 @@ inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length
     }
     const std::uint32_t first = std::max(descent, minLag);
 
-    SuppressSubharmonics<kWide>(r, first);
+    SuppressSubharmonics(r, first, maxLag, set);
 
-    SmoothLags<kWide>(r);
+    SmoothLags(r, lagCount,
+               {lagLevels.data(), lagPrior.data(), smoothed.data(), lagRise, lagFall, priorRelax}, set);
 
     const float previousPeriod = period;
     candidates.resize(candidateCount);
-    PickCandidates<kWide>(first);
+    PickCandidates(first, set);
 
     if (dynamicProgramming) {
         const PitchCandidate chosen = pathSearch.Step(candidates, kJump);
@@ -364,90 +270,20 @@ inline void PitchEstimator::EstimateBody(const float* ring, std::uint32_t length
     UpdateNote();
 }
 
-template <bool kWide>
-inline void PitchEstimator::SuppressSubharmonics(float* r, std::uint32_t first) const noexcept {
-    // A peak at 2T also answers a period T: take part of the half-lag correlation off it. Lag k reads lags
-    // k/2 and (k+1)/2, below it, which the descending loop has not changed yet: every lag's new value comes
-    // from the old values. Eight lags at a time (AVX2) while the lags read lie below the eight (from lag 9
-    // on), then four while they lie below the four (from lag 5 on); std::min(a, b) is _mm_min_ps(b, a), NaN
-    // and signed zeros included.
-    std::uint32_t k = maxLag;
-    if constexpr (kWide) k = SuppressSubharmonicsAvx2(r, k, std::max(first, 9u));
-    const std::uint32_t lowest = std::max(first, 5u);
-    const __m128 eighth = _mm_set1_ps(0.125f);
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 zero = _mm_setzero_ps();
-    for (; k >= lowest + 3; k -= 4) {
-        const std::uint32_t low = k - 3;
-        const __m128 halves = _mm_loadu_ps(r + low / 2);  // r[m] … r[m + 3], m = low / 2
-        // Lags low … low + 3 read (r[k/2], r[(k+1)/2]): from m (m, m)(m, m+1)(m+1, m+1)(m+1, m+2) when low
-        // is even, (m, m+1)(m+1, m+1)(m+1, m+2)(m+2, m+2) when it is odd.
-        const bool even = (low & 1) == 0;
-        const __m128 a = even ? _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(1, 1, 0, 0))
-                              : _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(2, 1, 1, 0));
-        const __m128 b = even ? _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(2, 1, 1, 0))
-                              : _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(2, 2, 1, 1));
-        const __m128 value = _mm_loadu_ps(r + low);
-        const __m128 q = _mm_min_ps(_mm_mul_ps(half, value), _mm_mul_ps(eighth, _mm_add_ps(a, b)));
-        const __m128 cut = _mm_cmpgt_ps(q, zero);
-        _mm_storeu_ps(r + low, _mm_or_ps(_mm_and_ps(cut, _mm_sub_ps(value, q)), _mm_andnot_ps(cut, value)));
-    }
-    for (; k >= first && k > 0; --k) {
-        const float q = std::min(0.125f * (r[k / 2] + r[(k + 1) / 2]), 0.5f * r[k]);
-        if (q > 0.0f) r[k] -= q;
-    }
-}
-
-template <bool kWide>
-inline void PitchEstimator::SmoothLags(const float* r) noexcept {
-    const LagPass pass{r, lagLevels.data(), lagPrior.data(), smoothed.data(), lagRise, lagFall, priorRelax};
-    std::uint32_t k = 0;
-    if constexpr (kWide) k = SmoothLagsAvx2(pass, lagCount);
-    // Max with 0 keeps a NaN or −0 input as std::max does, and the flush leaves NaN alone.
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 rise = _mm_set1_ps(lagRise);
-    const __m128 fall = _mm_set1_ps(lagFall);
-    const __m128 flush = _mm_set1_ps(kFlush);
-    const __m128 relax = _mm_set1_ps(priorRelax);
-    for (; k + 4 <= lagCount; k += 4) {
-        const __m128 x = _mm_max_ps(zero, _mm_loadu_ps(r + k));
-        __m128 level = _mm_loadu_ps(pass.levels + k);
-        const __m128 up = _mm_cmpgt_ps(x, level);
-        const __m128 c = _mm_or_ps(_mm_and_ps(up, rise), _mm_andnot_ps(up, fall));
-        level = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, level), c), level);
-        level = _mm_andnot_ps(_mm_cmplt_ps(level, flush), level);
-        _mm_storeu_ps(pass.levels + k, level);
-        const __m128 p = _mm_loadu_ps(pass.prior + k);
-        _mm_storeu_ps(pass.smoothed + k, _mm_mul_ps(level, p));
-        _mm_storeu_ps(pass.prior + k, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, p), relax), p));
-    }
-    for (; k < lagCount; ++k) {
-        const float x = std::max(r[k], 0.0f);
-        float level = pass.levels[k];
-        level = (x - level) * (x > level ? lagRise : lagFall) + level;
-        if (level < kFlush) level = 0.0f;
-        pass.levels[k] = level;
-        const float p = pass.prior[k];
-        pass.smoothed[k] = level * p;
-        pass.prior[k] = (1.0f - p) * priorRelax + p;
-    }
-}
-
-template <bool kWide>
-inline void PitchEstimator::PickCandidates(std::uint32_t first) noexcept {
+[[gnu::always_inline]] inline void PitchEstimator::PickCandidates(std::uint32_t first,
+                                                                  InstructionSet set) noexcept {
     float* r = frame.data();
     float* s = smoothed.data();
     const std::uint32_t k = candidateCount;
     const std::uint32_t peaks = dynamicProgramming ? k - 1 : 1;
-    const std::uint32_t width = bumpWidth;
+    const std::uint32_t width = bump.GetWidth();
     const float r0 = r[0];
     float current = 0.0f;
     for (std::uint32_t j = 0; j < peaks; ++j) {
         std::uint32_t peak = first;
         if (first < lagCount) {
-            const auto best = kWide ? SigKit::MaxIndexAvx2(s + first, lagCount - first)
-                                    : SigKit::MaxIndex(s + first, lagCount - first);
+            const auto best = set == InstructionSet::kAvx2 ? SigKit::MaxIndexAvx2(s + first, lagCount - first)
+                                                           : SigKit::MaxIndex(s + first, lagCount - first);
             if (best) peak = first + best->index;
         }
         // Refine on r: down while r keeps rising to the left (within the width), then up likewise.
@@ -489,38 +325,8 @@ inline void PitchEstimator::PickCandidates(std::uint32_t first) noexcept {
 
         // Raise the prior around the peak, lower it around its half and double lag.
         const float rank = 1.0f / static_cast<float>(1u << j);
-        const auto i = static_cast<std::int64_t>(peak);
-        BendPrior<kWide, true>(i, t, (current + 0.5f) * rank);
-        const float cut = std::sqrt(current) * 0.9f * rank;
-        BendPrior<kWide, false>(i / 2, 0.5f * t, cut);
-        BendPrior<kWide, false>(2 * i, 2.0f * t, cut);
-    }
-}
-
-template <bool kWide, bool kRaise>
-inline void PitchEstimator::BendPrior(std::int64_t centre, float at, float amount) noexcept {
-    const auto d = static_cast<std::int64_t>(bumpWidth);
-    const std::int64_t begin = std::max<std::int64_t>(0, centre - d + 1);
-    const std::int64_t end = std::min<std::int64_t>(centre + d, lagCount);
-    if (begin >= end) return;
-    float* prior = lagPrior.data();
-    const float* shapes = bumpShapes.data() + kBumpSpan;
-    // The whole offset never falls as the lag rises, so its ends say whether the table covers every lag.
-    if (WholeOffset(begin, at) < -kBumpSpan || WholeOffset(end - 1, at) > kBumpSpan) {
-        for (std::int64_t q = begin; q < end; ++q) {
-            const std::int32_t whole = WholeOffset(q, at);
-            const float shape = whole >= -kBumpSpan && whole <= kBumpSpan
-                                    ? shapes[whole]
-                                    : BumpShape(static_cast<float>(whole), bumpWidth);
-            prior[q] = Bent<kRaise>(prior[q], shape, amount);
-        }
-        return;
-    }
-    if constexpr (kWide) {
-        BendAvx2<kRaise>(prior, begin, end, at, amount, shapes);
-    } else {
-        for (std::int64_t q = begin; q < end; ++q)
-            prior[q] = Bent<kRaise>(prior[q], shapes[WholeOffset(q, at)], amount);
+        bump.BendAround(lagPrior.data(), lagCount, peak, t, (current + 0.5f) * rank,
+                        std::sqrt(current) * 0.9f * rank, set);
     }
 }
 

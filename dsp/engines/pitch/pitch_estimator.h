@@ -9,7 +9,6 @@
 // Construction and ConfigureLags with a lag range not seen before allocate; the engine prepares every lag
 // range it may use at construction, so that later reconfigurations and every Estimate allocate nothing.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -17,6 +16,7 @@
 
 #include "dsp/engines/pitch/autocorr.h"
 #include "dsp/engines/pitch/dyn_prog_cached.h"
+#include "dsp/engines/pitch/lag_passes.h"
 #include "dsp/framework/kernels/instruction_set.h"
 #include "dsp/framework/rendering/running_hann.h"
 #include "vnbase/util/running_exp.h"
@@ -72,23 +72,12 @@ private:
     static constexpr std::uint32_t kMaxCandidates = 4;
 
     [[nodiscard]] Autocorr& PreparedAutocorr(std::uint32_t frame, std::uint32_t maxLag);
-    template <bool kWide>
-    [[gnu::always_inline]] void EstimateBody(const float* ring, std::uint32_t length,
-                                             std::uint32_t position) noexcept;
+    void EstimateBody(const float* ring, std::uint32_t length, std::uint32_t position,
+                      InstructionSet set) noexcept;
     void EstimateBaseline(const float* ring, std::uint32_t length, std::uint32_t position) noexcept;
     [[gnu::target("avx2")]] void EstimateAvx2(const float* ring, std::uint32_t length,
                                               std::uint32_t position) noexcept;
-    template <bool kWide>
-    [[gnu::always_inline]] void SuppressSubharmonics(float* r, std::uint32_t firstLag) const noexcept;
-    /// Steps the lag smoothers on r, weights them with the prior into `smoothed` and relaxes the prior.
-    template <bool kWide>
-    [[gnu::always_inline]] void SmoothLags(const float* r) noexcept;
-    template <bool kWide>
-    [[gnu::always_inline]] void PickCandidates(std::uint32_t firstLag) noexcept;
-    /// The bump of the prior around `centre` (lags centre ± (width − 1) within 0 … M), its shape taken at the
-    /// whole offsets from `at`: raised by `amount` or lowered by it.
-    template <bool kWide, bool kRaise>
-    [[gnu::always_inline]] void BendPrior(std::int64_t centre, float at, float amount) noexcept;
+    void PickCandidates(std::uint32_t firstLag, InstructionSet set) noexcept;
     void UpdateNote() noexcept;
 
     bool wide = FastestInstructionSet() == InstructionSet::kAvx2;  // the AVX2 build of the estimate
@@ -121,11 +110,7 @@ private:
     float lagRise = 1.0f;          // the coefficients of every lag's smoother
     float lagFall = 1.0f;
     float priorRelax = 0.0f;  // per-frame pull of the prior back to 1
-    // The prior's raised-cosine bump 0.5 cos(o π / width) + 0.5 at whole offsets o = −kBumpSpan … kBumpSpan,
-    // for the width the rate gives: the values the bump would compute, computed once.
-    static constexpr std::int32_t kBumpSpan = 64;
-    std::uint32_t bumpWidth = 0;
-    std::array<float, 2 * kBumpSpan + 1> bumpShapes{};
+    PriorBump bump;           // of the width the rate gives
 
     std::uint32_t lookahead = kDefaultLookahead;
     std::uint32_t candidateCount = kMaxCandidates;
