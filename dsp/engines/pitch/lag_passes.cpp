@@ -72,26 +72,46 @@ std::int32_t WholeOffset(std::int64_t lag, float at) {
     return static_cast<std::int32_t>(static_cast<float>(lag) - at);
 }
 
-// Lags begin … end − 1 eight at a time, the last group masked, each shape gathered from `shapes` (indexed
-// by whole offset) where the caller has checked that the table covers every lag. std::max(p, x) is
+// Eight lags from lag q bent from their values p. Their whole offsets lie within ±(kSpan + 8), where each
+// lag's is the last one's plus 1 (or 0, where the truncation crosses zero) to far below a unit, so the eight
+// span at most 8: their shapes are among the 16 table entries from the first lag's offset. std::max(p, x) is
 // _mm256_max_ps(x, p) and std::min(p, x) is _mm256_min_ps(x, p), NaN and signed zeros included.
+template <bool kRaise>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 BentEight(__m256 p, std::int64_t q, float at,
+                                                                    float amount, const float* shapes) {
+    const __m256i lag = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(q)),
+                                         _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i whole = _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_cvtepi32_ps(lag), _mm256_set1_ps(at)));
+    const std::int32_t from = _mm256_cvtsi256_si32(whole);
+    const __m256i index = _mm256_sub_epi32(whole, _mm256_set1_epi32(from));
+    const __m256 low = _mm256_permutevar8x32_ps(_mm256_loadu_ps(shapes + from), index);
+    const __m256 high = _mm256_permutevar8x32_ps(_mm256_loadu_ps(shapes + from + 8), index);
+    const __m256 shape =
+        _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_cmpgt_epi32(index, _mm256_set1_epi32(7))));
+    const __m256 scaled = _mm256_mul_ps(shape, _mm256_set1_ps(amount));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    return kRaise ? _mm256_max_ps(_mm256_add_ps(scaled, one), p)
+                  : _mm256_min_ps(_mm256_sub_ps(one, scaled), p);
+}
+
+// Lags begin … end − 1 eight at a time where the caller has checked that the table covers every lag's whole
+// offset. The last group ends at `end`, overlapping the one before it, and starts from the values before any
+// group was stored: the lags both hold get the same value twice. Fewer than eight lags go masked.
 template <bool kRaise>
 [[gnu::target("avx2")]] void BendAvx2(float* prior, std::int64_t begin, std::int64_t end, float at,
                                       float amount, const float* shapes) {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 atv = _mm256_set1_ps(at), amountv = _mm256_set1_ps(amount), one = _mm256_set1_ps(1.0f);
-    for (std::int64_t q = begin; q < end; q += 8) {
-        const __m256i lag = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(q)), lanes);
-        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(end)), lag);
-        const __m256i whole = _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_cvtepi32_ps(lag), atv));
-        const __m256 shape =
-            _mm256_mask_i32gather_ps(_mm256_setzero_ps(), shapes, whole, _mm256_castsi256_ps(inside), 4);
-        const __m256 p = _mm256_maskload_ps(prior + q, inside);
-        const __m256 scaled = _mm256_mul_ps(shape, amountv);
-        const __m256 bent = kRaise ? _mm256_max_ps(_mm256_add_ps(scaled, one), p)
-                                   : _mm256_min_ps(_mm256_sub_ps(one, scaled), p);
-        _mm256_maskstore_ps(prior + q, inside, bent);
+    if (end - begin < 8) {
+        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(end - begin)),
+                                                  _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 p = _mm256_maskload_ps(prior + begin, inside);
+        _mm256_maskstore_ps(prior + begin, inside, BentEight<kRaise>(p, begin, at, amount, shapes));
+        return;
     }
+    const std::int64_t last = end - 8;
+    const __m256 lastValues = _mm256_loadu_ps(prior + last);
+    for (std::int64_t q = begin; q < last; q += 8)
+        _mm256_storeu_ps(prior + q, BentEight<kRaise>(_mm256_loadu_ps(prior + q), q, at, amount, shapes));
+    _mm256_storeu_ps(prior + last, BentEight<kRaise>(lastValues, last, at, amount, shapes));
 }
 
 }  // namespace

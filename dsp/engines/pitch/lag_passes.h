@@ -56,8 +56,12 @@ private:
     template <bool kWide, bool kRaise>
     void Bend(float* prior, std::uint32_t count, std::int64_t centre, float at, float amount) const noexcept;
 
+    // Eight lags read 16 entries from the first one's offset, up to 15 past the last offset tabulated.
+    static constexpr std::int32_t kPastSpan = 15;
+
     std::uint32_t width;
-    std::array<float, 2 * kSpan + 1> shapes{};  // the values the bump computes, computed once
+    // The values the bump computes at offsets −kSpan … kSpan, computed once, then zeros.
+    std::array<float, 2 * kSpan + 1 + kPastSpan> shapes{};
 };
 
 }  // namespace DSP::Orvane

@@ -133,7 +133,11 @@ constexpr BumpCase kBumpCases[] = {
     {"peak at the top", 8, 111, 110, 109.8f},
     {"offsets past the table", 8, 111, 50, -30.0f},  // the cosine itself, lag by lag
     {"offsets partly past the table", 8, 111, 50, -10.5f},
-    {"five groups of lanes, the last masked", 20, 200, 60, 59.5f},
+    {"double lag's bump seven lags long", 8, 102, 51, 51.2f},  // the prior below it is above 1
+    {"five groups of lanes, the last overlapping", 20, 200, 60, 59.5f},
+    // The half lag's bump from lag 2 at 1 + 2^-23: lag 2 lies 1 − 2^-23 past it (offset 0) and lag 9 rounds
+    // to 8 past it (offset 8), so the group of lags 2 … 9 spans nine table entries.
+    {"eight lags spanning nine offsets", 20, 111, 42, 2.00000024f},
 };
 
 float Shape(std::int32_t offset, std::uint32_t width) {
