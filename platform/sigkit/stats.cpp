@@ -1,5 +1,6 @@
 #include "platform/sigkit/stats.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -23,14 +24,6 @@ std::optional<Extremum> Search(const float* values, std::size_t count, Better be
         if (better(values[i], best.value)) best = {values[i], static_cast<std::uint32_t>(i)};
     }
     return best;
-}
-
-// One compare-and-select step of MaxIndexAvx2's lanes: a value above a lane's best takes its place.
-[[gnu::target("avx2"), gnu::always_inline]] inline void StepAvx2(__m256 v, __m256i at, __m256& best,
-                                                                 __m256i& bestIndex) noexcept {
-    const __m256 above = _mm256_cmp_ps(v, best, _CMP_GT_OQ);
-    best = _mm256_blendv_ps(best, v, above);
-    bestIndex = _mm256_blendv_epi8(bestIndex, at, _mm256_castps_si256(above));
 }
 
 }  // namespace
@@ -131,42 +124,40 @@ std::optional<Extremum> MaxIndex(const float* values, std::size_t count) noexcep
 
 std::optional<Extremum> MaxIndexAvx2(const float* values, std::size_t count) noexcept {
     if (count < 16 || std::isnan(values[0])) return MaxIndex(values, count);
-    // MaxIndex's lanes twice as wide: sixteen in two chains of eight (a last group of eight goes to the first
-    // chain). No lane ever holds a NaN, as values[0] is none and a NaN never compares above, so the largest
-    // lane is exact and equal (−0 and +0 alike) to each lane it came from; of those, the lowest index wins.
+    // The largest value in two chains of eight lanes (a last group of eight goes to the first chain), which
+    // a NaN never becomes: _mm256_max_ps(v, best) keeps best where v is NaN, and values[0] is none. Then the
+    // first value equal to it (−0 and +0 alike, as in the scan) is the first largest. Short rows gain from
+    // this over tracking indices in the lanes: the search stops at the peak, and no indices are reduced.
     __m256 best[2] = {_mm256_set1_ps(values[0]), _mm256_set1_ps(values[0])};
-    __m256i bestIndex[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
-    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i eight = _mm256_set1_epi32(8), sixteen = _mm256_set1_epi32(16);
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        StepAvx2(_mm256_loadu_ps(values + i), index, best[0], bestIndex[0]);
-        StepAvx2(_mm256_loadu_ps(values + i + 8), _mm256_add_epi32(index, eight), best[1], bestIndex[1]);
-        index = _mm256_add_epi32(index, sixteen);
+        best[0] = _mm256_max_ps(_mm256_loadu_ps(values + i), best[0]);
+        best[1] = _mm256_max_ps(_mm256_loadu_ps(values + i + 8), best[1]);
     }
     if (i + 8 <= count) {
-        StepAvx2(_mm256_loadu_ps(values + i), index, best[0], bestIndex[0]);
+        best[0] = _mm256_max_ps(_mm256_loadu_ps(values + i), best[0]);
         i += 8;
     }
     __m256 top = _mm256_max_ps(best[0], best[1]);
     top = _mm256_max_ps(top, _mm256_permute2f128_ps(top, top, 1));
     top = _mm256_max_ps(top, _mm256_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
     top = _mm256_max_ps(top, _mm256_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
-    const __m256i none = _mm256_set1_epi32(-1);  // above every index, unsigned
-    __m256i first = none;
-    for (int chain = 0; chain < 2; ++chain) {
-        const __m256i equal = _mm256_castps_si256(_mm256_cmp_ps(best[chain], top, _CMP_EQ_OQ));
-        first = _mm256_min_epu32(first, _mm256_blendv_epi8(none, bestIndex[chain], equal));
-    }
-    first = _mm256_min_epu32(first, _mm256_permute2x128_si256(first, first, 1));
-    first = _mm256_min_epu32(first, _mm256_shuffle_epi32(first, _MM_SHUFFLE(1, 0, 3, 2)));
-    first = _mm256_min_epu32(first, _mm256_shuffle_epi32(first, _MM_SHUFFLE(2, 3, 0, 1)));
-    const auto at = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(first));
-    Extremum result{values[at], at};
+    float largest = _mm256_cvtss_f32(top);
     for (; i < count; ++i) {
-        if (values[i] > result.value) result = {values[i], static_cast<std::uint32_t>(i)};
+        if (values[i] > largest) largest = values[i];
     }
-    return result;
+    const __m256 target = _mm256_set1_ps(largest);
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        const int equal = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(values + at), target, _CMP_EQ_OQ));
+        if (equal != 0) {
+            at += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(equal)));
+            return Extremum{values[at], static_cast<std::uint32_t>(at)};
+        }
+    }
+    while (values[at] != largest)
+        ++at;
+    return Extremum{values[at], static_cast<std::uint32_t>(at)};
 }
 
 std::optional<Extremum> MinIndex(const float* values, std::size_t count) noexcept {

@@ -80,8 +80,9 @@ std::vector<MaxIndexForm> MaxIndexForms() {
 }
 
 // The SSE2 search runs in eight lanes of two chains from eight values on, a last group of four in the first
-// chain; the AVX2 search in sixteen lanes of two chains from sixteen on, a last group of eight in the first.
-// Both must still find what a scan from the front finds.
+// chain; the AVX2 search takes the largest in sixteen lanes of two chains from sixteen on (a last group of
+// eight in the first), then the first value equal to it. Both must still find what a scan from the front
+// finds.
 TEST(Stats, MaxIndexFindsWhatAScanFinds) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
