@@ -182,6 +182,28 @@ void SmoothLags(const float* r, std::uint32_t count, const LagSmoothers& lags, I
     }
 }
 
+void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) noexcept {
+    // Each scan compares only lags that neither zeroes, so both ends are found first and the lags between
+    // them zeroed after.
+    const auto p = static_cast<std::int64_t>(peak);
+    const auto e = static_cast<std::int64_t>(end);
+    // Downwards lags p … p − 4 (from 1 on), then on while each lies above the one below it.
+    std::int64_t low = p - 5;
+    while (low >= 1 && v[low] > v[low - 1])
+        --low;
+    low = std::max<std::int64_t>(low + 1, 1);
+    std::int64_t high = p;
+    if (p + 1 < e) {
+        // Upwards lags p … p + 4 (below end − 1), then on while each lies above the one after it.
+        std::int64_t k = std::min(p + 6, e);
+        while (k < e && v[k - 1] > v[k])
+            ++k;
+        high = k - 2;
+        low = std::min(low, p);  // lag 0 too, which only this pass reaches
+    }
+    std::fill(v + low, v + std::max(low, high + 1), 0.0f);
+}
+
 PriorBump::PriorBump(std::uint32_t w) noexcept : width(w) {
     for (std::int32_t o = -kSpan; o <= kSpan; ++o)
         shapes[static_cast<std::size_t>(o + kSpan)] = Shape(static_cast<float>(o), width);

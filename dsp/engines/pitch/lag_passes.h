@@ -1,9 +1,10 @@
 #pragma once
 
 // The pitch estimator's passes over the lags of a frame: the sub-harmonic suppression, the lag smoothers
-// with the prior's relaxation, and the prior's bumps around a candidate. Each runs in an SSE2 form and in an
-// AVX2 form (only where the processor has AVX2) with the same operations per lag in the same order, none
-// fused: the same bits. Lags are in decimated samples. Nothing here allocates; any thread.
+// with the prior's relaxation, the clearing of a peak, and the prior's bumps around a candidate. Those that
+// take an instruction set run in an SSE2 form and in an AVX2 form (only where the processor has AVX2) with
+// the same operations per lag in the same order, none fused: the same bits. Lags are in decimated samples.
+// Nothing here allocates; any thread.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,10 @@ struct LagSmoothers {
 /// For lags 0 … count − 1: the level steps toward max(r, 0) and flushes to 0 under 1e-30, smoothed is the
 /// level times the prior, then the prior relaxes toward 1.
 void SmoothLags(const float* r, std::uint32_t count, const LagSmoothers& lags, InstructionSet set) noexcept;
+
+/// Zeroes the peak of v at lag `peak`: down from it over lags 1 … peak, and up from it over lags
+/// peak … end − 2, each way while within 5 lags of it or still descending away from it.
+void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) noexcept;
 
 /// The prior's raised-cosine bumps 0.5 cos(o π / width) + 0.5 around a candidate, o the whole offset of a lag
 /// from the bump's period, tabulated for |o| ≤ kSpan.

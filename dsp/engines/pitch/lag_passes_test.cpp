@@ -118,6 +118,43 @@ TEST(LagPasses, SmoothLagsStepsEachLagAsOneSmoother) {
     }
 }
 
+// Every peak of rows with long slopes, plateaus (ties end a slope) and NaN (which ends one too), against
+// the lag-by-lag scans: the lags the scans compare are never the ones they zero.
+TEST(LagPasses, ClearPeakZeroesWhatTheScansZero) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-3, 3);
+    std::vector<float> row(60);
+    float level = 20.0f;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        level += static_cast<float>(i % 17 < 9 ? std::abs(step(random)) : -std::abs(step(random)));
+        row[i] = level;
+    }
+    row[40] = kNaN;
+    for (const std::uint32_t end : {60u, 45u, 1u}) {
+        for (std::uint32_t peak = 0; peak < row.size(); ++peak) {
+            SCOPED_TRACE("end " + std::to_string(end) + ", peak " + std::to_string(peak));
+            std::vector<float> expected = row;
+            for (std::uint32_t k = peak; k >= 1; --k) {
+                if (k + 5 > peak || expected[k] > expected[k - 1]) {
+                    expected[k] = 0.0f;
+                } else {
+                    break;
+                }
+            }
+            for (std::uint32_t k = peak + 1; k < end; ++k) {
+                if (k < peak + 6 || expected[k - 1] > expected[k]) {
+                    expected[k - 1] = 0.0f;
+                } else {
+                    break;
+                }
+            }
+            std::vector<float> v = row;
+            ClearPeak(v.data(), peak, end);
+            ExpectSameBits(expected, v, "cleared");
+        }
+    }
+}
+
 struct BumpCase {
     const char* name;
     std::uint32_t width, count, peak;

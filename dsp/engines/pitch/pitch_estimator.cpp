@@ -35,25 +35,6 @@ std::uint32_t BumpWidth(float decimatedRate) {
     return static_cast<std::uint32_t>(std::max(8, RoundHalfAway(decimatedRate * 1e-4f)));
 }
 
-// Zeroes the peak of `v` at `peak`: downwards while within 5 lags or still descending away from it, then
-// upwards (below `end`) while within 5 lags or still descending.
-void ClearPeak(float* v, std::uint32_t peak, std::uint32_t end) {
-    for (std::uint32_t k = peak; k >= 1; --k) {
-        if (k + 5 > peak || v[k] > v[k - 1]) {
-            v[k] = 0.0f;
-        } else {
-            break;
-        }
-    }
-    for (std::uint32_t k = peak + 1; k < end; ++k) {
-        if (k < peak + 6 || v[k - 1] > v[k]) {
-            v[k - 1] = 0.0f;
-        } else {
-            break;
-        }
-    }
-}
-
 }  // namespace
 
 PitchEstimator::PitchEstimator(std::uint32_t minimum, std::uint32_t maximum, float rate, bool dp,
