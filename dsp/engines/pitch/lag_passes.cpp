@@ -40,25 +40,31 @@ float Shape(float offset, std::uint32_t width) {
     return k;
 }
 
-// Lags 0 … 8⌊count / 8⌋ − 1, eight at a time in the SSE2 form's operations; returns where it stopped.
-[[gnu::target("avx2")]] std::uint32_t SmoothLagsAvx2(const float* r, std::uint32_t count,
-                                                     const LagSmoothers& lags) {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-    const __m256 rise = _mm256_set1_ps(lags.rise), fall = _mm256_set1_ps(lags.fall);
-    const __m256 flush = _mm256_set1_ps(kFlush), relax = _mm256_set1_ps(lags.relax);
-    std::uint32_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const __m256 x = _mm256_max_ps(zero, _mm256_loadu_ps(r + k));
-        __m256 level = _mm256_loadu_ps(lags.levels + k);
-        const __m256 c = _mm256_blendv_ps(fall, rise, _mm256_cmp_ps(x, level, _CMP_GT_OQ));
-        level = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(x, level), c), level);
-        level = _mm256_andnot_ps(_mm256_cmp_ps(level, flush, _CMP_LT_OQ), level);
-        _mm256_storeu_ps(lags.levels + k, level);
-        const __m256 p = _mm256_loadu_ps(lags.prior + k);
-        _mm256_storeu_ps(lags.smoothed + k, _mm256_mul_ps(level, p));
-        _mm256_storeu_ps(lags.prior + k, _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, p), relax), p));
-    }
-    return k;
+// Lags k … k + 7 stepped from their levels and prior, in the SSE2 form's operations.
+[[gnu::target("avx2"), gnu::always_inline]] inline void SmoothEight(const float* r, std::uint32_t k,
+                                                                    const LagSmoothers& lags, __m256 level,
+                                                                    __m256 p) {
+    const __m256 x = _mm256_max_ps(_mm256_setzero_ps(), _mm256_loadu_ps(r + k));
+    const __m256 c = _mm256_blendv_ps(_mm256_set1_ps(lags.fall), _mm256_set1_ps(lags.rise),
+                                      _mm256_cmp_ps(x, level, _CMP_GT_OQ));
+    level = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(x, level), c), level);
+    level = _mm256_andnot_ps(_mm256_cmp_ps(level, _mm256_set1_ps(kFlush), _CMP_LT_OQ), level);
+    _mm256_storeu_ps(lags.levels + k, level);
+    _mm256_storeu_ps(lags.smoothed + k, _mm256_mul_ps(level, p));
+    const __m256 relaxed = _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), p), _mm256_set1_ps(lags.relax));
+    _mm256_storeu_ps(lags.prior + k, _mm256_add_ps(relaxed, p));
+}
+
+// Every lag of a row of at least eight, eight at a time. The last group ends at `count`, overlapping the one
+// before it, and starts from the values before any group was stored: each lag's result depends only on its
+// own values, so the lags both hold get the same result twice.
+[[gnu::target("avx2")]] void SmoothLagsAvx2(const float* r, std::uint32_t count, const LagSmoothers& lags) {
+    const std::uint32_t last = count - 8;
+    const __m256 lastLevels = _mm256_loadu_ps(lags.levels + last);
+    const __m256 lastPrior = _mm256_loadu_ps(lags.prior + last);
+    for (std::uint32_t k = 0; k < last; k += 8)
+        SmoothEight(r, k, lags, _mm256_loadu_ps(lags.levels + k), _mm256_loadu_ps(lags.prior + k));
+    SmoothEight(r, last, lags, lastLevels, lastPrior);
 }
 
 // A lag's prior p bent by a bump of the given shape: raised to at least 1 + amount × shape, or lowered to at
@@ -149,8 +155,11 @@ void SuppressSubharmonics(float* r, std::uint32_t first, std::uint32_t maxLag, I
 }
 
 void SmoothLags(const float* r, std::uint32_t count, const LagSmoothers& lags, InstructionSet set) noexcept {
+    if (set == InstructionSet::kAvx2 && count >= 8) {
+        SmoothLagsAvx2(r, count, lags);
+        return;
+    }
     std::uint32_t k = 0;
-    if (set == InstructionSet::kAvx2) k = SmoothLagsAvx2(r, count, lags);
     // Max with 0 keeps a NaN or −0 input as std::max does, and the flush leaves NaN alone.
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);

@@ -86,7 +86,8 @@ TEST(LagPasses, SuppressSubharmonicsReadsOnlyTheOldValues) {
     }
 }
 
-// Every remainder of four and eight lanes, and levels below the flush.
+// Every remainder of four and eight lanes (the AVX2 form ends with a group overlapping the one before), and
+// levels below the flush.
 TEST(LagPasses, SmoothLagsStepsEachLagAsOneSmoother) {
     constexpr float kRise = 0.3f, kFall = 0.02f, kRelax = 0.05f;
     for (const Form& form : Forms()) {
