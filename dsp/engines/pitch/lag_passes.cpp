@@ -78,10 +78,10 @@ std::int32_t WholeOffset(std::int64_t lag, float at) {
     return static_cast<std::int32_t>(static_cast<float>(lag) - at);
 }
 
-// Eight lags from lag q bent from their values p. Their whole offsets lie within ±(kSpan + 8), where each
-// lag's is the last one's plus 1 (or 0, where the truncation crosses zero) to far below a unit, so the eight
-// span at most 8: their shapes are among the 16 table entries from the first lag's offset. std::max(p, x) is
-// _mm256_max_ps(x, p) and std::min(p, x) is _mm256_min_ps(x, p), NaN and signed zeros included.
+// Eight lags from lag q bent from their values p. Their offsets from `at` lie within ±(kSpan + 8), where
+// each is the one before plus 1 to far below a unit, so their whole offsets span at most 8: the shapes are
+// among the 16 table entries from the first lag's. std::max(p, x) is _mm256_max_ps(x, p) and std::min(p, x)
+// is _mm256_min_ps(x, p), NaN and signed zeros included.
 template <bool kRaise>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 BentEight(__m256 p, std::int64_t q, float at,
                                                                     float amount, const float* shapes) {
