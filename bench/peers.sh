@@ -3,7 +3,9 @@
 # (12 s, mono, 44.1 kHz): soundstretch -pitch=±0.1, rubberband -p ±0.1 (R2) and rubberband --fine (R3).
 # Each command runs in every round (five by default, ROUNDS=N for more), the commands interleaved so that load
 # from elsewhere falls on all alike; the table gives each one's median CPU time (user + system) over the
-# rounds, its real-time factor, and the machine's load average before and after.
+# rounds, its real-time factor, and the machine's load average before and after. Every command runs on one
+# processor, the first this script may use (CORE=N for another): on a virtual machine some processors can
+# run a third slower than the others, and a command that lands on one now and then moves the medians.
 # Usage: bench/peers.sh [TESSALY [BASELINE]] (default: build/release/tools/host/tessaly, built with
 # scripts/bench.sh or any optimised configuration). A BASELINE tessaly (an older build, say) is timed in the
 # same run, interleaved, so that a busy machine slows both alike.
@@ -28,10 +30,11 @@ trap 'rm -rf "$work"' EXIT
 baseline=${2:-}
 [[ -z "$baseline" || -x "$baseline" ]] || { echo "peers: no baseline tessaly at $baseline" >&2; exit 1; }
 
-python3 - "$tessaly" "$work" "$baseline" "${ROUNDS:-5}" <<'EOF'
+python3 - "$tessaly" "$work" "$baseline" "${ROUNDS:-5}" "${CORE:-}" <<'EOF'
 import math, os, random, statistics, struct, subprocess, sys, wave
 
 tessaly, work, baseline, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+core = int(sys.argv[5]) if sys.argv[5] else min(os.sched_getaffinity(0))
 rate, seconds = 44100, 12.0
 voice = os.path.join(work, "voice.wav")
 
@@ -74,7 +77,8 @@ with wave.open(voice, "wb") as w:
                                                   * 32767)) for s in samples))
 
 def cpu_seconds(command):
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             preexec_fn=lambda: os.sched_setaffinity(0, {core}))
     _, status, usage = os.wait4(child.pid, 0)
     if status != 0:
         sys.exit("peers: failed: " + " ".join(command))
@@ -102,7 +106,7 @@ for r in range(rounds):
 medians = {name: statistics.median(t) for name, t in times.items()}
 ours = medians[runs[0][0]]
 print(f"{rounds} rounds, load average {load_before:.1f} before and {os.getloadavg()[0]:.1f} after, "
-      f"{os.cpu_count()} processors")
+      f"{os.cpu_count()} processors, each command on processor {core}")
 print(f"{'12.0 s sung phrase, 44.1 kHz mono':34} {'CPU s':>7} {'x real time':>12} {'vs tessaly':>11}")
 for name, _ in runs:
     m = medians[name]
