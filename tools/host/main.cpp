@@ -227,27 +227,6 @@ bool HasFloatForm(const SF_INFO& info) {
     return sf_format_check(&probe) != 0;
 }
 
-struct OutputLevels {
-    float peak = 0.0f;
-    std::size_t clipped = 0;  // samples beyond full scale, counted only when the format clips
-};
-
-// Copies one channel's `count` samples to every `stride`-th sample of `to`, and the peak so far (`peak`)
-// with this channel's. Kept out of line so that the running peak stays in a register: inlined into Process,
-// GCC kept it on the stack, a store and a load for every sample of the file.
-[[gnu::noinline]] OutputLevels CopyToInterleaved(const float* from, std::size_t count, float* to,
-                                                 std::size_t stride, bool clips, float peak) {
-    OutputLevels levels{peak, 0};
-    for (std::size_t i = 0; i < count; ++i) {
-        const float sample = from[i];
-        to[i * stride] = sample;
-        const float magnitude = std::fabs(sample);
-        levels.peak = std::max(levels.peak, magnitude);
-        if (clips && magnitude > 1.0f) ++levels.clipped;
-    }
-    return levels;
-}
-
 struct CloseSoundFile {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
@@ -352,6 +331,7 @@ int Process(const Options& options) {
     std::vector<std::vector<float>> channels(static_cast<std::size_t>(outChannels),
                                              std::vector<float>(block));
     std::vector<float*> pointers(channels.size());
+    std::vector<const float*> kept(channels.size());  // each channel's output past the latency
     for (std::size_t c = 0; c < channels.size(); ++c)
         pointers[c] = channels[c].data();
 
@@ -395,14 +375,12 @@ int Process(const Options& options) {
         const std::size_t skip = done < latency ? std::min(count, latency - done) : 0;
         const std::size_t keep = count - skip;
         if (outHeld + keep > fileRun && !flush()) return writeFailed();
-        // The peak and the count of clipped samples do not depend on the order the samples are visited in.
-        for (int c = 0; c < outChannels; ++c) {
-            const OutputLevels levels =
-                CopyToInterleaved(channels[c].data() + skip, keep, fileOut.data() + outHeld * outStride + c,
-                                  outStride, clips, peak);
-            peak = levels.peak;
-            clipped += levels.clipped;
-        }
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            kept[c] = channels[c].data() + skip;
+        const OutputLevels levels =
+            Interleave(kept.data(), kept.size(), keep, fileOut.data() + outHeld * outStride, clips, peak);
+        peak = levels.peak;
+        clipped += levels.clipped;
         outHeld += keep;
         done += count;
         progress.Update(static_cast<sf_count_t>(done));

@@ -2,7 +2,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -132,7 +134,67 @@ int16_t Pcm16Of(float sample) noexcept {
     return i;
 }
 
+// Stereo frames eight at a time; returns the frames done. The lanes keep their own peaks and counts, which
+// neither the order of the maxima nor of the additions changes.
+[[gnu::target("avx2")]] std::size_t InterleaveStereoAvx2(const float* left, const float* right, std::size_t count,
+                                                         float* to, bool clips, OutputLevels& levels) noexcept {
+    const __m256 magnitudeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    __m256 peak = _mm256_set1_ps(levels.peak);
+    std::size_t clipped = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 l = _mm256_loadu_ps(left + i);
+        const __m256 r = _mm256_loadu_ps(right + i);
+        // Within each 128-bit half, then the halves put in frame order.
+        const __m256 low = _mm256_unpacklo_ps(l, r);
+        const __m256 high = _mm256_unpackhi_ps(l, r);
+        _mm256_storeu_ps(to + 2 * i, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(to + 2 * i + 8, _mm256_permute2f128_ps(low, high, 0x31));
+        const __m256 ml = _mm256_and_ps(l, magnitudeMask);
+        const __m256 mr = _mm256_and_ps(r, magnitudeMask);
+        // max answers its second operand where either is NaN: a NaN sample leaves the peak.
+        peak = _mm256_max_ps(ml, peak);
+        peak = _mm256_max_ps(mr, peak);
+        if (clips) {
+            const int beyond = _mm256_movemask_ps(_mm256_cmp_ps(ml, one, _CMP_GT_OQ)) |
+                               (_mm256_movemask_ps(_mm256_cmp_ps(mr, one, _CMP_GT_OQ)) << 8);
+            clipped += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(beyond)));
+        }
+    }
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, peak);
+    _mm256_zeroupper();
+    for (const float lane : lanes)
+        levels.peak = std::max(levels.peak, lane);
+    levels.clipped += clipped;
+    return i;
+}
+
 }  // namespace
+
+OutputLevels Interleave(const float* const* channels, std::size_t channelCount, std::size_t count, float* to,
+                        bool clips, float peak) noexcept {
+    OutputLevels levels{peak, 0};
+    std::size_t first = 0;
+    if (channelCount == 2 && DSP::FastestInstructionSet() == DSP::InstructionSet::kAvx2)
+        first = InterleaveStereoAvx2(channels[0], channels[1], count, to, clips, levels);
+    for (std::size_t c = 0; c < channelCount; ++c) {
+        const float* const from = channels[c];
+        float peakHere = levels.peak;  // a local, so that it stays in a register across the stores
+        std::size_t clippedHere = 0;
+        for (std::size_t i = first; i < count; ++i) {
+            const float sample = from[i];
+            to[i * channelCount + c] = sample;
+            const float magnitude = std::fabs(sample);
+            peakHere = std::max(peakHere, magnitude);
+            if (clips && magnitude > 1.0f) ++clippedHere;
+        }
+        levels.peak = peakHere;
+        levels.clipped += clippedHere;
+    }
+    return levels;
+}
 
 void ToPcm16(const float* samples, std::size_t count, int16_t* to) noexcept {
     std::size_t i =

@@ -33,6 +33,18 @@ void ToPcm16(const float* samples, std::size_t count, int16_t* to) noexcept;
 /// get libsndfile's own conversion.
 [[nodiscard]] bool TakesPcm16FromHost(int format) noexcept;
 
+/// The loudest magnitude of the output so far and how many samples lay beyond full scale.
+struct OutputLevels {
+    float peak = 0.0f;
+    std::size_t clipped = 0;  // samples beyond full scale, counted only when `clips` was asked
+};
+
+/// Interleaves `count` frames of `channelCount` channels into `to` (frame after frame), and gives `peak`
+/// raised to the loudest magnitude among them (a NaN sample leaves it) with the samples beyond full scale
+/// counted when `clips`. Stereo takes eight frames at a time where the processor has AVX2.
+[[nodiscard]] OutputLevels Interleave(const float* const* channels, std::size_t channelCount, std::size_t count,
+                                      float* to, bool clips, float peak) noexcept;
+
 /// "FLAC" for the major format of `format`, as libsndfile names it.
 [[nodiscard]] std::string MajorFormatName(int format);
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -192,3 +193,71 @@ TEST(ToPcm16, MakesTheFileLibsndfileMakesFromTheFloats) {
 }
 
 }  // namespace
+
+namespace {
+
+// What Interleave promises, sample by sample.
+StandaloneHost::OutputLevels InterleavedOneByOne(const std::vector<std::vector<float>>& channels, float* to,
+                                                 bool clips, float peak) {
+    StandaloneHost::OutputLevels levels{peak, 0};
+    for (std::size_t i = 0; i < channels[0].size(); ++i) {
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const float sample = channels[c][i];
+            to[i * channels.size() + c] = sample;
+            if (std::fabs(sample) > levels.peak) levels.peak = std::fabs(sample);
+            if (clips && std::fabs(sample) > 1.0f) ++levels.clipped;
+        }
+    }
+    return levels;
+}
+
+}  // namespace
+
+// Runs shorter than, equal to and past the vector's eight frames, with loud, NaN, infinite and negative-zero
+// samples at places the vector and the scalar tail each reach.
+TEST(Interleave, GivesTheSamplesPeakAndClipsOfOneByOne) {
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::size_t channels, frames;
+        bool clips;
+        float peakBefore;
+        std::vector<std::pair<std::size_t, float>> placed;  // sample index (frame * channels + c), value
+    };
+    const Case cases[] = {
+        {"no frames", 2, 0, true, 0.25f, {}},
+        {"one stereo frame, right loud", 2, 1, true, 0.0f, {{1, -1.5f}}},
+        {"seven frames: all scalar", 2, 7, true, 0.0f, {{3, nan}, {9, 2.0f}}},
+        {"eight frames: all vector", 2, 8, true, 0.0f, {{0, nan}, {15, -3.0f}, {6, 1.0f}}},
+        {"seventeen frames, peak in the tail", 2, 17, true, 0.0f, {{33, 4.0f}, {2, -inf}}},
+        {"counting off", 2, 40, false, 0.0f, {{5, 9.0f}, {70, -9.5f}}},
+        {"an earlier peak above all", 2, 24, true, 8.0f, {{11, 1.25f}}},
+        {"negative zero only", 2, 16, true, 0.0f, {{0, -0.0f}, {31, -0.0f}}},
+        {"mono", 1, 19, true, 0.0f, {{18, -1.01f}, {4, nan}}},
+        {"three channels", 3, 13, true, 0.0f, {{38, 7.0f}, {1, -2.0f}}},
+    };
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> quiet(-0.9f, 0.9f);
+    for (const Case& c : cases) {
+        std::vector<std::vector<float>> channels(c.channels, std::vector<float>(c.frames));
+        for (auto& channel : channels)
+            for (float& sample : channel)
+                sample = quiet(random);
+        for (const auto& [index, value] : c.placed)
+            channels[index % c.channels][index / c.channels] = value;
+        std::vector<const float*> pointers;
+        for (const auto& channel : channels)
+            pointers.push_back(channel.data());
+
+        std::vector<float> made(c.channels * c.frames + 1, 123.0f), expected(made.size(), 123.0f);
+        const auto levels = StandaloneHost::Interleave(pointers.data(), c.channels, c.frames, made.data(),
+                                                       c.clips, c.peakBefore);
+        const auto wanted = InterleavedOneByOne(channels, expected.data(), c.clips, c.peakBefore);
+        // Compared as bits, so that NaN and -0 count as themselves; the sample past the run stays.
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(made[i]), std::bit_cast<std::uint32_t>(expected[i]))
+                << c.name << ", sample " << i;
+        EXPECT_EQ(levels.peak, wanted.peak) << c.name;
+        EXPECT_EQ(levels.clipped, wanted.clipped) << c.name;
+    }
+}
