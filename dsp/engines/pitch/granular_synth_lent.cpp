@@ -158,51 +158,6 @@ std::size_t GranularSynthLent::GetActiveGrainCount() const noexcept {
         std::count_if(grains.begin(), grains.end(), [](const Grain& g) { return g.active; }));
 }
 
-std::uint32_t GranularSynthLent::Age(std::uint32_t i, std::uint32_t sampleIndex) const noexcept {
-    return i >= sampleIndex ? i - sampleIndex : i + input.frames - sampleIndex;
-}
-
-[[gnu::always_inline]] inline float GranularSynthLent::PeakWeight(std::uint32_t index) const noexcept {
-    const float magnitude = std::fabs(mono[index]);
-    if (peaks.searchPeriod == 0.0f) return magnitude;
-    const std::int64_t raised =
-        index <= peaks.lastPeakIndex ? std::int64_t{index} + std::int64_t{input.frames} : std::int64_t{index};
-    const float d = static_cast<float>(raised) - peaks.lastPeak - peaks.searchPeriod;
-    const float squared = d * d;
-    // Where d² ≥ 40 spread (exact: 40 times a float fits a double) the quotient rounds to 40 or more, and
-    // the weight is 0 without the division, as over most of the search window.
-    if (static_cast<double>(squared) >= peaks.zeroFrom) return 0.0f;
-    const float q = squared / peaks.spread;
-    return q < 40.0f ? magnitude * std::exp(-q) : 0.0f;
-}
-
-[[gnu::always_inline]] inline void GranularSynthLent::StepPeaks(std::uint32_t i) noexcept {
-    const std::uint32_t n = input.frames;
-    const std::uint32_t u = i <= peaks.lastPeakIndex ? i + n : i;
-    if (!peaks.searching) {
-        peaks.searchPeriod = peaks.period;
-        if (u - peaks.lastPeakIndex >= minPeriod) {
-            peaks.spread = 0.0003f * peaks.searchPeriod * peaks.searchPeriod;
-            peaks.zeroFrom = 40.0 * static_cast<double>(peaks.spread);
-            peaks.bestValue = PeakWeight(i);
-            peaks.bestIndex = i;
-            peaks.searching = true;
-        }
-        return;
-    }
-    if (static_cast<float>(u - peaks.lastPeakIndex) <= 1.2f * peaks.searchPeriod) {
-        // A weight is at most its sample's magnitude (exp of −q ≤ 0 is at most 1): a sample no larger than
-        // the best so far cannot beat it.
-        if (!(std::fabs(mono[i]) > peaks.bestValue)) return;
-        if (const float w = PeakWeight(i); w > peaks.bestValue) {
-            peaks.bestValue = w;
-            peaks.bestIndex = i;
-        }
-        return;
-    }
-    PlacePeak();
-}
-
 // The search window has passed: refine the best sample parabolically and place the mark before it.
 void GranularSynthLent::PlacePeak() noexcept {
     const std::uint32_t n = input.frames;
@@ -229,29 +184,6 @@ void GranularSynthLent::PlacePeak() noexcept {
     peaks.found = true;
 }
 
-[[gnu::always_inline]] inline void GranularSynthLent::TrackMark(std::uint32_t i) noexcept {
-    float m = 0.0f;
-    if (usePeaks) {
-        // Until the first peak the detector's mark is ring position 0, which is no place in the analysed
-        // signal (it may even lie ahead of it, where the ring is being written): no mark then.
-        if (!peaks.found) {
-            marks.clear();
-            return;
-        }
-        m = peaks.mark;
-    } else {
-        if (!hasLastMark) {
-            lastMark = i;
-            hasLastMark = true;
-        } else if (static_cast<float>(Age(i, lastMark)) >= period) {
-            lastMark = i;
-        }
-        m = static_cast<float>(lastMark);
-    }
-    if (marks.empty() || marks.back().position != m) AddMark(i, m);
-    if (static_cast<std::int64_t>(Age(i, marks.front().sampleIndex)) >= windowLength) ForgetOldMarks(i);
-}
-
 void GranularSynthLent::AddMark(std::uint32_t i, float position) noexcept {
     if (marks.size() == marks.capacity()) {
         marks.erase(marks.begin());  // full: the oldest gives way
@@ -270,26 +202,6 @@ void GranularSynthLent::ForgetOldMarks(std::uint32_t i) noexcept {
         }
     }
     marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(keep));
-}
-
-void GranularSynthLent::Analyze(std::uint32_t i) noexcept {
-    if (input.frames == 0) return;
-    float sum = 0.0f;
-    for (std::uint32_t c = 0; c < input.channelCount; ++c)
-        sum += input.channels[c][i];
-    mono[i] = sum;
-    StepPeaks(i);
-    TrackMark(i);
-    if (!history.empty()) {
-        history[historyWrite] = {period, voicing};
-        if (++historyWrite == history.size()) historyWrite = 0;
-    }
-    ++sampleCount;
-    // Times are absolute sample counts, so that a schedule does not depend on how the input was split.
-    // Most samples start no grain: until the earliest enabled voice is due, none is visited.
-    const auto now = static_cast<double>(blockStart + sampleCount);
-    if (now > dueFrom) StartDueGrains(i, now);
-    ++blockFrame;
 }
 
 void GranularSynthLent::StartDueGrains(std::uint32_t i, double now) noexcept {
