@@ -62,13 +62,17 @@ void Autocorr::PowerAutocorrelation(const float* frame, float* out) noexcept {
 }
 
 void Autocorr::MagnitudeAutocorrelation(const float* frame, float* out) noexcept {
+    MagnitudeAutocorrelation(frame, out, frameLength);
+}
+
+void Autocorr::MagnitudeAutocorrelation(const float* frame, float* out, std::uint32_t lags) noexcept {
     const std::uint32_t n = frameLength;
     SigKit::Copy(frame, work.data(), n);
     fftFull.Forward(work.data(), spectrum.data());
     // The cosine transform takes the magnitudes as it folds them, and writes only the meaningful lags.
-    const std::uint32_t meaningful = std::min(n, fftLength / 2 + 1);
-    cosine.TransformMagnitudes(spectrum.data(), out, meaningful);
-    SigKit::Zero(out + meaningful, n - meaningful);
+    const std::uint32_t written = std::min({lags, n, fftLength / 2 + 1});
+    cosine.TransformMagnitudes(spectrum.data(), out, written);
+    SigKit::Zero(out + written, n - written);
 }
 
 // The spectrum of the zero-padded frame is real and even: its inverse is the type-I cosine transform of

@@ -30,6 +30,9 @@ public:
     void PowerAutocorrelation(const float* frame, float* out) noexcept;
     /// The cosine transform of the magnitude spectrum of the frame as it is (no window, no table).
     void MagnitudeAutocorrelation(const float* frame, float* out) noexcept;
+    /// The same values at lags 0 … lags − 1 (lags ≤ N), zeros at the lags past them: the running sum of the
+    /// odd lags stops where the caller stops reading.
+    void MagnitudeAutocorrelation(const float* frame, float* out, std::uint32_t lags) noexcept;
 
     [[nodiscard]] std::uint32_t GetFrameLength() const noexcept { return frameLength; }
     [[nodiscard]] std::uint32_t GetFftLength() const noexcept { return fftLength; }

@@ -1,6 +1,8 @@
 #include "dsp/engines/pitch/autocorr.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,38 @@ TEST(Autocorr, EarlierCallsLeaveNoTrace) {
         used.MagnitudeAutocorrelation(Noise(c.n, 5).data(), scratch.data());
         used.MagnitudeAutocorrelation(frame.data(), out.data());
         EXPECT_EQ(out, expected) << "after another frame";
+    }
+}
+
+// Asking for fewer lags gives the full call's bits at those lags, in place too, and zeros past them; past
+// L/2 + 1 (198 + 110 → L = 512: 257) and past N nothing changes.
+TEST(Autocorr, FewerLagsGiveTheFullBitsAndZerosPastThem) {
+    struct LagCase {
+        const char* name;
+        std::uint32_t n, maxLag, lags;
+    };
+    const LagCase cases[] = {
+        {"none", 198, 110, 0},           {"lag 0 only", 198, 110, 1},
+        {"an even count", 198, 110, 112}, {"an odd count (the estimator's M + 2)", 198, 111, 113},
+        {"all but one", 198, 110, 197},  {"all", 198, 110, 198},
+        {"more than the frame", 198, 110, 500},
+        {"past the meaningful lags", 400, 100, 390},
+        {"a short frame", 5, 4, 3},
+    };
+    for (const LagCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Autocorr a;
+        a.Prepare(c.n, c.maxLag, 0);
+        const auto frame = Noise(c.n, 11);
+        std::vector<float> full(c.n), out(c.n, -99.0f), inPlace = frame;
+        a.MagnitudeAutocorrelation(frame.data(), full.data());
+        a.MagnitudeAutocorrelation(frame.data(), out.data(), c.lags);
+        a.MagnitudeAutocorrelation(inPlace.data(), inPlace.data(), c.lags);
+        for (std::uint32_t k = 0; k < c.n; ++k) {
+            const float wanted = k < c.lags ? full[k] : 0.0f;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(wanted)) << k;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(inPlace[k]), std::bit_cast<std::uint32_t>(wanted)) << k;
+        }
     }
 }
 

@@ -207,7 +207,8 @@ void PitchEstimator::EstimateAvx2(const float* ring, std::uint32_t length, std::
         index += run;
         if (index == length) index = 0;
     }
-    autocorr->MagnitudeAutocorrelation(r, r);
+    // The frame is read up to lag M + 1 (the interpolation's right neighbour), never past it.
+    autocorr->MagnitudeAutocorrelation(r, r, lagCount + 1);
     for (std::uint32_t k = 0; k < lagCount; ++k)
         r[k] = std::max(0.0f, r[k] * lagWeights[k]);
 
