@@ -362,8 +362,12 @@ int Process(const Options& options) {
         for (int c = 0; c < outChannels; ++c) {
             float* const to = channels[c].data();
             const float* const from = fileIn.data() + inTaken * inStride + std::min(c, inInfo.channels - 1);
-            for (std::size_t i = 0; i < fromFile; ++i)
-                to[i] = from[i * inStride];
+            if (inStride == 1) {
+                std::copy_n(from, fromFile, to);  // a mono file: a straight copy
+            } else {
+                for (std::size_t i = 0; i < fromFile; ++i)
+                    to[i] = from[i * inStride];
+            }
             std::fill(to + fromFile, to + count, 0.0f);
         }
         inTaken += fromFile;
