@@ -311,6 +311,9 @@ int Process(const Options& options) {
     const auto inStride = static_cast<std::size_t>(inInfo.channels);
     const auto outStride = static_cast<std::size_t>(outChannels);
     std::vector<float> fileIn(fileRun * inStride);
+    // 16-bit samples read as shorts and made floats here: the values libsndfile makes, with less work.
+    const bool inPcm16 = HostConvertsPcm16(inInfo.format);
+    std::vector<int16_t> fileInShorts(inPcm16 ? fileIn.size() : 0);
     std::vector<float> fileOut(fileRun * outStride);
     std::size_t inRead = 0, inTaken = 0, outHeld = 0;  // frames in fileIn, of them handed on; in fileOut
     // An integer output format clips what lies beyond full scale (libsndfile's clipping is on): counted, so
@@ -318,7 +321,7 @@ int Process(const Options& options) {
     const int subtype = outInfo.format & SF_FORMAT_SUBMASK;
     const bool clips = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
     // 16-bit samples made here where they are the ones libsndfile makes, in two fifths of its time.
-    const bool ownPcm16 = TakesPcm16FromHost(outInfo.format);
+    const bool ownPcm16 = HostConvertsPcm16(outInfo.format);
     std::vector<int16_t> fileShorts(ownPcm16 ? fileOut.size() : 0);
     const auto flush = [&] {
         const auto frames = static_cast<sf_count_t>(outHeld);
@@ -346,7 +349,10 @@ int Process(const Options& options) {
         if (fromFile > 0 && inTaken == inRead) {
             // A run ends on a block's end, so a block is never split between two runs.
             const std::size_t wanted = std::min(fileRun, frames - done);
-            const sf_count_t got = sf_readf_float(in.get(), fileIn.data(), static_cast<sf_count_t>(wanted));
+            const sf_count_t got =
+                inPcm16 ? sf_readf_short(in.get(), fileInShorts.data(), static_cast<sf_count_t>(wanted))
+                        : sf_readf_float(in.get(), fileIn.data(), static_cast<sf_count_t>(wanted));
+            if (inPcm16 && got > 0) FromPcm16(fileInShorts.data(), static_cast<std::size_t>(got) * inStride, fileIn.data());
             inRead = static_cast<std::size_t>(std::max<sf_count_t>(got, 0));
             inTaken = 0;
             if (inRead != wanted) {

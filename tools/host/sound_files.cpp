@@ -134,6 +134,19 @@ int16_t Pcm16Of(float sample) noexcept {
     return i;
 }
 
+constexpr float kPcm16Step = 1.0f / 32768.0f;
+
+[[gnu::target("avx2")]] std::size_t FromPcm16Avx2(const int16_t* samples, std::size_t count, float* to) noexcept {
+    const __m256 step = _mm256_set1_ps(kPcm16Step);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i wide = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i)));
+        _mm256_storeu_ps(to + i, _mm256_mul_ps(_mm256_cvtepi32_ps(wide), step));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
 // Stereo frames eight at a time; returns the frames done. The lanes keep their own peaks and counts, which
 // neither the order of the maxima nor of the additions changes.
 [[gnu::target("avx2")]] std::size_t InterleaveStereoAvx2(const float* left, const float* right, std::size_t count,
@@ -203,7 +216,14 @@ void ToPcm16(const float* samples, std::size_t count, int16_t* to) noexcept {
         to[i] = Pcm16Of(samples[i]);
 }
 
-bool TakesPcm16FromHost(int format) noexcept {
+void FromPcm16(const int16_t* samples, std::size_t count, float* to) noexcept {
+    std::size_t i =
+        DSP::FastestInstructionSet() == DSP::InstructionSet::kAvx2 ? FromPcm16Avx2(samples, count, to) : 0;
+    for (; i < count; ++i)
+        to[i] = static_cast<float>(samples[i]) * kPcm16Step;
+}
+
+bool HostConvertsPcm16(int format) noexcept {
     const int major = format & SF_FORMAT_TYPEMASK;
     return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 &&
            (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 ||

@@ -2,7 +2,7 @@
 
 // The standalone host's sound files beyond what libsndfile answers: writing one through an AtomicOutput, the
 // frame count a file's header promises (libsndfile quietly answers what a cut-off file still holds), and
-// 16-bit samples made as libsndfile makes them, faster.
+// 16-bit samples made and read as libsndfile makes and reads them, faster.
 
 #include <sndfile.h>
 
@@ -28,10 +28,15 @@ namespace StandaloneHost {
 /// The same values as sf_writef_float's, in two fifths of its time (writing included).
 void ToPcm16(const float* samples, std::size_t count, int16_t* to) noexcept;
 
-/// Whether a file of `format` (an SF_INFO format) takes ToPcm16's samples: 16-bit PCM in the formats that
-/// libsndfile writes through its one PCM writer (WAV, WAVEX, RF64, W64, AIFF). Others, FLAC's among them,
-/// get libsndfile's own conversion.
-[[nodiscard]] bool TakesPcm16FromHost(int format) noexcept;
+/// `count` 16-bit samples as libsndfile reads them into floats with its normalisation on: each times 2^-15,
+/// which no rounding touches.
+void FromPcm16(const int16_t* samples, std::size_t count, float* to) noexcept;
+
+/// Whether the host converts the 16-bit samples of a file of `format` (an SF_INFO format) itself, ToPcm16's
+/// when writing and FromPcm16's when reading: 16-bit PCM in the formats that libsndfile reads and writes
+/// through its one PCM code (WAV, WAVEX, RF64, W64, AIFF). Others, FLAC's among them, get libsndfile's own
+/// conversion.
+[[nodiscard]] bool HostConvertsPcm16(int format) noexcept;
 
 /// The loudest magnitude of the output so far and how many samples lay beyond full scale.
 struct OutputLevels {

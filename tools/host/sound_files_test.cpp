@@ -60,6 +60,16 @@ struct FormatCase {
     int format, channels;
 };
 
+// The files whose 16-bit samples the host converts itself.
+constexpr FormatCase kHostPcm16Formats[] = {
+    {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1},
+    {"big-endian riff", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1},
+    {"wav extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 1},
+    {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1},
+    {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 1},
+    {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1},
+};
+
 TEST_F(DeclaredFrames, ComeFromTheHeaderOfACutOffFile) {
     const FormatCase cases[] = {
         {"wav 16-bit mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1},
@@ -154,18 +164,10 @@ TEST(ToPcm16, MakesTheFileLibsndfileMakesFromTheFloats) {
 
     const fs::path floats = fs::temp_directory_path() / ("pcm16_floats_" + std::to_string(::getpid()));
     const fs::path shorts = fs::temp_directory_path() / ("pcm16_shorts_" + std::to_string(::getpid()));
-    const FormatCase formats[] = {
-        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1},
-        {"big-endian riff", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1},
-        {"wav extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 1},
-        {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1},
-        {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 1},
-        {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1},
-    };
     const auto count = static_cast<sf_count_t>(samples.size());
-    for (const auto& c : formats) {
+    for (const auto& c : kHostPcm16Formats) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(StandaloneHost::TakesPcm16FromHost(c.format));
+        EXPECT_TRUE(StandaloneHost::HostConvertsPcm16(c.format));
         for (const bool asShorts : {false, true}) {
             SF_INFO info{};
             info.channels = c.channels;
@@ -188,8 +190,49 @@ TEST(ToPcm16, MakesTheFileLibsndfileMakesFromTheFloats) {
     fs::remove(floats);
     fs::remove(shorts);
     // Formats with a conversion of their own, and other widths, stay libsndfile's.
-    EXPECT_FALSE(StandaloneHost::TakesPcm16FromHost(SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
-    EXPECT_FALSE(StandaloneHost::TakesPcm16FromHost(SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    EXPECT_FALSE(StandaloneHost::HostConvertsPcm16(SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    EXPECT_FALSE(StandaloneHost::HostConvertsPcm16(SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+}
+
+// Every 16-bit value, in each format the host converts for, read as libsndfile reads floats; an odd count, so
+// that the last ones take the scalar path.
+TEST(FromPcm16, ReadsTheFloatsLibsndfileReads) {
+    std::vector<int16_t> samples;
+    for (int value = INT16_MIN; value <= INT16_MAX; ++value)
+        samples.push_back(static_cast<int16_t>(value));
+    samples.insert(samples.end(), {0, -1, 1, INT16_MIN, INT16_MAX});
+    const fs::path path = fs::temp_directory_path() / ("pcm16_read_" + std::to_string(::getpid()));
+    for (const auto& c : kHostPcm16Formats) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StandaloneHost::HostConvertsPcm16(c.format));
+        const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(c.channels));
+        const std::size_t count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(c.channels);
+        {
+            SF_INFO info{};
+            info.channels = c.channels;
+            info.samplerate = 44100;
+            info.format = c.format;
+            SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+            ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+            ASSERT_EQ(sf_writef_short(file, samples.data(), frames), frames);
+            sf_close(file);
+        }
+        std::vector<float> theirs(count), ours(count);
+        std::vector<int16_t> shorts(count);
+        for (const bool asShorts : {false, true}) {
+            SF_INFO info{};
+            SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+            ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+            EXPECT_EQ(asShorts ? sf_readf_short(file, shorts.data(), frames)
+                               : sf_readf_float(file, theirs.data(), frames),
+                      frames);
+            sf_close(file);
+        }
+        StandaloneHost::FromPcm16(shorts.data(), count, ours.data());
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(ours[i]), std::bit_cast<std::uint32_t>(theirs[i])) << i;
+    }
+    fs::remove(path);
 }
 
 }  // namespace
