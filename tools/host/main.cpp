@@ -352,7 +352,8 @@ int Process(const Options& options) {
             const sf_count_t got =
                 inPcm16 ? sf_readf_short(in.get(), fileInShorts.data(), static_cast<sf_count_t>(wanted))
                         : sf_readf_float(in.get(), fileIn.data(), static_cast<sf_count_t>(wanted));
-            if (inPcm16 && got > 0) FromPcm16(fileInShorts.data(), static_cast<std::size_t>(got) * inStride, fileIn.data());
+            if (inPcm16 && got > 0)
+                FromPcm16(fileInShorts.data(), static_cast<std::size_t>(got) * inStride, fileIn.data());
             inRead = static_cast<std::size_t>(std::max<sf_count_t>(got, 0));
             inTaken = 0;
             if (inRead != wanted) {

@@ -136,11 +136,13 @@ int16_t Pcm16Of(float sample) noexcept {
 
 constexpr float kPcm16Step = 1.0f / 32768.0f;
 
-[[gnu::target("avx2")]] std::size_t FromPcm16Avx2(const int16_t* samples, std::size_t count, float* to) noexcept {
+[[gnu::target("avx2")]] std::size_t FromPcm16Avx2(const int16_t* samples, std::size_t count,
+                                                  float* to) noexcept {
     const __m256 step = _mm256_set1_ps(kPcm16Step);
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i wide = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i)));
+        const __m256i wide =
+            _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i)));
         _mm256_storeu_ps(to + i, _mm256_mul_ps(_mm256_cvtepi32_ps(wide), step));
     }
     _mm256_zeroupper();
@@ -149,8 +151,9 @@ constexpr float kPcm16Step = 1.0f / 32768.0f;
 
 // Stereo frames eight at a time; returns the frames done. The lanes keep their own peaks and counts, which
 // neither the order of the maxima nor of the additions changes.
-[[gnu::target("avx2")]] std::size_t InterleaveStereoAvx2(const float* left, const float* right, std::size_t count,
-                                                         float* to, bool clips, OutputLevels& levels) noexcept {
+[[gnu::target("avx2")]] std::size_t InterleaveStereoAvx2(const float* left, const float* right,
+                                                         std::size_t count, float* to, bool clips,
+                                                         OutputLevels& levels) noexcept {
     const __m256 magnitudeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256 one = _mm256_set1_ps(1.0f);
     __m256 peak = _mm256_set1_ps(levels.peak);

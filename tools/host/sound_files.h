@@ -47,8 +47,8 @@ struct OutputLevels {
 /// Interleaves `count` frames of `channelCount` channels into `to` (frame after frame), and gives `peak`
 /// raised to the loudest magnitude among them (a NaN sample leaves it) with the samples beyond full scale
 /// counted when `clips`. Stereo takes eight frames at a time where the processor has AVX2.
-[[nodiscard]] OutputLevels Interleave(const float* const* channels, std::size_t channelCount, std::size_t count,
-                                      float* to, bool clips, float peak) noexcept;
+[[nodiscard]] OutputLevels Interleave(const float* const* channels, std::size_t channelCount,
+                                      std::size_t count, float* to, bool clips, float peak) noexcept;
 
 /// "FLAC" for the major format of `format`, as libsndfile names it.
 [[nodiscard]] std::string MajorFormatName(int format);

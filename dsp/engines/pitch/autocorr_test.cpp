@@ -124,9 +124,12 @@ TEST(Autocorr, FewerLagsGiveTheFullBitsAndZerosPastThem) {
         std::uint32_t n, maxLag, lags;
     };
     const LagCase cases[] = {
-        {"none", 198, 110, 0},           {"lag 0 only", 198, 110, 1},
-        {"an even count", 198, 110, 112}, {"an odd count (the estimator's M + 2)", 198, 111, 113},
-        {"all but one", 198, 110, 197},  {"all", 198, 110, 198},
+        {"none", 198, 110, 0},
+        {"lag 0 only", 198, 110, 1},
+        {"an even count", 198, 110, 112},
+        {"an odd count (the estimator's M + 2)", 198, 111, 113},
+        {"all but one", 198, 110, 197},
+        {"all", 198, 110, 198},
         {"more than the frame", 198, 110, 500},
         {"past the meaningful lags", 400, 100, 390},
         {"a short frame", 5, 4, 3},
