@@ -84,8 +84,7 @@ void PitchEstimator::ConfigureLags(std::uint32_t m, std::uint32_t big, std::uint
 
     frameLength = static_cast<std::uint32_t>(1.8f * static_cast<float>(big));
     autocorr = &PreparedAutocorr(frameLength, big);
-    // r is read up to lag M + 1 (the interpolation's right neighbour), so the frame never holds fewer.
-    frame.assign(std::max(frameLength, lagCount + 1), 0.0f);
+    frame.assign(std::max(frameLength, LagsRead()), 0.0f);
     lagPrior.assign(lagCount, 1.0f);
     smoothed.assign(lagCount, 0.0f);
 
@@ -112,7 +111,7 @@ void PitchEstimator::ConfigureLags(std::uint32_t m, std::uint32_t big, std::uint
     std::vector<float> envelope(frame.size(), 0.0f);
     std::copy(window.begin(), window.end(), envelope.begin());
     autocorr->MagnitudeAutocorrelation(envelope.data(), envelope.data());
-    interpolationScale.assign(lagCount + 1, 0.0f);
+    interpolationScale.assign(LagsRead(), 0.0f);
     for (std::uint32_t k = 0; k <= lagCount && k < frameLength; ++k) {
         const float weight = k < lagCount ? lagWeights[k] : lagWeights.back();
         if (envelope[k] > 1e-6f * envelope[0]) interpolationScale[k] = envelope[0] / (envelope[k] * weight);
@@ -207,8 +206,7 @@ void PitchEstimator::EstimateAvx2(const float* ring, std::uint32_t length, std::
         index += run;
         if (index == length) index = 0;
     }
-    // The frame is read up to lag M + 1 (the interpolation's right neighbour), never past it.
-    autocorr->MagnitudeAutocorrelation(r, r, lagCount + 1);
+    autocorr->MagnitudeAutocorrelation(r, r, LagsRead());
     for (std::uint32_t k = 0; k < lagCount; ++k)
         r[k] = std::max(0.0f, r[k] * lagWeights[k]);
 

@@ -79,6 +79,8 @@ private:
                                               std::uint32_t position) noexcept;
     void PickCandidates(std::uint32_t firstLag, InstructionSet set) noexcept;
     void UpdateNote() noexcept;
+    /// Lags 0 … M + 1: r is read up to the interpolation's right neighbour of lag M, never past it.
+    [[nodiscard]] std::uint32_t LagsRead() const noexcept { return lagCount + 1; }
 
     bool wide = FastestInstructionSet() == InstructionSet::kAvx2;  // the AVX2 build of the estimate
     std::uint32_t minLag = 0;
